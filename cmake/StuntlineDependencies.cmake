@@ -1,0 +1,35 @@
+# Every dependency is a Debian package (tools/setup.sh installs them); nothing is vendored.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(glm REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(tomlplusplus REQUIRED)
+find_package(Bullet REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+
+# Bullet's config only gives variables; wrap them in a target.
+if(NOT TARGET sl_dep_bullet)
+  add_library(sl_dep_bullet INTERFACE)
+  target_include_directories(sl_dep_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+  target_link_directories(sl_dep_bullet INTERFACE ${BULLET_LIBRARY_DIRS})
+  target_link_libraries(sl_dep_bullet INTERFACE BulletDynamics BulletCollision LinearMath)
+  target_compile_definitions(sl_dep_bullet INTERFACE ${BULLET_DEFINITIONS})
+endif()
+
+# stb ships its implementations in libstb.
+if(NOT TARGET sl_dep_stb)
+  add_library(sl_dep_stb INTERFACE)
+  target_include_directories(sl_dep_stb SYSTEM INTERFACE /usr/include/stb)
+  target_link_libraries(sl_dep_stb INTERFACE stb)
+endif()
+
+if(STUNTLINE_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(STUNTLINE_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,52 @@
+# sl_module(NAME <lib> [DEPS <libs...>] [PRIVATE_DEPS <libs...>])
+#   One folder, one static library of its *.cpp files. Includes are absolute from the repo root
+#   (#include <engine/core/Object.h>).
+function(sl_module)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
+  # Sub-folders that are modules of their own keep their files.
+  foreach(src IN LISTS sources)
+    get_filename_component(srcdir ${src} DIRECTORY)
+    if(NOT srcdir STREQUAL CMAKE_CURRENT_SOURCE_DIR AND EXISTS ${srcdir}/CMakeLists.txt)
+      list(REMOVE_ITEM sources ${src})
+    endif()
+  endforeach()
+  add_library(${ARG_NAME} STATIC ${sources})
+  target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  sl_warnings(${ARG_NAME})
+endfunction()
+
+function(sl_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(STUNTLINE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# Links libraries whole, so that components that register themselves from a static initialiser
+# are not dropped by the linker.
+function(sl_link_whole target)
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
+
+# sl_test(NAME <exe> [LINK <libs...>] [WHOLE <libs...>] [SOURCES <files...>])
+#   One test executable of the folder's *.cpp files (or the SOURCES given), run by ctest.
+function(sl_test)
+  cmake_parse_arguments(ARG "" "NAME" "LINK;WHOLE;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${ARG_NAME} ${sources})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  sl_link_whole(${ARG_NAME} ${ARG_WHOLE})
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    STUNTLINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    STUNTLINE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  sl_warnings(${ARG_NAME})
+  gtest_discover_tests(${ARG_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,44 @@
+#include <engine/core/Component.h>
+
+#include <engine/core/Engine.h>
+#include <engine/core/TypeRegistry.h>
+
+namespace sl {
+
+Component::~Component() { HandleTable::Release(handleId_); }
+
+Transform& Component::transform() const { return object_->transform(); }
+
+Engine& Component::engine() const { return object_->engine(); }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && created_ && object_->activeInHierarchy() && !destroyPending_;
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!object_ || !object_->activeInHierarchy() || !created_) return;
+    if (enabled_ && !enabledCalled_) {
+        enabledCalled_ = true;
+        OnEnable();
+    } else if (!enabled_ && enabledCalled_) {
+        enabledCalled_ = false;
+        OnDisable();
+    }
+}
+
+RoutineId Component::StartCoroutine(Routine routine) {
+    return engine().StartRoutine(*this, std::move(routine));
+}
+
+void Component::StopCoroutine(RoutineId id) { engine().StopRoutine(id); }
+
+void Component::StopAllCoroutines() { engine().StopRoutinesOf(*this); }
+
+const char* Component::typeName() const {
+    const ComponentType* type = TypeRegistry::Global().Find(typeid(*this));
+    return type ? type->name.c_str() : "";
+}
+
+}  // namespace sl

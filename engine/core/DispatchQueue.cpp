@@ -1,0 +1,30 @@
+#include <engine/core/DispatchQueue.h>
+
+namespace sl {
+
+void DispatchQueue::Post(std::function<void()> work) {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(work));
+}
+
+int DispatchQueue::RunPending() {
+    {
+        std::lock_guard lock(mutex_);
+        if (pending_.empty()) return 0;
+        running_.swap(pending_);
+    }
+    int count = 0;
+    for (auto& work : running_) {
+        work();
+        ++count;
+    }
+    running_.clear();
+    return count;
+}
+
+size_t DispatchQueue::pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return pending_.size();
+}
+
+}  // namespace sl

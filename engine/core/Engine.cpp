@@ -1,0 +1,485 @@
+#include <engine/core/Engine.h>
+
+#include <algorithm>
+#include <cassert>
+
+#include <engine/core/Log.h>
+
+namespace sl {
+
+struct Engine::RoutineEntry {
+    RoutineId id = 0;
+    Routine::Handle handle{};
+    HandleId owner{};
+    WaitKind wait = WaitKind::None;
+    double until = 0.0;  // game or real time, by wait kind
+    uint64_t startFrame = 0;
+    uint64_t startStep = 0;
+    std::function<bool()> condition;
+    bool running = false;
+    bool stopped = false;
+};
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine::Engine(const EngineSettings& settings) : scenes_(*this) {
+    assert(!gCurrent && "one engine at a time");
+    gCurrent = this;
+    if (settings.seed != 0) random_.Seed(settings.seed);
+    Random::Shared().Seed(settings.seed != 0 ? settings.seed : 0x5eed);
+}
+
+Engine::~Engine() {
+    // Everything goes, the objects kept through loads included.
+    for (Object* root : roots_) root->persistent_ = false;
+    DestroySceneObjects();
+    for (auto& r : routines_) {
+        if (r->handle) r->handle.destroy();
+    }
+    routines_.clear();
+    gCurrent = nullptr;
+}
+
+Engine& Engine::Current() {
+    assert(gCurrent && "no engine is running");
+    return *gCurrent;
+}
+
+bool Engine::HasCurrent() { return gCurrent != nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+Object* Engine::CreateObject(std::string name, Object* parent) {
+    auto owned = std::unique_ptr<Object>(new Object(*this, std::move(name)));
+    Object* object = owned.get();
+    object->engineSlot_ = objects_.size();
+    objects_.push_back(std::move(owned));
+    if (batchDepth_ > 0) batchObjects_.push_back(object);
+    if (parent) {
+        object->parent_ = parent;
+        parent->children_.push_back(object);
+        object->transform_.MarkWorldDirty();
+    } else {
+        roots_.push_back(object);
+    }
+    object->UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
+    return object;
+}
+
+void Engine::BeginObjectBatch() { ++batchDepth_; }
+
+void Engine::EndObjectBatch() {
+    assert(batchDepth_ > 0);
+    if (--batchDepth_ > 0) return;
+    std::vector<Object*> batch;
+    batch.swap(batchObjects_);
+    // Only the tops of the batch: their activation walks down to the rest.
+    for (Object* o : batch) {
+        bool parentInBatch = o->parent_ && std::find(batch.begin(), batch.end(), o->parent_) != batch.end();
+        if (parentInBatch || o->destroyPending_) continue;
+        o->UpdateActiveInHierarchy(o->parent_ ? o->parent_->activeInHierarchy_ : true);
+    }
+}
+
+void Engine::RemoveRoot(Object* object) {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), object), roots_.end());
+}
+
+void Engine::DontDestroyOnLoad(Object* object) {
+    if (!object) return;
+    if (object->parent_) object->SetParent(nullptr, true);
+    object->persistent_ = true;
+}
+
+void Engine::Destroy(Object* object) {
+    if (!object || object->destroyPending_) return;
+    destroyQueue_.push_back(object->handleId());
+    // Marked at once so that look-ups stop finding it; the calls come at the end of the frame.
+    std::vector<Object*> stack{object};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        o->destroyPending_ = true;
+        for (auto& c : o->components_) c->destroyPending_ = true;
+        for (Object* child : o->children_) stack.push_back(child);
+    }
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->destroyPending_) return;
+    component->destroyPending_ = true;
+    componentDestroyQueue_.push_back(component->handleId());
+}
+
+Object* Engine::FindIn(std::string_view nameOrPath, bool includeInactive) const {
+    size_t slash = nameOrPath.find('/');
+    if (slash != std::string_view::npos) {
+        std::string_view rootName = nameOrPath.substr(0, slash);
+        for (Object* root : roots_) {
+            if (root->destroyPending_ || root->name_ != rootName) continue;
+            Object* found = root->FindChild(nameOrPath.substr(slash + 1));
+            if (found && (includeInactive || found->activeInHierarchy_)) return found;
+        }
+        return nullptr;
+    }
+    std::vector<Object*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        if (o->destroyPending_) continue;
+        if (!includeInactive && !o->activeInHierarchy_) continue;
+        if (o->name_ == nameOrPath) return o;
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+Object* Engine::Find(std::string_view nameOrPath) const { return FindIn(nameOrPath, false); }
+
+Object* Engine::FindIncludingInactive(std::string_view nameOrPath) const {
+    return FindIn(nameOrPath, true);
+}
+
+Object* Engine::FindWithTag(std::string_view tag) const {
+    for (auto& o : objects_) {
+        if (!o->destroyPending_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    }
+    return nullptr;
+}
+
+std::vector<Object*> Engine::FindAllWithTag(std::string_view tag) const {
+    std::vector<Object*> out;
+    for (auto& o : objects_) {
+        if (!o->destroyPending_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Components
+
+void Engine::RegisterComponent(Component& c) {
+    c.engineIndex_ = static_cast<uint32_t>(components_.size());
+    components_.push_back(&c);
+    ++componentCount_;
+    pendingFirstFrame_.push_back(&c);
+}
+
+void Engine::ActivateComponent(Component& c) {
+    if (c.destroyPending_) return;
+    if (!c.created_) {
+        c.created_ = true;
+        c.OnCreate();
+    }
+    // OnCreate may have switched the object off or destroyed the component.
+    if (c.enabled_ && !c.enabledCalled_ && c.object_->activeInHierarchy_ && !c.destroyPending_) {
+        c.enabledCalled_ = true;
+        c.OnEnable();
+    }
+}
+
+void Engine::DeactivateComponent(Component& c) {
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.OnDisable();
+    }
+    StopRoutinesOf(c);
+}
+
+void Engine::RunFirstFrames() {
+    if (pendingFirstFrame_.empty()) return;
+    // Calls may add components; those wait for the next pass.
+    std::vector<Component*> pending;
+    pending.swap(pendingFirstFrame_);
+    for (Component* c : pending) {
+        if (c->destroyPending_) continue;
+        if (!c->isActiveAndEnabled()) {
+            pendingFirstFrame_.push_back(c);
+            continue;
+        }
+        c->firstFrameDone_ = true;
+        c->OnFirstFrame();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
+    if (!routine.valid()) return 0;
+    if (!owner.object().activeInHierarchy() || owner.destroyPending_) {
+        LogWarning("CORE: a routine was not started: its object '" + owner.object().name() +
+                   "' is inactive");
+        return 0;
+    }
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->id = nextRoutineId_++;
+    entry->handle = routine.Release();
+    entry->owner = owner.handleId();
+    RoutineEntry& e = *entry;
+    routines_.push_back(std::move(entry));
+    RoutineId id = e.id;
+    Resume(e);
+    return id;
+}
+
+void Engine::Resume(RoutineEntry& e) {
+    e.running = true;
+    e.wait = WaitKind::None;
+    e.handle.resume();
+    e.running = false;
+    if (e.handle.done() || e.stopped) {
+        e.stopped = true;
+        return;
+    }
+    auto& promise = e.handle.promise();
+    WaitRequest request = std::move(promise.wait);
+    promise.wait = {};
+    e.wait = request.kind == WaitKind::None ? WaitKind::NextFrame : request.kind;
+    e.startFrame = time_.frameCount();
+    e.startStep = time_.physicsStepCount();
+    e.condition = std::move(request.condition);
+    if (e.wait == WaitKind::GameSeconds) e.until = time_.time() + request.seconds;
+    if (e.wait == WaitKind::RealSeconds) e.until = time_.realTime() + request.seconds;
+}
+
+void Engine::StopRoutine(RoutineId id) {
+    for (auto& r : routines_) {
+        if (r->id == id) r->stopped = true;
+    }
+}
+
+void Engine::StopRoutinesOf(const Component& owner) {
+    for (auto& r : routines_) {
+        if (r->owner == owner.handleId()) r->stopped = true;
+    }
+}
+
+size_t Engine::runningRoutineCount() const {
+    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                             [](auto& r) { return !r->stopped; }));
+}
+
+void Engine::ResumeRoutines(bool physicsStep) {
+    constexpr double kSlack = 1e-7;
+    // Routines started while resuming wait for the next pass; index loop since the list grows.
+    size_t count = routines_.size();
+    for (size_t i = 0; i < count; ++i) {
+        RoutineEntry& e = *routines_[i];
+        if (e.stopped || e.running) continue;
+        if (!HandleTable::Resolve(e.owner)) {
+            e.stopped = true;
+            continue;
+        }
+        bool ready = false;
+        if (physicsStep) {
+            ready = e.wait == WaitKind::NextPhysicsStep && time_.physicsStepCount() > e.startStep;
+        } else if (time_.frameCount() > e.startFrame) {
+            switch (e.wait) {
+                case WaitKind::NextFrame: ready = true; break;
+                case WaitKind::GameSeconds: ready = time_.time() + kSlack >= e.until; break;
+                case WaitKind::RealSeconds: ready = time_.realTime() + kSlack >= e.until; break;
+                case WaitKind::Until: ready = !e.condition || e.condition(); break;
+                default: break;
+            }
+        }
+        if (ready && !e.stopped) Resume(*routines_[i]);
+    }
+    // Drop finished and stopped routines that are not on the stack.
+    auto dead = std::remove_if(routines_.begin(), routines_.end(), [](auto& r) {
+        if (!r->stopped || r->running) return false;
+        if (r->handle) r->handle.destroy();
+        return true;
+    });
+    routines_.erase(dead, routines_.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Systems and the frame
+
+void Engine::AddSystem(EngineSystem* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void Engine::RemoveSystem(EngineSystem* system) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+void Engine::RunFrame(double realSeconds) {
+    time_.BeginFrame(realSeconds);
+
+    // 1. Work posted from other threads, input, automation.
+    dispatch_.RunPending();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameBegin();
+
+    // 2. Physics steps.
+    while (time_.TakePhysicsStep()) {
+        RunFirstFrames();
+        time_.SetInPhysicsStep(true);
+        size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->firstFrameDone_ && c->isActiveAndEnabled()) c->OnPhysicsStep();
+        }
+        ResumeRoutines(true);
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(time_.physicsStepLength());
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStepDone();
+        time_.SetInPhysicsStep(false);
+    }
+
+    // 3. First frames, then the per-frame calls.
+    RunFirstFrames();
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->firstFrameDone_ && c->isActiveAndEnabled()) c->OnFrame();
+    }
+
+    // 4. Routines.
+    ResumeRoutines(false);
+
+    // 5. After-frame calls.
+    n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->firstFrameDone_ && c->isActiveAndEnabled()) c->OnAfterFrame();
+    }
+
+    // 6. Render and audio.
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+
+    // 7. Destroys, then a scene switch.
+    FlushDestroys();
+    scenes_.EndOfFrame();
+    FlushDestroys();
+    CompactComponents();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameEnd();
+}
+
+void Engine::RunFrames(int count, double realSecondsPerFrame) {
+    for (int i = 0; i < count; ++i) RunFrame(realSecondsPerFrame);
+}
+
+void Engine::RunFor(double realSeconds, double realSecondsPerFrame) {
+    int frames = static_cast<int>(realSeconds / realSecondsPerFrame + 0.5);
+    RunFrames(frames, realSecondsPerFrame);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void Engine::FlushDestroys() {
+    // Destroy calls may queue more destroys; keep going until none is left.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<HandleId> components;
+        components.swap(componentDestroyQueue_);
+        for (HandleId id : components) {
+            if (auto* c = static_cast<Component*>(HandleTable::Resolve(id))) DestroyComponentNow(c);
+        }
+        std::vector<HandleId> objects;
+        objects.swap(destroyQueue_);
+        for (HandleId id : objects) {
+            // An ancestor destroyed earlier in this flush has taken it along already.
+            if (auto* o = static_cast<Object*>(HandleTable::Resolve(id))) DestroyNow(o);
+        }
+    }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    Object* owner = c->object_;
+    // An object destroyed in the same frame takes its components along.
+    auto& list = owner->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+    if (it == list.end()) return;
+    if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->OnDisable();
+    }
+    if (c->created_) c->OnDestroy();
+    StopRoutinesOf(*c);
+    pendingFirstFrame_.erase(std::remove(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), c),
+                             pendingFirstFrame_.end());
+    components_[c->engineIndex_] = nullptr;
+    componentsHaveHoles_ = true;
+    --componentCount_;
+    // Find again: OnDestroy may have added components to the owner.
+    it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+    list.erase(it);
+}
+
+void Engine::DestroyNow(Object* object) {
+    // Disable calls for the whole tree first, then destroy calls, then free it bottom up.
+    std::vector<Object*> tree{object};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        for (Object* child : tree[i]->children_) tree.push_back(child);
+    }
+    for (Object* o : tree) {
+        o->destroyPending_ = true;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            c->destroyPending_ = true;
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->OnDisable();
+            }
+        }
+        o->activeInHierarchy_ = false;
+    }
+    for (Object* o : tree) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->created_) c->OnDestroy();
+            StopRoutinesOf(*c);
+        }
+    }
+    if (object->parent_) {
+        auto& siblings = object->parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
+    } else {
+        RemoveRoot(object);
+    }
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        Object* o = *it;
+        for (auto& c : o->components_) {
+            Component* raw = c.get();
+            pendingFirstFrame_.erase(std::remove(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), raw),
+                                     pendingFirstFrame_.end());
+            components_[raw->engineIndex_] = nullptr;
+            --componentCount_;
+        }
+        componentsHaveHoles_ = true;
+        o->components_.clear();
+        o->children_.clear();
+        size_t slot = o->engineSlot_;
+        std::swap(objects_[slot], objects_.back());
+        objects_[slot]->engineSlot_ = slot;
+        objects_.pop_back();
+    }
+}
+
+void Engine::CompactComponents() {
+    if (!componentsHaveHoles_) return;
+    componentsHaveHoles_ = false;
+    size_t out = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        if (!components_[i]) continue;
+        components_[i]->engineIndex_ = static_cast<uint32_t>(out);
+        components_[out++] = components_[i];
+    }
+    components_.resize(out);
+}
+
+void Engine::DestroySceneObjects() {
+    std::vector<Object*> doomed;
+    for (Object* root : roots_) {
+        if (!root->persistent_) doomed.push_back(root);
+    }
+    for (Object* o : doomed) Destroy(o);
+    FlushDestroys();
+    CompactComponents();
+}
+
+}  // namespace sl

@@ -1,0 +1,185 @@
+#pragma once
+// engine/core: scene objects, components and their lifecycle, routines, time, scenes, the frame
+// loop and the main-thread dispatch queue. Everything here runs on the main thread except
+// DispatchQueue::Post and the log. Nothing in engine/ knows the game.
+//
+// One frame (RunFrame):
+//   1. dispatch queue, systems' OnFrameBegin (input, automation)
+//   2. physics steps while the scaled-time accumulator holds one: components' OnPhysicsStep,
+//      routines waiting for a step, systems' OnPhysicsStep (the simulation), then their
+//      OnPhysicsStepDone (trigger and collision calls)
+//   3. pending OnFirstFrame calls, then every component's OnFrame
+//   4. routines waiting for the next frame or whose wait ran out
+//   5. OnAfterFrame
+//   6. systems' OnRender (rendering, audio)
+//   7. pending destroys, then a pending scene switch; systems' OnFrameEnd
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <engine/core/Component.h>
+#include <engine/core/DispatchQueue.h>
+#include <engine/core/Object.h>
+#include <engine/core/Random.h>
+#include <engine/core/Routine.h>
+#include <engine/core/Scene.h>
+#include <engine/core/Time.h>
+
+namespace sl {
+
+// Engine-wide services (physics, rendering, audio, input, automation) hook into the frame here.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnFrameBegin() {}
+    virtual void OnPhysicsStep(float stepSeconds) { (void)stepSeconds; }
+    virtual void OnPhysicsStepDone() {}
+    virtual void OnRender() {}
+    virtual void OnFrameEnd() {}
+    virtual void OnSceneLoaded(const std::string& name) { (void)name; }
+};
+
+struct EngineSettings {
+    uint64_t seed = 0;  // 0 = the default seed
+};
+
+class Engine {
+public:
+    explicit Engine(const EngineSettings& settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine game code runs in. One at a time.
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // Objects.
+    Object* CreateObject(std::string name = "Object", Object* parent = nullptr);
+    // Takes effect at the end of the frame (children and components go with the object).
+    void Destroy(Object* object);
+    void Destroy(Component* component);
+    // Active objects only. A name with '/' is a path from a root object.
+    Object* Find(std::string_view nameOrPath) const;
+    // Active or not.
+    Object* FindIncludingInactive(std::string_view nameOrPath) const;
+    Object* FindWithTag(std::string_view tag) const;
+    std::vector<Object*> FindAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindComponent(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindComponents(bool includeInactive = false) const;
+    const std::vector<Object*>& roots() const { return roots_; }
+    size_t objectCount() const { return objects_.size(); }
+    size_t componentCount() const { return componentCount_; }
+    // Keeps a root object (and its children) through scene loads.
+    void DontDestroyOnLoad(Object* object);
+
+    // Objects created between Begin and End get their created and enabled calls only at End,
+    // once all of them (and their fields) are in place.
+    void BeginObjectBatch();
+    void EndObjectBatch();
+
+    // The frame.
+    void RunFrame(double realSeconds);
+    void RunFrames(int count, double realSecondsPerFrame = 1.0 / 60.0);
+    // Runs fixed 1/60 s frames until `realSeconds` of real time have passed.
+    void RunFor(double realSeconds, double realSecondsPerFrame = 1.0 / 60.0);
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    SceneManager& scenes() { return scenes_; }
+    DispatchQueue& dispatch() { return dispatch_; }
+    Random& random() { return random_; }
+
+    void AddSystem(EngineSystem* system);
+    void RemoveSystem(EngineSystem* system);
+
+    // Routines (see Component::StartCoroutine).
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component& owner);
+    size_t runningRoutineCount() const;
+
+    // Destroys every object not kept through loads, at once, with their callbacks.
+    void DestroySceneObjects();
+
+    // Calls `fn` for every live component, in creation order.
+    template <class Fn>
+    void ForEachComponent(Fn&& fn) const;
+
+private:
+    friend class Object;
+    friend class Component;
+    friend class SceneManager;
+
+    struct RoutineEntry;
+
+    void RegisterComponent(Component& c);
+    void ActivateComponent(Component& c);
+    void DeactivateComponent(Component& c);
+    void RunFirstFrames();
+    void ResumeRoutines(bool physicsStep);
+    void Resume(RoutineEntry& entry);
+    void FlushDestroys();
+    void DestroyNow(Object* object);
+    void DestroyComponentNow(Component* component);
+    void CompactComponents();
+    void RemoveRoot(Object* object);
+    Object* FindIn(std::string_view nameOrPath, bool includeInactive) const;
+
+    Time time_;
+    Random random_;
+    DispatchQueue dispatch_;
+    SceneManager scenes_;
+    std::vector<EngineSystem*> systems_;
+
+    std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<Object*> roots_;
+    std::vector<Component*> components_;  // creation order; null where destroyed
+    size_t componentCount_ = 0;
+    bool componentsHaveHoles_ = false;
+    std::vector<Component*> pendingFirstFrame_;
+    std::vector<HandleId> destroyQueue_;
+    std::vector<HandleId> componentDestroyQueue_;
+    int batchDepth_ = 0;
+    std::vector<Object*> batchObjects_;
+
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    RoutineId nextRoutineId_ = 1;
+    bool quitRequested_ = false;
+};
+
+template <class T>
+T* Engine::FindComponent(bool includeInactive) const {
+    for (Component* c : components_) {
+        if (!c || c->destroyPending()) continue;
+        if (!includeInactive && !c->object().activeInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::FindComponents(bool includeInactive) const {
+    std::vector<T*> out;
+    for (Component* c : components_) {
+        if (!c || c->destroyPending()) continue;
+        if (!includeInactive && !c->object().activeInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+}
+
+template <class Fn>
+void Engine::ForEachComponent(Fn&& fn) const {
+    for (Component* c : components_) {
+        if (c && !c->destroyPending()) fn(*c);
+    }
+}
+
+}  // namespace sl

@@ -1,0 +1,222 @@
+#pragma once
+// How a field's C++ type reads from and writes to a content Value. Specialise FieldCodec<T> for a
+// new field type; asset types (derived from Asset) and enums registered with
+// TypeRegistry::RegisterEnum work without one.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <engine/core/Asset.h>
+#include <engine/core/Color.h>
+#include <engine/core/Handle.h>
+#include <engine/core/Result.h>
+#include <engine/core/Value.h>
+
+namespace sl {
+
+class Object;
+class Component;
+
+// What a field reader needs from whoever loads the content: references to objects and assets.
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+    // An object reference as written in content (a path in the scene).
+    virtual Result<Object*> ResolveObject(const Value& reference) = 0;
+    // An asset reference (a path under content/); loaded once and shared.
+    virtual Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind, const Value& reference) = 0;
+};
+
+// Enum names for content, filled by TypeRegistry::RegisterEnum.
+const std::vector<std::pair<std::string, int>>* FindEnumNames(std::type_index type);
+
+template <class T, class Enable = void>
+struct FieldCodec;
+
+namespace detail {
+inline Status Expected(const char* what, const Value& v) {
+    return Error{std::string("expected ") + what + ", found " + v.KindName()};
+}
+Status ReadFloats(const Value& v, float* out, int count, const char* what);
+Value WriteFloats(const float* in, int count);
+Status ReadEnum(std::type_index type, const Value& v, int& out);
+Value WriteEnum(std::type_index type, int value);
+}  // namespace detail
+
+template <>
+struct FieldCodec<bool> {
+    static constexpr const char* kind = "flag";
+    static Status Read(const Value& v, bool& out, FieldContext&) {
+        if (!v.isBool()) return detail::Expected("true or false", v);
+        out = v.asBool();
+        return {};
+    }
+    static Value Write(bool b) { return b; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static constexpr const char* kind = "integer";
+    static Status Read(const Value& v, T& out, FieldContext&) {
+        if (!v.isInt()) return detail::Expected("an integer", v);
+        out = static_cast<T>(v.asInt());
+        return {};
+    }
+    static Value Write(T i) { return static_cast<int64_t>(i); }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static constexpr const char* kind = "number";
+    static Status Read(const Value& v, T& out, FieldContext&) {
+        if (!v.isNumber()) return detail::Expected("a number", v);
+        out = static_cast<T>(v.asDouble());
+        return {};
+    }
+    static Value Write(T d) { return static_cast<double>(d); }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static constexpr const char* kind = "string";
+    static Status Read(const Value& v, std::string& out, FieldContext&) {
+        if (!v.isString()) return detail::Expected("a string", v);
+        out = v.asString();
+        return {};
+    }
+    static Value Write(const std::string& s) { return s; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static constexpr const char* kind = "enum";
+    static Status Read(const Value& v, T& out, FieldContext&) {
+        int i = 0;
+        if (Status s = detail::ReadEnum(typeid(T), v, i); !s) return s;
+        out = static_cast<T>(i);
+        return {};
+    }
+    static Value Write(T e) { return detail::WriteEnum(typeid(T), static_cast<int>(e)); }
+};
+
+template <int N>
+struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
+    static constexpr const char* kind = "vector";
+    static Status Read(const Value& v, glm::vec<N, float, glm::defaultp>& out, FieldContext&) {
+        return detail::ReadFloats(v, &out[0], N, "a list of numbers");
+    }
+    static Value Write(const glm::vec<N, float, glm::defaultp>& in) { return detail::WriteFloats(&in[0], N); }
+};
+
+// Colours: [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+    static constexpr const char* kind = "colour";
+    static Status Read(const Value& v, Color& out, FieldContext&);
+    static Value Write(const Color& c);
+};
+
+// Rotations as Euler angles in degrees, [x, y, z].
+template <>
+struct FieldCodec<glm::quat> {
+    static constexpr const char* kind = "rotation";
+    static Status Read(const Value& v, glm::quat& out, FieldContext&);
+    static Value Write(const glm::quat& q);
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static constexpr const char* kind = "list";
+    static Status Read(const Value& v, std::vector<T>& out, FieldContext& ctx) {
+        if (!v.isList()) return detail::Expected("a list", v);
+        std::vector<T> items;
+        items.reserve(v.asList().size());
+        for (size_t i = 0; i < v.asList().size(); ++i) {
+            T item{};
+            if (Status s = FieldCodec<T>::Read(v.asList()[i], item, ctx); !s) {
+                return Error{"item " + std::to_string(i) + ": " + s.error()};
+            }
+            items.push_back(std::move(item));
+        }
+        out = std::move(items);
+        return {};
+    }
+    static Value Write(const std::vector<T>& in) {
+        Value::List list;
+        for (auto& item : in) list.push_back(FieldCodec<T>::Write(item));
+        return list;
+    }
+};
+
+// Object and component references: a path in the scene. A component reference takes the first
+// component of that type on the object.
+std::string ObjectPathOf(const Object* o);
+Value ComponentReferenceValue(const Component* c);
+Result<Object*> ResolveObjectField(const Value& v, FieldContext& ctx);
+
+template <>
+struct FieldCodec<Handle<Object>> {
+    static constexpr const char* kind = "object reference";
+    static Status Read(const Value& v, Handle<Object>& out, FieldContext& ctx) {
+        if (v.isString() && v.asString().empty()) {
+            out = nullptr;
+            return {};
+        }
+        auto o = ResolveObjectField(v, ctx);
+        if (!o) return Error{o.error()};
+        out = o.value();
+        return {};
+    }
+    static Value Write(const Handle<Object>& h) { return ObjectPathOf(h.get()); }
+};
+
+template <class T>
+struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static constexpr const char* kind = "component reference";
+    static Status Read(const Value& v, Handle<T>& out, FieldContext& ctx);
+    static Value Write(const Handle<T>& h) { return ComponentReferenceValue(h.get()); }
+};
+
+template <class T>
+struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+    static constexpr const char* kind = "asset";
+    static Status Read(const Value& v, std::shared_ptr<T>& out, FieldContext& ctx) {
+        if (v.isString() && v.asString().empty()) {
+            out = nullptr;
+            return {};
+        }
+        auto asset = ctx.LoadAsset(typeid(T), v);
+        if (!asset) return Error{asset.error()};
+        out = std::dynamic_pointer_cast<T>(asset.value());
+        if (!out) return Error{"the asset is not of the expected kind"};
+        return {};
+    }
+    static Value Write(const std::shared_ptr<T>& a) { return a ? a->assetPath() : std::string(); }
+};
+
+}  // namespace sl
+
+#include <engine/core/Object.h>
+
+namespace sl {
+template <class T>
+Status FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>::Read(const Value& v,
+                                                                                    Handle<T>& out,
+                                                                                    FieldContext& ctx) {
+    if (v.isString() && v.asString().empty()) {
+        out = nullptr;
+        return {};
+    }
+    auto o = ResolveObjectField(v, ctx);
+    if (!o) return Error{o.error()};
+    T* c = o.value()->template GetComponent<T>();
+    if (!c) return Error{"object '" + o.value()->Path() + "' has no component of the expected type"};
+    out = c;
+    return {};
+}
+}  // namespace sl

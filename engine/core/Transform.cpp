@@ -1,0 +1,100 @@
+#include <engine/core/Transform.h>
+
+#include <engine/core/Object.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+namespace sl {
+
+namespace {
+glm::vec3 ToDegrees(const glm::quat& q) { return glm::degrees(glm::eulerAngles(q)); }
+}  // namespace
+
+void Transform::MarkWorldDirty() {
+    ++version_;
+    // A dirty object's descendants are all dirty already (a world value is only computed after
+    // its ancestors'), so the walk can stop there.
+    if (worldDirty_) return;
+    worldDirty_ = true;
+    for (Object* child : owner_.children()) child->transform().MarkWorldDirty();
+}
+
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    worldDirty_ = false;  // force the walk below to reach the children
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    worldDirty_ = false;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    worldDirty_ = false;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalEulerDegrees(const glm::vec3& degrees) {
+    SetLocalRotation(glm::quat(glm::radians(degrees)));
+}
+
+glm::vec3 Transform::localEulerDegrees() const { return ToDegrees(localRotation_); }
+
+glm::mat4 Transform::localMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+    m *= glm::toMat4(localRotation_);
+    m = glm::scale(m, localScale_);
+    return m;
+}
+
+const glm::mat4& Transform::localToWorld() const {
+    if (worldDirty_) {
+        const Object* parent = owner_.parent();
+        world_ = parent ? parent->transform().localToWorld() * localMatrix() : localMatrix();
+        worldDirty_ = false;
+    }
+    return world_;
+}
+
+glm::vec3 Transform::position() const { return glm::vec3(localToWorld()[3]); }
+
+glm::quat Transform::rotation() const {
+    const Object* parent = owner_.parent();
+    return parent ? parent->transform().rotation() * localRotation_ : localRotation_;
+}
+
+glm::vec3 Transform::lossyScale() const {
+    const Object* parent = owner_.parent();
+    return parent ? parent->transform().lossyScale() * localScale_ : localScale_;
+}
+
+glm::vec3 Transform::eulerDegrees() const { return ToDegrees(rotation()); }
+
+void Transform::SetPosition(const glm::vec3& p) {
+    const Object* parent = owner_.parent();
+    SetLocalPosition(parent ? parent->transform().InverseTransformPoint(p) : p);
+}
+
+void Transform::SetRotation(const glm::quat& q) {
+    const Object* parent = owner_.parent();
+    SetLocalRotation(parent ? glm::inverse(parent->transform().rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+    return glm::vec3(localToWorld() * glm::vec4(p, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
+    return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(p, 1.0f));
+}
+
+}  // namespace sl

@@ -1,0 +1,216 @@
+#pragma once
+// The one registry of component types: a name, a factory, the fields content may set and the
+// handlers buttons and scripts may call, each by name. Scene loading, the automation driver and UI
+// buttons all go through it. A component type registers itself next to its class:
+//
+//   SL_REGISTER_COMPONENT(GameManager, "GameManager") {
+//       type.Field("totalLevels", &GameManager::totalLevels);
+//       type.Handler("PauseButton", &GameManager::PauseButton);
+//   }
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include <engine/core/Component.h>
+#include <engine/core/FieldCodec.h>
+#include <engine/core/Value.h>
+
+namespace sl {
+
+struct FieldInfo {
+    std::string name;
+    std::string kind;  // "integer", "object reference", ... for messages
+    std::function<Status(Component&, const Value&, FieldContext&)> read;
+    std::function<Value(const Component&)> write;
+};
+
+struct HandlerInfo {
+    std::string name;
+    bool takesArgument = false;
+    // Returns what the handler returned (null for void handlers) or an error for a bad argument.
+    std::function<Result<Value>(Component&, const Value& argument, FieldContext* ctx)> call;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+    std::vector<HandlerInfo> handlers;
+    std::type_index base = typeid(void);
+
+    // Own fields first, then the base type's.
+    const FieldInfo* FindField(std::string_view field) const;
+    const HandlerInfo* FindHandler(std::string_view handler) const;
+    std::vector<const FieldInfo*> AllFields() const;
+    bool IsA(std::type_index other) const;
+};
+
+template <class T>
+class TypeBuilder;
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Global();
+
+    template <class T>
+    bool Add(std::string name, void (*describe)(TypeBuilder<T>&));
+
+    template <class E>
+    void RegisterEnum(std::vector<std::pair<std::string, int>> names) {
+        enums_[typeid(E)] = std::move(names);
+    }
+    const std::vector<std::pair<std::string, int>>* EnumNames(std::type_index type) const;
+
+    const ComponentType* Find(std::string_view name) const;
+    const ComponentType* Find(std::type_index type) const;
+    std::vector<const ComponentType*> All() const;
+
+    // Creates a component by type name and attaches it; null if the name is unknown.
+    Component* AddTo(Object& object, std::string_view typeName) const;
+    // Fields of a component as a table, for dumps.
+    Value DumpFields(const Component& component) const;
+
+private:
+    std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
+    std::map<std::type_index, ComponentType*> byType_;
+    std::map<std::type_index, std::vector<std::pair<std::string, int>>> enums_;
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(ComponentType& type) : type_(type) {}
+
+    template <class F>
+    TypeBuilder& Field(std::string name, F T::*member) {
+        FieldInfo info;
+        info.name = std::move(name);
+        info.kind = FieldCodec<F>::kind;
+        info.read = [member](Component& c, const Value& v, FieldContext& ctx) {
+            return FieldCodec<F>::Read(v, static_cast<T&>(c).*member, ctx);
+        };
+        info.write = [member](const Component& c) {
+            return FieldCodec<F>::Write(static_cast<const T&>(c).*member);
+        };
+        type_.fields.push_back(std::move(info));
+        return *this;
+    }
+
+    // A field read and written through member functions (for values with side effects).
+    template <class F>
+    TypeBuilder& Property(std::string name, F (T::*get)() const, void (T::*set)(F)) {
+        using D = std::decay_t<F>;
+        FieldInfo info;
+        info.name = std::move(name);
+        info.kind = FieldCodec<D>::kind;
+        info.read = [set](Component& c, const Value& v, FieldContext& ctx) -> Status {
+            D value{};
+            if (Status s = FieldCodec<D>::Read(v, value, ctx); !s) return s;
+            (static_cast<T&>(c).*set)(value);
+            return {};
+        };
+        info.write = [get](const Component& c) { return FieldCodec<D>::Write((static_cast<const T&>(c).*get)()); };
+        type_.fields.push_back(std::move(info));
+        return *this;
+    }
+    template <class F>
+    TypeBuilder& Property(std::string name, const F& (T::*get)() const, void (T::*set)(const F&)) {
+        FieldInfo info;
+        info.name = std::move(name);
+        info.kind = FieldCodec<F>::kind;
+        info.read = [set](Component& c, const Value& v, FieldContext& ctx) -> Status {
+            F value{};
+            if (Status s = FieldCodec<F>::Read(v, value, ctx); !s) return s;
+            (static_cast<T&>(c).*set)(value);
+            return {};
+        };
+        info.write = [get](const Component& c) { return FieldCodec<F>::Write((static_cast<const T&>(c).*get)()); };
+        type_.fields.push_back(std::move(info));
+        return *this;
+    }
+
+    template <class R>
+    TypeBuilder& Handler(std::string name, R (T::*fn)()) {
+        HandlerInfo info;
+        info.name = std::move(name);
+        info.call = [fn](Component& c, const Value&, FieldContext*) -> Result<Value> {
+            if constexpr (std::is_void_v<R>) {
+                (static_cast<T&>(c).*fn)();
+                return Value{};
+            } else {
+                return FieldCodec<std::decay_t<R>>::Write((static_cast<T&>(c).*fn)());
+            }
+        };
+        type_.handlers.push_back(std::move(info));
+        return *this;
+    }
+
+    template <class R, class A>
+    TypeBuilder& Handler(std::string name, R (T::*fn)(A)) {
+        using D = std::decay_t<A>;
+        HandlerInfo info;
+        info.name = std::move(name);
+        info.takesArgument = true;
+        info.call = [fn](Component& c, const Value& arg, FieldContext* ctx) -> Result<Value> {
+            D value{};
+            struct NoRefs final : FieldContext {
+                Result<Object*> ResolveObject(const Value&) override {
+                    return Error{"references are not available here"};
+                }
+                Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override {
+                    return Error{"assets are not available here"};
+                }
+            } none;
+            if (Status s = FieldCodec<D>::Read(arg, value, ctx ? *ctx : none); !s) return Error{s.error()};
+            if constexpr (std::is_void_v<R>) {
+                (static_cast<T&>(c).*fn)(value);
+                return Value{};
+            } else {
+                return FieldCodec<std::decay_t<R>>::Write((static_cast<T&>(c).*fn)(value));
+            }
+        };
+        type_.handlers.push_back(std::move(info));
+        return *this;
+    }
+
+    // Fields and handlers of a registered base type apply to this type too.
+    template <class B>
+    TypeBuilder& Base() {
+        static_assert(std::is_base_of_v<B, T>);
+        type_.base = typeid(B);
+        return *this;
+    }
+
+private:
+    ComponentType& type_;
+};
+
+template <class T>
+bool TypeRegistry::Add(std::string name, void (*describe)(TypeBuilder<T>&)) {
+    auto type = std::make_unique<ComponentType>();
+    type->name = name;
+    type->type = typeid(T);
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+        type->create = [] { return std::unique_ptr<Component>(new T()); };
+    }
+    TypeBuilder<T> builder(*type);
+    if (describe) describe(builder);
+    byType_[typeid(T)] = type.get();
+    byName_[std::move(name)] = std::move(type);
+    return true;
+}
+
+}  // namespace sl
+
+#define SL_CONCAT_INNER(a, b) a##b
+#define SL_CONCAT(a, b) SL_CONCAT_INNER(a, b)
+#define SL_REGISTER_COMPONENT(Type, Name)                                                        \
+    static void SL_CONCAT(slDescribe_, __LINE__)(::sl::TypeBuilder<Type>&);                      \
+    [[maybe_unused]] static const bool SL_CONCAT(slRegistered_, __LINE__) =                      \
+        ::sl::TypeRegistry::Global().Add<Type>(Name, &SL_CONCAT(slDescribe_, __LINE__));         \
+    static void SL_CONCAT(slDescribe_, __LINE__)([[maybe_unused]] ::sl::TypeBuilder<Type> & type)
