@@ -1,0 +1,62 @@
+#include <engine/core/Assets.h>
+
+namespace sl {
+
+Assets& Assets::Shared() {
+    static Assets assets;
+    return assets;
+}
+
+void Assets::SetRoot(std::filesystem::path contentRoot) {
+    root_ = std::move(contentRoot);
+    cache_.clear();
+}
+
+void Assets::RegisterLoader(std::type_index kind, std::string kindName, Loader loader) {
+    loaders_[kind] = {std::move(kindName), std::move(loader)};
+}
+
+const std::string& Assets::KindName(std::type_index kind) const {
+    static const std::string unknown = "asset";
+    auto it = loaders_.find(kind);
+    return it == loaders_.end() ? unknown : it->second.kindName;
+}
+
+Result<std::filesystem::path> Assets::Resolve(std::string_view relativePath) const {
+    std::filesystem::path rel(relativePath);
+    if (relativePath.empty()) return Error{"an empty asset path"};
+    if (rel.is_absolute()) return Error{"asset path '" + std::string(relativePath) + "' must be relative to content/"};
+    std::filesystem::path normal = rel.lexically_normal();
+    if (!normal.empty() && *normal.begin() == "..") {
+        return Error{"asset path '" + std::string(relativePath) + "' leaves the content folder"};
+    }
+    return root_ / normal;
+}
+
+Result<std::shared_ptr<Asset>> Assets::Load(std::type_index kind, std::string_view reference) {
+    auto loader = loaders_.find(kind);
+    if (loader == loaders_.end()) return Error{"no loader is registered for this kind of asset"};
+    std::string key(reference);
+    if (auto it = cache_.find({kind, key}); it != cache_.end()) return it->second;
+
+    constexpr std::string_view kBuiltin = "builtin:";
+    Result<std::shared_ptr<Asset>> loaded = Error{""};
+    if (reference.substr(0, kBuiltin.size()) == kBuiltin) {
+        loaded = loader->second.loader({}, reference.substr(kBuiltin.size()));
+    } else {
+        auto file = Resolve(reference);
+        if (!file) return Error{file.error()};
+        if (!std::filesystem::exists(file.value())) {
+            return Error{loader->second.kindName + " '" + key + "' not found (looked for " +
+                         file.value().string() + ")"};
+        }
+        loaded = loader->second.loader(file.value(), reference);
+    }
+    if (!loaded) return Error{loader->second.kindName + " '" + key + "': " + loaded.error()};
+    if (!loaded.value()) return Error{loader->second.kindName + " '" + key + "' could not be loaded"};
+    loaded.value()->SetAssetPath(key);
+    cache_[{kind, key}] = loaded.value();
+    return loaded.value();
+}
+
+}  // namespace sl

@@ -1,0 +1,73 @@
+#pragma once
+// Loaded assets, by kind and path, each loaded once and shared. Modules that own an asset kind
+// (render: textures, sprites, meshes, materials, fonts; audio: clips) register a loader for it.
+// Paths are relative to the content root and may not leave it. A reference "builtin:NAME" names
+// an asset the loader makes itself (a procedural mesh, a default material) instead of a file.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+#include <engine/core/Asset.h>
+#include <engine/core/Result.h>
+
+namespace sl {
+
+class Assets {
+public:
+    // `file` is the resolved path under the root, or empty for a builtin; `name` is the reference
+    // as written (without "builtin:").
+    using Loader = std::function<Result<std::shared_ptr<Asset>>(const std::filesystem::path& file,
+                                                                std::string_view name)>;
+
+    static Assets& Shared();
+
+    void SetRoot(std::filesystem::path contentRoot);
+    const std::filesystem::path& root() const { return root_; }
+
+    void RegisterLoader(std::type_index kind, std::string kindName, Loader loader);
+    bool HasLoader(std::type_index kind) const { return loaders_.count(kind) != 0; }
+    const std::string& KindName(std::type_index kind) const;
+
+    Result<std::shared_ptr<Asset>> Load(std::type_index kind, std::string_view reference);
+    template <class T>
+    Result<std::shared_ptr<T>> Load(std::string_view reference) {
+        auto a = Load(typeid(T), reference);
+        if (!a) return Error{a.error()};
+        auto t = std::dynamic_pointer_cast<T>(a.value());
+        if (!t) return Error{"asset '" + std::string(reference) + "' is not of the expected kind"};
+        return t;
+    }
+
+    // Resolves a content-relative path, refusing absolute paths and ".." that leave the root.
+    Result<std::filesystem::path> Resolve(std::string_view relativePath) const;
+
+    // Forgets every cached asset (the next Load reads the file again).
+    void ClearCache() { cache_.clear(); }
+    size_t cachedCount() const { return cache_.size(); }
+
+private:
+    struct LoaderEntry {
+        std::string kindName;
+        Loader loader;
+    };
+    std::filesystem::path root_ = "content";
+    std::map<std::type_index, LoaderEntry> loaders_;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache_;
+};
+
+}  // namespace sl
+
+// Registers a loader from a static initialiser next to the asset class.
+#define SL_REGISTER_ASSET_LOADER(Type, KindName, LoaderFn)                                          \
+    [[maybe_unused]] static const bool SL_CONCAT(slAssetLoader_, __LINE__) = [] {                    \
+        ::sl::Assets::Shared().RegisterLoader(typeid(Type), KindName, LoaderFn);                     \
+        return true;                                                                                 \
+    }()
+#ifndef SL_CONCAT
+#define SL_CONCAT_INNER(a, b) a##b
+#define SL_CONCAT(a, b) SL_CONCAT_INNER(a, b)
+#endif
