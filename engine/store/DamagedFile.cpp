@@ -54,12 +54,12 @@ std::string DamagedStamp() {
 }
 
 Result<MovedAside> MoveAside(const fs::path& file, std::string_view stamp) {
-    if (!Exists(file)) return Error{"nothing to move aside at " + file.string()};
-
     std::vector<std::string_view> present;
     for (std::string_view suffix : kStoreSideSuffixes) {
         if (Exists(WithSuffix(file, suffix))) present.push_back(suffix);
     }
+    const bool mainPresent = Exists(file);
+    if (!mainPresent && present.empty()) return Error{"nothing to move aside at " + file.string()};
 
     const std::string base = file.string() + ".damaged-" + std::string(stamp);
     for (int n = 0; n < 1000; ++n) {
@@ -75,7 +75,7 @@ Result<MovedAside> MoveAside(const fs::path& file, std::string_view stamp) {
             if (err != 0) break;
             moved.sideFiles.push_back(WithSuffix(target, suffix));
         }
-        if (err == 0) err = RenameNoReplace(file, target);
+        if (err == 0 && mainPresent) err = RenameNoReplace(file, target);
         if (err == 0) {
             SyncFolder(file.parent_path());
             return moved;

@@ -13,7 +13,7 @@
 namespace sl {
 
 struct MovedAside {
-    std::filesystem::path to;                    // the new name of the file itself
+    std::filesystem::path to;                    // the new name of the file (if it was there)
     std::vector<std::filesystem::path> sideFiles;  // new names of the -wal/-shm/-journal files moved
 };
 
@@ -22,7 +22,8 @@ inline constexpr std::string_view kStoreSideSuffixes[] = {"-wal", "-shm", "-jour
 
 // Renames `file` and its side files. Side files go first, so that an interruption can never leave
 // the damaged file's log next to a fresh database. Fails, moving nothing back over anything, when
-// nothing is at `file` or the folder does not allow the rename.
+// nothing is at `file` nor beside it, or the folder does not allow the rename. Side files left
+// without their database are moved even when `file` itself is missing.
 Result<MovedAside> MoveAside(const std::filesystem::path& file, std::string_view stamp);
 
 // The current UTC time as "YYYYMMDD-HHMMSS", for MoveAside.

@@ -1,0 +1,486 @@
+#include <engine/store/Store.h>
+
+#include <engine/core/Log.h>
+#include <engine/store/DamagedFile.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <climits>
+#include <optional>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace sl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Marks a database as this game's save ("STLN"), so that another program's database found at the
+// save path is moved aside instead of being written into.
+constexpr int kApplicationId = 0x53544C4E;
+constexpr int kSchemaVersion = 1;
+// Another running copy of the game may hold the write lock for one short transaction.
+constexpr int kBusyTimeoutMs = 1000;
+
+std::atomic<Store*> gCurrent{nullptr};
+
+std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+// What went wrong while opening, and so what may be done about it.
+enum class Failure {
+    Damaged,  // the file is unusable as a save: move it aside and start afresh
+    Busy,     // another process holds it: leave it alone
+    Fatal,    // nothing at this path will work (no memory, no folder)
+};
+
+Failure Classify(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return Failure::Busy;
+        case SQLITE_NOMEM: return Failure::Fatal;
+        default: return Failure::Damaged;
+    }
+}
+
+struct OpenError {
+    Failure kind;
+    std::string reason;
+};
+
+fs::path SideFile(const fs::path& path, std::string_view suffix) {
+    fs::path out = path;
+    out += std::string(suffix);
+    return out;
+}
+
+// SQLite deletes a log it finds beside a missing or empty database, and with it the only copy of
+// whatever it held; such a log is kept by moving it aside instead. (The store itself never leaves
+// one: switching a new file to WAL writes its first page straight into the file.)
+std::optional<std::string> OrphanLog(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size > 0) return std::nullopt;
+    if (ec && fs::exists(fs::symlink_status(path, ec))) return std::nullopt;  // not a plain file
+    for (std::string_view suffix : {std::string_view("-wal"), std::string_view("-journal")}) {
+        const auto logSize = fs::file_size(SideFile(path, suffix), ec);
+        if (!ec && logSize > 0) return "its " + std::string(suffix.substr(1)) + " file was left without the database";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct Store::Impl {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* all = nullptr;
+    std::string where;  // the path for messages
+    int batchDepth = 0;
+    bool batchFailed = false;
+
+    static std::unique_ptr<Impl> TryOpen(const fs::path& path, OpenError& error);
+
+    ~Impl() {
+        for (sqlite3_stmt* s : {get, set, all}) sqlite3_finalize(s);
+        sqlite3_close_v2(db);
+    }
+
+    std::string Message() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    // Runs SQL without parameters (fixed pragmas and transaction control only).
+    int Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    // The single text (or integer) a pragma returns.
+    int QueryText(const char* sql, std::string& out) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            out = text ? reinterpret_cast<const char*>(text) : "";
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            out.clear();
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        return rc;
+    }
+
+    // Runs the integrity check; `problems` is empty when the database is sound.
+    int Integrity(std::string& problems) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        problems.clear();
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            std::string line = text ? reinterpret_cast<const char*>(text) : "";
+            if (line == "ok") continue;
+            if (!problems.empty()) problems += "; ";
+            problems += line;
+        }
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    int PrepareStatements() {
+        int rc = sqlite3_prepare_v3(db, "SELECT value FROM kv WHERE key = ?1", -1,
+                                    SQLITE_PREPARE_PERSISTENT, &get, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_prepare_v3(db,
+                                    "INSERT INTO kv(key, value) VALUES(?1, ?2) "
+                                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                    -1, SQLITE_PREPARE_PERSISTENT, &set, nullptr);
+        }
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_prepare_v3(db, "SELECT key, value FROM kv ORDER BY key", -1,
+                                    SQLITE_PREPARE_PERSISTENT, &all, nullptr);
+        }
+        return rc;
+    }
+
+    int CreateSchema() {
+        // One transaction, so a crash leaves either an empty file or a complete save.
+        int rc = Exec("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) return rc;
+        rc = Exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
+                  "WITHOUT ROWID");
+        if (rc == SQLITE_OK) rc = Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+        if (rc == SQLITE_OK) rc = Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+        if (rc == SQLITE_OK) rc = Exec("COMMIT");
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+        return rc;
+    }
+
+    static void BindKey(sqlite3_stmt* stmt, std::string_view key) {
+        // A null pointer would bind SQL NULL; the empty key is still a key.
+        sqlite3_bind_text(stmt, 1, key.data() ? key.data() : "", static_cast<int>(key.size()),
+                          SQLITE_STATIC);
+    }
+
+    int Read(std::string_view key) {
+        BindKey(get, key);
+        int rc = sqlite3_step(get);
+        sqlite3_int64 value = 0;
+        if (rc == SQLITE_ROW) {
+            value = sqlite3_column_int64(get, 0);
+        } else if (rc != SQLITE_DONE) {
+            LogError("STORE: could not read " + Quoted(key) + " from " + where + ": " + Message());
+        }
+        sqlite3_reset(get);
+        sqlite3_clear_bindings(get);
+        // Only an outside edit can store something wider than 32 bits.
+        if (value > INT_MAX) return INT_MAX;
+        if (value < INT_MIN) return INT_MIN;
+        return static_cast<int>(value);
+    }
+
+    bool Write(std::string_view key, int value) {
+        if (batchDepth > 0 && batchFailed) return false;
+        BindKey(set, key);
+        sqlite3_bind_int(set, 2, value);
+        int rc = sqlite3_step(set);
+        sqlite3_reset(set);
+        sqlite3_clear_bindings(set);
+        if (rc == SQLITE_DONE) return true;
+        LogError("STORE: could not save " + Quoted(key) + " = " + std::to_string(value) + " in " + where +
+                 ": " + Message());
+        // SQLite may already have rolled the whole transaction back; nothing more of this batch may
+        // be written, or its later writes would commit on their own.
+        if (batchDepth > 0) batchFailed = true;
+        return false;
+    }
+};
+
+// Opens and checks the database at `path` without changing anything in a file that turns out to
+// be damaged: no checkpoint on close, the journal mode switched only once the file has passed.
+std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenError& error) {
+    auto impl = std::make_unique<Store::Impl>();
+    impl->where = path.string();
+
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) {
+        error = {Failure::Damaged, "it is a folder, not a file"};
+        return nullptr;
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        // A device or pipe is someone's deliberate set-up, not a damaged save: leave it alone.
+        error = {Failure::Fatal, "it is not a regular file; give a path to a file"};
+        return nullptr;
+    }
+
+    int rc = sqlite3_open_v2(path.c_str(), &impl->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
+    auto fail = [&](int code, std::string what) {
+        error = {Classify(code), std::move(what) + (impl->db ? ": " + impl->Message() : "")};
+        return nullptr;
+    };
+    if (rc != SQLITE_OK) return fail(rc, "it cannot be opened");
+
+    sqlite3_busy_timeout(impl->db, kBusyTimeoutMs);
+    sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The save is user-writable data: no schema tricks, no functions run from its schema.
+    sqlite3_db_config(impl->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(impl->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+
+    // The first read: a hot rollback journal is played back here, a leftover WAL is recovered.
+    std::string problems;
+    rc = impl->Integrity(problems);
+    if (rc != SQLITE_OK) return fail(rc, "it cannot be read");
+    if (!problems.empty()) {
+        error = {Failure::Damaged, "it is corrupt (" + problems.substr(0, 200) + ")"};
+        return nullptr;
+    }
+
+    std::string appId, objects, ours;
+    rc = impl->QueryText("PRAGMA application_id", appId);
+    if (rc == SQLITE_OK) rc = impl->QueryText("SELECT count(*) FROM sqlite_schema", objects);
+    if (rc != SQLITE_OK) return fail(rc, "it cannot be read");
+    const bool fresh = appId == "0" && objects == "0";
+    if (!fresh && appId != std::to_string(kApplicationId)) {
+        error = {Failure::Damaged, "it is a database of another program"};
+        return nullptr;
+    }
+    if (sqlite3_db_readonly(impl->db, "main") == 1) {
+        error = {Failure::Damaged, "it cannot be written"};
+        return nullptr;
+    }
+
+    std::string mode;
+    rc = impl->QueryText("PRAGMA journal_mode = WAL", mode);
+    if (rc != SQLITE_OK) return fail(rc, "its journal cannot be set up");
+    if (mode != "wal") {
+        LogWarning("STORE: " + impl->where + " cannot use a write-ahead log here (journal mode " + mode +
+                   "); saving goes on with a rollback journal");
+    }
+    rc = impl->Exec("PRAGMA synchronous = FULL");
+    if (rc == SQLITE_OK) rc = impl->Exec("PRAGMA wal_autocheckpoint = 0");
+    if (rc != SQLITE_OK) return fail(rc, "it cannot be set up");
+
+    rc = impl->QueryText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", ours);
+    if (rc == SQLITE_OK && ours == "0") rc = impl->CreateSchema();
+    if (rc != SQLITE_OK) return fail(rc, "it cannot be set up");
+    rc = impl->PrepareStatements();
+    if (rc != SQLITE_OK) return fail(rc, "its table has the wrong shape");
+
+    // A sound save: closing it may checkpoint again.
+    sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return impl;
+}
+
+Store::Store(std::unique_ptr<Impl> impl, fs::path path) : impl_(std::move(impl)), path_(std::move(path)) {}
+
+Store::~Store() {
+    Store* self = this;
+    gCurrent.compare_exchange_strong(self, nullptr);
+}
+
+Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
+    const std::string where = path.string();
+    std::error_code ec;
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path(), ec);
+        if (ec) {
+            return Error{"STORE: cannot create the folder for the save file " + where + ": " + ec.message() +
+                         "; check that the folder can be created"};
+        }
+    }
+
+    OpenError error{Failure::Fatal, ""};
+    if (auto orphan = OrphanLog(path)) {
+        error = {Failure::Damaged, *orphan};
+    } else if (auto impl = Impl::TryOpen(path, error)) {
+        return std::unique_ptr<Store>(new Store(std::move(impl), path));
+    }
+
+    bool present = fs::exists(fs::symlink_status(path, ec));
+    for (std::string_view suffix : kStoreSideSuffixes) {
+        present = present || fs::exists(fs::symlink_status(SideFile(path, suffix), ec));
+    }
+    if (error.kind == Failure::Busy) {
+        return Error{"STORE: the save file " + where + " is in use by another process (" + error.reason +
+                     "); close the other copy of the game"};
+    }
+    if (error.kind == Failure::Fatal || !present) {
+        return Error{"STORE: cannot open the save file " + where + ": " + error.reason +
+                     "; check the folder's permissions"};
+    }
+
+    auto moved = MoveAside(path, DamagedStamp());
+    if (!moved) {
+        return Error{"STORE: the save file " + where + " is unusable (" + error.reason +
+                     ") and could not be moved aside: " + moved.error()};
+    }
+    std::string sides;
+    for (const fs::path& side : moved->sideFiles) {
+        sides += (sides.empty() ? " (with " : ", ") + side.filename().string();
+    }
+    if (!sides.empty()) sides += ")";
+    LogWarning("STORE: the save file " + where + " was unusable (" + error.reason + "); moved it to " +
+               moved->to.string() + sides + " and started a fresh save");
+
+    OpenError again{Failure::Fatal, ""};
+    if (auto impl = Impl::TryOpen(path, again)) return std::unique_ptr<Store>(new Store(std::move(impl), path));
+    return Error{"STORE: cannot create a fresh save file at " + where + " after moving the unusable one to " +
+                 moved->to.string() + ": " + again.reason};
+}
+
+std::unique_ptr<Store> Store::OpenInMemory() {
+    auto impl = std::make_unique<Impl>();
+    impl->where = "the in-memory store";
+    int rc = sqlite3_open_v2(":memory:", &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) rc = impl->CreateSchema();
+    if (rc == SQLITE_OK) rc = impl->PrepareStatements();
+    if (rc != SQLITE_OK) {
+        // Only an allocation failure gets here; there is nothing left to fall back to.
+        LogError("STORE: cannot create an in-memory store: " + impl->Message());
+        std::abort();
+    }
+    return std::unique_ptr<Store>(new Store(std::move(impl), {}));
+}
+
+int Store::GetInt(std::string_view key) const { return impl_->Read(key); }
+
+bool Store::SetInt(std::string_view key, int value) { return impl_->Write(key, value); }
+
+int StoreBatch::GetInt(std::string_view key) const { return store_.impl_->Read(key); }
+
+void StoreBatch::SetInt(std::string_view key, int value) { store_.impl_->Write(key, value); }
+
+bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
+    Impl& s = *impl_;
+    StoreBatch batch(*this);
+
+    if (s.batchDepth > 0) {
+        // A savepoint, so that a nested body that throws undoes its own writes even when the outer
+        // body catches the exception and goes on. Its name is ours, never the caller's text.
+        const std::string name = "nested" + std::to_string(s.batchDepth);
+        if (!s.batchFailed && s.Exec(("SAVEPOINT " + name).c_str()) != SQLITE_OK) {
+            LogError("STORE: could not start a nested batch in " + s.where + ": " + s.Message());
+            s.batchFailed = true;
+        }
+        ++s.batchDepth;
+        try {
+            body(batch);
+        } catch (...) {
+            --s.batchDepth;
+            if (!s.batchFailed && (s.Exec(("ROLLBACK TO " + name).c_str()) != SQLITE_OK ||
+                                   s.Exec(("RELEASE " + name).c_str()) != SQLITE_OK)) {
+                s.batchFailed = true;
+            }
+            throw;
+        }
+        --s.batchDepth;
+        if (!s.batchFailed && s.Exec(("RELEASE " + name).c_str()) != SQLITE_OK) s.batchFailed = true;
+        return !s.batchFailed;
+    }
+
+    if (s.Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+        LogError("STORE: could not start a batch in " + s.where + ": " + s.Message());
+        return false;
+    }
+    s.batchDepth = 1;
+    s.batchFailed = false;
+    auto rollback = [&] {
+        s.batchDepth = 0;
+        if (!sqlite3_get_autocommit(s.db)) s.Exec("ROLLBACK");
+    };
+    try {
+        body(batch);
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    if (s.batchFailed) {
+        rollback();
+        LogError("STORE: a batch in " + s.where + " was not saved; none of its writes were kept");
+        return false;
+    }
+    s.batchDepth = 0;
+    if (s.Exec("COMMIT") != SQLITE_OK) {
+        LogError("STORE: could not save a batch in " + s.where + ": " + s.Message());
+        rollback();
+        return false;
+    }
+    return true;
+}
+
+void Store::Checkpoint() {
+    if (impl_->batchDepth > 0 || path_.empty()) return;
+    int rc = sqlite3_wal_checkpoint_v2(impl_->db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        // Busy means another connection is reading; the next scene load tries again.
+        Log((rc & 0xff) == SQLITE_BUSY ? LogLevel::Debug : LogLevel::Warning,
+            "STORE: checkpoint of " + impl_->where + " did not finish: " + impl_->Message());
+    }
+}
+
+std::map<std::string, int> Store::All() const {
+    std::map<std::string, int> out;
+    sqlite3_stmt* all = impl_->all;
+    int rc;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+        const char* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        std::string text(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(all, 0)));
+        sqlite3_int64 value = sqlite3_column_int64(all, 1);
+        out[std::move(text)] = static_cast<int>(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value);
+    }
+    if (rc != SQLITE_DONE) LogError("STORE: could not list " + impl_->where + ": " + impl_->Message());
+    sqlite3_reset(all);
+    return out;
+}
+
+Status Store::CheckIntegrity() const {
+    std::string problems;
+    int rc = impl_->Integrity(problems);
+    if (rc != SQLITE_OK) return Error{"integrity check of " + impl_->where + " failed: " + impl_->Message()};
+    if (!problems.empty()) return Error{impl_->where + " is corrupt: " + problems};
+    return Status::Ok();
+}
+
+Store& Store::Current() {
+    if (Store* store = gCurrent.load(std::memory_order_acquire)) return *store;
+    static const std::unique_ptr<Store> fallback = [] {
+        LogWarning("STORE: no save file is open; using a temporary in-memory store, so nothing is kept");
+        return OpenInMemory();
+    }();
+    return *fallback;
+}
+
+void Store::SetCurrent(Store* store) { gCurrent.store(store, std::memory_order_release); }
+
+fs::path DefaultStorePath() {
+    fs::path base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        std::string fromPasswd;
+        if (!home || !*home) {
+            struct passwd entry {};
+            struct passwd* found = nullptr;
+            std::vector<char> buffer(16384);
+            if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+                found->pw_dir) {
+                fromPasswd = found->pw_dir;
+            }
+            home = fromPasswd.c_str();
+        }
+        // Without any home folder the save goes next to the working folder rather than nowhere.
+        std::error_code ec;
+        base = *home ? fs::path(home) / ".local" / "share" : fs::current_path(ec) / ".local" / "share";
+    }
+    return base / "stuntline" / "save.db";
+}
+
+}  // namespace sl
