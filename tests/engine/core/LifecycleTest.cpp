@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+
+#include "Recorder.h"
+
+namespace sl::test {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+struct LifecycleTest : ::testing::Test {
+    LifecycleTest() { SetLogPrinting(false); }
+    Journal journal;  // outlives the engine, whose teardown still writes to it
+    Engine engine;
+};
+
+TEST_F(LifecycleTest, ObjectLoadedActiveGetsCreateEnableThenFirstFrameBeforeFrame) {
+    engine.scenes().RegisterScene("A", [&](Engine& e) {
+        Object* o = e.CreateObject("o");
+        o->AddComponent<Recorder>(journal, "r1", true);
+        o->AddComponent<Recorder>(journal, "r2", false);
+        // Inside the load's batch nothing is called yet.
+        EXPECT_TRUE(journal.entries.empty());
+    });
+    ASSERT_TRUE(engine.scenes().LoadNow("A").ok());
+    EXPECT_EQ(journal.entries, (Entries{"r1.create", "r1.enable", "r2.create", "r2.enable"}));
+    journal.Clear();
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(journal.entries, (Entries{"r1.first", "r2.first", "r1.frame"}));
+    journal.Clear();
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(journal.entries, (Entries{"r1.frame"}));
+}
+
+TEST_F(LifecycleTest, ObjectActivatedLaterGetsItsCallsOnActivation) {
+    Object* o = engine.CreateObject("late");
+    o->SetActive(false);
+    auto* r = o->AddComponent<Recorder>(journal, "r");
+    engine.RunFrames(3);
+    EXPECT_TRUE(journal.entries.empty()) << "nothing runs on an object that was never active";
+    EXPECT_EQ(r->frames, 0);
+
+    o->SetActive(true);
+    EXPECT_EQ(journal.entries, (Entries{"r.create", "r.enable"}));
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(journal.entries, (Entries{"r.create", "r.enable", "r.first"}));
+    EXPECT_EQ(r->frames, 1);
+
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_EQ(journal.entries, (Entries{"r.create", "r.enable", "r.first", "r.disable", "r.enable"}))
+        << "create and first frame run once";
+}
+
+TEST_F(LifecycleTest, ParentDeactivationSwitchesChildrenAndActiveInHierarchy) {
+    Object* parent = engine.CreateObject("p");
+    Object* child = engine.CreateObject("c", parent);
+    child->AddComponent<Recorder>(journal, "c");
+    journal.Clear();
+
+    parent->SetActive(false);
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_EQ(journal.entries, (Entries{"c.disable"}));
+    parent->SetActive(true);
+    EXPECT_TRUE(child->activeInHierarchy());
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoFrameCallsAndItsFirstFrameWaits) {
+    Object* o = engine.CreateObject("o");
+    auto* r = o->AddComponent<Recorder>(journal, "r");
+    r->SetEnabled(false);
+    engine.RunFrames(2);
+    EXPECT_EQ(r->frames, 0);
+    EXPECT_EQ(journal.entries, (Entries{"r.create", "r.enable", "r.disable"}));
+    r->SetEnabled(true);
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(journal.entries.back(), "r.first");
+    EXPECT_EQ(r->frames, 1);
+}
+
+TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndHandlesReadEmpty) {
+    Object* o = engine.CreateObject("doomed");
+    Object* child = engine.CreateObject("child", o);
+    auto* r = o->AddComponent<Recorder>(journal, "r");
+    Handle<Object> handle = o;
+    Handle<Object> childHandle = child;
+    Handle<Recorder> componentHandle = r;
+    engine.RunFrame(1.0 / 60);
+    journal.Clear();
+
+    struct Killer : Component {
+        Object* target = nullptr;
+        bool sawAliveAfterDestroy = false;
+        void OnFrame() override {
+            if (!target) return;
+            engine().Destroy(target);
+            sawAliveAfterDestroy = Handle<Object>(target).alive();
+            target = nullptr;
+        }
+    };
+    auto* killer = engine.CreateObject("killer")->AddComponent<Killer>();
+    killer->target = o;
+    engine.RunFrame(1.0 / 60);
+
+    EXPECT_TRUE(killer->sawAliveAfterDestroy) << "the object lives until the end of the frame";
+    EXPECT_FALSE(handle.alive());
+    EXPECT_FALSE(childHandle.alive());
+    EXPECT_FALSE(componentHandle.alive());
+    EXPECT_EQ(handle.get(), nullptr);
+    EXPECT_EQ(journal.entries, (Entries{"r.disable", "r.destroy"}));
+    EXPECT_EQ(engine.Find("doomed"), nullptr);
+}
+
+TEST_F(LifecycleTest, HandleToReusedSlotStaysEmpty) {
+    Object* a = engine.CreateObject("a");
+    Handle<Object> old = a;
+    engine.Destroy(a);
+    engine.RunFrame(1.0 / 60);
+    Object* b = engine.CreateObject("b");  // likely takes the freed slot
+    EXPECT_FALSE(old.alive());
+    EXPECT_TRUE(Handle<Object>(b).alive());
+}
+
+TEST_F(LifecycleTest, LookUpByNameTagPathAndType) {
+    Object* root = engine.CreateObject("Canvas");
+    Object* panel = engine.CreateObject("Panel", root);
+    Object* button = engine.CreateObject("Next", panel);
+    button->SetTag("Player");
+    auto* r = button->AddComponent<Recorder>(journal, "r");
+
+    EXPECT_EQ(engine.Find("Next"), button);
+    EXPECT_EQ(engine.Find("Canvas/Panel/Next"), button);
+    EXPECT_EQ(engine.FindWithTag("Player"), button);
+    EXPECT_EQ(engine.FindComponent<Recorder>(), r);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(), r);
+    EXPECT_EQ(button->Path(), "Canvas/Panel/Next");
+
+    panel->SetActive(false);
+    EXPECT_EQ(engine.Find("Next"), nullptr) << "plain look-ups see active objects only";
+    EXPECT_EQ(engine.FindIncludingInactive("Canvas/Panel/Next"), button);
+    EXPECT_EQ(engine.FindWithTag("Player"), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(true), r);
+}
+
+TEST_F(LifecycleTest, TransformsComposeThroughParents) {
+    Object* parent = engine.CreateObject("p");
+    Object* child = engine.CreateObject("c", parent);
+    parent->transform().SetLocalPosition({10, 0, 0});
+    parent->transform().SetLocalEulerDegrees({0, 90, 0});
+    child->transform().SetLocalPosition({0, 0, 1});
+    glm::vec3 p = child->transform().position();
+    EXPECT_NEAR(p.x, 11.0f, 1e-4f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+
+    child->transform().SetPosition({0, 5, 0});
+    EXPECT_NEAR(child->transform().position().y, 5.0f, 1e-4f);
+    parent->transform().SetLocalPosition({0, 0, 0});
+    EXPECT_NEAR(child->transform().position().x, -10.0f, 1e-3f)
+        << "moving the parent moves the child";
+
+    child->SetParent(nullptr, true);
+    EXPECT_NEAR(child->transform().position().x, -10.0f, 1e-3f) << "re-parenting keeps the world pose";
+}
+
+}  // namespace
+}  // namespace sl::test
