@@ -1,0 +1,43 @@
+#pragma once
+// The 2D overlay: textured triangle lists in screen pixels, drawn after every camera's 3D scene,
+// sorted by `order` and then by submission order. The UI submits its quads here each frame; the
+// list is cleared after the frame has been drawn. Works in every backend (the null backend keeps
+// the list for inspection and draws nothing).
+#include <cstddef>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include <engine/core/Color.h>
+
+namespace sl {
+
+class Texture;
+
+struct OverlayVertex {
+    glm::vec2 position;  // pixels, origin top-left of the screen (drawable size)
+    glm::vec2 uv;        // 0..1, v = 0 at the top of the texture
+    Color color;         // multiplies the texture colour
+};
+
+class Overlay {
+public:
+    struct Batch {
+        const Texture* texture = nullptr;  // null = plain white
+        int order = 0;
+        size_t firstVertex = 0;
+        size_t vertexCount = 0;
+    };
+
+    // Adds `count` vertices (a triangle list: count is a multiple of 3) for this frame.
+    // `texture` must stay alive until the frame is drawn.
+    static void Add(const Texture* texture, const OverlayVertex* vertices, size_t count, int order);
+
+    // The frame's submissions, stably sorted by order (the renderer and tests read these).
+    static std::vector<Batch> SortedBatches();
+    static const std::vector<OverlayVertex>& vertices();
+    static size_t batchCount();
+    static void Clear();
+};
+
+}  // namespace sl
