@@ -254,6 +254,12 @@ std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenErro
         error = {Failure::Damaged, "it cannot be written"};
         return nullptr;
     }
+    rc = impl->QueryText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", ours);
+    if (rc != SQLITE_OK) return fail(rc, "it cannot be read");
+    const bool hasTable = ours != "0";
+    // Statements only compile here; a table that does not fit them is found before anything is
+    // written to the file.
+    if (hasTable && (rc = impl->PrepareStatements()) != SQLITE_OK) return fail(rc, "its table has the wrong shape");
 
     std::string mode;
     rc = impl->QueryText("PRAGMA journal_mode = WAL", mode);
@@ -266,11 +272,11 @@ std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenErro
     if (rc == SQLITE_OK) rc = impl->Exec("PRAGMA wal_autocheckpoint = 0");
     if (rc != SQLITE_OK) return fail(rc, "it cannot be set up");
 
-    rc = impl->QueryText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", ours);
-    if (rc == SQLITE_OK && ours == "0") rc = impl->CreateSchema();
-    if (rc != SQLITE_OK) return fail(rc, "it cannot be set up");
-    rc = impl->PrepareStatements();
-    if (rc != SQLITE_OK) return fail(rc, "its table has the wrong shape");
+    if (!hasTable) {
+        rc = impl->CreateSchema();
+        if (rc == SQLITE_OK) rc = impl->PrepareStatements();
+        if (rc != SQLITE_OK) return fail(rc, "it cannot be set up");
+    }
 
     // A sound save: closing it may checkpoint again.
     sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
