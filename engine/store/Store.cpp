@@ -58,18 +58,18 @@ fs::path SideFile(const fs::path& path, std::string_view suffix) {
     return out;
 }
 
-// SQLite deletes a log it finds beside a missing or empty database, and with it the only copy of
-// whatever it held; such a log is kept by moving it aside instead. (The store itself never leaves
-// one: switching a new file to WAL writes its first page straight into the file.)
+// SQLite deletes a write-ahead log it finds beside a missing or empty database, and with it the
+// only copy of whatever it held; such a log is kept by moving it aside instead. The store itself
+// never leaves one: switching a new file to WAL writes its first page straight into the file.
+// A rollback journal beside an empty file is different: a crash while a new save was being
+// created leaves one, it can only restore emptiness, and SQLite rightly discards it.
 std::optional<std::string> OrphanLog(const fs::path& path) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     if (!ec && size > 0) return std::nullopt;
     if (ec && fs::exists(fs::symlink_status(path, ec))) return std::nullopt;  // not a plain file
-    for (std::string_view suffix : {std::string_view("-wal"), std::string_view("-journal")}) {
-        const auto logSize = fs::file_size(SideFile(path, suffix), ec);
-        if (!ec && logSize > 0) return "its " + std::string(suffix.substr(1)) + " file was left without the database";
-    }
+    const auto logSize = fs::file_size(SideFile(path, "-wal"), ec);
+    if (!ec && logSize > 0) return "its write-ahead log was left without the database";
     return std::nullopt;
 }
 

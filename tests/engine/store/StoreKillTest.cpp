@@ -104,6 +104,7 @@ struct Figures {
     long ackedBatches = 0;
     int verified = 0;
     int inFlightLanded = 0;  // a write killed before its acknowledgement that had reached the disk
+    int freshStarts = 0;     // rounds that began without a save file
 };
 
 void Verify(const fs::path& path, Known& known, Figures& figures) {
@@ -192,6 +193,13 @@ TEST(StoreKill, AcknowledgedWritesSurviveSigkillAndBatchesStayWhole) {
         if (random() % 4 != 0 || round == kills - 1) {
             Verify(path, known, figures);
             if (HasFatalFailure()) return;
+            // Now and then start over without a file, so that kills also land while a new save
+            // is being created.
+            if (round % 25 == 24) {
+                for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(test::WithSuffix(path, suffix));
+                known = {};
+                ++figures.freshStarts;
+            }
         }
     }
 
@@ -202,10 +210,10 @@ TEST(StoreKill, AcknowledgedWritesSurviveSigkillAndBatchesStayWhole) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf(
         "kill test: %d kills in %.1f s; %ld acknowledged writes and %ld acknowledged batches, none lost; "
-        "%d checks; %d kills while opening, %d before the first acknowledgement; %d unacknowledged "
-        "writes had landed\n",
+        "%d checks; %d kills while opening or creating (%d fresh starts), %d before the first "
+        "acknowledgement; %d unacknowledged writes had landed\n",
         figures.kills, seconds, figures.ackedWrites, figures.ackedBatches, figures.verified,
-        figures.killedBeforeStart, figures.killedBeforeAnyAck, figures.inFlightLanded);
+        figures.killedBeforeStart, figures.freshStarts, figures.killedBeforeAnyAck, figures.inFlightLanded);
     EXPECT_GT(figures.ackedWrites + figures.ackedBatches, 0) << "the writer never got to write";
     SetLogPrinting(true);
 }

@@ -81,14 +81,16 @@ void Exec(sqlite3* db, const char* sql) {
 
 // A save in rollback-journal mode whose process died inside a big transaction: changed pages are
 // already in the file and the journal that undoes them is hot.
-void MakeHotJournal(const fs::path& save) {
-    MakeSave(save, {{"A", 1}});
+void MakeHotJournal(const fs::path& save, bool withSave = true) {
+    if (withSave) MakeSave(save, {{"A", 1}});
     const auto sizeBefore = fs::file_size(save);
     pid_t child = ::fork();
     if (child == 0) {
         sqlite3* db = nullptr;
         sqlite3_open(save.c_str(), &db);
         sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value INTEGER) WITHOUT ROWID",
+                     nullptr, nullptr, nullptr);
         sqlite3_exec(db, "UPDATE kv SET value = 2 WHERE key = 'A'", nullptr, nullptr, nullptr);
         for (int i = 0; i < 3000; ++i) {
             std::string sql = "INSERT INTO kv VALUES('spill" + std::to_string(i) + std::string(200, 'y') + "', 1)";
@@ -206,7 +208,17 @@ std::vector<DamageCase> DamageCases() {
              WriteBytes(s, "");
          },
          Outcome::MovedAside},
-        {"hot rollback journal (rolled back)", MakeHotJournal, Outcome::Recovered, {{"A", 1}}},
+        {"rollback journal beside an empty file (a crash while creating the save)",
+         [](const fs::path& s) {
+             const fs::path other = s.parent_path() / "other.db";
+             WriteBytes(other, "");
+             MakeHotJournal(other, false);
+             WriteBytes(s, "");
+             fs::copy_file(WithSuffix(other, "-journal"), WithSuffix(s, "-journal"));
+         },
+         Outcome::Recovered, {}},
+        {"hot rollback journal (rolled back)", [](const fs::path& s) { MakeHotJournal(s); }, Outcome::Recovered,
+         {{"A", 1}}},
         {"hot rollback journal deleted",
          [](const fs::path& s) {
              MakeHotJournal(s);

@@ -1,0 +1,3 @@
+add_executable(store_bench ${CMAKE_CURRENT_LIST_DIR}/store_bench.cpp)
+target_link_libraries(store_bench PRIVATE sl_store benchmark::benchmark)
+sl_warnings(store_bench)
