@@ -1,5 +1,6 @@
 # sl_module(NAME <lib> [DEPS <libs...>] [PRIVATE_DEPS <libs...>])
-#   One folder, one static library of its *.cpp files. Includes are absolute from the repo root
+#   One folder, one shared library of its *.cpp files. Shared, and linked with --no-as-needed, so
+#   that components and commands registering themselves from static initialisers are always there. Includes are absolute from the repo root
 #   (#include <engine/core/Object.h>).
 function(sl_module)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS" ${ARGN})
@@ -11,7 +12,14 @@ function(sl_module)
       list(REMOVE_ITEM sources ${src})
     endif()
   endforeach()
-  add_library(${ARG_NAME} STATIC ${sources})
+  if(NOT sources)
+    # Headers only (so far).
+    add_library(${ARG_NAME} INTERFACE)
+    target_include_directories(${ARG_NAME} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${ARG_NAME} SHARED ${sources})
   target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   sl_warnings(${ARG_NAME})
@@ -24,12 +32,10 @@ function(sl_warnings target)
   endif()
 endfunction()
 
-# Links libraries whole, so that components that register themselves from a static initialiser
-# are not dropped by the linker.
+# Links modules whose static initialisers register components or commands (every module is a
+# shared library and the build links with --no-as-needed, so a plain link keeps them).
 function(sl_link_whole target)
-  foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
 
 # sl_test(NAME <exe> [LINK <libs...>] [WHOLE <libs...>] [SOURCES <files...>])

@@ -1,0 +1,117 @@
+#include <app/App.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <engine/app/Platform.h>
+#include <engine/app/Settings.h>
+#include <engine/automation/ScriptDriver.h>
+#include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+#include <engine/store/Store.h>
+
+#ifndef STUNTLINE_SOURCE_CONTENT_DIR
+#define STUNTLINE_SOURCE_CONTENT_DIR "content"
+#endif
+
+namespace sl {
+
+namespace {
+
+// Keeps the WAL small: its checkpoints happen when a scene has loaded, never in the middle of play.
+class StoreCheckpoints final : public EngineSystem {
+public:
+    void OnSceneLoaded(const std::string&) override { Store::Current().Checkpoint(); }
+};
+
+std::unique_ptr<Store> OpenStore(const AppOptions& options) {
+    std::filesystem::path path = options.savePath.value_or(DefaultStorePath());
+    auto store = Store::Open(path);
+    if (store) return std::move(store.value());
+    LogError("STORE: no save file can be used at " + path.string() + " (" + store.error() +
+             "); this run keeps its progress in memory only");
+    return Store::OpenInMemory();
+}
+
+}  // namespace
+
+std::filesystem::path FindContentDir(const char* argv0) {
+    std::error_code ec;
+    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
+    if (!ec) {
+        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+            if (std::filesystem::is_directory(dir / "content" / "scenes")) return dir / "content";
+        }
+    }
+    return STUNTLINE_SOURCE_CONTENT_DIR;
+}
+
+int RunApp(const AppOptions& options) {
+    Assets::Shared().SetRoot(options.contentDir);
+
+    if (options.backend != Backend::Headless) {
+        std::fprintf(stderr,
+                     "stuntline: this build has no renderer yet; only headless runs are available "
+                     "(use --headless)\n");
+        return 2;
+    }
+
+    std::unique_ptr<Store> store = OpenStore(options);
+    Store::SetCurrent(store.get());
+
+    if (options.offline) Platform::SetReachabilityOverride(InternetReachability::NotReachable);
+    Platform::SetOpensLinks(options.backend == Backend::Window);
+    const Settings& app = Settings::Named("app");
+    Platform::SetApplicationIdentifier(app.GetString("applicationIdentifier", Platform::applicationIdentifier()));
+
+    int exitCode = 0;
+    {
+        EngineSettings settings;
+        settings.seed = options.seed;
+        Engine engine(settings);
+        StoreCheckpoints checkpoints;
+        engine.AddSystem(&checkpoints);
+
+        std::unique_ptr<ScriptDriver> driver;
+        if (options.script) {
+            driver = std::make_unique<ScriptDriver>(engine);
+            if (Status s = driver->LoadFile(*options.script); !s) {
+                std::fprintf(stderr, "%s\n", s.error().c_str());
+                Store::SetCurrent(nullptr);
+                return 2;
+            }
+        }
+
+        std::string first = options.scene.empty() ? app.GetString("firstScene", "Splash") : options.scene;
+        if (engine.scenes().HasScene(first)) {
+            if (Status s = engine.scenes().LoadNow(first); !s) {
+                LogError("APP: the first scene '" + first + "' cannot load: " + s.error());
+                exitCode = 3;
+            }
+        } else if (!options.scene.empty() || !options.script) {
+            LogError("APP: there is no scene named '" + first + "'");
+            exitCode = 3;
+        }
+
+        // Headless: a fixed 1/60 s of real time per frame, so a run is the same for the same seed.
+        const double frameSeconds = 1.0 / 60.0;
+        int64_t frames = 0;
+        while (exitCode == 0 && !engine.quitRequested()) {
+            engine.RunFrame(frameSeconds);
+            ++frames;
+            if (options.maxFrames >= 0 && frames >= options.maxFrames) break;
+        }
+        if (driver && driver->failures() > 0) {
+            std::fprintf(stderr, "stuntline: %d expectation(s) failed\n", driver->failures());
+            exitCode = 1;
+        }
+        engine.RemoveSystem(&checkpoints);
+    }
+    Store::SetCurrent(nullptr);
+    return exitCode;
+}
+
+}  // namespace sl

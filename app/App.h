@@ -1,0 +1,34 @@
+#pragma once
+// app/: the executable. Chooses the backends, opens the store and content, and runs the frame
+// loop until the game quits (or the script ends).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sl {
+
+enum class Backend { Window, Offscreen, Headless };
+
+struct AppOptions {
+    Backend backend = Backend::Window;
+    std::optional<std::filesystem::path> savePath;  // default: the XDG data folder
+    std::string scene;                              // default: the first scene of the build
+    std::optional<std::filesystem::path> script;
+    uint64_t seed = 0;
+    bool offline = false;
+    bool checkContent = false;
+    std::optional<std::filesystem::path> screenshot;
+    int screenshotFrame = 60;
+    int64_t maxFrames = -1;  // -1: until the game quits
+    std::filesystem::path contentDir;
+    bool autoplay = false;
+};
+
+// The content folder: --content, else next to the executable, else the source tree's.
+std::filesystem::path FindContentDir(const char* argv0);
+
+// Returns the process exit code.
+int RunApp(const AppOptions& options);
+
+}  // namespace sl

@@ -1,0 +1,119 @@
+#include <engine/app/Platform.h>
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstring>
+
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+
+extern char** environ;
+
+namespace sl {
+
+namespace {
+struct PlatformState {
+    bool opensLinks = false;
+    std::vector<std::string> requested;
+    std::string applicationId = "com.stuntline.game";
+    std::optional<InternetReachability> reachabilityOverride;
+    int targetFrameRate = -1;
+};
+
+PlatformState& State() {
+    static PlatformState state;
+    return state;
+}
+
+InternetReachability FromInterfaces() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return InternetReachability::NotReachable;
+    bool lan = false;
+    bool carrier = false;
+    for (ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        int family = i->ifa_addr->sa_family;
+        if (family != AF_INET && family != AF_INET6) continue;
+        // Mobile data links come up as point-to-point interfaces (rmnet, ppp, wwan).
+        if (i->ifa_flags & IFF_POINTOPOINT) {
+            carrier = true;
+        } else {
+            lan = true;
+        }
+    }
+    freeifaddrs(list);
+    if (lan) return InternetReachability::ViaLocalAreaNetwork;
+    if (carrier) return InternetReachability::ViaCarrierDataNetwork;
+    return InternetReachability::NotReachable;
+}
+}  // namespace
+
+void Platform::Quit() {
+    if (Engine::HasCurrent()) Engine::Current().Quit();
+}
+
+bool IsOpenableUrl(std::string_view url) {
+    std::string_view rest;
+    if (url.substr(0, 8) == "https://") {
+        rest = url.substr(8);
+    } else if (url.substr(0, 7) == "http://") {
+        rest = url.substr(7);
+    } else {
+        return false;
+    }
+    if (rest.empty() || rest.front() == '/') return false;
+    for (char c : url) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x21 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+Status Platform::OpenUrl(std::string_view url) {
+    PlatformState& s = State();
+    s.requested.emplace_back(url);
+    if (!IsOpenableUrl(url)) {
+        LogWarning("APP: refused to open '" + std::string(url) + "': only http and https links are opened");
+        return Error{"only http and https links are opened"};
+    }
+    LogInfo("APP: open link " + std::string(url));
+    if (!s.opensLinks) return {};
+    std::string arg(url);
+    char opener[] = "xdg-open";
+    char* argv[] = {opener, arg.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        LogWarning("APP: could not start xdg-open for the link");
+        return Error{"could not start the system opener"};
+    }
+    // The opener returns quickly; reap it so no zombie is left.
+    int status = 0;
+    waitpid(pid, &status, WNOHANG);
+    return {};
+}
+
+void Platform::SetOpensLinks(bool open) { State().opensLinks = open; }
+const std::vector<std::string>& Platform::requestedUrls() { return State().requested; }
+void Platform::ClearRequestedUrls() { State().requested.clear(); }
+
+const std::string& Platform::applicationIdentifier() { return State().applicationId; }
+void Platform::SetApplicationIdentifier(std::string id) { State().applicationId = std::move(id); }
+
+InternetReachability Platform::internetReachability() {
+    PlatformState& s = State();
+    if (s.reachabilityOverride) return *s.reachabilityOverride;
+    return FromInterfaces();
+}
+
+void Platform::SetReachabilityOverride(std::optional<InternetReachability> value) {
+    State().reachabilityOverride = value;
+}
+
+int Platform::targetFrameRate() { return State().targetFrameRate; }
+void Platform::SetTargetFrameRate(int fps) { State().targetFrameRate = fps; }
+
+}  // namespace sl

@@ -1,0 +1,46 @@
+#pragma once
+// engine/app: the application's services to game code: quit, open a link, the application
+// identifier, internet reachability and the target frame rate.
+// Links never go through a shell: only http and https are opened, by the system opener started
+// with an argument vector. Headless runs only log them.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <engine/core/Result.h>
+
+namespace sl {
+
+enum class InternetReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
+
+class Platform {
+public:
+    // Ends the run at the end of the current frame.
+    static void Quit();
+
+    // Opens an http or https link in the user's browser; anything else is refused with a log line.
+    static Status OpenUrl(std::string_view url);
+    // Whether OpenUrl starts the system opener (off in headless runs and tests: links are logged).
+    static void SetOpensLinks(bool open);
+    // Every link asked for in this run, accepted or refused, in order.
+    static const std::vector<std::string>& requestedUrls();
+    static void ClearRequestedUrls();
+
+    static const std::string& applicationIdentifier();
+    static void SetApplicationIdentifier(std::string id);
+
+    // From the machine's network interfaces unless overridden (--offline, scripts, tests).
+    static InternetReachability internetReachability();
+    static bool IsOnline() { return internetReachability() != InternetReachability::NotReachable; }
+    static void SetReachabilityOverride(std::optional<InternetReachability> value);
+
+    // -1: no cap (the display's refresh rate where vsync is on).
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+};
+
+// True for an http(s) link with a host and no whitespace or control characters.
+bool IsOpenableUrl(std::string_view url);
+
+}  // namespace sl

@@ -1,0 +1,93 @@
+#include <engine/app/Settings.h>
+
+#include <map>
+
+#include <toml++/toml.h>
+
+#include <engine/core/Assets.h>
+#include <engine/core/Log.h>
+
+namespace sl {
+
+namespace {
+Value FromToml(const toml::node& node, const std::string& file) {
+    Value v;
+    if (auto* t = node.as_table()) {
+        Value::Table table;
+        for (auto& [k, child] : *t) table.emplace_back(std::string(k.str()), FromToml(child, file));
+        v = Value(std::move(table));
+    } else if (auto* a = node.as_array()) {
+        Value::List list;
+        for (auto& child : *a) list.push_back(FromToml(child, file));
+        v = Value(std::move(list));
+    } else if (auto* s = node.as_string()) {
+        v = Value(s->get());
+    } else if (auto* i = node.as_integer()) {
+        v = Value(static_cast<int64_t>(i->get()));
+    } else if (auto* f = node.as_floating_point()) {
+        v = Value(f->get());
+    } else if (auto* b = node.as_boolean()) {
+        v = Value(b->get());
+    }
+    v.location = {file, static_cast<int>(node.source().begin.line), static_cast<int>(node.source().begin.column)};
+    return v;
+}
+}  // namespace
+
+Result<Settings> Settings::Load(const std::filesystem::path& file) {
+    try {
+        toml::table parsed = toml::parse_file(file.string());
+        Settings s;
+        s.root_ = FromToml(parsed, file.string());
+        return s;
+    } catch (const toml::parse_error& err) {
+        return Error{file.string() + ":" + std::to_string(err.source().begin.line) + ":" +
+                     std::to_string(err.source().begin.column) + ": " + std::string(err.description())};
+    }
+}
+
+const Settings& Settings::Named(std::string_view name) {
+    static std::map<std::string, Settings, std::less<>> loaded;
+    if (auto it = loaded.find(name); it != loaded.end()) return it->second;
+    Settings s;
+    auto file = Assets::Shared().root() / "settings" / (std::string(name) + ".toml");
+    auto r = Load(file);
+    if (r) {
+        s = std::move(r.value());
+    } else {
+        LogWarning("APP: settings '" + std::string(name) + "' not loaded: " + r.error());
+    }
+    return loaded.emplace(std::string(name), std::move(s)).first->second;
+}
+
+const Value* Settings::Find(std::string_view dottedKey) const {
+    const Value* at = &root_;
+    while (at && !dottedKey.empty()) {
+        size_t dot = dottedKey.find('.');
+        at = at->Find(dottedKey.substr(0, dot));
+        dottedKey = dot == std::string_view::npos ? std::string_view{} : dottedKey.substr(dot + 1);
+    }
+    return at;
+}
+
+std::string Settings::GetString(std::string_view key, std::string_view fallback) const {
+    const Value* v = Find(key);
+    return v && v->isString() ? v->asString() : std::string(fallback);
+}
+
+int64_t Settings::GetInt(std::string_view key, int64_t fallback) const {
+    const Value* v = Find(key);
+    return v && v->isInt() ? v->asInt() : fallback;
+}
+
+double Settings::GetNumber(std::string_view key, double fallback) const {
+    const Value* v = Find(key);
+    return v && v->isNumber() ? v->asDouble() : fallback;
+}
+
+bool Settings::GetBool(std::string_view key, bool fallback) const {
+    const Value* v = Find(key);
+    return v && v->isBool() ? v->asBool() : fallback;
+}
+
+}  // namespace sl
