@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <engine/automation/ScriptDriver.h>
+#include <engine/core/Log.h>
+#include <engine/core/TypeRegistry.h>
+
+namespace sl::test {
+namespace {
+
+// Counts up once a game second; its handler resets the count.
+class Counter : public Component {
+public:
+    int ticks = 0;
+    float speed = 1.0f;
+    std::string label = "counter";
+
+    void OnEnable() override { StartCoroutine(Tick()); }
+    void Reset() { ticks = 0; }
+    int Add(int n) { return ticks += n; }
+
+private:
+    Routine Tick() {
+        for (;;) {
+            co_await WaitGameSeconds(1.0);
+            ++ticks;
+        }
+    }
+};
+
+SL_REGISTER_COMPONENT(Counter, "TestCounter") {
+    type.Field("ticks", &Counter::ticks);
+    type.Field("speed", &Counter::speed);
+    type.Field("label", &Counter::label);
+    type.Handler("Reset", &Counter::Reset);
+    type.Handler("Add", &Counter::Add);
+}
+
+struct ScriptDriverTest : ::testing::Test {
+    ScriptDriverTest() {
+        SetLogPrinting(false);
+        engine.scenes().RegisterScene("Counting", [](Engine& e) {
+            Object* root = e.CreateObject("Root");
+            Object* holder = e.CreateObject("Holder", root);
+            holder->AddComponent<Counter>();
+        });
+        driver.quitWhenFinished = false;
+        driver.SetOutput([this](const std::string& line) { output.push_back(line); });
+    }
+    Engine engine;
+    ScriptDriver driver{engine};
+    std::vector<std::string> output;
+};
+
+TEST_F(ScriptDriverTest, LoadsASceneWaitsAndChecksValues) {
+    ASSERT_TRUE(driver.LoadText(R"(
+        load Counting
+        wait 3.05            # three game seconds at time scale 1
+        expect field TestCounter ticks == 3
+        expect active Root/Holder true
+        call Root/Holder:TestCounter Add 10
+        expect field TestCounter ticks >= 13
+        timescale 0
+        wait 2
+        expect field TestCounter ticks == 13   # paused: no ticks
+        expect engine timeScale == 0
+        set TestCounter label "renamed"
+        dump field TestCounter label
+        activate Root/Holder false
+        expect active Root/Holder false
+    )").ok());
+    driver.RunToEnd();
+    ASSERT_TRUE(driver.finished());
+    EXPECT_EQ(driver.failures(), 0) << (driver.failureMessages().empty() ? "" : driver.failureMessages()[0]);
+    EXPECT_NE(std::find(output.begin(), output.end(), R"({"result":13})"), output.end());
+    EXPECT_NE(std::find(output.begin(), output.end(), R"({"field":"TestCounter.label","value":"renamed"})"),
+              output.end());
+}
+
+TEST_F(ScriptDriverTest, FailedExpectationsAreCountedWithTheirLine) {
+    ASSERT_TRUE(driver.LoadText("load Counting\nframes 2\nexpect field TestCounter ticks == 99\n", "t.script").ok());
+    driver.RunToEnd();
+    ASSERT_EQ(driver.failures(), 1);
+    EXPECT_NE(driver.failureMessages()[0].find("t.script:3"), std::string::npos) << driver.failureMessages()[0];
+    EXPECT_NE(driver.failureMessages()[0].find("found 0"), std::string::npos);
+}
+
+TEST_F(ScriptDriverTest, WaitUntilTimesOutAsAFailure) {
+    ASSERT_TRUE(driver.LoadText("load Counting\nwait-until field TestCounter ticks >= 100 2\necho after\n").ok());
+    driver.RunToEnd();
+    EXPECT_EQ(driver.failures(), 1);
+    EXPECT_EQ(output.back(), R"({"echo":"after"})") << "the run goes on after a timeout";
+}
+
+struct BadScriptCase {
+    const char* text;
+    const char* message;
+};
+
+class BadScriptTest : public ScriptDriverTest, public ::testing::WithParamInterface<BadScriptCase> {};
+
+TEST_P(BadScriptTest, IsRejectedBeforeItRuns) {
+    auto status = driver.LoadText(GetParam().text, "bad.script");
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.error().find(GetParam().message), std::string::npos) << status.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadScriptTest,
+                         ::testing::Values(
+                             // A typo names the line and the word.
+                             BadScriptCase{"wait 1\nwiat 2\n", "bad.script:2: unknown command 'wiat'"},
+                             // An unclosed quote.
+                             BadScriptCase{"echo \"open\n", "bad.script:1: a quoted word is not closed"},
+                             // An unclosed list.
+                             BadScriptCase{"set A b [1, 2\n", "a [list] is not closed"}));
+
+TEST_F(ScriptDriverTest, CommandErrorsAreReportedAndTheRunGoesOn) {
+    ASSERT_TRUE(driver.LoadText("call NoSuchType Foo\ncall TestCounter Reset\necho done\n").ok());
+    driver.RunToEnd();
+    EXPECT_EQ(driver.failures(), 2) << "an unknown type, then no active counter (no scene loaded)";
+    EXPECT_EQ(output.back(), R"({"echo":"done"})");
+}
+
+TEST(ScriptValueTest, WordsBecomeValues) {
+    EXPECT_TRUE(ParseScriptValue("true").asBool());
+    EXPECT_EQ(ParseScriptValue("42").asInt(), 42);
+    EXPECT_DOUBLE_EQ(ParseScriptValue("-0.5").asDouble(), -0.5);
+    EXPECT_EQ(ParseScriptValue("\"a b\"").asString(), "a b");
+    EXPECT_EQ(ParseScriptValue("Playing").asString(), "Playing");
+    EXPECT_EQ(ParseScriptValue("[1, 2.5, \"x\"]").ToJson(), R"([1,2.5,"x"])");
+}
+
+}  // namespace
+}  // namespace sl::test
