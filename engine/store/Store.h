@@ -21,7 +21,7 @@ namespace sl {
 class Store;
 
 // Reads and writes inside one transaction: reads see the batch's earlier writes, and the writes
-// reach the disk together or not at all.
+// reach the disk together or not at all. Only valid inside the Batch body it was handed to.
 class StoreBatch {
 public:
     int GetInt(std::string_view key) const;
@@ -82,8 +82,8 @@ public:
     // process-wide in-memory store, announced once with a "STORE: " warning: game code never has to
     // test for a missing store, and nothing it writes then outlives the process.
     static Store& Current();
-    // Sets the current store (nullptr: back to the in-memory fallback). The caller keeps ownership
-    // and must reset it before destroying that store.
+    // Sets the current store (nullptr: back to the in-memory fallback). The caller keeps ownership;
+    // destroying the current store unsets it, so Current() never dangles.
     static void SetCurrent(Store* store);
 
 private:
