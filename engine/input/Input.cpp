@@ -109,7 +109,7 @@ float Input::GetAxis(std::string_view name) const {
     if (name == "Horizontal") return dead(Stronger(horizontal_.value, StickValue(PadAxis::LeftX, false)));
     if (name == "Vertical") return dead(Stronger(vertical_.value, StickValue(PadAxis::LeftY, true)));
     if (name == "Mouse X") return mouseDelta_.x * kMouseAxisScale;
-    if (name == "Mouse Y") return -mouseDelta_.y * kMouseAxisScale;
+    if (name == "Mouse Y") return mouseDelta_.y * kMouseAxisScale;
     if (name == "Mouse ScrollWheel") return scrollDelta_.y * kScrollAxisScale;
     WarnUnknown("axis", name);
     return 0.0f;

@@ -19,8 +19,9 @@
 // first frame (held and pressed this frame) and the release in the next one. Touches likewise:
 // a touch that begins and ends between two frames is Began in one frame and Ended in the next.
 //
-// Screen positions are pixels of the drawable with the origin at the top-left corner, y down (the
-// same space as the UI and the 2D overlay).
+// Screen positions are pixels of the drawable with the origin at the bottom-left corner, y up: the
+// same space as a camera's screen points and the UI's layout, so a mouse position can go straight
+// into Camera::ScreenPointToRay. Backends that get top-left coordinates flip them before feeding.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -38,7 +39,7 @@ enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int id = 0;                       // stable while the finger is down
-    glm::vec2 position{0.0f};         // pixels, top-left origin
+    glm::vec2 position{0.0f};         // pixels, bottom-left origin
     glm::vec2 deltaPosition{0.0f};    // movement since the last frame
     TouchPhase phase = TouchPhase::Began;
 };
@@ -91,7 +92,7 @@ public:
     bool touchSupported() const { return touchSupported_; }
 
     // "Horizontal", "Vertical" (smoothed keys combined with the left stick and the d-pad),
-    // "Mouse X", "Mouse Y" (mouse movement this frame × 0.1, y up positive),
+    // "Mouse X", "Mouse Y" (mouse movement this frame in pixels × 0.1),
     // "Mouse ScrollWheel" (wheel notches × 0.1). An unknown name reads 0 and logs a warning once.
     float GetAxis(std::string_view name) const;
     // The same without smoothing: keys give -1, 0 or 1.

@@ -106,7 +106,7 @@ TEST_F(InputTest, MouseAxesAndScrollAreThisFramesMovement) {
     Frame();
     EXPECT_EQ(input.mouseDelta(), glm::vec2(30, -10));
     EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 3.0f);
-    EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y"), 1.0f) << "moving up the screen is positive";
+    EXPECT_FLOAT_EQ(input.GetAxis("Mouse Y"), -1.0f) << "y is up: moving down is negative";
     EXPECT_FLOAT_EQ(input.GetAxis("Mouse ScrollWheel"), 0.2f);
     Frame();
     EXPECT_EQ(input.GetAxis("Mouse X"), 0.0f);
