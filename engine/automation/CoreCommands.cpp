@@ -123,7 +123,8 @@ SL_SCRIPT_COMMAND("frames", "frames N", "lets N frames pass", [](ScriptCall& c) 
     return {};
 });
 
-SL_SCRIPT_COMMAND("wait-until", "wait-until active|inactive PATH [TIMEOUT] | scene NAME [TIMEOUT] | field TARGET FIELD OP VALUE [TIMEOUT]",
+SL_SCRIPT_COMMAND("wait-until",
+                  "wait-until active|inactive PATH [TIMEOUT] | scene NAME [TIMEOUT] | field TARGET FIELD OP VALUE [TIMEOUT] | engine KEY OP VALUE [TIMEOUT]",
                   "waits (default 30 s of real time) until the condition holds; a timeout fails the run",
                   [](ScriptCall& c) -> Status {
     const std::string& kind = c.Arg(0);
@@ -154,7 +155,19 @@ SL_SCRIPT_COMMAND("wait-until", "wait-until active|inactive PATH [TIMEOUT] | sce
         }, TimeoutArg(c, 5, 30), target + "." + field + " " + op + " " + expected.ToJson());
         return {};
     }
-    return Error{"expected active, inactive, scene or field"};
+    if (kind == "engine") {
+        std::string key = c.Arg(1), op = c.Arg(2);
+        Value expected = c.ValueAt(3);
+        c.WaitUntil([&engine, key, op, expected] {
+            Value state = ScriptCommands::Global().EngineState(engine);
+            const Value* v = AtPath(state, key);
+            if (!v) return false;
+            auto r = Compare(*v, op, expected);
+            return r && r.value();
+        }, TimeoutArg(c, 4, 30), key + " " + op + " " + expected.ToJson());
+        return {};
+    }
+    return Error{"expected active, inactive, scene, field or engine"};
 });
 
 SL_SCRIPT_COMMAND("load", "load SCENE", "loads a scene by name at the end of the frame", [](ScriptCall& c) -> Status {

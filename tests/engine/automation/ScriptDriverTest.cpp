@@ -60,6 +60,7 @@ TEST_F(ScriptDriverTest, LoadsASceneWaitsAndChecksValues) {
         call Root/Holder:TestCounter Add 10
         expect field TestCounter ticks >= 13
         timescale 0
+        wait-until engine timeScale == 0 1
         wait 2
         expect field TestCounter ticks == 13   # paused: no ticks
         expect engine timeScale == 0
