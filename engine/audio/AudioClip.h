@@ -1,0 +1,52 @@
+#pragma once
+// A sound held in memory at the mix rate, ready for any number of voices at once. Loaded from WAV
+// (PCM 8/16/24/32-bit or float, mono or stereo) or OGG Vorbis files under content/ through
+// Assets ("audio clip" kind), or made from samples in code.
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <engine/core/Asset.h>
+#include <engine/core/Result.h>
+
+namespace sl {
+
+class AudioClip final : public Asset {
+public:
+    // Every clip is converted to this rate when it is made, so mixing never resamples.
+    static constexpr int kMixRate = 48000;
+
+    // `interleaved` holds `channels` (1 or 2) samples per frame at `sampleRate`, in -1..1.
+    static std::shared_ptr<AudioClip> FromSamples(std::span<const float> interleaved, int channels,
+                                                  int sampleRate, std::string name = "generated");
+    static Result<std::shared_ptr<AudioClip>> FromMemory(std::span<const uint8_t> fileBytes,
+                                                         std::string name = "memory");
+    static Result<std::shared_ptr<AudioClip>> FromFile(const std::filesystem::path& file);
+
+    const std::string& name() const { return assetPath(); }
+    int channels() const { return channels_; }
+    // Frames at the mix rate.
+    size_t frames() const { return frames_; }
+    double length() const { return static_cast<double>(frames_) / kMixRate; }
+    // The rate of the data the clip was made from.
+    int sourceRate() const { return sourceRate_; }
+    // Interleaved samples at the mix rate.
+    const float* data() const { return samples_.data(); }
+    float Sample(size_t frame, int channel = 0) const;
+    float Peak() const;
+
+private:
+    AudioClip() = default;
+    static std::shared_ptr<AudioClip> Make(std::vector<float> samples, int channels, int rate, std::string name);
+
+    std::vector<float> samples_;
+    int channels_ = 1;
+    size_t frames_ = 0;
+    int sourceRate_ = kMixRate;
+};
+
+}  // namespace sl

@@ -1,0 +1,63 @@
+#include <engine/audio/EngineSound.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <engine/audio/AudioSource.h>
+#include <engine/core/Engine.h>
+#include <engine/core/TypeRegistry.h>
+
+namespace sl {
+
+void EngineSound::SetRpm01(float rpm01) { target_ = rpm01 == rpm01 ? std::clamp(rpm01, 0.0f, 1.0f) : 0.0f; }
+
+float EngineSound::currentPitch() const { return idlePitch + (maxPitch - idlePitch) * current_; }
+
+float EngineSound::currentVolume() const { return idleVolume + (maxVolume - idleVolume) * current_; }
+
+AudioSource* EngineSound::source() const { return object().GetComponent<AudioSource>(); }
+
+void EngineSound::Apply() {
+    if (AudioSource* s = source()) {
+        s->pitch = currentPitch();
+        s->volume = currentVolume();
+    }
+}
+
+void EngineSound::OnEnable() {
+    AudioSource* s = source();
+    if (!s) {
+        s = object().AddComponent<AudioSource>();
+        s->playOnAwake = false;
+    }
+    s->clip = clip;
+    s->loop = true;
+    s->priority = priority;
+    current_ = target_;
+    Apply();
+    s->Play();
+}
+
+void EngineSound::OnFrame() {
+    float dt = engine().time().unscaledDeltaTime();
+    float follow = response > 0.0f ? 1.0f - std::exp(-dt / response) : 1.0f;
+    current_ += (target_ - current_) * follow;
+    Apply();
+}
+
+void EngineSound::OnDisable() {
+    if (AudioSource* s = source()) s->Stop();
+}
+
+SL_REGISTER_COMPONENT(EngineSound, "EngineSound") {
+    type.Field("clip", &EngineSound::clip);
+    type.Field("idlePitch", &EngineSound::idlePitch);
+    type.Field("maxPitch", &EngineSound::maxPitch);
+    type.Field("idleVolume", &EngineSound::idleVolume);
+    type.Field("maxVolume", &EngineSound::maxVolume);
+    type.Field("response", &EngineSound::response);
+    type.Field("priority", &EngineSound::priority);
+    type.Handler("SetRpm01", &EngineSound::SetRpm01);
+}
+
+}  // namespace sl

@@ -1,0 +1,27 @@
+#pragma once
+// Decoding of audio files held in memory, and the resampler that brings them to the mix rate.
+// Every length and offset read from a file is checked against the bytes that are really there.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <engine/core/Result.h>
+
+namespace sl::audio_detail {
+
+struct DecodedAudio {
+    std::vector<float> samples;  // interleaved, -1..1
+    int channels = 1;            // 1 or 2 (more are folded to two)
+    int sampleRate = 0;
+    size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+};
+
+// WAV (PCM 8/16/24/32-bit, float 32/64, plain or extensible header) or OGG Vorbis, by content.
+Result<DecodedAudio> DecodeAudio(std::span<const uint8_t> bytes);
+Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes);
+Result<DecodedAudio> DecodeOgg(std::span<const uint8_t> bytes);
+
+// Band-limited (windowed sinc) conversion of interleaved samples from one rate to another.
+std::vector<float> Resample(const std::vector<float>& in, int channels, int inRate, int outRate);
+
+}  // namespace sl::audio_detail
