@@ -1,0 +1,56 @@
+#pragma once
+// A course as a level file describes it (content/levels/levelNN.toml): a track width and a list
+// of pieces laid end to end from the level's origin along +z. CourseBuilder turns it into
+// geometry, colliders, checkpoints, the fail zone and the finish. Loaded as the asset kind
+// "course"; every error names the file, line and column.
+//
+//   title = "First jump"
+//   width = 10            # m, track width (a piece may set its own)
+//   walls = true          # low side walls along the track (a piece may set its own)
+//   pieces = [
+//     { straight = 40 },              # m
+//     "checkpoint",
+//     { ramp = 12, rise = 2.5 },      # m along the ground, m up
+//     { gap = 10, drop = 1 },         # m of nothing, m lower on the far side
+//     { landing = 14, drop = 2.5 },   # a slope down, m along, m down
+//     { turn = 90, radius = 30 },     # degrees, positive to the right; m, centre line
+//     "finish",
+//   ]
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <engine/core/Asset.h>
+#include <engine/core/Result.h>
+#include <engine/core/Value.h>
+
+enum class CoursePieceKind { Straight, Ramp, Gap, Landing, Turn, CheckPoint, Finish };
+
+struct CoursePiece {
+    CoursePieceKind kind = CoursePieceKind::Straight;
+    float length = 0.0f;  // m along the ground (straight, ramp, gap, landing)
+    float rise = 0.0f;    // m up (ramp)
+    float drop = 0.0f;    // m down (gap, landing)
+    float angle = 0.0f;   // degrees, positive turns right (turn)
+    float radius = 0.0f;  // m, of the centre line (turn)
+    float width = 0.0f;   // m; 0 = the course's width
+    int walls = -1;       // -1 = the course's choice, 0 = none, 1 = walls
+    sl::SourceLocation location;
+};
+
+class CourseDescription : public sl::Asset {
+public:
+    std::string title;
+    float width = 10.0f;
+    bool walls = true;
+    std::vector<CoursePiece> pieces;
+
+    static sl::Result<std::shared_ptr<CourseDescription>> Parse(std::string_view text, std::string fileName);
+    static sl::Result<std::shared_ptr<CourseDescription>> LoadFile(const std::string& file);
+
+    int checkPointCount() const;
+    bool hasFinish() const;
+};
+
+const char* CoursePieceKindName(CoursePieceKind kind);

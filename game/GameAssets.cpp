@@ -1,0 +1,122 @@
+#include <game/GameAssets.h>
+
+#include <engine/audio/AudioSource.h>
+#include <engine/core/Engine.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/store/Keys.h>
+#include <engine/store/Store.h>
+
+sl::Handle<GameAssets> GameAssets::instance;
+bool GameAssets::isSoundOff = false;
+
+// Table rows as content writes them: { sound = "ButtonClick", audioClip = "sounds/click.wav" } and
+// { speed = 60, accel = 55, handling = 70, price = 0, isBought = true }.
+template <>
+struct sl::FieldCodec<GameAssets::SoundAudioClip> {
+    static constexpr const char* kind = "sound row";
+    static Status Read(const Value& v, GameAssets::SoundAudioClip& out, FieldContext& ctx) {
+        if (!v.isTable()) return detail::Expected("a table { sound, audioClip }", v);
+        for (const auto& [key, value] : v.asTable()) {
+            Status s;
+            if (key == "sound") {
+                s = FieldCodec<SoundManager::Sound>::Read(value, out.sound, ctx);
+            } else if (key == "audioClip") {
+                s = FieldCodec<std::shared_ptr<AudioClip>>::Read(value, out.audioClip, ctx);
+            } else {
+                return Error{"unknown key '" + key + "' (expected sound, audioClip)"};
+            }
+            if (!s) return Error{key + ": " + s.error()};
+        }
+        return {};
+    }
+    static Value Write(const GameAssets::SoundAudioClip& row) {
+        Value::Table t;
+        t.emplace_back("sound", FieldCodec<SoundManager::Sound>::Write(row.sound));
+        t.emplace_back("audioClip", FieldCodec<std::shared_ptr<AudioClip>>::Write(row.audioClip));
+        return t;
+    }
+};
+
+template <>
+struct sl::FieldCodec<GameAssets::CarData> {
+    static constexpr const char* kind = "car row";
+    static Status Read(const Value& v, GameAssets::CarData& out, FieldContext& ctx) {
+        if (!v.isTable()) return detail::Expected("a table { speed, accel, handling, price, isBought }", v);
+        for (const auto& [key, value] : v.asTable()) {
+            Status s;
+            if (key == "speed") {
+                s = FieldCodec<int>::Read(value, out.speed, ctx);
+            } else if (key == "accel") {
+                s = FieldCodec<int>::Read(value, out.accel, ctx);
+            } else if (key == "handling") {
+                s = FieldCodec<int>::Read(value, out.handling, ctx);
+            } else if (key == "price") {
+                s = FieldCodec<int>::Read(value, out.price, ctx);
+            } else if (key == "isBought") {
+                s = FieldCodec<bool>::Read(value, out.isBought, ctx);
+            } else {
+                return Error{"unknown key '" + key + "' (expected speed, accel, handling, price, isBought)"};
+            }
+            if (!s) return Error{key + ": " + s.error()};
+        }
+        return {};
+    }
+    static Value Write(const GameAssets::CarData& row) {
+        Value::Table t;
+        t.emplace_back("speed", row.speed);
+        t.emplace_back("accel", row.accel);
+        t.emplace_back("handling", row.handling);
+        t.emplace_back("price", row.price);
+        t.emplace_back("isBought", row.isBought);
+        return t;
+    }
+};
+
+SL_REGISTER_COMPONENT(GameAssets, "GameAssets") {
+    type.Field("soundAudioArray", &GameAssets::soundAudioArray);
+    type.Field("carDataArray", &GameAssets::carDataArray);
+    type.Handler("CheckSoundStatus", &GameAssets::CheckSoundStatus);
+    type.Handler("StartBGMusic", &GameAssets::StartBGMusic);
+    type.Handler("StopBGMusic", &GameAssets::StopBGMusic);
+}
+
+void GameAssets::OnCreate() {
+    GameAssets* serving = instance.get();
+    if (serving && serving != this && !serving->destroyPending()) {
+        // A later copy: the serving registry keeps its tables and its music runs on.
+        engine().Destroy(&object());
+        return;
+    }
+    instance = this;
+    engine().DontDestroyOnLoad(&object());
+}
+
+void GameAssets::OnFirstFrame() {
+    if (instance.get() != this) return;
+    CheckSoundStatus();
+    sl::Store& store = sl::Store::Current();
+    for (size_t i = 0; i < carDataArray.size(); ++i) {
+        // Only ever sets the flag: a car configured as owned stays owned.
+        if (store.GetInt(sl::CarBoughtKey(static_cast<int>(i))) == 1) carDataArray[i].isBought = true;
+    }
+}
+
+void GameAssets::CheckSoundStatus() {
+    if (sl::Store::Current().GetInt("Sound") == 1) {
+        StopBGMusic();
+        isSoundOff = true;
+    } else {
+        StartBGMusic();
+        isSoundOff = false;
+    }
+}
+
+sl::AudioSource* GameAssets::musicSource() const { return object().GetComponent<sl::AudioSource>(); }
+
+void GameAssets::StartBGMusic() {
+    if (sl::AudioSource* music = musicSource()) music->Play();
+}
+
+void GameAssets::StopBGMusic() {
+    if (sl::AudioSource* music = musicSource()) music->Stop();
+}

@@ -1,0 +1,43 @@
+#include <game/SoundManager.h>
+
+#include <engine/audio/AudioSource.h>
+#include <engine/core/Engine.h>
+#include <engine/core/TypeRegistry.h>
+#include <game/GameAssets.h>
+
+sl::Handle<sl::Object> SoundManager::oneShotObject;
+sl::Handle<sl::AudioSource> SoundManager::oneShotAudioSource;
+
+namespace {
+[[maybe_unused]] const bool kSoundNames = [] {
+    sl::TypeRegistry::Global().RegisterEnum<SoundManager::Sound>({
+        {"ButtonClick", 0}, {"BGMusic", 1}, {"LevelFail", 2}, {"LevelComplete", 3}, {"GameComplete", 4}});
+    return true;
+}();
+}  // namespace
+
+void SoundManager::PlaySound(Sound sound) {
+    if (GameAssets::isSoundOff) return;
+    if (!sl::Engine::HasCurrent()) return;
+    sl::Object* holder = oneShotObject.get();
+    sl::AudioSource* source = oneShotAudioSource.get();
+    if (!holder || holder->destroyPending() || !source || source->destroyPending()) {
+        holder = sl::Engine::Current().CreateObject("Sound");
+        source = holder->AddComponent<sl::AudioSource>();
+        source->playOnAwake = false;
+        source->volume = 1.0f;
+        source->priority = 1;
+        oneShotObject = holder;
+        oneShotAudioSource = source;
+    }
+    if (auto clip = GetAudioClip(sound)) source->PlayOneShot(clip);
+}
+
+std::shared_ptr<sl::AudioClip> SoundManager::GetAudioClip(Sound sound) {
+    GameAssets* assets = GameAssets::instance.get();
+    if (!assets) return nullptr;
+    for (const auto& row : assets->soundAudioArray) {
+        if (row.sound == sound) return row.audioClip;
+    }
+    return nullptr;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Plays the game's sound effects by id through one shared one-shot audio source. The source lives
+// on an object named "Sound" that belongs to the scene it was first needed in; the next effect after
+// a scene change makes a new one. Silent while GameAssets::isSoundOff is set, and for an id without
+// a row in the registry's sound table.
+#include <cstdint>
+#include <memory>
+
+#include <engine/core/Handle.h>
+
+namespace sl {
+class AudioClip;
+class AudioSource;
+class Object;
+}  // namespace sl
+
+class SoundManager {
+public:
+    enum class Sound : int32_t { ButtonClick = 0, BGMusic = 1, LevelFail = 2, LevelComplete = 3, GameComplete = 4 };
+
+    SoundManager() = delete;
+
+    static void PlaySound(Sound sound);
+    // The clip of the first row of the sound table with this id, or null.
+    static std::shared_ptr<sl::AudioClip> GetAudioClip(Sound sound);
+
+    // Empty until the first effect of a scene; read empty again once that scene is gone.
+    static sl::Handle<sl::Object> oneShotObject;
+    static sl::Handle<sl::AudioSource> oneShotAudioSource;
+};
