@@ -24,9 +24,13 @@ inline AudioSettings RecordingSettings() {
     return s;
 }
 
-struct AudioRig {
+// Quiet before the audio system can log.
+struct QuietLog {
+    QuietLog() { SetLogPrinting(false); }
+};
+
+struct AudioRig : QuietLog {
     explicit AudioRig(AudioSettings settings = RecordingSettings()) : audio(engine, settings) {
-        SetLogPrinting(false);
         AudioListener::SetVolume(1.0f);
         AudioListener::SetPause(false);
     }
