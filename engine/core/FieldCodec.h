@@ -30,6 +30,13 @@ public:
     virtual Result<Object*> ResolveObject(const Value& reference) = 0;
     // An asset reference (a path under content/); loaded once and shared.
     virtual Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind, const Value& reference) = 0;
+    // A component reference: the first component on the referenced object that `matches` accepts
+    // (`type` is the wanted type). The default resolves the object and searches its components.
+    virtual Result<Component*> ResolveComponent(const Value& reference, std::type_index type,
+                                                bool (*matches)(const Component&));
+    // True while content is checked before any object exists (scene preparation): references are
+    // resolved and type-checked but come back empty, so a codec must not dereference them.
+    virtual bool checkOnly() const { return false; }
 };
 
 // Enum names for content, filled by TypeRegistry::RegisterEnum.
@@ -154,7 +161,7 @@ struct FieldCodec<std::vector<T>> {
 };
 
 // Object and component references: a path in the scene. A component reference takes the first
-// component of that type on the object.
+// component of that type on the object. In a check-only read the object comes back null.
 std::string ObjectPathOf(const Object* o);
 Value ComponentReferenceValue(const Component* c);
 Result<Object*> ResolveObjectField(const Value& v, FieldContext& ctx);
@@ -212,11 +219,11 @@ Status FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>:
         out = nullptr;
         return {};
     }
-    auto o = ResolveObjectField(v, ctx);
-    if (!o) return Error{o.error()};
-    T* c = o.value()->template GetComponent<T>();
-    if (!c) return Error{"object '" + o.value()->Path() + "' has no component of the expected type"};
-    out = c;
+    auto c = ctx.ResolveComponent(v, typeid(T), [](const Component& any) {
+        return dynamic_cast<const T*>(&any) != nullptr;
+    });
+    if (!c) return Error{c.error()};
+    out = static_cast<T*>(c.value());  // null in a check-only read
     return {};
 }
 }  // namespace sl

@@ -201,8 +201,21 @@ Result<Object*> ResolveObjectField(const Value& v, FieldContext& ctx) {
     if (!v.isString()) return Error{std::string("expected an object path, found ") + v.KindName()};
     auto o = ctx.ResolveObject(v);
     if (!o) return Error{o.error()};
-    if (!o.value()) return Error{"no object at '" + v.asString() + "'"};
+    if (!o.value() && !ctx.checkOnly()) return Error{"no object at '" + v.asString() + "'"};
     return o.value();
+}
+
+Result<Component*> FieldContext::ResolveComponent(const Value& reference, std::type_index type,
+                                                  bool (*matches)(const Component&)) {
+    auto o = ResolveObjectField(reference, *this);
+    if (!o) return Error{o.error()};
+    if (!o.value()) return static_cast<Component*>(nullptr);
+    for (auto& c : o.value()->components()) {
+        if (!c->destroyPending() && matches(*c)) return c.get();
+    }
+    const ComponentType* wanted = TypeRegistry::Global().Find(type);
+    return Error{"expected an object with a component of type " + (wanted ? wanted->name : std::string("wanted")) +
+                 ", found '" + o.value()->Path() + "' without one"};
 }
 
 }  // namespace sl

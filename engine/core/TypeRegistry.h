@@ -26,6 +26,8 @@ struct FieldInfo {
     std::string kind;  // "integer", "object reference", ... for messages
     std::function<Status(Component&, const Value&, FieldContext&)> read;
     std::function<Value(const Component&)> write;
+    // Reads into a temporary without touching a component: checks content before loading it.
+    std::function<Status(const Value&, FieldContext&)> check;
 };
 
 struct HandlerInfo {
@@ -97,6 +99,7 @@ public:
         info.write = [member](const Component& c) {
             return FieldCodec<F>::Write(static_cast<const T&>(c).*member);
         };
+        if constexpr (std::is_default_constructible_v<F>) info.check = &CheckValue<F>;
         type_.fields.push_back(std::move(info));
         return *this;
     }
@@ -115,6 +118,7 @@ public:
             return {};
         };
         info.write = [get](const Component& c) { return FieldCodec<D>::Write((static_cast<const T&>(c).*get)()); };
+        info.check = &CheckValue<D>;
         type_.fields.push_back(std::move(info));
         return *this;
     }
@@ -130,6 +134,7 @@ public:
             return {};
         };
         info.write = [get](const Component& c) { return FieldCodec<F>::Write((static_cast<const T&>(c).*get)()); };
+        info.check = &CheckValue<F>;
         type_.fields.push_back(std::move(info));
         return *this;
     }
@@ -187,6 +192,12 @@ public:
     }
 
 private:
+    template <class F>
+    static Status CheckValue(const Value& v, FieldContext& ctx) {
+        F value{};
+        return FieldCodec<F>::Read(v, value, ctx);
+    }
+
     ComponentType& type_;
 };
 
