@@ -220,7 +220,12 @@ Status FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>:
         return {};
     }
     auto c = ctx.ResolveComponent(v, typeid(T), [](const Component& any) {
-        return dynamic_cast<const T*>(&any) != nullptr;
+        if constexpr (std::is_same_v<T, Component>) {
+            (void)any;
+            return true;
+        } else {
+            return dynamic_cast<const T*>(&any) != nullptr;
+        }
     });
     if (!c) return Error{c.error()};
     out = static_cast<T*>(c.value());  // null in a check-only read

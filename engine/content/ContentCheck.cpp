@@ -1,0 +1,80 @@
+#include <engine/content/ContentCheck.h>
+
+#include <algorithm>
+#include <ostream>
+#include <unordered_set>
+
+#include <engine/content/SceneFilePlan.h>
+#include <engine/core/Assets.h>
+
+namespace sl {
+
+namespace {
+std::vector<std::filesystem::path> TomlFiles(const std::filesystem::path& dir, bool recursive) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return out;
+    auto add = [&](const std::filesystem::directory_entry& e) {
+        std::error_code fileEc;
+        if (e.is_regular_file(fileEc) && e.path().extension() == ".toml") out.push_back(e.path());
+    };
+    if (recursive) {
+        for (auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) add(e);
+    } else {
+        for (auto& e : std::filesystem::directory_iterator(dir, ec)) add(e);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Puts the asset root back when the check is over.
+class RootSwitch {
+public:
+    explicit RootSwitch(const std::filesystem::path& root) : previous_(Assets::Shared().root()) {
+        if (previous_ != root) Assets::Shared().SetRoot(root);
+    }
+    ~RootSwitch() {
+        if (Assets::Shared().root() != previous_) Assets::Shared().SetRoot(previous_);
+    }
+
+private:
+    std::filesystem::path previous_;
+};
+}  // namespace
+
+Result<std::vector<ContentError>> CheckContent(const std::filesystem::path& contentRoot) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(contentRoot, ec)) {
+        return Error{"no content folder at " + contentRoot.generic_string()};
+    }
+    RootSwitch root(contentRoot);
+    std::vector<ContentError> all;
+    std::unordered_set<std::string> seen;
+    auto check = [&](const std::filesystem::path& file, SceneFilePlan::Kind kind) {
+        auto plan = SceneFilePlan::FromFile(file, kind);
+        plan->PrepareAll();
+        // A prefab used by several scenes reports its problems once.
+        for (const ContentError& e : plan->errors()) {
+            if (seen.insert(e.ToString()).second) all.push_back(e);
+        }
+    };
+    for (const auto& file : TomlFiles(contentRoot / "scenes", false)) check(file, SceneFilePlan::Kind::Scene);
+    for (const auto& file : TomlFiles(contentRoot / "prefabs", true)) check(file, SceneFilePlan::Kind::Prefab);
+    return all;
+}
+
+int RunContentCheck(const std::filesystem::path& contentRoot, std::ostream& out) {
+    auto result = CheckContent(contentRoot);
+    if (!result) {
+        out << "CONTENT: " << result.error() << "\n";
+        return 1;
+    }
+    for (const ContentError& e : result.value()) out << e.ToString() << "\n";
+    size_t scenes = TomlFiles(contentRoot / "scenes", false).size();
+    size_t prefabs = TomlFiles(contentRoot / "prefabs", true).size();
+    out << "CONTENT: " << scenes << " scene(s) and " << prefabs << " prefab(s) checked, " << result.value().size()
+        << " problem(s)\n";
+    return result.value().empty() ? 0 : 1;
+}
+
+}  // namespace sl

@@ -1,0 +1,37 @@
+#include <engine/content/FileSceneSource.h>
+
+#include <engine/content/SceneFilePlan.h>
+
+namespace sl {
+
+namespace {
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of("/\\") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+}  // namespace
+
+FileSceneSource::FileSceneSource(std::filesystem::path scenesDir) : scenesDir_(std::move(scenesDir)) {}
+
+std::filesystem::path FileSceneSource::FileFor(std::string_view name) const {
+    return scenesDir_ / (std::string(name) + ".toml");
+}
+
+bool FileSceneSource::HasScene(std::string_view name) const {
+    std::error_code ec;
+    return IsPlainName(name) && std::filesystem::is_regular_file(FileFor(name), ec);
+}
+
+Result<std::unique_ptr<ScenePlan>> FileSceneSource::Prepare(std::string_view name) {
+    if (!HasScene(name)) {
+        return Error{"no scene file for '" + std::string(name) + "' (looked for " + FileFor(name).generic_string() + ")"};
+    }
+    // The file is read in the plan's first step, not here, so that an asynchronous load starts at once.
+    return std::unique_ptr<ScenePlan>(SceneFilePlan::FromFile(FileFor(name)));
+}
+
+std::shared_ptr<SceneSource> MakeFileSceneSource(std::filesystem::path scenesDir) {
+    return std::make_shared<FileSceneSource>(std::move(scenesDir));
+}
+
+}  // namespace sl

@@ -1,0 +1,71 @@
+#pragma once
+// Internal to engine/content: reads a scene or prefab file with toml++ and expands it, prefabs and
+// overrides included, into a SceneModel. Every problem becomes a ContentError at its place in the
+// file; reading goes on after an error so that one pass reports them all.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <toml++/toml.h>
+
+#include <engine/content/internal/SceneModel.h>
+
+namespace sl::content {
+
+enum class FileKind { Scene, Prefab };
+
+class SceneReader {
+public:
+    SceneReader(SceneModel& model, std::vector<ContentError>& errors, FileKind kind);
+    ~SceneReader();
+
+    // Reads and parses the main file; false when there is nothing to expand (the errors say why).
+    bool Open(const std::filesystem::path& file);
+    bool OpenText(std::string text, std::string fileName);
+
+    // The main file's nodes are expanded one at a time, so that loading can be spread over frames.
+    size_t nodeCount() const;
+    size_t expandedCount() const { return next_; }
+    void ExpandNext();
+    bool done() const { return next_ >= nodeCount(); }
+
+private:
+    struct Document;
+    struct Placement {
+        int parent = -1;   // where the prefab's root goes
+        std::string name;  // the name it gets there
+    };
+
+    std::shared_ptr<Document> Parse(std::string text, std::string display, FileKind kind);
+    const Document* LoadPrefab(const toml::node& reference, const Document& from, std::string& key);
+    std::string RootName(const Document& prefab, std::vector<std::string>& stack);
+
+    void ExpandNode(const Document& doc, const toml::table& node, int scope, const Placement* place,
+                    std::vector<std::string>& stack);
+    void ExpandInstance(const Document& doc, const toml::table& node, int scope, int parent,
+                        std::string name, std::vector<std::string>& stack);
+    // tag, layer, active, transform and components, on a new node or over an instanced one.
+    void ApplyValues(const Document& doc, const toml::table& values, int scope, NodePlan& node);
+    void ReadComponents(const Document& doc, const toml::node& components, int scope, NodePlan& node);
+    void ReadFields(const Document& doc, const toml::table& fields, int scope, ComponentPlan& component);
+    void ApplyOverrides(const Document& doc, const toml::node& overrides, int scope, const std::string& prefabFile,
+                        const std::string& instancePath);
+
+    SourceLocation Where(const Document& doc, const toml::node& node) const;
+    void Report(SourceLocation at, std::string message);
+    void MarkBroken(const std::string& path) { model_.broken.insert(path); }
+
+    SceneModel& model_;
+    std::vector<ContentError>& errors_;
+    FileKind kind_;
+    std::shared_ptr<Document> main_;
+    std::map<std::string, std::shared_ptr<Document>> prefabs_;  // by normalised path, null if unreadable
+    size_t next_ = 0;
+};
+
+// A value as content writes it, from a TOML node, with its place in the file.
+Value ToValue(const toml::node& node, const std::string& file, std::vector<ContentError>& errors);
+
+}  // namespace sl::content
