@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <thread>
 
 #include <engine/app/Platform.h>
 #include <engine/app/Settings.h>
 #include <engine/automation/ScriptDriver.h>
+#include <engine/content/Content.h>
 #include <engine/core/Assets.h>
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
@@ -51,6 +53,7 @@ std::filesystem::path FindContentDir(const char* argv0) {
 
 int RunApp(const AppOptions& options) {
     Assets::Shared().SetRoot(options.contentDir);
+    if (options.checkContent) return RunContentCheck(options.contentDir, std::cout);
 
     if (options.backend != Backend::Headless) {
         std::fprintf(stderr,
@@ -72,6 +75,7 @@ int RunApp(const AppOptions& options) {
         EngineSettings settings;
         settings.seed = options.seed;
         Engine engine(settings);
+        engine.scenes().AddSource(MakeFileSceneSource(options.contentDir / "scenes"));
         StoreCheckpoints checkpoints;
         engine.AddSystem(&checkpoints);
 
