@@ -1,0 +1,294 @@
+#include <game/CourseBuilder.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/physics/BoxCollider.h>
+#include <engine/render/Material.h>
+#include <engine/render/Mesh.h>
+#include <engine/render/MeshRenderer.h>
+#include <engine/render/ParticleSystem.h>
+#include <game/CheckPoint.h>
+#include <game/LevelComplete.h>
+#include <game/LevelFailed.h>
+
+SL_REGISTER_COMPONENT(CourseBuilder, "CourseBuilder") {
+    type.Field("course", &CourseBuilder::course);
+    type.Field("checkPoints", &CourseBuilder::checkPoints);
+    type.Field("trackColor", &CourseBuilder::trackColor);
+    type.Field("rampColor", &CourseBuilder::rampColor);
+    type.Field("wallColor", &CourseBuilder::wallColor);
+    type.Field("checkPointColor", &CourseBuilder::checkPointColor);
+    type.Field("finishColor", &CourseBuilder::finishColor);
+    type.Field("thickness", &CourseBuilder::thickness);
+    type.Field("wallHeight", &CourseBuilder::wallHeight);
+    type.Field("cruiseSpeed", &CourseBuilder::cruiseSpeed);
+    type.Field("runOff", &CourseBuilder::runOff);
+}
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+constexpr float kWallThickness = 0.6f;
+constexpr float kMaxSpeed = 34.0f;
+// Margin added to a gap for the car's own length and a safe touch-down past the edge, m.
+constexpr float kJumpMargin = 5.0f;
+
+glm::quat Yaw(float yaw) { return glm::angleAxis(yaw, glm::vec3(0, 1, 0)); }
+glm::vec3 Forward(float yaw) { return {std::sin(yaw), 0.0f, std::cos(yaw)}; }
+
+std::shared_ptr<sl::Material> Coloured(const sl::Color& c) {
+    auto m = std::make_shared<sl::Material>("Lit");
+    m->SetColor("_Color", c);
+    return m;
+}
+
+}  // namespace
+
+void CourseBuilder::OnCreate() { Build(); }
+
+float CourseBuilder::length() const {
+    float total = 0.0f;
+    for (size_t i = 1; i < path_.size(); ++i) total += glm::length(path_[i].position - path_[i - 1].position);
+    return total;
+}
+
+sl::Object* CourseBuilder::Box(sl::Object* parent, const char* name, const glm::vec3& center, const glm::quat& rotation,
+                               const glm::vec3& size, const std::shared_ptr<sl::Material>& material, bool collider) {
+    sl::Object* o = engine().CreateObject(name, parent);
+    o->transform().SetLocalPosition(center);
+    o->transform().SetLocalRotation(rotation);
+    o->transform().SetLocalScale(size);
+    auto* r = o->AddComponent<sl::MeshRenderer>();
+    r->mesh = sl::Mesh::Builtin("box");
+    r->SetSharedMaterial(material);
+    if (collider) o->AddComponent<sl::BoxCollider>();
+    return o;
+}
+
+void CourseBuilder::Grow(const glm::vec3& p) {
+    boundsMin_ = glm::min(boundsMin_, p);
+    boundsMax_ = glm::max(boundsMax_, p);
+}
+
+void CourseBuilder::AddPoint(const glm::vec3& local, float speed, bool airborne) {
+    path_.push_back({transform().TransformPoint(local), speed, airborne});
+}
+
+// A box whose top face runs along the centre line from `from` to `to` (flat, up or down), with
+// optional side walls.
+void CourseBuilder::Slab(const Cursor& from, const glm::vec3& to, float width, bool walls,
+                         const std::shared_ptr<sl::Material>& mat) {
+    glm::vec3 along = to - from.position;
+    float flat = glm::length(glm::vec2(along.x, along.z));
+    float len = glm::length(along);
+    if (len < 1e-4f) return;
+    float pitch = -std::atan2(along.y, flat);
+    glm::quat rot = Yaw(from.yaw) * glm::angleAxis(pitch, glm::vec3(1, 0, 0));
+    glm::vec3 up = rot * glm::vec3(0, 1, 0);
+    glm::vec3 right = rot * glm::vec3(1, 0, 0);
+    glm::vec3 mid = (from.position + to) * 0.5f;
+    // A little overlap so that joints between pieces have no seam for a wheel to catch.
+    Box(track_, "Slab", mid - up * (thickness * 0.5f), rot, {width, thickness, len + 0.3f}, mat, true);
+    if (walls) {
+        for (float side : {-1.0f, 1.0f}) {
+            glm::vec3 c = mid + right * (side * (width + kWallThickness) * 0.5f) + up * (wallHeight * 0.5f - thickness * 0.5f);
+            Box(track_, "Wall", c, rot, {kWallThickness, wallHeight + thickness, len + 0.3f}, wallMat_, true);
+        }
+    }
+    float half = width * 0.5f + kWallThickness;
+    for (const glm::vec3& p : {from.position, to}) {
+        Grow(p + right * half - up * thickness);
+        Grow(p - right * half - up * thickness);
+        Grow(p + up * wallHeight);
+    }
+}
+
+// Two posts and a bar across the track, drawn only.
+void CourseBuilder::Gate(sl::Object* holder, float width, const std::shared_ptr<sl::Material>& mat) {
+    const float h = 5.0f;
+    for (float side : {-1.0f, 1.0f}) {
+        Box(holder, "Post", {side * (width * 0.5f + 0.3f), h * 0.5f, 0.0f}, glm::quat(1, 0, 0, 0), {0.4f, h, 0.4f}, mat, false);
+    }
+    Box(holder, "Bar", {0.0f, h, 0.0f}, glm::quat(1, 0, 0, 0), {width + 1.0f, 0.5f, 0.4f}, mat, false);
+}
+
+// Speed wanted at the foot of ramp `rampIndex` to clear the gap after it: the launch speed that
+// carries the car over the gap (plus a margin) from the ramp's lip, plus what the climb costs.
+float CourseBuilder::JumpSpeed(size_t rampIndex) const {
+    const auto& pieces = course->pieces;
+    const CoursePiece& ramp = pieces[rampIndex];
+    size_t next = rampIndex + 1;
+    while (next < pieces.size() && pieces[next].kind == CoursePieceKind::CheckPoint) ++next;
+    if (next >= pieces.size() || pieces[next].kind != CoursePieceKind::Gap) return cruiseSpeed;
+    const CoursePiece& gap = pieces[next];
+    float theta = std::atan2(ramp.rise, ramp.length);
+    float reach = gap.length + kJumpMargin;
+    float denom = 2.0f * std::cos(theta) * std::cos(theta) * (reach * std::tan(theta) + gap.drop);
+    if (denom <= 0.0f) return kMaxSpeed;
+    float lip2 = kGravity * reach * reach / denom;
+    float foot = std::sqrt(lip2 + 2.0f * kGravity * ramp.rise);
+    return std::clamp(std::max(cruiseSpeed, foot * 1.12f), 0.0f, kMaxSpeed);
+}
+
+void CourseBuilder::Build() {
+    if (built_) return;
+    built_ = true;
+    if (!course) {
+        sl::LogWarning("GAME: course builder on '" + object().Path() + "' has no course to build");
+        return;
+    }
+    trackMat_ = Coloured(trackColor);
+    rampMat_ = Coloured(rampColor);
+    wallMat_ = Coloured(wallColor);
+    checkMat_ = Coloured(checkPointColor);
+    finishMat_ = Coloured(finishColor);
+
+    track_ = engine().CreateObject("Track", &object());
+    if (!checkPoints) {
+        sl::Object* existing = object().FindChild("CheckPoints");
+        checkPoints = existing ? existing : engine().CreateObject("CheckPoints", &object());
+    }
+    path_.clear();
+    boundsMin_ = boundsMax_ = glm::vec3(0.0f);
+
+    Cursor c;
+    AddPoint(c.position, cruiseSpeed, false);
+    const auto& pieces = course->pieces;
+    int checkPointIndex = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const CoursePiece& p = pieces[i];
+        float width = p.width > 0.0f ? p.width : course->width;
+        bool walls = p.walls < 0 ? course->walls : p.walls == 1;
+        glm::vec3 f = Forward(c.yaw);
+        switch (p.kind) {
+            case CoursePieceKind::Straight: {
+                glm::vec3 to = c.position + f * p.length;
+                Slab(c, to, width, walls, trackMat_);
+                // A straight that runs into a ramp is the run-up: ask for the jump's speed at its end.
+                float speed = cruiseSpeed;
+                for (size_t j = i + 1; j < pieces.size(); ++j) {
+                    if (pieces[j].kind == CoursePieceKind::CheckPoint) continue;
+                    if (pieces[j].kind == CoursePieceKind::Ramp) speed = JumpSpeed(j);
+                    break;
+                }
+                c.position = to;
+                AddPoint(c.position, speed, false);
+                break;
+            }
+            case CoursePieceKind::Ramp: {
+                glm::vec3 to = c.position + f * p.length + glm::vec3(0, p.rise, 0);
+                Slab(c, to, width, walls, rampMat_);
+                c.position = to;
+                AddPoint(c.position, JumpSpeed(i), false);
+                break;
+            }
+            case CoursePieceKind::Landing: {
+                glm::vec3 to = c.position + f * p.length - glm::vec3(0, p.drop, 0);
+                Slab(c, to, width, walls, rampMat_);
+                c.position = to;
+                AddPoint(c.position, cruiseSpeed, false);
+                break;
+            }
+            case CoursePieceKind::Gap: {
+                float speed = path_.empty() ? cruiseSpeed : path_.back().speed;
+                c.position += f * p.length - glm::vec3(0, p.drop, 0);
+                AddPoint(c.position, speed, true);
+                Grow(c.position);
+                break;
+            }
+            case CoursePieceKind::Turn: {
+                float total = glm::radians(p.angle);
+                int steps = std::max(2, static_cast<int>(std::ceil(std::abs(p.angle) / 7.5f)));
+                float step = total / static_cast<float>(steps);
+                float chord = 2.0f * p.radius * std::sin(std::abs(step) * 0.5f);
+                // Cornering speed with some grip to spare.
+                float speed = std::min(cruiseSpeed, std::sqrt(0.55f * kGravity * p.radius));
+                if (!path_.empty()) path_.back().speed = std::min(path_.back().speed, speed);
+                for (int s = 0; s < steps; ++s) {
+                    Cursor seg = c;
+                    seg.yaw = c.yaw + step * 0.5f;
+                    glm::vec3 to = c.position + Forward(seg.yaw) * chord;
+                    // Wider than the chord so that the outside of each corner is covered.
+                    Slab(seg, to, width + chord * std::sin(std::abs(step)), walls, trackMat_);
+                    c.position = to;
+                    c.yaw += step;
+                    AddPoint(c.position, speed, false);
+                }
+                break;
+            }
+            case CoursePieceKind::CheckPoint: {
+                sl::Object* cp = engine().CreateObject("CheckPoint" + std::to_string(checkPointIndex), checkPoints.get());
+                cp->transform().SetPosition(transform().TransformPoint(c.position));
+                cp->transform().SetRotation(transform().rotation() * Yaw(c.yaw));
+                // The chain starts with only its first checkpoint armed.
+                if (checkPointIndex > 0) cp->SetActive(false);
+                auto* trigger = cp->AddComponent<sl::BoxCollider>();
+                trigger->isTrigger = true;
+                trigger->size = {width + 2.0f, 6.0f, 2.0f};
+                trigger->center = {0.0f, 3.0f, 0.0f};
+                cp->AddComponent<CheckPoint>();
+                Gate(cp, width, checkMat_);
+                ++checkPointIndex;
+                break;
+            }
+            case CoursePieceKind::Finish: {
+                sl::Object* fin = engine().CreateObject("Finish", &object());
+                fin->transform().SetLocalPosition(c.position);
+                fin->transform().SetLocalRotation(Yaw(c.yaw));
+                auto* trigger = fin->AddComponent<sl::BoxCollider>();
+                trigger->isTrigger = true;
+                trigger->size = {width + 2.0f, 6.0f, 2.0f};
+                trigger->center = {0.0f, 3.0f, 0.0f};
+                sl::Object* fx = engine().CreateObject("Celebration", fin);
+                fx->transform().SetLocalPosition({0.0f, 5.0f, 0.0f});
+                auto* ps = fx->AddComponent<sl::ParticleSystem>();
+                ps->main.playOnAwake = false;
+                ps->main.looping = false;
+                ps->main.duration = 2.0f;
+                ps->main.startLifetime = {1.2f, 2.2f};
+                ps->main.startSpeed = {6.0f, 12.0f};
+                ps->main.startSize = {0.3f, 0.7f};
+                ps->main.gravityModifier = 1.0f;
+                ps->main.simulationSpace = sl::ParticleSimulationSpace::World;
+                ps->emission.rateOverTime = 0.0f;
+                ps->emission.bursts = {sl::ParticleBurst{0.0f, 120, 1, 0.01f}};
+                ps->shape.shapeType = sl::ParticleShapeType::Sphere;
+                ps->shape.radius = 1.0f;
+                ps->shape.randomizeDirection = 1.0f;
+                ps->colorOverLifetime.enabled = true;
+                ps->colorOverLifetime.start = sl::Color(1.0f, 0.85f, 0.2f, 1.0f);
+                ps->colorOverLifetime.end = sl::Color(1.0f, 0.3f, 0.1f, 0.0f);
+                auto* finishComponent = fin->AddComponent<LevelComplete>();
+                finishComponent->celebration = ps;
+                Gate(fin, width, finishMat_);
+                finish_ = fin;
+                // Room to stop after the line, closed by a wall.
+                glm::vec3 to = c.position + f * runOff;
+                Slab(c, to, width, true, trackMat_);
+                glm::quat rot = Yaw(c.yaw);
+                Box(track_, "EndWall", to + f * (kWallThickness * 0.5f) + glm::vec3(0, wallHeight, 0), rot,
+                    {width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness}, wallMat_, true);
+                AddPoint(c.position + f * 8.0f, 4.0f, false);
+                AddPoint(to - f * 6.0f, 0.0f, false);
+                break;
+            }
+        }
+    }
+
+    // One fail zone under everything: whatever leaves the track falls into it.
+    const float margin = 60.0f;
+    glm::vec3 size = boundsMax_ - boundsMin_ + glm::vec3(2.0f * margin, 0.0f, 2.0f * margin);
+    glm::vec3 center = (boundsMin_ + boundsMax_) * 0.5f;
+    sl::Object* fail = engine().CreateObject("FailZone", &object());
+    fail->transform().SetLocalPosition({center.x, boundsMin_.y - 8.0f, center.z});
+    auto* zone = fail->AddComponent<sl::BoxCollider>();
+    zone->isTrigger = true;
+    zone->size = {size.x, 4.0f, size.z};
+    fail->AddComponent<LevelFailed>();
+    failZone_ = fail;
+}

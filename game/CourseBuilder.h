@@ -1,0 +1,79 @@
+#pragma once
+// Turns a course description (a level file) into the level's track under its own object: track
+// and wall boxes with colliders, the checkpoint chain (child 0 armed, the rest inactive) under the
+// checkpoint parent, a fail zone under the whole course and the finish volume with its
+// celebration. It builds once, when its object is first activated, so that only the level being
+// played costs anything. The centre line it laid is kept as a path (with the speed each stretch
+// wants) for the autopilot.
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <engine/core/Color.h>
+#include <engine/core/Component.h>
+#include <engine/core/Handle.h>
+#include <game/CourseDescription.h>
+
+namespace sl {
+class Material;
+class Object;
+}  // namespace sl
+
+struct CoursePathPoint {
+    glm::vec3 position{0.0f};  // world, on the track surface
+    float speed = 0.0f;        // m/s wanted when passing here
+    bool airborne = false;     // over a gap: no ground under the centre line
+};
+
+class CourseBuilder : public sl::Component {
+public:
+    std::shared_ptr<CourseDescription> course;
+    // Parent of the checkpoints it makes; a child "CheckPoints" is made when not set.
+    sl::Handle<sl::Object> checkPoints;
+    sl::Color trackColor{0.36f, 0.38f, 0.42f, 1.0f};
+    sl::Color rampColor{0.93f, 0.55f, 0.13f, 1.0f};
+    sl::Color wallColor{0.85f, 0.18f, 0.16f, 1.0f};
+    sl::Color checkPointColor{0.2f, 0.75f, 1.0f, 1.0f};
+    sl::Color finishColor{0.2f, 0.9f, 0.35f, 1.0f};
+    float thickness = 1.0f;     // m, of the track boxes
+    float wallHeight = 1.2f;    // m above the track
+    float cruiseSpeed = 17.0f;  // m/s where nothing asks for more
+    float runOff = 45.0f;       // m of track after the finish, ending in a wall
+
+    // Builds now if it has not yet (tests, tools); OnCreate calls it.
+    void Build();
+    bool built() const { return built_; }
+
+    const std::vector<CoursePathPoint>& path() const { return path_; }
+    sl::Object* finish() const { return finish_.get(); }
+    sl::Object* failZone() const { return failZone_.get(); }
+    sl::Object* checkPointParent() const { return checkPoints.get(); }
+    // Total length of the centre line, m.
+    float length() const;
+
+    void OnCreate() override;
+
+private:
+    struct Cursor {
+        glm::vec3 position{0.0f};  // local to the builder's object, on the track surface
+        float yaw = 0.0f;          // rad, 0 = +z, positive turns right (towards +x)
+    };
+
+    sl::Object* Box(sl::Object* parent, const char* name, const glm::vec3& center, const glm::quat& rotation,
+                    const glm::vec3& size, const std::shared_ptr<sl::Material>& material, bool collider);
+    void Slab(const Cursor& from, const glm::vec3& to, float width, bool walls, const std::shared_ptr<sl::Material>& mat);
+    void Gate(sl::Object* holder, float width, const std::shared_ptr<sl::Material>& mat);
+    void AddPoint(const glm::vec3& local, float speed, bool airborne);
+    void Grow(const glm::vec3& local);
+    float JumpSpeed(size_t rampIndex) const;
+
+    sl::Object* track_ = nullptr;
+    sl::Handle<sl::Object> finish_;
+    sl::Handle<sl::Object> failZone_;
+    std::vector<CoursePathPoint> path_;
+    std::shared_ptr<sl::Material> trackMat_, rampMat_, wallMat_, checkMat_, finishMat_;
+    glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
+    bool built_ = false;
+};

@@ -1,0 +1,243 @@
+#include <game/GameManager.h>
+
+#include <algorithm>
+
+#include <engine/app/Platform.h>
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/input/Input.h>
+#include <engine/physics/Rigidbody.h>
+#include <engine/render/Material.h>
+#include <engine/render/RenderSettings.h>
+#include <engine/render/Sprite.h>
+#include <engine/store/Store.h>
+#include <engine/ui/Image.h>
+#include <engine/ui/Text.h>
+#include <game/GameAssets.h>
+#include <game/SoundManager.h>
+#include <game/internal/Kits.h>
+
+sl::Handle<GameManager> GameManager::instance;
+
+SL_REGISTER_COMPONENT(GameManager, "GameManager") {
+    type.Field("totalLevels", &GameManager::totalLevels);
+    type.Field("currentLevel", &GameManager::currentLevel);
+    type.Field("levelsCompleted", &GameManager::levelsCompleted);
+    type.Field("selectedPlayer", &GameManager::selectedPlayer);
+    type.Field("coins", &GameManager::coins);
+    type.Field("urlIterator", &GameManager::urlIterator);
+    type.Field("currentCheckPoint", &GameManager::currentCheckPoint);
+    type.Field("isVideoAvailable", &GameManager::isVideoAvailable);
+    type.Field("carVid", &GameManager::carVid);
+    type.Field("coinVid", &GameManager::coinVid);
+    type.Field("pausePanel", &GameManager::pausePanel);
+    type.Field("levelCompletePanel", &GameManager::levelCompletePanel);
+    type.Field("levelFailPanel", &GameManager::levelFailPanel);
+    type.Field("settingPanel", &GameManager::settingPanel);
+    type.Field("gameCompletePanel", &GameManager::gameCompletePanel);
+    type.Field("loadingPanel", &GameManager::loadingPanel);
+    type.Field("exitPanel", &GameManager::exitPanel);
+    type.Field("revivePanel", &GameManager::revivePanel);
+    type.Field("loadingBar", &GameManager::loadingBar);
+    type.Field("soundButton", &GameManager::soundButton);
+    type.Field("steeringControl", &GameManager::steeringControl);
+    type.Field("buttonControl", &GameManager::buttonControl);
+    type.Field("videoButton", &GameManager::videoButton);
+    type.Field("coinsValue", &GameManager::coinsValue);
+    type.Field("promotionImage_LvlCom", &GameManager::promotionImage_LvlCom);
+    type.Field("promotionImage_LvlFail", &GameManager::promotionImage_LvlFail);
+    type.Field("soundOn", &GameManager::soundOn);
+    type.Field("soundOff", &GameManager::soundOff);
+    type.Field("Levels", &GameManager::Levels);
+    type.Field("LevelsStartPosition", &GameManager::LevelsStartPosition);
+    type.Field("Players", &GameManager::Players);
+    type.Field("CheckPointParent", &GameManager::CheckPointParent);
+    type.Field("gamesURL", &GameManager::gamesURL);
+    type.Field("skybox", &GameManager::skybox);
+    type.Field("gamePromotion", &GameManager::gamePromotion);
+    type.Field("currentState", &GameManager::currentState);
+
+    type.Handler("GetCurrentLevel", &GameManager::GetCurrentLevel);
+    type.Handler("GetLevelsCompleted", &GameManager::GetLevelsCompleted);
+    type.Handler("GetSelectedPlayer", &GameManager::GetSelectedPlayer);
+    type.Handler("YesExit", &GameManager::YesExit);
+    type.Handler("NoStay", &GameManager::NoStay);
+    type.Handler("CheckPointCapture", &GameManager::CheckPointCapture);
+    type.Handler("RestCarToLastCheckPoint", &GameManager::RestCarToLastCheckPoint);
+    type.Handler("LevelFailed", &GameManager::LevelFailed);
+    type.Handler("LevelComplete", &GameManager::LevelComplete);
+    type.Handler("GameComplete", &GameManager::GameComplete);
+    type.Handler("PauseButton", &GameManager::PauseButton);
+    type.Handler("ResumeButton", &GameManager::ResumeButton);
+    type.Handler("SettingsButton", &GameManager::SettingsButton);
+    type.Handler("SettingCloseButton", &GameManager::SettingCloseButton);
+    type.Handler("BackFromSetting", &GameManager::BackFromSetting);
+    type.Handler("Sound", &GameManager::Sound);
+    type.Handler("SetCarButtonsControl", &GameManager::SetCarButtonsControl);
+    type.Handler("SetCarSteeringControl", &GameManager::SetCarSteeringControl);
+    type.Handler("ReplayButton", &GameManager::ReplayButton);
+    type.Handler("NextLvlButton", &GameManager::NextLvlButton);
+    type.Handler("GoToMainMenu", &GameManager::GoToMainMenu);
+    type.Handler("ShowVideoForCar", &GameManager::ShowVideoForCar);
+    type.Handler("ShowRewardedVideo", &GameManager::ShowRewardedVideo);
+    type.Handler("RewardedVideoCompleted", &GameManager::RewardedVideoCompleted);
+    type.Handler("CloseRevivePanel", &GameManager::CloseRevivePanel);
+    type.Handler("IsRewardedVideoAvailable", &GameManager::IsRewardedVideoAvailable);
+    type.Handler("OnRewardedVideoLoaded", &GameManager::OnRewardedVideoLoaded);
+    type.Handler("ClickToOpenURL", &GameManager::ClickToOpenURL);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+sl::Object* GameManager::Entry(const std::vector<sl::Handle<sl::Object>>& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    return list[static_cast<size_t>(index)].get();
+}
+
+sl::Object* GameManager::car() const { return Entry(Players, selectedPlayer); }
+
+sl::Object* GameManager::checkPointParent() const { return Entry(CheckPointParent, currentLevel); }
+
+void GameManager::SetCarControllerEnabled(bool enabled) const {
+    if (sl::Object* c = car()) gamekit::SetVehicleControllerEnabled(*c, enabled);
+}
+
+void GameManager::Show(const sl::Handle<sl::Object>& panel, bool visible) {
+    if (sl::Object* p = panel.get()) p->SetActive(visible);
+}
+
+void GameManager::ShowCoins(int balance) {
+    if (sl::ui::Text* t = coins.get()) t->text = std::to_string(balance);
+}
+
+void GameManager::SetSprite(const sl::Handle<sl::Object>& holder, const std::shared_ptr<sl::Sprite>& sprite) {
+    sl::Object* o = holder.get();
+    if (!o) return;
+    if (auto* image = o->GetComponent<sl::ui::Image>()) image->sprite = sprite;
+}
+
+void GameManager::SetImageEnabled(const sl::Handle<sl::Object>& holder, bool enabled) {
+    sl::Object* o = holder.get();
+    if (!o) return;
+    if (auto* image = o->GetComponent<sl::ui::Image>()) image->SetEnabled(enabled);
+}
+
+// A stored index without an entry (a damaged or hand-edited save) plays the nearest level
+// instead, and the save is put right so that completing it counts from there.
+int GameManager::ClampedLevel(int stored) {
+    size_t n = std::min({Levels.size(), LevelsStartPosition.size(), CheckPointParent.size(),
+                         static_cast<size_t>(std::max(totalLevels, 0))});
+    if (n == 0) return stored;
+    int last = static_cast<int>(n) - 1;
+    int level = std::clamp(stored, 0, last);
+    if (level != stored) {
+        sl::LogWarning("GAME: saved CurrentLevelNum " + std::to_string(stored) + " names no level; playing level " +
+                       std::to_string(level));
+        sl::Store::Current().SetInt("CurrentLevelNum", level);
+    }
+    return level;
+}
+
+int GameManager::ClampedCar(int stored) {
+    if (Players.empty()) return stored;
+    int last = static_cast<int>(Players.size()) - 1;
+    int carIndex = std::clamp(stored, 0, last);
+    if (carIndex != stored) {
+        sl::LogWarning("GAME: saved SelectedPlayer " + std::to_string(stored) + " names no car; driving car " +
+                       std::to_string(carIndex));
+        sl::Store::Current().SetInt("SelectedPlayer", carIndex);
+    }
+    return carIndex;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saved values
+
+int GameManager::GetCurrentLevel() { return sl::Store::Current().GetInt("CurrentLevelNum"); }
+int GameManager::GetLevelsCompleted() { return sl::Store::Current().GetInt("LevelsCompleted"); }
+int GameManager::GetSelectedPlayer() { return sl::Store::Current().GetInt("SelectedPlayer"); }
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void GameManager::OnCreate() {
+    if (!sl::Platform::IsOnline()) sl::LogInfo("Noreachable");
+    GameManager* live = instance.get();
+    if (live && live != this && !live->destroyPending()) {
+        engine().Destroy(&object());
+        return;
+    }
+    instance = this;
+}
+
+void GameManager::OnEnable() {
+    StartCoroutine(ChangeIconURL());
+    if (sl::Object* holder = coinsValue.get()) coins = holder->GetComponent<sl::ui::Text>();
+    ShowCoins(sl::Store::Current().GetInt("Coins"));
+    currentState = GameState::Playing;
+    SetSprite(soundButton, GameAssets::isSoundOff ? soundOff : soundOn);
+    currentLevel = ClampedLevel(GetCurrentLevel());
+    levelsCompleted = GetLevelsCompleted();
+    selectedPlayer = ClampedCar(GetSelectedPlayer());
+    if (sl::Object* level = Entry(Levels, currentLevel)) level->SetActive(true);
+    sl::Object* c = car();
+    if (c) c->SetActive(true);
+    if (sl::Object* start = Entry(LevelsStartPosition, currentLevel); start && c) {
+        c->transform().SetPosition(start->transform().position());
+        c->transform().SetRotation(start->transform().rotation());
+    }
+    engine().time().SetTimeScale(1.0f);
+}
+
+void GameManager::OnFirstFrame() {
+    if (skybox.empty()) return;
+    int choices = static_cast<int>(std::min<size_t>(skybox.size(), 3));
+    int pick = engine().random().Range(0, choices);
+    sl::RenderSettings::SetSkyMaterial(skybox[static_cast<size_t>(pick)]);
+}
+
+void GameManager::OnFrame() {
+    sl::Object* exit = exitPanel.get();
+    if (exit && sl::Input::Current().GetKey(sl::Key::Back) && !exit->activeSelf()) exit->SetActive(true);
+}
+
+void GameManager::YesExit() {
+    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    sl::Platform::Quit();
+}
+
+void GameManager::NoStay() {
+    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    Show(exitPanel, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checkpoints
+
+void GameManager::CheckPointCapture() {
+    currentCheckPoint = currentCheckPoint + 1;
+    sl::Object* parent = checkPointParent();
+    if (!parent) return;
+    if (static_cast<size_t>(currentCheckPoint) < parent->childCount()) parent->child(static_cast<size_t>(currentCheckPoint))->SetActive(true);
+}
+
+void GameManager::RestCarToLastCheckPoint() {
+    sl::Object* c = car();
+    sl::Object* parent = checkPointParent();
+    // Nothing captured yet: there is nowhere to go back to.
+    if (!c || !parent || currentCheckPoint < 1 || static_cast<size_t>(currentCheckPoint) > parent->childCount()) return;
+    c->SetActive(false);
+    sl::LogInfo("Here I am");
+    sl::Object* last = parent->child(static_cast<size_t>(currentCheckPoint - 1));
+    c->transform().SetPosition(last->transform().position() + glm::vec3(0.0f, 2.0f, 0.0f));
+    c->transform().SetRotation(last->transform().rotation());
+    c->SetActive(true);
+    // The fall's speed must not come back with the car.
+    if (auto* body = c->GetComponent<sl::Rigidbody>()) {
+        body->SetVelocity(glm::vec3(0.0f));
+        body->SetAngularVelocity(glm::vec3(0.0f));
+    }
+    currentState = GameState::Playing;
+}

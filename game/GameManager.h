@@ -1,0 +1,136 @@
+#pragma once
+// game/: the gameplay scene and the state that lives across scenes.
+//
+// Owns: the play controller (GameManager) and its menus, rewards and promotion; the course
+// components (CheckPoint, LevelComplete, LevelFailed) and the course builder; the asset registry
+// (GameAssets) and the sound player (SoundManager).
+// Rules: everything runs on the main thread; saved values are read from the store at the moment
+// of use and written at once, and one game event's writes go in one store batch; ads only through
+// AdsManager; nothing here draws or simulates by itself (render, physics and the vehicle kit do).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <engine/core/Component.h>
+#include <engine/core/Handle.h>
+#include <engine/core/Routine.h>
+#include <game/GameState.h>
+
+namespace sl {
+class Material;
+class Object;
+class Sprite;
+namespace ui {
+class Text;
+}
+}  // namespace sl
+
+class GameManager : public sl::Component {
+public:
+    // The controller of the loaded gameplay scene; empty once its scene is gone.
+    static sl::Handle<GameManager> instance;
+
+    int totalLevels = 15;
+    int currentLevel = 0;
+    int levelsCompleted = 0;
+    int selectedPlayer = 0;
+    sl::Handle<sl::ui::Text> coins;
+    int urlIterator = 0;
+    int currentCheckPoint = 0;
+    bool isVideoAvailable = false;
+    bool carVid = false;
+    bool coinVid = false;
+    sl::Handle<sl::Object> pausePanel;
+    sl::Handle<sl::Object> levelCompletePanel;
+    sl::Handle<sl::Object> levelFailPanel;
+    sl::Handle<sl::Object> settingPanel;
+    sl::Handle<sl::Object> gameCompletePanel;
+    sl::Handle<sl::Object> loadingPanel;
+    sl::Handle<sl::Object> exitPanel;
+    sl::Handle<sl::Object> revivePanel;
+    sl::Handle<sl::Object> loadingBar;
+    sl::Handle<sl::Object> soundButton;
+    sl::Handle<sl::Object> steeringControl;
+    sl::Handle<sl::Object> buttonControl;
+    sl::Handle<sl::Object> videoButton;
+    sl::Handle<sl::Object> coinsValue;
+    sl::Handle<sl::Object> promotionImage_LvlCom;
+    sl::Handle<sl::Object> promotionImage_LvlFail;
+    std::shared_ptr<sl::Sprite> soundOn;
+    std::shared_ptr<sl::Sprite> soundOff;
+    std::vector<sl::Handle<sl::Object>> Levels;
+    std::vector<sl::Handle<sl::Object>> LevelsStartPosition;
+    std::vector<sl::Handle<sl::Object>> Players;
+    std::vector<sl::Handle<sl::Object>> CheckPointParent;
+    std::vector<std::string> gamesURL;
+    std::vector<std::shared_ptr<sl::Material>> skybox;
+    std::vector<std::shared_ptr<sl::Sprite>> gamePromotion;
+    GameState currentState = GameState::Playing;
+
+    // Saved values, read afresh on every call.
+    int GetCurrentLevel();
+    int GetLevelsCompleted();
+    int GetSelectedPlayer();
+
+    // Exit panel.
+    void YesExit();
+    void NoStay();
+
+    // Checkpoints.
+    void CheckPointCapture();
+    void RestCarToLastCheckPoint();
+
+    // Level end.
+    sl::Routine WiatForAdLoad();
+    void LevelFailed();
+    void LevelComplete();
+    void GameComplete();
+
+    // Menus and settings.
+    void PauseButton();
+    void ResumeButton();
+    void SettingsButton();
+    void SettingCloseButton();
+    void BackFromSetting();
+    void Sound();
+    void SetCarButtonsControl();
+    void SetCarSteeringControl();
+    void ReplayButton();
+    void NextLvlButton();
+    void GoToMainMenu();
+    sl::Routine WaitForSceneLoad();
+
+    // Rewards.
+    void ShowVideoForCar();
+    void ShowRewardedVideo();
+    void RewardedVideoCompleted();
+    void CloseRevivePanel();
+    bool IsRewardedVideoAvailable();
+    void OnRewardedVideoLoaded();
+
+    // Promotion.
+    sl::Routine ChangeIconURL();
+    void ClickToOpenURL();
+
+    // The car being driven (entry selectedPlayer of Players), or null.
+    sl::Object* car() const;
+    // Switches the car's vehicle controller (its response to the controls).
+    void SetCarControllerEnabled(bool enabled) const;
+    // Objects of the current level's checkpoint chain parent, or null.
+    sl::Object* checkPointParent() const;
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+private:
+    // A list entry by index, or null when the index has none (or it is gone).
+    static sl::Object* Entry(const std::vector<sl::Handle<sl::Object>>& list, int index);
+    void ShowCoins(int balance);
+    void SetSprite(const sl::Handle<sl::Object>& holder, const std::shared_ptr<sl::Sprite>& sprite);
+    void SetImageEnabled(const sl::Handle<sl::Object>& holder, bool enabled);
+    static void Show(const sl::Handle<sl::Object>& panel, bool visible);
+    int ClampedLevel(int stored);
+    int ClampedCar(int stored);
+};

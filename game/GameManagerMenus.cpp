@@ -1,0 +1,119 @@
+// In-game menus and settings on the play controller: pause, settings, sound, controls, replay,
+// next level and the way back to the main menu.
+#include <algorithm>
+
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+#include <engine/render/Sprite.h>
+#include <engine/store/Store.h>
+#include <engine/ui/Image.h>
+#include <game/GameAssets.h>
+#include <game/GameManager.h>
+#include <game/SoundManager.h>
+#include <game/internal/Kits.h>
+
+namespace {
+void Click() { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); }
+}  // namespace
+
+void GameManager::PauseButton() {
+    Click();
+    currentState = GameState::Pause;
+    engine().time().SetTimeScale(0.0f);
+    Show(pausePanel, true);
+}
+
+void GameManager::ResumeButton() {
+    Click();
+    currentState = GameState::Playing;
+    engine().time().SetTimeScale(1.0f);
+    Show(pausePanel, false);
+}
+
+void GameManager::SettingsButton() {
+    Click();
+    engine().time().SetTimeScale(0.0f);
+    Show(settingPanel, true);
+}
+
+void GameManager::SettingCloseButton() {
+    Click();
+    currentState = GameState::Pause;
+    engine().time().SetTimeScale(0.0f);
+    Show(settingPanel, false);
+}
+
+void GameManager::BackFromSetting() {
+    Click();
+    Show(settingPanel, false);
+    engine().time().SetTimeScale(1.0f);
+}
+
+void GameManager::Sound() {
+    // The click comes first: switching sound off still clicks, switching it on is silent.
+    Click();
+    sl::Store& store = sl::Store::Current();
+    int stored = store.GetInt("Sound");
+    GameAssets* assets = GameAssets::instance.get();
+    if (stored == 0) {
+        store.SetInt("Sound", 1);
+        SetSprite(soundButton, soundOff);
+        if (assets) assets->StopBGMusic();
+        GameAssets::isSoundOff = true;
+    } else if (stored == 1) {
+        store.SetInt("Sound", 0);
+        SetSprite(soundButton, soundOn);
+        if (assets) assets->StartBGMusic();
+        GameAssets::isSoundOff = false;
+    }
+}
+
+void GameManager::SetCarButtonsControl() {
+    Click();
+    gamekit::UseTouchButtons();
+    SetImageEnabled(steeringControl, false);
+    SetImageEnabled(buttonControl, true);
+}
+
+void GameManager::SetCarSteeringControl() {
+    Click();
+    gamekit::UseSteeringWheel();
+    SetImageEnabled(steeringControl, true);
+    SetImageEnabled(buttonControl, false);
+}
+
+void GameManager::ReplayButton() {
+    Click();
+    if (currentState == GameState::LevelComplete || currentState == GameState::GameComplete) {
+        // Undoes the completion's step forward, so that the same level is played again.
+        sl::Store& store = sl::Store::Current();
+        store.SetInt("CurrentLevelNum", store.GetInt("CurrentLevelNum") - 1);
+    }
+    StartCoroutine(WaitForSceneLoad());
+}
+
+void GameManager::NextLvlButton() {
+    Click();
+    StartCoroutine(WaitForSceneLoad());
+}
+
+void GameManager::GoToMainMenu() {
+    Click();
+    engine().scenes().LoadScene("MainMenu");
+}
+
+// Frame by frame, so that it also runs while the time scale is 0 (replay from the pause menu).
+// The load replaces this scene when done, which ends the routine with its controller.
+sl::Routine GameManager::WaitForSceneLoad() {
+    std::shared_ptr<sl::AsyncSceneLoad> load = engine().scenes().LoadSceneAsync("GamePlay");
+    while (load && !load->isDone()) {
+        if (load->failed()) {
+            sl::LogError("GAME: the gameplay scene could not be reloaded");
+            co_return;
+        }
+        if (sl::Object* bar = loadingBar.get()) {
+            if (auto* image = bar->GetComponent<sl::ui::Image>()) image->SetFillAmount(std::clamp(load->progress() / 0.9f, 0.0f, 1.0f));
+        }
+        co_await sl::NextFrame();
+    }
+}

@@ -1,0 +1,99 @@
+// Rewarded videos during play (revive at the last checkpoint, or coins) and the promotion images.
+#include <engine/app/Platform.h>
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+#include <engine/render/Sprite.h>
+#include <engine/store/Store.h>
+#include <engine/ui/Text.h>
+#include <game/GameManager.h>
+#include <game/SoundManager.h>
+#include <game/internal/Kits.h>
+
+namespace {
+
+constexpr int kVideoCoins = 500;
+
+// The ad layer may deliver the completion after this scene has gone; the handle then reads empty.
+std::function<void()> CompletionFor(GameManager* manager) {
+    sl::Handle<GameManager> handle(manager);
+    return [handle] {
+        if (GameManager* m = handle.get(); m && !m->destroyPending()) m->RewardedVideoCompleted();
+    };
+}
+
+}  // namespace
+
+// Each request records only its own reward, so a completed video pays the one asked for last.
+void GameManager::ShowVideoForCar() {
+    carVid = true;
+    coinVid = false;
+    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    gamekit::ShowRewardedVideoVideoNet(CompletionFor(this));
+}
+
+void GameManager::ShowRewardedVideo() {
+    coinVid = true;
+    carVid = false;
+    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    gamekit::ShowRewardedVideoVideoNet(CompletionFor(this));
+}
+
+void GameManager::RewardedVideoCompleted() {
+    SetCarControllerEnabled(true);
+    if (carVid) {
+        RestCarToLastCheckPoint();
+        Show(revivePanel, false);
+        carVid = false;
+    } else if (coinVid) {
+        sl::Store& store = sl::Store::Current();
+        bool saved = store.Batch([](sl::StoreBatch& b) { b.SetInt("Coins", b.GetInt("Coins") + kVideoCoins); });
+        if (!saved) sl::LogError("GAME: the video reward could not be saved");
+        ShowCoins(store.GetInt("Coins"));
+        coinVid = false;
+    }
+}
+
+void GameManager::CloseRevivePanel() {
+    Show(revivePanel, false);
+    LevelFailed();
+}
+
+bool GameManager::IsRewardedVideoAvailable() {
+    if (!sl::Platform::IsOnline()) return false;
+    if (gamekit::VideoNetRewardedVideoAvailable()) return true;
+    return gamekit::AdmobRewardedVideoLoaded();
+}
+
+void GameManager::OnRewardedVideoLoaded() {
+    isVideoAvailable = true;
+    Show(videoButton, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Promotion
+
+sl::Routine GameManager::ChangeIconURL() {
+    for (;;) {
+        co_await sl::WaitGameSeconds(3.5);
+        // An empty list has nothing to rotate through.
+        if (gamesURL.empty()) continue;
+        if (urlIterator < 0 || static_cast<size_t>(urlIterator) + 1 >= gamesURL.size()) {
+            urlIterator = 0;
+        } else {
+            urlIterator = urlIterator + 1;
+        }
+        // The lists are content: a shorter picture list leaves the images as they are.
+        if (urlIterator < 0 || static_cast<size_t>(urlIterator) >= gamePromotion.size()) continue;
+        const auto& picture = gamePromotion[static_cast<size_t>(urlIterator)];
+        SetSprite(promotionImage_LvlFail, picture);
+        SetSprite(promotionImage_LvlCom, picture);
+    }
+}
+
+void GameManager::ClickToOpenURL() {
+    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    if (urlIterator < 0 || static_cast<size_t>(urlIterator) >= gamesURL.size()) return;
+    if (sl::Status s = sl::Platform::OpenUrl(gamesURL[static_cast<size_t>(urlIterator)]); !s) {
+        sl::LogWarning("GAME: promotion link not opened: " + s.error());
+    }
+}

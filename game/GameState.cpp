@@ -1,0 +1,22 @@
+#include <game/GameState.h>
+
+#include <engine/core/TypeRegistry.h>
+
+namespace {
+[[maybe_unused]] const bool kStateNames = [] {
+    sl::TypeRegistry::Global().RegisterEnum<GameState>(
+        {{"Playing", 0}, {"Pause", 1}, {"Failed", 2}, {"LevelComplete", 3}, {"GameComplete", 4}});
+    return true;
+}();
+}  // namespace
+
+const char* GameStateName(GameState state) {
+    switch (state) {
+        case GameState::Playing: return "Playing";
+        case GameState::Pause: return "Pause";
+        case GameState::Failed: return "Failed";
+        case GameState::LevelComplete: return "LevelComplete";
+        case GameState::GameComplete: return "GameComplete";
+    }
+    return "Unknown";
+}

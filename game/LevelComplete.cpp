@@ -1,0 +1,34 @@
+#include <game/LevelComplete.h>
+
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/render/ParticleSystem.h>
+#include <game/CheckPoint.h>
+#include <game/GameManager.h>
+#include <game/SoundManager.h>
+#include <game/internal/Kits.h>
+
+SL_REGISTER_COMPONENT(LevelComplete, "LevelComplete") {
+    type.Field("celebration", &LevelComplete::celebration);
+}
+
+void LevelComplete::OnTriggerEntered(sl::Component& other) {
+    GameManager* manager = GameManager::instance.get();
+    if (!manager || !IsPlayerCollider(other) || manager->currentState == GameState::LevelComplete) return;
+    // The view pulls back and up for the celebration.
+    gamekit::PullBackChaseCamera(10.0f, 5.0f);
+    manager->currentState = GameState::LevelComplete;
+    StartCoroutine(WaitForConfirmation());
+}
+
+sl::Routine LevelComplete::WaitForConfirmation() {
+    if (sl::ParticleSystem* fx = celebration.get()) fx->Play();
+    SoundManager::PlaySound(SoundManager::Sound::LevelComplete);
+    co_await sl::WaitGameSeconds(4.0);
+    GameManager* manager = GameManager::instance.get();
+    if (!manager) co_return;
+    manager->currentState = GameState::LevelComplete;
+    // Runs on the controller, whatever becomes of the finish.
+    manager->StartCoroutine(manager->WiatForAdLoad());
+    manager->SetCarControllerEnabled(false);
+}

@@ -1,0 +1,32 @@
+#include <game/LevelFailed.h>
+
+#include <engine/app/Platform.h>
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <game/CheckPoint.h>
+#include <game/GameManager.h>
+#include <game/SoundManager.h>
+#include <game/internal/Kits.h>
+
+SL_REGISTER_COMPONENT(LevelFailed, "LevelFailed") {
+    type.Handler("IsRewardedVideoAvailable", &LevelFailed::IsRewardedVideoAvailable);
+}
+
+void LevelFailed::OnTriggerEntered(sl::Component& other) {
+    GameManager* manager = GameManager::instance.get();
+    if (!manager || !IsPlayerCollider(other) || manager->currentState == GameState::Failed) return;
+    manager->SetCarControllerEnabled(false);
+    if (IsRewardedVideoAvailable() && manager->currentCheckPoint >= 1) {
+        if (sl::Object* panel = manager->revivePanel.get()) panel->SetActive(true);
+        return;
+    }
+    manager->currentState = GameState::Failed;
+    manager->LevelFailed();
+    SoundManager::PlaySound(SoundManager::Sound::LevelFail);
+}
+
+bool LevelFailed::IsRewardedVideoAvailable() {
+    if (!sl::Platform::IsOnline()) return false;
+    if (gamekit::VideoNetRewardedVideoAvailable()) return true;
+    return gamekit::AdmobRewardedVideoLoaded();
+}

@@ -1,0 +1,37 @@
+#include <game/ReviveOfferwall.h>
+
+#include <engine/app/Platform.h>
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/ui/Image.h>
+#include <engine/ui/Text.h>
+#include <game/internal/Kits.h>
+
+SL_REGISTER_COMPONENT(ReviveOfferwall, "ReviveOfferwall") {
+    type.Field("offerwall", &ReviveOfferwall::offerwall);
+    type.Field("countDownFillBar", &ReviveOfferwall::countDownFillBar);
+    type.Field("countDownText", &ReviveOfferwall::countDownText);
+    type.Field("countDown", &ReviveOfferwall::countDown);
+    type.Handler("ShowRewardedVideo", &ReviveOfferwall::ShowRewardedVideo);
+    type.Handler("CancelOffer", &ReviveOfferwall::CancelOffer);
+    type.Handler("ShowOfferwall", &ReviveOfferwall::ShowOfferwall);
+    type.Handler("IsRewardedVideoAvailable", &ReviveOfferwall::IsRewardedVideoAvailable);
+}
+
+void ReviveOfferwall::ShowRewardedVideo() {
+    sl::Handle<sl::Object> panel = offerwall;
+    gamekit::ShowRewardedVideoVideoNet([panel] {
+        if (sl::Object* p = panel.get()) p->SetActive(false);
+    });
+}
+
+void ReviveOfferwall::CancelOffer() {
+    if (sl::Object* p = offerwall.get()) p->SetActive(false);
+}
+
+void ReviveOfferwall::ShowOfferwall() {}
+
+bool ReviveOfferwall::IsRewardedVideoAvailable() {
+    if (!sl::Platform::IsOnline()) return false;
+    return gamekit::VideoNetRewardedVideoAvailable();
+}
