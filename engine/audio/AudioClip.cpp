@@ -9,24 +9,26 @@
 
 namespace sl {
 
-std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int channels, int rate, std::string name) {
+std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int channels, int rate, std::string name,
+                                           bool loop) {
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->channels_ = channels;
     clip->sourceRate_ = rate;
-    clip->samples_ = audio_detail::Resample(samples, channels, rate, kMixRate);
+    clip->loop_ = loop;
+    clip->samples_ = audio_detail::Resample(samples, channels, rate, kMixRate, loop);
     clip->frames_ = clip->samples_.size() / static_cast<size_t>(channels);
     clip->SetAssetPath(std::move(name));
     return clip;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::span<const float> interleaved, int channels,
-                                                  int sampleRate, std::string name) {
+                                                  int sampleRate, std::string name, bool isLoop) {
     channels = std::clamp(channels, 1, 2);
     if (sampleRate <= 0) sampleRate = kMixRate;
     std::vector<float> samples(interleaved.begin(),
                                interleaved.begin() + static_cast<long>(interleaved.size() / channels * channels));
     for (float& s : samples) s = s == s ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-    return Make(std::move(samples), channels, sampleRate, std::move(name));
+    return Make(std::move(samples), channels, sampleRate, std::move(name), isLoop);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::FromMemory(std::span<const uint8_t> fileBytes, std::string name) {
@@ -34,7 +36,7 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromMemory(std::span<const uint8_t
     if (!decoded) return Error{decoded.error()};
     auto& d = decoded.value();
     if (d.samples.empty()) return Error{"the file holds no samples"};
-    return Make(std::move(d.samples), d.channels, d.sampleRate, std::move(name));
+    return Make(std::move(d.samples), d.channels, d.sampleRate, std::move(name), d.loops);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::FromFile(const std::filesystem::path& file) {

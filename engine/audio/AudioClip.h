@@ -22,7 +22,8 @@ public:
 
     // `interleaved` holds `channels` (1 or 2) samples per frame at `sampleRate`, in -1..1.
     static std::shared_ptr<AudioClip> FromSamples(std::span<const float> interleaved, int channels,
-                                                  int sampleRate, std::string name = "generated");
+                                                  int sampleRate, std::string name = "generated",
+                                                  bool isLoop = false);
     static Result<std::shared_ptr<AudioClip>> FromMemory(std::span<const uint8_t> fileBytes,
                                                          std::string name = "memory");
     static Result<std::shared_ptr<AudioClip>> FromFile(const std::filesystem::path& file);
@@ -34,6 +35,9 @@ public:
     double length() const { return static_cast<double>(frames_) / kMixRate; }
     // The rate of the data the clip was made from.
     int sourceRate() const { return sourceRate_; }
+    // Made as a loop (a WAV sampler chunk spanning the file, or FromSamples with `isLoop`): it was
+    // resampled as one period of a cycle, so its end runs into its start without a seam.
+    bool madeAsLoop() const { return loop_; }
     // Interleaved samples at the mix rate.
     const float* data() const { return samples_.data(); }
     float Sample(size_t frame, int channel = 0) const;
@@ -41,12 +45,14 @@ public:
 
 private:
     AudioClip() = default;
-    static std::shared_ptr<AudioClip> Make(std::vector<float> samples, int channels, int rate, std::string name);
+    static std::shared_ptr<AudioClip> Make(std::vector<float> samples, int channels, int rate, std::string name,
+                                           bool loop);
 
     std::vector<float> samples_;
     int channels_ = 1;
     size_t frames_ = 0;
     int sourceRate_ = kMixRate;
+    bool loop_ = false;
 };
 
 }  // namespace sl

@@ -43,6 +43,8 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
     uint32_t rate = 0;
     const uint8_t* data = nullptr;
     size_t dataSize = 0;
+    bool haveLoop = false;
+    uint32_t loopStart = 0, loopEnd = 0;
 
     size_t at = 12;
     while (at + 8 <= size) {
@@ -63,11 +65,17 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
                 format = U16(p + body + 24);
             }
             haveFormat = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
+        } else if (std::memcmp(chunk, "smpl", 4) == 0) {
+            // Sampler chunk: 36 bytes of header, the loop count at 28, then 24 bytes per loop.
+            if (chunkSize >= 60 && available >= 60 && U32(p + body + 28) > 0) {
+                haveLoop = true;
+                loopStart = U32(p + body + 36 + 8);
+                loopEnd = U32(p + body + 36 + 12);
+            }
+        } else if (std::memcmp(chunk, "data", 4) == 0 && !data) {
             data = p + body;
             // Writers that stream often leave the size too large or unset: keep what is there.
             dataSize = std::min(chunkSize, available);
-            break;
         }
         if (chunkSize > available) break;
         at = body + chunkSize + (chunkSize & 1);
@@ -117,6 +125,7 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
         out.samples[i] = v == v ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
     }
     FoldChannels(out.samples, channels, out.channels);
+    out.loops = haveLoop && frames > 0 && loopStart == 0 && loopEnd + 1 >= frames;
     return out;
 }
 

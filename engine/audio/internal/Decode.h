@@ -13,15 +13,19 @@ struct DecodedAudio {
     std::vector<float> samples;  // interleaved, -1..1
     int channels = 1;            // 1 or 2 (more are folded to two)
     int sampleRate = 0;
+    bool loops = false;  // a WAV sampler chunk marks the whole file as one loop
     size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
 };
 
 // WAV (PCM 8/16/24/32-bit, float 32/64, plain or extensible header) or OGG Vorbis, by content.
+// A WAV "smpl" chunk whose first loop spans the whole file marks the sound as a loop.
 Result<DecodedAudio> DecodeAudio(std::span<const uint8_t> bytes);
 Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes);
 Result<DecodedAudio> DecodeOgg(std::span<const uint8_t> bytes);
 
 // Band-limited (windowed sinc) conversion of interleaved samples from one rate to another.
-std::vector<float> Resample(const std::vector<float>& in, int channels, int inRate, int outRate);
+// `circular` treats the samples as one period of a loop, so the seam stays continuous.
+std::vector<float> Resample(const std::vector<float>& in, int channels, int inRate, int outRate,
+                            bool circular = false);
 
 }  // namespace sl::audio_detail

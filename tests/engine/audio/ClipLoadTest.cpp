@@ -261,7 +261,8 @@ TEST(AudioClip, ResamplingKeepsPitchAndLevel) {
         int rate;
         double hz;
     };
-    for (Case c : {Case{22050, 1000}, Case{32000, 3000}, Case{44100, 440}, Case{96000, 5000}}) {
+    // 44101 Hz has no small ratio to the mix rate and takes the general path.
+    for (Case c : {Case{22050, 1000}, Case{32000, 3000}, Case{44100, 440}, Case{96000, 5000}, Case{44101, 700}}) {
         const size_t frames = static_cast<size_t>(c.rate) / 5;  // 0.2 s
         std::vector<float> s(frames);
         for (size_t i = 0; i < frames; ++i) s[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * c.hz * i / c.rate));
@@ -271,6 +272,59 @@ TEST(AudioClip, ResamplingKeepsPitchAndLevel) {
         float peak = 0;
         for (size_t i = clip->frames() / 4; i < clip->frames() * 3 / 4; ++i) peak = std::max(peak, std::fabs(clip->Sample(i)));
         EXPECT_NEAR(peak, 0.5f, 0.01f) << c.rate;
+    }
+}
+
+TEST(AudioClip, ResamplingDoesNotFadeTheEnds) {
+    // A loop whose ends faded would tick at its seam every pass.
+    std::vector<float> s(2205, 0.5f);
+    auto clip = AudioClip::FromSamples(s, 1, 22050, "level");
+    ASSERT_EQ(clip->frames(), 4800u);
+    for (size_t i : {size_t{0}, size_t{1}, size_t{10}, size_t{2400}, size_t{4790}, size_t{4799}}) {
+        EXPECT_NEAR(clip->Sample(i), 0.5f, 1e-4) << i;
+    }
+}
+
+TEST(AudioClip, AWavMarkedAsAWholeLoopIsResampledWithoutASeam) {
+    // 55 whole cycles of a sine in 2205 frames at 22.05 kHz, with a sampler chunk looping it all.
+    const size_t frames = 2205;
+    std::vector<uint8_t> pcm;
+    for (size_t i = 0; i < frames; ++i) {
+        Put16(pcm, static_cast<uint16_t>(static_cast<int16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * 55 * i / frames)))));
+    }
+    auto make = [&](uint32_t loopEnd) {
+        std::vector<uint8_t> b;
+        PutTag(b, "RIFF");
+        Put32(b, 0);
+        PutTag(b, "WAVE");
+        PutTag(b, "fmt ");
+        Put32(b, 16);
+        for (uint32_t v : {1u, 1u}) Put16(b, v);
+        Put32(b, 22050);
+        Put32(b, 44100);
+        Put16(b, 2);
+        Put16(b, 16);
+        PutTag(b, "data");
+        Put32(b, static_cast<uint32_t>(pcm.size()));
+        b.insert(b.end(), pcm.begin(), pcm.end());
+        PutTag(b, "smpl");  // after the data, as many editors write it
+        Put32(b, 60);
+        for (uint32_t v : {0u, 0u, 45351u, 60u, 0u, 0u, 0u, 1u, 0u, 0u, 0u, 0u, loopEnd, 0u, 0u}) Put32(b, v);
+        return b;
+    };
+    auto whole = AudioClip::FromMemory(make(frames - 1), "loop");
+    auto part = AudioClip::FromMemory(make(frames / 2), "part loop");
+    ASSERT_TRUE(whole) << whole.error();
+    ASSERT_TRUE(part) << part.error();
+    EXPECT_TRUE(whole.value()->madeAsLoop());
+    EXPECT_FALSE(part.value()->madeAsLoop()) << "only a loop over the whole file counts";
+
+    const AudioClip& c = *whole.value();
+    ASSERT_EQ(c.frames(), 4800u);
+    // Across the seam the wave goes on as it does everywhere else.
+    for (size_t i : {size_t{4797}, size_t{4798}, size_t{4799}, size_t{0}, size_t{1}, size_t{2}}) {
+        double expected = 16000.0 / 32768.0 * std::sin(2 * std::numbers::pi * 55 * static_cast<double>(i) / 4800);
+        EXPECT_NEAR(c.Sample(i), expected, 2e-3) << i;
     }
 }
 
