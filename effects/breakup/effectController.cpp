@@ -1,0 +1,14 @@
+#include <effects/breakup/effectController.h>
+
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <kit/camfilter/ColorFlash.h>
+
+void effectController::OnFirstFrame() { StartCoroutine(SwitchFilterOn()); }
+
+sl::Routine effectController::SwitchFilterOn() {
+    co_await sl::WaitRealSeconds(kDelaySeconds);
+    if (auto* flash = object().GetComponent<sl::camfilter::ColorFlash>()) flash->SetEnabled(true);
+}
+
+SL_REGISTER_COMPONENT(effectController, "effectController") {}

@@ -1,0 +1,33 @@
+#include <effects/breakup/flurrixInitiator.h>
+
+#include <engine/core/TypeRegistry.h>
+
+#include <effects/breakup/flurrix.h>
+
+void flurrixInitiator::OnEnable() {
+    for (int i = 0; i < static_cast<int>(flurrixObjects.size()); ++i) {
+        if (executionInterval * static_cast<float>(i) <= 0.0f) {
+            // A wait always lasts until the next frame; a start without delay happens now.
+            if (flurrix* f = flurrixObjects[static_cast<size_t>(i)].get()) f->SetEnabled(true);
+            continue;
+        }
+        StartCoroutine(executeFlurrix(i));
+    }
+}
+
+void flurrixInitiator::OnDisable() {
+    StopAllCoroutines();
+    for (auto& f : flurrixObjects) {
+        if (f) f->SetEnabled(false);
+    }
+}
+
+sl::Routine flurrixInitiator::executeFlurrix(int i) {
+    co_await sl::WaitGameSeconds(executionInterval * static_cast<float>(i));
+    if (flurrix* f = flurrixObjects[static_cast<size_t>(i)].get()) f->SetEnabled(true);
+}
+
+SL_REGISTER_COMPONENT(flurrixInitiator, "flurrixInitiator") {
+    type.Field("executionInterval", &flurrixInitiator::executionInterval);
+    type.Field("flurrixObjects", &flurrixInitiator::flurrixObjects);
+}
