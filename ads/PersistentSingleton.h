@@ -1,0 +1,45 @@
+#pragma once
+// One live instance of a component type for the whole run, kept through scene loads and reached
+// from any scene as T::Instance(). The first T to come into being wins; copies that arrive with
+// later scenes remove their whole scene object when they are created. Main thread only.
+#include <engine/core/Engine.h>
+#include <engine/core/Handle.h>
+
+template <class T>
+class PersistentSingleton : public sl::Component {
+public:
+    // The surviving T: the registered one, else the first live T in the loaded scenes, else a new
+    // T on a new object. Never null while an engine runs.
+    static T* Instance() {
+        if (!Alive()) _instance = sl::Engine::Current().template FindComponent<T>();
+        if (!Alive()) {
+            sl::Engine& engine = sl::Engine::Current();
+            sl::Object* object = engine.CreateObject();
+            T* added = object->template AddComponent<T>();
+            // Inside an object batch the creation step waits for the batch's end; the new instance
+            // must be the registered, surviving one already.
+            _instance = added;
+            engine.DontDestroyOnLoad(object);
+        }
+        return _instance.get();
+    }
+
+    // The creation step.
+    void OnCreate() override {
+        if (!Alive()) {
+            _instance = static_cast<T*>(this);
+            engine().DontDestroyOnLoad(&object());
+        } else if (_instance.get() != this) {
+            engine().Destroy(&object());
+        }
+    }
+
+private:
+    // A destroyed instance, or one whose destroy is pending, counts as none.
+    static bool Alive() {
+        T* t = _instance.get();
+        return t && !t->destroyPending();
+    }
+
+    inline static sl::Handle<T> _instance;
+};

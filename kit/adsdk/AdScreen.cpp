@@ -1,0 +1,206 @@
+#include <kit/adsdk/AdScreen.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <engine/core/Log.h>
+#include <engine/input/Input.h>
+#include <engine/render/Overlay.h>
+#include <engine/render/RenderSystem.h>
+#include <engine/render/Texture.h>
+#include <engine/ui/Font.h>
+#include <engine/ui/TextLayout.h>
+#include <kit/adsdk/HouseAdArt.h>
+#include <kit/adsdk/SimulationCore.h>
+
+namespace sl::adsdk {
+namespace {
+
+// Above every UI canvas.
+constexpr int kBannerOrder = 1 << 20;
+constexpr int kCardOrder = kBannerOrder + 1;
+
+float UnitScale(glm::vec2 screen) { return std::max(1.0f, std::min(screen.x, screen.y) / 360.0f); }
+
+void Quad(const Texture* texture, const ScreenRect& r, Color color, int order) {
+    const OverlayVertex v[6] = {
+        {{r.min.x, r.min.y}, {0, 0}, color}, {{r.max.x, r.min.y}, {1, 0}, color}, {{r.max.x, r.max.y}, {1, 1}, color},
+        {{r.min.x, r.min.y}, {0, 0}, color}, {{r.max.x, r.max.y}, {1, 1}, color}, {{r.min.x, r.max.y}, {0, 1}, color},
+    };
+    Overlay::Add(texture, v, 6, order);
+}
+
+ScreenRect Inset(const ScreenRect& r, float by) { return {r.min + glm::vec2(by), r.max - glm::vec2(by)}; }
+
+}  // namespace
+
+struct AdScreen::Art {
+    std::shared_ptr<Texture> icon = MakeHouseAdIcon();
+    std::shared_ptr<Font> font;
+    bool fontTried = false;
+
+    Font* GetFont() {
+        if (!fontTried) {
+            fontTried = true;
+            auto f = Font::Default();
+            if (f) {
+                font = f.value();
+            } else {
+                LogWarning("ADSDK: ad cards are drawn without text: " + f.error());
+            }
+        }
+        return font.get();
+    }
+
+    // Text in a rectangle given with a top-left origin.
+    void Text(const std::string& text, const ScreenRect& r, float pixelSize, ui::TextAnchor anchor, Color color,
+              int order, float screenHeight) {
+        Font* f = GetFont();
+        if (!f || text.empty()) return;
+        ui::TextLayoutSettings s;
+        s.pixelSize = Font::ClampPixelSize(pixelSize);
+        s.alignment = anchor;
+        s.wrap = true;
+        glm::vec2 box = r.max - r.min;
+        glm::vec2 originBottomLeft{r.min.x, screenHeight - r.max.y};
+        auto layout = ui::LayoutText(*f, text, box, originBottomLeft, s);
+        std::vector<OverlayVertex> v;
+        v.reserve(layout.glyphs.size() * 6);
+        for (auto& g : layout.glyphs) {
+            float x0 = r.min.x + g.rect.x, x1 = x0 + g.rect.width;
+            float y0 = r.max.y - (g.rect.y + g.rect.height), y1 = y0 + g.rect.height;
+            glm::vec2 a = g.uv.uvMin, b = g.uv.uvMax;
+            v.push_back({{x0, y0}, {a.x, a.y}, color});
+            v.push_back({{x1, y0}, {b.x, a.y}, color});
+            v.push_back({{x1, y1}, {b.x, b.y}, color});
+            v.push_back({{x0, y0}, {a.x, a.y}, color});
+            v.push_back({{x1, y1}, {b.x, b.y}, color});
+            v.push_back({{x0, y1}, {a.x, b.y}, color});
+        }
+        if (!v.empty()) Overlay::Add(layout.atlas, v.data(), v.size(), order);
+    }
+};
+
+CardLayout LayoutCard(glm::vec2 screen) {
+    const float u = UnitScale(screen);
+    CardLayout l;
+    l.card = {{0, 0}, screen};
+    const float button = 36.0f * u;
+    const float margin = 12.0f * u;
+    l.close = {{screen.x - margin - button, margin}, {screen.x - margin, margin + button}};
+    const glm::vec2 skip{96.0f * u, 32.0f * u};
+    l.skip = {{screen.x - margin - skip.x, screen.y - margin - skip.y}, {screen.x - margin, screen.y - margin}};
+    return l;
+}
+
+ScreenRect LayoutBanner(glm::vec2 screen, BannerPosition position) {
+    const float u = UnitScale(screen);
+    const glm::vec2 size = glm::vec2(320.0f, 50.0f) * u;
+    float x = (screen.x - size.x) * 0.5f;
+    float y = 0.0f;
+    switch (position) {
+        case BannerPosition::Top: break;
+        case BannerPosition::Bottom: y = screen.y - size.y; break;
+        case BannerPosition::TopLeft: x = 0.0f; break;
+        case BannerPosition::TopRight: x = screen.x - size.x; break;
+        case BannerPosition::BottomLeft: x = 0.0f; y = screen.y - size.y; break;
+        case BannerPosition::BottomRight: x = screen.x - size.x; y = screen.y - size.y; break;
+        case BannerPosition::Centre: y = (screen.y - size.y) * 0.5f; break;
+    }
+    return {{x, y}, glm::vec2(x, y) + size};
+}
+
+AdScreen::AdScreen(HouseAdSettings houseAd) : houseAd_(std::move(houseAd)) {}
+
+AdScreen::~AdScreen() { delete art_; }
+
+void AdScreen::HandleInput(SimulationCore& display, SimulationCore& video) {
+    const Input& input = Input::Current();
+    std::vector<glm::vec2> presses;
+    if (input.touchSupported()) {
+        for (auto& t : input.touches()) {
+            if (t.phase == TouchPhase::Began) presses.push_back(t.position);
+        }
+    } else if (input.GetMouseButtonDown(0)) {
+        presses.push_back(input.mousePosition());
+    }
+    if (presses.empty()) return;
+    const glm::vec2 screen = RenderSystem::ScreenSize();
+    for (glm::vec2 p : presses) {
+        glm::vec2 topLeft{p.x, screen.y - p.y};  // input points have a bottom-left origin
+        SimulationCore* showing = display.showing() ? &display : video.showing() ? &video : nullptr;
+        if (showing) {
+            // The card covers the screen: nothing under it takes the press.
+            ShowView view = showing->CurrentShow();
+            CardLayout l = LayoutCard(screen);
+            if (view.canClose && l.close.Contains(topLeft)) showing->ClickClose();
+            if (view.rewarded && !view.canClose && l.skip.Contains(topLeft)) showing->ClickSkip();
+            continue;
+        }
+        for (auto& b : display.Banners()) {
+            if (b.visible && LayoutBanner(screen, b.position).Contains(topLeft)) display.ClickBanner(b.id);
+        }
+    }
+}
+
+void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
+    // Without a renderer nothing would ever clear the overlay.
+    if (!RenderSystem::Current()) return;
+    if (!art_) art_ = new Art();
+    const glm::vec2 screen = RenderSystem::ScreenSize();
+    const float u = UnitScale(screen);
+
+    for (auto& b : display.Banners()) {
+        if (!b.visible) continue;
+        ScreenRect r = LayoutBanner(screen, b.position);
+        Quad(nullptr, r, Color(0.08f, 0.10f, 0.22f, 1.0f), kBannerOrder);
+        float h = r.max.y - r.min.y;
+        ScreenRect icon{r.min + glm::vec2(4.0f * u), r.min + glm::vec2(h - 4.0f * u)};
+        Quad(art_->icon.get(), icon, Color(1, 1, 1, 1), kBannerOrder);
+        ScreenRect text{{icon.max.x + 6.0f * u, r.min.y}, {r.max.x - 22.0f * u, r.max.y}};
+        art_->Text(houseAd_.title + "  " + houseAd_.headline, text, 12.0f * u, ui::TextAnchor::MiddleLeft,
+                   Color(1, 1, 1, 1), kBannerOrder, screen.y);
+        ScreenRect mark{{r.max.x - 20.0f * u, r.min.y + 2.0f * u}, {r.max.x - 2.0f * u, r.min.y + 14.0f * u}};
+        Quad(nullptr, mark, Color(0.95f, 0.75f, 0.1f, 1.0f), kBannerOrder);
+        art_->Text("Ad", mark, 9.0f * u, ui::TextAnchor::MiddleCenter, Color(0, 0, 0, 1), kBannerOrder, screen.y);
+    }
+
+    SimulationCore* showing = display.showing() ? &display : video.showing() ? &video : nullptr;
+    if (!showing) return;
+    ShowView view = showing->CurrentShow();
+    CardLayout l = LayoutCard(screen);
+    Quad(nullptr, l.card, Color(0.02f, 0.02f, 0.05f, 0.94f), kCardOrder);
+    const float iconSide = std::min(screen.x, screen.y) * 0.35f;
+    glm::vec2 centre = screen * 0.5f;
+    ScreenRect icon{{centre.x - iconSide * 0.5f, centre.y - iconSide * 0.75f},
+                    {centre.x + iconSide * 0.5f, centre.y + iconSide * 0.25f}};
+    Quad(art_->icon.get(), icon, Color(1, 1, 1, 1), kCardOrder);
+    ScreenRect title{{0, icon.max.y + 8.0f * u}, {screen.x, icon.max.y + 40.0f * u}};
+    art_->Text(houseAd_.title, title, 26.0f * u, ui::TextAnchor::MiddleCenter, Color(1, 1, 1, 1), kCardOrder, screen.y);
+    ScreenRect headline{{screen.x * 0.1f, title.max.y}, {screen.x * 0.9f, title.max.y + 30.0f * u}};
+    art_->Text(houseAd_.headline, headline, 14.0f * u, ui::TextAnchor::UpperCenter, Color(0.85f, 0.85f, 0.9f, 1),
+               kCardOrder, screen.y);
+
+    const int secondsLeft = static_cast<int>(std::ceil(view.secondsLeft));
+    std::string status = view.canClose ? (view.rewarded ? "Reward earned" : "")
+                                       : (view.rewarded ? "Reward in " : "Ad ends in ") + std::to_string(secondsLeft);
+    ScreenRect statusRect{{12.0f * u, 12.0f * u}, {screen.x * 0.6f, 40.0f * u}};
+    art_->Text(status, statusRect, 14.0f * u, ui::TextAnchor::MiddleLeft, Color(1, 1, 1, 1), kCardOrder, screen.y);
+    if (view.testMode) {
+        ScreenRect test{{12.0f * u, screen.y - 36.0f * u}, {screen.x * 0.5f, screen.y - 12.0f * u}};
+        art_->Text("Test ad", test, 12.0f * u, ui::TextAnchor::MiddleLeft, Color(0.95f, 0.75f, 0.1f, 1), kCardOrder,
+                   screen.y);
+    }
+    if (view.canClose) {
+        Quad(nullptr, l.close, Color(1, 1, 1, 0.9f), kCardOrder);
+        art_->Text("X", Inset(l.close, 2.0f * u), 20.0f * u, ui::TextAnchor::MiddleCenter, Color(0, 0, 0, 1), kCardOrder,
+                   screen.y);
+    } else if (view.rewarded) {
+        Quad(nullptr, l.skip, Color(1, 1, 1, 0.25f), kCardOrder);
+        art_->Text("Skip", l.skip, 14.0f * u, ui::TextAnchor::MiddleCenter, Color(1, 1, 1, 1), kCardOrder, screen.y);
+    }
+}
+
+}  // namespace sl::adsdk

@@ -1,0 +1,89 @@
+#include <kit/adsdk/DisplayNetwork.h>
+
+namespace sl::adsdk {
+namespace {
+
+class SilentInterstitial final : public InterstitialSlot {
+public:
+    void Load(const LoadRequest&) override {}
+    bool IsLoaded() const override { return false; }
+    void Show() override {}
+};
+
+class SilentBanner final : public BannerSlot {
+public:
+    void Load(const LoadRequest&) override {}
+    void Hide() override {}
+    void Show() override {}
+    void Destroy() override {}
+};
+
+class SilentRewarded final : public RewardedSlot {
+public:
+    void Load(const LoadRequest&, const std::string&) override {}
+    bool IsLoaded() const override { return false; }
+    void Show() override {}
+};
+
+class SilentNativeLoader final : public NativeAdLoader {
+public:
+    void Load(const LoadRequest&) override {}
+};
+
+class SilentDisplayNetwork final : public DisplayNetwork {
+public:
+    void Start(const std::string&) override { started_ = true; }
+    bool started() const override { return started_; }
+    std::shared_ptr<InterstitialSlot> CreateInterstitial(const std::string&) override {
+        return std::make_shared<SilentInterstitial>();
+    }
+    std::shared_ptr<BannerSlot> CreateBanner(const std::string&, BannerSize, BannerPosition) override {
+        return std::make_shared<SilentBanner>();
+    }
+    std::shared_ptr<RewardedSlot> SharedRewardedVideo() override { return rewarded_; }
+    std::shared_ptr<NativeAdLoader> CreateNativeLoader(const std::string&, NativeAdFormat) override {
+        return std::make_shared<SilentNativeLoader>();
+    }
+
+private:
+    bool started_ = false;
+    std::shared_ptr<RewardedSlot> rewarded_ = std::make_shared<SilentRewarded>();
+};
+
+std::shared_ptr<DisplayNetwork>& CurrentDisplay() {
+    static std::shared_ptr<DisplayNetwork> current;
+    return current;
+}
+
+}  // namespace
+
+std::shared_ptr<DisplayNetwork> MakeSilentDisplayNetwork() { return std::make_shared<SilentDisplayNetwork>(); }
+
+DisplayNetwork& DisplayNetwork::Current() {
+    auto& current = CurrentDisplay();
+    if (!current) current = MakeSilentDisplayNetwork();
+    return *current;
+}
+
+void DisplayNetwork::SetCurrent(std::shared_ptr<DisplayNetwork> network) { CurrentDisplay() = std::move(network); }
+
+}  // namespace sl::adsdk
+
+#include <engine/core/TypeRegistry.h>
+
+namespace {
+// Scene files and scripts name banner positions.
+[[maybe_unused]] const bool gBannerPositionNames = [] {
+    using sl::adsdk::BannerPosition;
+    sl::TypeRegistry::Global().RegisterEnum<BannerPosition>({
+        {"Top", static_cast<int>(BannerPosition::Top)},
+        {"Bottom", static_cast<int>(BannerPosition::Bottom)},
+        {"TopLeft", static_cast<int>(BannerPosition::TopLeft)},
+        {"TopRight", static_cast<int>(BannerPosition::TopRight)},
+        {"BottomLeft", static_cast<int>(BannerPosition::BottomLeft)},
+        {"BottomRight", static_cast<int>(BannerPosition::BottomRight)},
+        {"Centre", static_cast<int>(BannerPosition::Centre)},
+    });
+    return true;
+}();
+}  // namespace

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <ads/PersistentSingleton.h>
+#include <ads/VideoNetAdsController.h>
+#include <engine/core/Log.h>
+
+namespace adstest {
+namespace {
+
+struct SingletonTest : ::testing::Test {
+    SingletonTest() {
+        sl::SetLogPrinting(false);
+        for (const char* scene : {"First", "Second"}) {
+            engine.scenes().RegisterScene(scene, [scene](sl::Engine& e) {
+                auto* o = e.CreateObject(std::string("Ads") + scene);
+                o->AddComponent<VideoNetAdsController>()->gameId = scene;
+                e.CreateObject(std::string("Plain") + scene);
+            });
+        }
+        engine.scenes().RegisterScene("Empty", [](sl::Engine& e) { e.CreateObject("Nothing"); });
+    }
+    sl::Engine engine;
+};
+
+TEST_F(SingletonTest, TheFirstCopyWinsAndALaterScenesCopyIsRemoved) {
+    ASSERT_TRUE(engine.scenes().LoadNow("First").ok());
+    auto* first = VideoNetAdsController::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->gameId, "First");
+
+    engine.scenes().LoadScene("Second");
+    engine.RunFrames(2);
+    EXPECT_EQ(engine.scenes().activeSceneName(), "Second");
+    EXPECT_EQ(VideoNetAdsController::Instance(), first);
+    EXPECT_EQ(VideoNetAdsController::Instance()->gameId, "First") << "the winner keeps its own settings";
+    EXPECT_NE(engine.Find("AdsFirst"), nullptr) << "the winner survived the load";
+    EXPECT_EQ(engine.Find("AdsSecond"), nullptr) << "the duplicate's whole object is gone";
+    EXPECT_NE(engine.Find("PlainSecond"), nullptr) << "the rest of the new scene is untouched";
+    EXPECT_EQ(engine.FindComponents<VideoNetAdsController>().size(), 1u);
+}
+
+TEST_F(SingletonTest, InstanceMakesOneWhenNoneExistsAndItSurvivesLoads) {
+    ASSERT_TRUE(engine.scenes().LoadNow("Empty").ok());
+    auto* made = VideoNetAdsController::Instance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->gameId, "") << "only its initial values";
+    EXPECT_EQ(made->rewardedVideoPlacementId, "rewardedVideo");
+    EXPECT_EQ(VideoNetAdsController::Instance(), made) << "made once";
+
+    engine.scenes().LoadScene("Empty");
+    engine.RunFrames(2);
+    EXPECT_EQ(VideoNetAdsController::Instance(), made);
+    EXPECT_TRUE(made->object().survivesSceneLoads());
+}
+
+TEST_F(SingletonTest, InstanceMadeWhileObjectsAreBeingBuiltStillSurvives) {
+    engine.BeginObjectBatch();
+    auto* made = VideoNetAdsController::Instance();
+    engine.EndObjectBatch();
+    ASSERT_NE(made, nullptr);
+    engine.scenes().LoadScene("Empty");
+    engine.RunFrames(2);
+    EXPECT_EQ(VideoNetAdsController::Instance(), made);
+}
+
+TEST_F(SingletonTest, ADestroyedInstanceCountsAsNone) {
+    ASSERT_TRUE(engine.scenes().LoadNow("First").ok());
+    auto* first = VideoNetAdsController::Instance();
+    engine.Destroy(&first->object());
+    // Pending destruction already counts: the same frame gets a new instance.
+    auto* next = VideoNetAdsController::Instance();
+    EXPECT_NE(next, first);
+    engine.RunFrames(1);
+    EXPECT_EQ(VideoNetAdsController::Instance(), next);
+    EXPECT_EQ(engine.FindComponents<VideoNetAdsController>().size(), 1u);
+}
+
+// A type whose creation step can be switched off, so that live copies exist that never
+// registered themselves: the search is what finds them.
+class Probe : public PersistentSingleton<Probe> {
+public:
+    static inline bool registerOnCreate = true;
+    void OnCreate() override {
+        if (registerOnCreate) PersistentSingleton<Probe>::OnCreate();
+    }
+};
+
+TEST_F(SingletonTest, InstanceSearchesTheScenesBeforeMakingOne) {
+    Probe::registerOnCreate = false;
+    auto* a = engine.CreateObject("A")->AddComponent<Probe>();
+    auto* b = engine.CreateObject("B")->AddComponent<Probe>();
+    EXPECT_EQ(Probe::Instance(), a) << "the first live one found";
+
+    engine.Destroy(&a->object());
+    engine.RunFrames(1);
+    EXPECT_EQ(Probe::Instance(), b) << "a destroyed instance is searched for again";
+    EXPECT_EQ(engine.FindComponents<Probe>().size(), 1u) << "found, not made";
+    Probe::registerOnCreate = true;
+}
+
+}  // namespace
+}  // namespace adstest
