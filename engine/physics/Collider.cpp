@@ -1,0 +1,32 @@
+#include <engine/physics/Collider.h>
+
+#include <engine/core/TypeRegistry.h>
+#include <engine/physics/PhysicsSystem.h>
+#include <engine/physics/internal/World.h>
+
+namespace sl {
+
+Collider::~Collider() {
+    if (registered_) {
+        if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Unregister(*this);
+    }
+}
+
+void Collider::OnEnable() {
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Register(*this);
+}
+
+void Collider::OnDisable() {
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Unregister(*this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const { return entry_ && entry_->body ? entry_->body->rigidbody : nullptr; }
+
+SL_REGISTER_COMPONENT(Collider, "Collider") {
+    type.Field("isTrigger", &Collider::isTrigger);
+    type.Field("center", &Collider::center);
+    type.Field("friction", &Collider::friction);
+    type.Field("bounciness", &Collider::bounciness);
+}
+
+}  // namespace sl

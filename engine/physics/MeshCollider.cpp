@@ -1,0 +1,40 @@
+#include <engine/physics/MeshCollider.h>
+
+#include <engine/core/TypeRegistry.h>
+
+namespace sl {
+
+void MeshCollider::SetTriangles(std::vector<glm::vec3> vertices, std::vector<uint32_t> indices) {
+    vertices_ = std::move(vertices);
+    indices_ = std::move(indices);
+    ++version_;
+}
+
+void MeshCollider::SetVertices(const std::vector<glm::vec3>& vertices) {
+    vertices_ = vertices;
+    ++version_;
+}
+
+void MeshCollider::SetIndices(const std::vector<uint32_t>& indices) {
+    indices_ = indices;
+    ++version_;
+}
+
+ShapeDesc MeshCollider::Describe() const {
+    ShapeDesc d;
+    d.kind = ShapeKind::Mesh;
+    d.convex = convex;
+    d.meshVersion = version_;
+    d.vertices = &vertices_;
+    d.indices = &indices_;
+    return d;
+}
+
+SL_REGISTER_COMPONENT(MeshCollider, "MeshCollider") {
+    type.Base<Collider>();
+    type.Field("convex", &MeshCollider::convex);
+    type.Property("vertices", &MeshCollider::vertices, &MeshCollider::SetVertices);
+    type.Property("indices", &MeshCollider::indices, &MeshCollider::SetIndices);
+}
+
+}  // namespace sl

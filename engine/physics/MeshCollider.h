@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <engine/physics/Collider.h>
+
+namespace sl {
+
+// A triangle mesh in the object's local space (m). Static colliders use the triangles as they are;
+// on a moving body, or with `convex` set, the convex hull of the vertices is used instead (Bullet
+// cannot move concave meshes).
+class MeshCollider : public Collider {
+public:
+    bool convex = false;
+
+    // `indices` is a triangle list; without indices every three vertices make a triangle.
+    void SetTriangles(std::vector<glm::vec3> vertices, std::vector<uint32_t> indices = {});
+    const std::vector<glm::vec3>& vertices() const { return vertices_; }
+    const std::vector<uint32_t>& indices() const { return indices_; }
+    // Content sets the two lists one at a time.
+    void SetVertices(const std::vector<glm::vec3>& vertices);
+    void SetIndices(const std::vector<uint32_t>& indices);
+    size_t triangleCount() const { return indices_.size() / 3; }
+
+    ShapeDesc Describe() const override;
+
+private:
+    std::vector<glm::vec3> vertices_;
+    std::vector<uint32_t> indices_;
+    uint64_t version_ = 0;
+};
+
+}  // namespace sl

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <engine/physics/CapsuleCollider.h>
+#include <engine/physics/MeshCollider.h>
+#include <engine/physics/Physics.h>
+
+#include "PhysicsWorld.h"
+
+namespace sl::test {
+namespace {
+
+struct RaycastTest : ::testing::Test {
+    PhysicsWorld world;
+};
+
+TEST_F(RaycastTest, DownwardRayOfFiveUnitsFindsGroundAtFourButNotAtSix) {
+    world.Ground(0.0f);
+    struct Case {
+        float height;
+        bool hits;
+        const char* why;
+    };
+    const Case cases[] = {
+        {4.0f, true, "ground 4 below, within reach"},
+        {4.999f, true, "just within reach"},
+        {6.0f, false, "ground 6 below, out of reach"},
+        {5.001f, false, "just out of reach"},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        bool found = Physics::Raycast({1, c.height, 2}, {0, -1, 0}, 5.0f, Physics::kDefaultRaycastLayers, &hit);
+        EXPECT_EQ(found, c.hits) << c.why;
+        if (found) {
+            EXPECT_NEAR(hit.distance, c.height, 1e-3f) << c.why;
+            EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+            EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+            ASSERT_NE(hit.object(), nullptr);
+            EXPECT_EQ(hit.object()->name(), "Ground");
+            EXPECT_EQ(hit.rigidbody, nullptr);
+        }
+    }
+}
+
+TEST_F(RaycastTest, RayDirectionNeedNotBeUnitAndBadRaysMiss) {
+    world.Ground(0.0f);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({0, 3, 0}, {0, -10, 0}, 5.0f, Physics::kAllLayers, &hit));
+    EXPECT_NEAR(hit.distance, 3.0f, 1e-3f);
+    EXPECT_TRUE(Physics::Raycast({0, 300, 0}, {0, -1, 0})) << "unbounded by default";
+    EXPECT_FALSE(Physics::Raycast({0, 3, 0}, {0, 0, 0}, 5.0f)) << "no direction";
+    EXPECT_FALSE(Physics::Raycast({0, 3, 0}, {0, -1, 0}, 0.0f)) << "no length";
+    EXPECT_FALSE(Physics::Raycast({0, 3, 0}, {0, 1, 0}, 50.0f)) << "nothing above";
+}
+
+TEST_F(RaycastTest, LayerMaskTriggersAndIgnoredBodiesAreRespected) {
+    world.Ground(0.0f);
+    Object* glass = world.StaticBox("Glass", {0, 2, 0}, {4, 0.2f, 4});
+    glass->SetLayer(5);
+    world.Trigger("Zone", {0, 3, 0}, {4, 0.5f, 4});
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10.0f, Physics::kAllLayers, &hit));
+    EXPECT_EQ(hit.object()->name(), "Glass") << "the trigger volume is not ground";
+
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10.0f, ~(1u << 5), &hit));
+    EXPECT_EQ(hit.object()->name(), "Ground") << "layer 5 masked out";
+
+    RaycastQuery q;
+    q.origin = {0, 5, 0};
+    q.hitTriggers = true;
+    ASSERT_TRUE(Physics::Raycast(q, &hit));
+    EXPECT_EQ(hit.object()->name(), "Zone");
+
+    Rigidbody* car = world.DynamicBox("Car", {0, 6, 0}, {2, 1, 4});
+    car->useGravity = false;
+    q.origin = {0, 8, 0};
+    q.hitTriggers = false;
+    ASSERT_TRUE(Physics::Raycast(q, &hit));
+    EXPECT_EQ(hit.rigidbody, car);
+    q.ignore = car;
+    ASSERT_TRUE(Physics::Raycast(q, &hit));
+    EXPECT_EQ(hit.object()->name(), "Glass");
+}
+
+TEST_F(RaycastTest, RayFromInsideASolidDoesNotHitIt) {
+    world.Ground(0.0f);
+    Rigidbody* car = world.DynamicBox("Car", {0, 1, 0}, {2, 1, 4});
+    car->useGravity = false;
+    Object* pillar = world.engine().CreateObject("Pillar");
+    pillar->transform().SetPosition({5, 2, 0});
+    pillar->AddComponent<CapsuleCollider>()->height = 4.0f;
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, -1, 0}, 5.0f, Physics::kAllLayers, &hit));
+    EXPECT_EQ(hit.object()->name(), "Ground") << "a ray from inside the car finds the road";
+    EXPECT_NEAR(hit.distance, 1.0f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({5, 2, 0}, {1, 0, 0}, 3.0f)) << "from inside the capsule";
+    ASSERT_TRUE(Physics::Raycast({8, 2, 0}, {-1, 0, 0}, 5.0f, Physics::kAllLayers, &hit));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f) << "the capsule from outside";
+}
+
+TEST_F(RaycastTest, RaySeesMovesAndCollidersOfChildrenWithoutAStep) {
+    Object* body = world.engine().CreateObject("Body");
+    body->transform().SetPosition({0, 10, 0});
+    Object* arm = world.engine().CreateObject("Arm", body);
+    arm->transform().SetLocalPosition({3, 0, 0});
+    arm->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    body->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    auto* rb = body->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
+    EXPECT_EQ(hit.object()->name(), "Arm") << "the compound child is reported as itself";
+    EXPECT_EQ(hit.rigidbody, rb);
+    ASSERT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
+    EXPECT_EQ(hit.object()->name(), "Body");
+
+    body->transform().SetPosition({0, 5, 0});  // game code moves it; no step in between
+    ASSERT_TRUE(Physics::Raycast({3, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
+    EXPECT_NEAR(hit.point.y, 5.5f, 1e-3f);
+}
+
+TEST_F(RaycastTest, MeshColliderIsHitOnItsTriangles) {
+    Object* o = world.engine().CreateObject("Terrain");
+    o->transform().SetPosition({0, 1, 0});
+    o->transform().SetLocalScale({2, 1, 2});
+    auto* mesh = o->AddComponent<MeshCollider>();
+    // A 10 x 10 quad (20 x 20 after the scale) sloping up along +x by 0.5 per unit.
+    mesh->SetTriangles({{-5, -2.5f, -5}, {5, 2.5f, -5}, {5, 2.5f, 5}, {-5, -2.5f, 5}}, {0, 2, 1, 0, 3, 2});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({4, 20, 0}, {0, -1, 0}, 40.0f, Physics::kAllLayers, &hit));
+    EXPECT_NEAR(hit.point.y, 1.0f + 0.25f * 4.0f, 1e-3f);  // slope 0.25 per world unit after scaling x by 2
+    EXPECT_FALSE(Physics::Raycast({12, 20, 0}, {0, -1, 0}, 40.0f)) << "past the edge";
+}
+
+TEST_F(RaycastTest, MeshWithBrokenIndicesIsLoadedWithoutTheBadTriangles) {
+    LogCapture log;
+    Object* o = world.engine().CreateObject("Broken");
+    auto* mesh = o->AddComponent<MeshCollider>();
+    mesh->SetTriangles({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 99});
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({3, 5, -1}, {0, -1, 0}, 10.0f, Physics::kAllLayers, &hit));
+    EXPECT_FALSE(Physics::Raycast({-3, 5, 1}, {0, -1, 0}, 10.0f)) << "the broken triangle is left out";
+    EXPECT_TRUE(log.Contains("PHYSICS: mesh collider 'Broken'"));
+}
+
+}  // namespace
+}  // namespace sl::test
+
+// Without a physics system (a run that never set one up) queries miss instead of crashing.
+TEST(RaycastWithoutWorld, Misses) {
+    sl::SetLogPrinting(false);
+    sl::Engine engine;
+    sl::RaycastHit hit;
+    EXPECT_FALSE(sl::Physics::Raycast({0, 1, 0}, {0, -1, 0}, 5.0f, sl::Physics::kAllLayers, &hit));
+}
