@@ -1,10 +1,11 @@
 #pragma once
 // A 2D RGBA8 texture: loaded from a PNG asset or made from pixels in memory. Pixels are kept on
-// the CPU so the null backend and read-back tests can use them; the GPU copy is made lazily by
-// the active backend and dropped when the texture dies.
+// the CPU (rows top to bottom, so uv v = 0 is the top row) and the active backend uploads them
+// when the texture is first drawn, again after SetPixels, and frees its copy when the texture dies.
+// A render target is a texture too (see RenderTarget.h): its pixels live only on the GPU.
 #include <cstdint>
 #include <memory>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include <engine/core/Asset.h>
@@ -17,13 +18,23 @@ class Image;
 enum class TextureFilter { Nearest, Linear };
 enum class TextureWrap { Clamp, Repeat };
 
+// What a backend keeps for a texture; freed with it.
+struct GpuTexture {
+    uint32_t handle = 0;
+    uint32_t deviceGeneration = 0;  // which device made it (0: none)
+    uint64_t uploadedVersion = 0;
+};
+
 class Texture : public Asset {
 public:
     Texture(int width, int height, std::vector<uint8_t> rgba);
     ~Texture() override;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
 
     // Copies width * height * 4 bytes, rows top to bottom.
     static std::shared_ptr<Texture> FromPixels(int w, int h, const uint8_t* rgba);
+    // An image's rows run bottom to top; they are flipped.
     static std::shared_ptr<Texture> FromImage(const Image& image);
     static Result<std::shared_ptr<Texture>> FromPngFile(const std::string& path);
     // A 1x1 white texture shared by untextured draws.
@@ -32,17 +43,24 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    virtual bool isRenderTarget() const { return false; }
 
     // Replaces the pixels (same or new size); the GPU copy is refreshed on next use.
     void SetPixels(int w, int h, const uint8_t* rgba);
+    uint64_t version() const { return version_; }
 
     TextureFilter filter = TextureFilter::Linear;
     TextureWrap wrap = TextureWrap::Clamp;
 
-    // Backend bookkeeping: a handle and the pixel version it was uploaded from.
-    uint32_t gpuHandle = 0;
-    uint64_t uploadedVersion = 0;
-    uint64_t version() const { return version_; }
+    GpuTexture gpu;
+
+protected:
+    Texture() = default;
+    void SetSize(int w, int h) {
+        width_ = w;
+        height_ = h;
+        ++version_;
+    }
 
 private:
     int width_ = 0;

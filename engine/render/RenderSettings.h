@@ -1,0 +1,31 @@
+#pragma once
+// Per-scene lighting and sky: ambient light and the sky material that cameras clearing to the sky
+// draw. One RenderSettings component per scene; the most recently enabled one is in force. Game
+// code swaps the sky through SetSkyMaterial (which makes a settings object when the scene has none).
+#include <memory>
+
+#include <engine/core/Color.h>
+#include <engine/core/Component.h>
+#include <engine/render/Material.h>
+
+namespace sl {
+
+class RenderSettings : public Component {
+public:
+    Color ambientColor{0.42f, 0.45f, 0.52f, 1.0f};
+    float ambientIntensity = 1.0f;
+    std::shared_ptr<Material> skyMaterial;  // null = the built-in sky
+
+    // The settings in force, or null.
+    static RenderSettings* Active();
+    static void SetSkyMaterial(std::shared_ptr<Material> material);
+    // The sky drawn now (the built-in sky when none is set).
+    static std::shared_ptr<Material> SkyMaterial();
+    // ambientColor x ambientIntensity, or the default.
+    static Color Ambient();
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace sl

@@ -1,0 +1,216 @@
+#include <engine/render/RenderSystem.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include <engine/core/Log.h>
+#include <engine/input/Input.h>
+#include <engine/render/Overlay.h>
+#include <engine/render/ParticleSystem.h>
+#include <engine/render/TrailRenderer.h>
+#include <engine/render/detail/Registry.h>
+#include <engine/render/detail/SceneRenderer.h>
+#include <engine/render/gl/Device.h>
+
+namespace sl {
+
+namespace {
+RenderSystem* gCurrent = nullptr;
+}
+
+Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine, const RenderSystemDesc& desc) {
+    auto backend = CreateRenderBackend(desc);
+    if (!backend) return Error{backend.error()};
+    std::unique_ptr<RenderSystem> rs(new RenderSystem(engine, std::move(backend.value()), desc));
+    if (rs->backend_->hasGpu()) {
+        auto device = gl::Device::Create(rs->backend_->isGles());
+        if (!device) return Error{device.error()};
+        rs->device_ = std::move(device.value());
+        LogInfo("RENDER: " + std::string(rs->backend_->name()) + " backend, " + rs->backend_->description());
+    }
+    rs->scene_ = std::make_unique<SceneRenderer>(rs->device_.get());
+    rs->EnsureScreen();
+    if (rs->backend_->kind() == RenderBackendKind::Window) {
+        RenderSystem* self = rs.get();
+        Input::Current().SetEventPump([self] { self->PumpEvents(); });
+    }
+    engine.AddSystem(rs.get());
+    gCurrent = rs.get();
+    return rs;
+}
+
+RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend, const RenderSystemDesc& desc)
+    : engine_(engine), backend_(std::move(backend)), targetFrameRate_(desc.targetFrameRate) {}
+
+RenderSystem::~RenderSystem() {
+    engine_.RemoveSystem(this);
+    if (backend_->kind() == RenderBackendKind::Window) Input::Current().SetEventPump(nullptr);
+    Overlay::Clear();
+    screen_.reset();
+    scene_.reset();
+    device_.reset();  // before the context goes
+    backend_.reset();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+RenderSystem* RenderSystem::Current() { return gCurrent; }
+
+glm::ivec2 RenderSystem::ScreenSize() { return gCurrent ? gCurrent->screenSize() : glm::ivec2(1280, 720); }
+
+RenderBackendKind RenderSystem::backendKind() const { return backend_->kind(); }
+
+bool RenderSystem::hasGpu() const { return device_ != nullptr; }
+
+glm::ivec2 RenderSystem::screenSize() const { return screen_ ? glm::ivec2(screen_->width(), screen_->height()) : backend_->drawableSize(); }
+
+void RenderSystem::SetTargetFrameRate(int framesPerSecond) {
+    targetFrameRate_ = framesPerSecond > 0 ? framesPerSecond : -1;
+    nextFrameTime_ = {};
+}
+
+void RenderSystem::SetFullscreen(bool on) { backend_->SetFullscreen(on); }
+
+bool RenderSystem::fullscreen() const { return backend_->fullscreen(); }
+
+void RenderSystem::EnsureScreen() {
+    glm::ivec2 size = backend_->drawableSize();
+    if (!screen_) screen_ = RenderTarget::Create(size.x, size.y, 24);
+    else if (screen_->width() != size.x || screen_->height() != size.y) screen_->Resize(size.x, size.y);
+}
+
+void RenderSystem::PumpEvents() {
+    pumpedThisFrame_ = true;
+    backend_->PumpEvents([this](const WindowEvent& e) { HandleEvent(e); });
+}
+
+void RenderSystem::HandleEvent(const WindowEvent& e) {
+    Input& in = Input::Current();
+    using T = WindowEvent::Type;
+    switch (e.type) {
+        case T::KeyDown:
+            if (e.repeat) break;
+            if (e.key == Key::F11) SetFullscreen(!fullscreen());
+            if (e.key == Key::F12) {
+                std::string path = screenshotFolder + "/stuntline-" + std::to_string(++screenshotCounter_) + ".png";
+                if (Status s = SaveScreenshot(path); s) LogInfo("RENDER: screenshot " + path);
+                else LogWarning(s.error());
+            }
+            if (e.key != Key::None) in.KeyDown(e.key);
+            break;
+        case T::KeyUp:
+            if (e.key != Key::None) in.KeyUp(e.key);
+            break;
+        case T::MouseMove: in.MouseMove(e.position); break;
+        case T::MouseButtonDown:
+        case T::MouseButtonUp:
+            in.MouseMove(e.position);
+            in.MouseButton(e.button, e.type == T::MouseButtonDown);
+            break;
+        case T::MouseWheel: in.Scroll(e.delta); break;
+        case T::TouchBegin: in.TouchBegin(e.touchId, e.position); break;
+        case T::TouchMove: in.TouchMove(e.touchId, e.position); break;
+        case T::TouchEnd: in.TouchEnd(e.touchId, e.position); break;
+        case T::GamepadAdded: in.GamepadConnected(true); break;
+        case T::GamepadRemoved: in.GamepadConnected(false); break;
+        case T::GamepadButtonDown:
+        case T::GamepadButtonUp: in.GamepadButton(e.padButton, e.type == T::GamepadButtonDown); break;
+        case T::GamepadAxis: in.GamepadAxis(e.padAxis, e.value); break;
+        // Nothing is paused or dropped on focus loss; only held keys are let go.
+        case T::FocusLost: in.ReleaseAll(); break;
+        case T::QuitRequested: engine_.Quit(); break;
+        case T::TextInput:
+        case T::FocusGained:
+        case T::Resized: break;
+    }
+    if (listener_) listener_->OnWindowEvent(e);
+}
+
+void RenderSystem::OnFrameBegin() {
+    // Normally the input system runs the pump first thing in the frame; without one, pump here.
+    if (!pumpedThisFrame_) PumpEvents();
+}
+
+void RenderSystem::OnRender() {
+    DrawFrame();
+    pumpedThisFrame_ = false;
+}
+
+void RenderSystem::StepEffects(float seconds) {
+    // Copies: a step never enables or disables components, but stay safe against it.
+    std::vector<ParticleSystem*> systems = detail::ParticleSystems().items();
+    for (ParticleSystem* ps : systems) ps->Simulate(seconds);
+    std::vector<Renderer*> renderers = detail::Renderers().items();
+    for (Renderer* r : renderers) {
+        if (r->kind() == RendererKind::Trail) static_cast<TrailRenderer*>(r)->Simulate(seconds);
+    }
+}
+
+void RenderSystem::RenderCamera(Camera& camera) {
+    EnsureScreen();
+    frameStats_.Add(scene_->RenderCamera(camera, *screen_));
+}
+
+void RenderSystem::DrawFrame() {
+    StepEffects(engine_.time().deltaTime());
+    EnsureScreen();
+    for (Camera* camera : Camera::allCameras()) frameStats_.Add(scene_->RenderCamera(*camera, *screen_));
+    frameStats_.Add(scene_->DrawOverlay(*screen_));
+    Overlay::Clear();
+    if (device_) backend_->Present(screen_->gpuFramebuffer, {screen_->width(), screen_->height()});
+    lastStats_ = frameStats_;
+    frameStats_ = {};
+    ++framesDrawn_;
+    Pace();
+}
+
+void RenderSystem::Pace() {
+    if (!backend_->paced() || targetFrameRate_ <= 0) return;
+    using Clock = std::chrono::steady_clock;
+    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate_));
+    auto now = Clock::now();
+    if (nextFrameTime_ == Clock::time_point{} || now - nextFrameTime_ > period) nextFrameTime_ = now;
+    nextFrameTime_ += period;
+    if (nextFrameTime_ > now) std::this_thread::sleep_until(nextFrameTime_);
+}
+
+void RenderSystem::ReadBack(const RenderTarget* source, const PixelRect& rect, Image& into, int destX, int destY) {
+    EnsureScreen();
+    const RenderTarget& src = source ? *source : *screen_;
+    int x0 = std::max(0, static_cast<int>(rect.x)), y0 = std::max(0, static_cast<int>(rect.y));
+    int x1 = std::min(src.width(), static_cast<int>(rect.x + rect.width));
+    int y1 = std::min(src.height(), static_cast<int>(rect.y + rect.height));
+    // Shift by what the clip removed, then clip again to the image.
+    destX += x0 - static_cast<int>(rect.x);
+    destY += y0 - static_cast<int>(rect.y);
+    if (destX < 0) {
+        x0 -= destX;
+        destX = 0;
+    }
+    if (destY < 0) {
+        y0 -= destY;
+        destY = 0;
+    }
+    x1 = std::min(x1, x0 + into.width() - destX);
+    y1 = std::min(y1, y0 + into.height() - destY);
+    int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) return;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 0);
+    if (device_) device_->ReadPixels(const_cast<RenderTarget&>(src), x0, y0, w, h, pixels.data());
+    for (int row = 0; row < h; ++row) {
+        std::memcpy(into.data() + (static_cast<size_t>(destY + row) * into.width() + destX) * 4,
+                    pixels.data() + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4);
+    }
+}
+
+Image RenderSystem::ReadBack(const RenderTarget* source) {
+    EnsureScreen();
+    const RenderTarget& src = source ? *source : *screen_;
+    Image image(src.width(), src.height());
+    ReadBack(source, {0, 0, static_cast<float>(src.width()), static_cast<float>(src.height())}, image);
+    return image;
+}
+
+Status RenderSystem::SaveScreenshot(const std::string& path) { return ReadBack(nullptr).SavePng(path); }
+
+}  // namespace sl

@@ -1,0 +1,118 @@
+#pragma once
+// engine/render: meshes, materials and shaders, textures and sprites, cameras, lights and the sky,
+// render targets and read-back into images, particles and trails, the 2D overlay, and the three
+// backends (window, offscreen, null) behind RenderBackend.
+//
+// Rules: nothing above this module sees GL, EGL or SDL types (they stay in the .cpp files and the
+// private gl/ and backend/ folders); everything here runs on the main thread; every component works
+// in the null backend (no GL): particles simulate, cameras project, render targets and read-back
+// give blank images of the right size. Game code never calls GL.
+//
+// One frame (OnRender): particles and trails step; every enabled camera renders in depth order
+// (cameras with a target first); the overlay is drawn over the screen; the frame is presented and,
+// in a window, paced to the target frame rate.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include <engine/core/Engine.h>
+#include <engine/core/Result.h>
+#include <engine/render/Camera.h>
+#include <engine/render/Image.h>
+#include <engine/render/RenderBackend.h>
+#include <engine/render/RenderStats.h>
+#include <engine/render/RenderTarget.h>
+#include <engine/render/WindowEvent.h>
+
+namespace sl {
+
+namespace gl {
+class Device;
+}
+class SceneRenderer;
+
+class RenderSystem : public EngineSystem {
+public:
+    // Makes the backend and adds the system to `engine`. A window without a display fails with one
+    // message naming --offscreen and --headless.
+    static Result<std::unique_ptr<RenderSystem>> Create(Engine& engine, const RenderSystemDesc& desc);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // The system of the running engine, or null.
+    static RenderSystem* Current();
+    // The current system's screen size, or 1280 x 720 without one.
+    static glm::ivec2 ScreenSize();
+
+    RenderBackendKind backendKind() const;
+    const RenderBackend& backend() const { return *backend_; }
+    bool hasGpu() const;
+
+    // Drawable pixels of the screen (the window's, or the offscreen/null size).
+    glm::ivec2 screenSize() const;
+
+    // Frames a second the window is held to; -1 = uncapped (vsync). Offscreen and null runs are
+    // never held back.
+    void SetTargetFrameRate(int framesPerSecond);
+    int targetFrameRate() const { return targetFrameRate_; }
+    void SetFullscreen(bool on);
+    bool fullscreen() const;
+
+    // Writes the last drawn frame as a PNG (blank in the null backend).
+    Status SaveScreenshot(const std::string& path);
+    // Folder for F12 screenshots in the window (default: the current folder).
+    std::string screenshotFolder = ".";
+
+    // Copies `rect` (pixels from the bottom-left, clipped to the source) of a render target (null
+    // = the screen) into `into` at (destX, destY). The image keeps its size; what falls outside it
+    // is dropped. Blank pixels in the null backend.
+    void ReadBack(const RenderTarget* source, const PixelRect& rect, Image& into, int destX = 0, int destY = 0);
+    // The whole source as a new image.
+    Image ReadBack(const RenderTarget* source);
+
+    // Platform events of the window backend go to sl::Input (through its event pump) and then to
+    // this listener, if any. F11 toggles full screen and F12 saves a screenshot.
+    void SetEventListener(WindowEventListener* listener) { listener_ = listener; }
+
+    // The last finished frame's figures, and those of the frame being drawn.
+    const RenderStats& stats() const { return lastStats_; }
+    const RenderStats& frameStats() const { return frameStats_; }
+    uint64_t framesDrawn() const { return framesDrawn_; }
+
+    // Draws one camera now (Camera::Render).
+    void RenderCamera(Camera& camera);
+    // Steps particles and trails by `seconds` (part of every frame).
+    void StepEffects(float seconds);
+    // One whole frame: effects, cameras, overlay, present. OnRender calls it.
+    void DrawFrame();
+
+    // EngineSystem
+    void OnFrameBegin() override;
+    void OnRender() override;
+
+private:
+    RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend, const RenderSystemDesc& desc);
+    void HandleEvent(const WindowEvent& e);
+    void PumpEvents();
+    void EnsureScreen();
+    void Pace();
+
+    Engine& engine_;
+    std::unique_ptr<RenderBackend> backend_;
+    std::unique_ptr<gl::Device> device_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::shared_ptr<RenderTarget> screen_;  // what frames are drawn into before presenting
+    WindowEventListener* listener_ = nullptr;
+    int targetFrameRate_ = -1;
+    RenderStats frameStats_;
+    RenderStats lastStats_;
+    uint64_t framesDrawn_ = 0;
+    bool pumpedThisFrame_ = false;
+    std::chrono::steady_clock::time_point nextFrameTime_{};
+    int screenshotCounter_ = 0;
+};
+
+}  // namespace sl

@@ -1,0 +1,85 @@
+#include <engine/render/Renderer.h>
+
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/render/Camera.h>
+#include <engine/render/Light.h>
+#include <engine/render/MeshRenderer.h>
+#include <engine/render/ParticleSystem.h>
+#include <engine/render/RenderSettings.h>
+#include <engine/render/detail/Defaults.h>
+#include <engine/render/detail/Registry.h>
+
+namespace sl {
+
+namespace detail {
+Registry<Renderer>& Renderers() {
+    static Registry<Renderer> r;
+    return r;
+}
+Registry<ParticleSystem>& ParticleSystems() {
+    static Registry<ParticleSystem> r;
+    return r;
+}
+OrderedRegistry<Camera>& Cameras() {
+    static OrderedRegistry<Camera> r;
+    return r;
+}
+OrderedRegistry<Light>& Lights() {
+    static OrderedRegistry<Light> r;
+    return r;
+}
+OrderedRegistry<RenderSettings>& Settings() {
+    static OrderedRegistry<RenderSettings> r;
+    return r;
+}
+}  // namespace detail
+
+void Renderer::SetSharedMaterial(const std::shared_ptr<Material>& material) {
+    material_ = material;
+    ownsMaterial_ = false;
+}
+
+const std::shared_ptr<Material>& Renderer::material() {
+    if (material_ && !ownsMaterial_) {
+        material_ = material_->Clone();
+        ownsMaterial_ = true;
+    }
+    return material_;
+}
+
+const Material& Renderer::drawMaterial() const { return material_ ? *material_ : *detail::DefaultMaterial(); }
+
+void Renderer::OnEnable() { detail::Renderers().Add(this); }
+
+void Renderer::OnDisable() { detail::Renderers().Remove(this); }
+
+Bounds MeshRenderer::worldBounds() const {
+    if (!mesh) {
+        glm::vec3 p = transform().position();
+        return {p, p};
+    }
+    const Bounds& local = mesh->bounds();
+    const glm::mat4& m = transform().localToWorld();
+    glm::vec3 center = glm::vec3(m * glm::vec4(local.center(), 1.0f));
+    glm::vec3 half = local.size() * 0.5f;
+    glm::vec3 extent(0.0f);
+    for (int i = 0; i < 3; ++i) {
+        extent += glm::abs(glm::vec3(m[i])) * half[i];
+    }
+    return {center - extent, center + extent};
+}
+
+SL_REGISTER_COMPONENT(Renderer, "Renderer") {
+    type.Property("material", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial);
+    type.Field("sortingOrder", &Renderer::sortingOrder);
+}
+
+SL_REGISTER_COMPONENT(MeshRenderer, "MeshRenderer") {
+    type.Base<Renderer>();
+    type.Field("mesh", &MeshRenderer::mesh);
+}
+
+SL_REGISTER_COMPONENT(SkinnedMeshRenderer, "SkinnedMeshRenderer") { type.Base<MeshRenderer>(); }
+
+}  // namespace sl

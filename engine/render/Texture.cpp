@@ -1,0 +1,119 @@
+#include <engine/render/Texture.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <stb_image.h>
+
+#include <engine/core/Assets.h>
+#include <engine/render/Image.h>
+#include <engine/render/gl/GpuResources.h>
+
+namespace sl {
+
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
+    : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(std::move(rgba)) {
+    pixels_.resize(static_cast<size_t>(width_) * height_ * 4, 255);
+}
+
+Texture::~Texture() { gl::ReleaseTexture(gpu); }
+
+std::shared_ptr<Texture> Texture::FromPixels(int w, int h, const uint8_t* rgba) {
+    w = std::max(0, w);
+    h = std::max(0, h);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 255);
+    if (rgba) std::memcpy(pixels.data(), rgba, pixels.size());
+    return std::make_shared<Texture>(w, h, std::move(pixels));
+}
+
+std::shared_ptr<Texture> Texture::FromImage(const Image& image) {
+    std::vector<uint8_t> pixels(image.byteSize());
+    size_t row = static_cast<size_t>(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(&pixels[static_cast<size_t>(image.height() - 1 - y) * row], image.data() + y * row, row);
+    }
+    return std::make_shared<Texture>(image.width(), image.height(), std::move(pixels));
+}
+
+Result<std::shared_ptr<Texture>> Texture::FromPngFile(const std::string& path) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!data) {
+        const char* why = stbi_failure_reason();
+        return Error{"RENDER: could not read texture '" + path + "': " + (why ? why : "unknown error")};
+    }
+    auto texture = FromPixels(w, h, data);
+    stbi_image_free(data);
+    return texture;
+}
+
+const std::shared_ptr<Texture>& Texture::White() {
+    static const std::shared_ptr<Texture> white = [] {
+        const uint8_t px[4] = {255, 255, 255, 255};
+        auto t = FromPixels(1, 1, px);
+        t->SetAssetPath("builtin:white");
+        return t;
+    }();
+    return white;
+}
+
+void Texture::SetPixels(int w, int h, const uint8_t* rgba) {
+    width_ = std::max(0, w);
+    height_ = std::max(0, h);
+    pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+    if (rgba) std::memcpy(pixels_.data(), rgba, pixels_.size());
+    ++version_;
+}
+
+namespace {
+
+// A soft round dot for particles: white, alpha falling off to the edge.
+std::shared_ptr<Texture> MakeParticleDot() {
+    const int n = 64;
+    std::vector<uint8_t> px(n * n * 4, 255);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            float dx = (x + 0.5f) / n * 2.0f - 1.0f, dy = (y + 0.5f) / n * 2.0f - 1.0f;
+            float d = std::sqrt(dx * dx + dy * dy);
+            float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+            px[(y * n + x) * 4 + 3] = static_cast<uint8_t>(std::lround(a * a * (3 - 2 * a) * 255.0f));
+        }
+    }
+    return Texture::FromPixels(n, n, px.data());
+}
+
+std::shared_ptr<Texture> MakeChecker() {
+    const int n = 8;
+    std::vector<uint8_t> px(n * n * 4, 255);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            uint8_t v = ((x + y) & 1) ? 255 : 160;
+            for (int c = 0; c < 3; ++c) px[(y * n + x) * 4 + c] = v;
+        }
+    }
+    auto t = Texture::FromPixels(n, n, px.data());
+    t->filter = TextureFilter::Nearest;
+    t->wrap = TextureWrap::Repeat;
+    return t;
+}
+
+Result<std::shared_ptr<Asset>> LoadTexture(const std::filesystem::path& file, std::string_view name) {
+    if (file.empty()) {
+        std::shared_ptr<Texture> t;
+        if (name == "white") t = Texture::White();
+        else if (name == "particle") t = MakeParticleDot();
+        else if (name == "checker") t = MakeChecker();
+        else return Error{"RENDER: unknown builtin texture '" + std::string(name) + "' (known: white, particle, checker)"};
+        return std::shared_ptr<Asset>(t);
+    }
+    auto t = Texture::FromPngFile(file.string());
+    if (!t) return Error{t.error()};
+    return std::shared_ptr<Asset>(t.value());
+}
+
+}  // namespace
+
+SL_REGISTER_ASSET_LOADER(Texture, "texture", LoadTexture);
+
+}  // namespace sl

@@ -1,0 +1,359 @@
+#include <engine/render/detail/SceneRenderer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <engine/core/Object.h>
+#include <engine/render/Light.h>
+#include <engine/render/MeshRenderer.h>
+#include <engine/render/Overlay.h>
+#include <engine/render/ParticleSystem.h>
+#include <engine/render/RenderSettings.h>
+#include <engine/render/TrailRenderer.h>
+#include <engine/render/detail/Defaults.h>
+#include <engine/render/detail/Registry.h>
+
+namespace sl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Dynamic geometry has no mesh of its own; this marks it in the mesh-change count.
+const Mesh* const kDynamicMesh = reinterpret_cast<const Mesh*>(static_cast<uintptr_t>(1));
+
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        glm::vec4 row[4];
+        for (int i = 0; i < 4; ++i) row[i] = glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]);
+        planes[0] = row[3] + row[0];
+        planes[1] = row[3] - row[0];
+        planes[2] = row[3] + row[1];
+        planes[3] = row[3] - row[1];
+        planes[4] = row[3] + row[2];
+        planes[5] = row[3] - row[2];
+    }
+    bool Intersects(const Bounds& b) const {
+        for (const glm::vec4& p : planes) {
+            glm::vec3 far(p.x >= 0 ? b.max.x : b.min.x, p.y >= 0 ? b.max.y : b.min.y, p.z >= 0 ? b.max.z : b.min.z);
+            if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0.0f) return false;
+        }
+        return true;
+    }
+};
+
+bool InMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u); }
+
+Color Mix(const Color& a, const Color& b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+void PushQuad(std::vector<gl::DynamicVertex>& out, glm::vec3 tl, glm::vec3 tr, glm::vec3 br, glm::vec3 bl, glm::vec4 c) {
+    out.push_back({tl, {0, 0}, c});
+    out.push_back({tr, {1, 0}, c});
+    out.push_back({br, {1, 1}, c});
+    out.push_back({tl, {0, 0}, c});
+    out.push_back({br, {1, 1}, c});
+    out.push_back({bl, {0, 1}, c});
+}
+
+}  // namespace
+
+RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& screen) {
+    auto start = Clock::now();
+    RenderStats stats;
+    stats.cameras = 1;
+    RenderTarget& target = camera.targetTexture ? *camera.targetTexture : screen;
+    PixelRect r = camera.pixelRect();
+    int x = static_cast<int>(std::lround(r.x)), y = static_cast<int>(std::lround(r.y));
+    int w = static_cast<int>(std::lround(r.width)), h = static_cast<int>(std::lround(r.height));
+    if (w <= 0 || h <= 0) return stats;
+
+    glm::mat4 view = camera.viewMatrix();
+    glm::mat4 proj = camera.projectionMatrix();
+    glm::mat4 viewProj = proj * view;
+    glm::vec3 eye = camera.transform().position();
+    glm::vec3 forward = camera.transform().forward();
+
+    gl::FrameUniforms frame;
+    frame.viewProj = viewProj;
+    frame.invViewProj = glm::inverse(viewProj);
+    frame.cameraPos = eye;
+    Color ambient = RenderSettings::Ambient();
+    frame.ambient = {ambient.r, ambient.g, ambient.b};
+    if (Light* sun = Light::Sun()) {
+        frame.lightDir = glm::normalize(sun->transform().forward());
+        frame.lightColor = glm::vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
+        frame.hasSun = true;
+    }
+
+    lastShader_ = -1;
+    lastMaterial_ = 0;
+    lastMesh_ = nullptr;
+    bool ready = device_ && device_->BindTarget(target);
+    if (ready) {
+        device_->SetViewport(x, y, w, h);
+        device_->BeginCamera(frame);
+        switch (camera.clearFlags) {
+            case CameraClear::Sky:
+            case CameraClear::SolidColor: device_->Clear(true, camera.backgroundColor, true); break;
+            case CameraClear::DepthOnly: device_->Clear(false, {}, true); break;
+            case CameraClear::Nothing: break;
+        }
+    }
+    if (camera.clearFlags == CameraClear::Sky) {
+        if (ready) device_->DrawSky(*RenderSettings::SkyMaterial());
+        ++stats.drawCalls;
+        ++stats.shaderChanges;
+        ++stats.materialChanges;
+    }
+
+    Collect(camera, viewProj, eye, forward, stats);
+    if (!ready) {
+        // Without a device the draws are only counted.
+        gl::Device* keep = device_;
+        device_ = nullptr;
+        Submit(camera, stats);
+        device_ = keep;
+    } else {
+        Submit(camera, stats);
+    }
+    stats.stateChanges = stats.shaderChanges + stats.materialChanges + stats.meshChanges;
+    stats.submissionSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return stats;
+}
+
+void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 forward, RenderStats& stats) {
+    items_.clear();
+    Frustum frustum(viewProj);
+    const uint32_t mask = camera.cullingMask;
+    auto distanceOf = [&](glm::vec3 p) { return camera.orthographic ? glm::dot(p - eye, forward) : glm::length(p - eye); };
+
+    for (Renderer* r : detail::Renderers().items()) {
+        if (!InMask(mask, r->object().layer())) continue;
+        const Material& mat = r->drawMaterial();
+        Item item;
+        item.mat = &mat;
+        item.queue = mat.renderQueue();
+        item.order = r->sortingOrder;
+        item.shader = mat.shader().id;
+        item.material = mat.id();
+        item.source = r;
+        if (r->kind() == RendererKind::Mesh) {
+            auto* mr = static_cast<MeshRenderer*>(r);
+            if (!mr->mesh || mr->mesh->indices.empty()) continue;
+            Bounds b = mr->worldBounds();
+            if (!frustum.Intersects(b)) {
+                ++stats.renderersCulled;
+                continue;
+            }
+            item.mesh = mr->mesh.get();
+            item.kind = ItemKind::Mesh;
+            if (item.queue >= RenderQueue::Transparent) item.distance = distanceOf(b.center());
+            ++stats.renderersDrawn;
+        } else {
+            auto* trail = static_cast<TrailRenderer*>(r);
+            if (trail->positionCount() < 1) continue;
+            item.kind = ItemKind::Trail;
+            item.distance = distanceOf(trail->transform().position());
+        }
+        items_.push_back(item);
+    }
+    for (ParticleSystem* ps : detail::ParticleSystems().items()) {
+        if (!ps->renderer.enabled || ps->particleCount() == 0 || !InMask(mask, ps->object().layer())) continue;
+        const Material& mat = ps->renderer.material ? *ps->renderer.material : *detail::DefaultParticleMaterial();
+        Item item;
+        item.mat = &mat;
+        item.queue = mat.renderQueue();
+        item.shader = mat.shader().id;
+        item.material = mat.id();
+        item.source = ps;
+        item.kind = ItemKind::Particles;
+        item.distance = distanceOf(ps->transform().position());
+        items_.push_back(item);
+    }
+
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.queue >= RenderQueue::Transparent) {
+            if (a.distance != b.distance) return a.distance > b.distance;
+        }
+        if (a.shader != b.shader) return a.shader < b.shader;
+        if (a.material != b.material) return a.material < b.material;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.mesh < b.mesh;
+    });
+}
+
+void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
+    size_t i = 0;
+    while (i < items_.size()) {
+        const Item& first = items_[i];
+        size_t j = i + 1;
+        bool dynamic = first.kind != ItemKind::Mesh;
+        while (j < items_.size() && items_[j].material == first.material && (items_[j].kind != ItemKind::Mesh) == dynamic &&
+               (dynamic || items_[j].mesh == first.mesh)) {
+            ++j;
+        }
+        const ShaderInfo& shader = first.mat->shader();
+        int shaderKey = shader.id * 2 + (dynamic ? 1 : 0);
+        if (shaderKey != lastShader_) {
+            ++stats.shaderChanges;
+            if (device_) device_->UseShader(shader, dynamic);
+            lastShader_ = shaderKey;
+            lastMaterial_ = 0;
+        }
+        if (first.material != lastMaterial_) {
+            ++stats.materialChanges;
+            if (device_) device_->ApplyMaterial(*first.mat);
+            lastMaterial_ = first.material;
+        }
+        const Mesh* mesh = dynamic ? kDynamicMesh : first.mesh;
+        if (mesh != lastMesh_) {
+            ++stats.meshChanges;
+            lastMesh_ = mesh;
+        }
+        if (!dynamic) {
+            matrices_.clear();
+            for (size_t k = i; k < j; ++k) {
+                matrices_.push_back(static_cast<const MeshRenderer*>(items_[k].source)->transform().localToWorld());
+            }
+            if (device_) device_->DrawMeshInstanced(*const_cast<Mesh*>(first.mesh), matrices_.data(), static_cast<int>(matrices_.size()));
+            stats.triangles += static_cast<int64_t>(first.mesh->triangleCount() * matrices_.size());
+        } else {
+            vertices_.clear();
+            for (size_t k = i; k < j; ++k) {
+                if (items_[k].kind == ItemKind::Particles) {
+                    auto* ps = static_cast<const ParticleSystem*>(items_[k].source);
+                    BuildParticles(*ps, camera);
+                    stats.particlesDrawn += ps->particleCount();
+                } else {
+                    BuildTrail(*static_cast<const TrailRenderer*>(items_[k].source), camera);
+                }
+            }
+            if (device_) device_->DrawDynamic(vertices_.data(), vertices_.size());
+            stats.triangles += static_cast<int64_t>(vertices_.size() / 3);
+        }
+        ++stats.drawCalls;
+        i = j;
+    }
+}
+
+void SceneRenderer::BuildParticles(const ParticleSystem& ps, const Camera& camera) {
+    glm::mat4 toWorld = ps.simulationToWorld();
+    bool local = ps.main.simulationSpace == ParticleSimulationSpace::Local;
+    glm::vec3 ls = glm::abs(ps.transform().lossyScale());
+    float sizeScale = local ? (ls.x + ls.y + ls.z) / 3.0f : 1.0f;
+    glm::vec3 right = camera.transform().right(), up = camera.transform().up();
+    glm::vec3 eye = camera.transform().position(), forward = camera.transform().forward();
+    const bool stretch = ps.renderer.renderMode == ParticleRenderMode::Stretch;
+    for (const Particle& p : ps.particles()) {
+        float age = p.startLifetime > 0.0f ? std::clamp(1.0f - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f) : 0.0f;
+        Color c = p.startColor;
+        if (ps.colorOverLifetime.enabled) {
+            Color k = Mix(ps.colorOverLifetime.start, ps.colorOverLifetime.end, age);
+            c = {c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a};
+        }
+        float size = p.size * sizeScale;
+        if (ps.sizeOverLifetime.enabled) size *= ps.sizeOverLifetime.start + (ps.sizeOverLifetime.end - ps.sizeOverLifetime.start) * age;
+        if (size <= 0.0f) continue;
+        glm::vec3 pos = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
+        glm::vec4 col = c.vec4();
+        float half = size * 0.5f;
+        glm::vec3 vel = local ? glm::mat3(toWorld) * p.velocity : p.velocity;
+        float speed = glm::length(vel);
+        if (stretch && speed > 1e-5f) {
+            glm::vec3 axis = vel / speed;
+            glm::vec3 toCam = camera.orthographic ? -forward : eye - pos;
+            glm::vec3 side = glm::cross(axis, toCam);
+            float sl = glm::length(side);
+            side = sl > 1e-6f ? side / sl * half : right * half;
+            float length = size * ps.renderer.lengthScale + speed * ps.renderer.velocityScale;
+            glm::vec3 tail = pos - axis * length;
+            PushQuad(vertices_, pos - side, pos + side, tail + side, tail - side, col);
+        } else {
+            glm::vec3 r = right * half, u = up * half;
+            PushQuad(vertices_, pos - r + u, pos + r + u, pos + r - u, pos - r - u, col);
+        }
+    }
+}
+
+void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera) {
+    std::vector<glm::vec3> pts;
+    std::vector<float> ages;
+    for (const auto& p : trail.points()) {
+        pts.push_back(p.position);
+        ages.push_back(p.age);
+    }
+    glm::vec3 head = trail.transform().position();
+    if (pts.empty() || glm::distance(pts.back(), head) > 1e-5f) {
+        pts.push_back(head);
+        ages.push_back(0.0f);
+    }
+    if (pts.size() < 2) return;
+    glm::vec3 eye = camera.transform().position(), forward = camera.transform().forward();
+    float life = std::max(trail.time, 1e-4f);
+    std::vector<glm::vec3> left(pts.size()), rightSide(pts.size());
+    std::vector<glm::vec4> colors(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        glm::vec3 tangent = pts[std::min(i + 1, pts.size() - 1)] - pts[i > 0 ? i - 1 : 0];
+        glm::vec3 toCam = camera.orthographic ? -forward : eye - pts[i];
+        glm::vec3 side = glm::cross(tangent, toCam);
+        float len = glm::length(side);
+        side = len > 1e-6f ? side / len : camera.transform().up();
+        float t = std::clamp(ages[i] / life, 0.0f, 1.0f);
+        float width = trail.startWidth + (trail.endWidth - trail.startWidth) * t;
+        left[i] = pts[i] - side * width * 0.5f;
+        rightSide[i] = pts[i] + side * width * 0.5f;
+        colors[i] = Mix(trail.startColor, trail.endColor, t).vec4();
+    }
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        float u0 = static_cast<float>(i) / (pts.size() - 1), u1 = static_cast<float>(i + 1) / (pts.size() - 1);
+        vertices_.push_back({left[i], {u0, 0}, colors[i]});
+        vertices_.push_back({rightSide[i], {u0, 1}, colors[i]});
+        vertices_.push_back({rightSide[i + 1], {u1, 1}, colors[i + 1]});
+        vertices_.push_back({left[i], {u0, 0}, colors[i]});
+        vertices_.push_back({rightSide[i + 1], {u1, 1}, colors[i + 1]});
+        vertices_.push_back({left[i + 1], {u1, 0}, colors[i + 1]});
+    }
+}
+
+RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
+    RenderStats stats;
+    if (Overlay::batchCount() == 0) return stats;
+    auto start = Clock::now();
+    bool ready = device_ && device_->BindTarget(screen);
+    if (ready) {
+        device_->SetViewport(0, 0, screen.width(), screen.height());
+        device_->BeginOverlay({screen.width(), screen.height()});
+    }
+    const auto& all = Overlay::vertices();
+    std::vector<Overlay::Batch> batches = Overlay::SortedBatches();
+    size_t i = 0;
+    while (i < batches.size()) {
+        vertices_.clear();
+        size_t j = i;
+        // Batches next to each other in drawing order with one texture become one draw.
+        while (j < batches.size() && batches[j].texture == batches[i].texture) {
+            for (size_t k = 0; k < batches[j].vertexCount; ++k) {
+                const OverlayVertex& v = all[batches[j].firstVertex + k];
+                vertices_.push_back({{v.position, 0.0f}, v.uv, v.color.vec4()});
+            }
+            ++j;
+        }
+        if (ready) device_->DrawOverlay(batches[i].texture, vertices_.data(), vertices_.size());
+        ++stats.drawCalls;
+        ++stats.materialChanges;
+        stats.triangles += static_cast<int64_t>(vertices_.size() / 3);
+        i = j;
+    }
+    stats.shaderChanges = 1;
+    stats.stateChanges = stats.shaderChanges + stats.materialChanges;
+    stats.submissionSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return stats;
+}
+
+}  // namespace sl

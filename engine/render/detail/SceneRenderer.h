@@ -1,0 +1,57 @@
+#pragma once
+// Turns the scene into draws for one camera: culls renderers by layer and view, sorts them by
+// queue, shader, material and mesh (transparent queues back to front), and draws each run of one
+// material and mesh as a single instanced draw. Particles and trails sharing a material are merged
+// into one dynamic draw. Counts everything in RenderStats with or without a GL device.
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include <engine/render/Camera.h>
+#include <engine/render/RenderStats.h>
+#include <engine/render/gl/Device.h>
+
+namespace sl {
+
+class MeshRenderer;
+class ParticleSystem;
+class TrailRenderer;
+
+class SceneRenderer {
+public:
+    explicit SceneRenderer(gl::Device* device) : device_(device) {}
+
+    // Draws `camera` into its target, or into `screen` when it has none.
+    RenderStats RenderCamera(const Camera& camera, RenderTarget& screen);
+    // The frame's overlay over the whole of `screen`.
+    RenderStats DrawOverlay(RenderTarget& screen);
+
+private:
+    enum class ItemKind : uint8_t { Mesh, Particles, Trail };
+    struct Item {
+        int queue = 0;
+        int order = 0;
+        int shader = 0;
+        uint64_t material = 0;
+        const Material* mat = nullptr;
+        const void* source = nullptr;  // MeshRenderer, ParticleSystem or TrailRenderer
+        const Mesh* mesh = nullptr;
+        float distance = 0.0f;
+        ItemKind kind = ItemKind::Mesh;
+    };
+
+    void Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 forward, RenderStats& stats);
+    void Submit(const Camera& camera, RenderStats& stats);
+    void BuildParticles(const ParticleSystem& ps, const Camera& camera);
+    void BuildTrail(const TrailRenderer& trail, const Camera& camera);
+
+    gl::Device* device_;
+    std::vector<Item> items_;
+    std::vector<glm::mat4> matrices_;
+    std::vector<gl::DynamicVertex> vertices_;
+    int lastShader_ = -1;  // shader id x 2 + dynamic
+    uint64_t lastMaterial_ = 0;
+    const Mesh* lastMesh_ = nullptr;
+};
+
+}  // namespace sl

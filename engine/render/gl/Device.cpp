@@ -1,0 +1,530 @@
+#include <engine/render/gl/Device.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <engine/core/Log.h>
+#include <engine/render/gl/GpuResources.h>
+#include <engine/render/gl/Shaders.h>
+
+namespace sl::gl {
+
+namespace {
+Device* gDevice = nullptr;
+uint32_t gGeneration = 0;
+
+Result<uint32_t> Compile(GLenum kind, const std::string& source, const std::string& what) {
+    GLuint s = glCreateShader(kind);
+    const char* src = source.c_str();
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        glDeleteShader(s);
+        return Error{"GL: " + what + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader: " + log};
+    }
+    return static_cast<uint32_t>(s);
+}
+}  // namespace
+
+// --- resources freed from asset destructors -------------------------------------------------
+
+void ReleaseTexture(GpuTexture& t) {
+    if (t.handle && gDevice && t.deviceGeneration == gDevice->generation()) gDevice->ReleaseTexture(t);
+    t = {};
+}
+
+void ReleaseMesh(GpuMesh& m) {
+    if (m.vertexArray && gDevice && m.deviceGeneration == gDevice->generation()) gDevice->ReleaseMesh(m);
+    m = {};
+}
+
+void ReleaseRenderTarget(RenderTarget& target) {
+    if (target.gpu.handle && gDevice && target.gpu.deviceGeneration == gDevice->generation()) gDevice->ReleaseTarget(target);
+    target.gpu = {};
+    target.gpuFramebuffer = 0;
+    target.gpuDepth = 0;
+}
+
+// --- device ----------------------------------------------------------------------------------
+
+Device::Device(bool gles) : gles_(gles), generation_(++gGeneration) {}
+
+Device* Device::Current() { return gDevice; }
+
+Result<std::unique_ptr<Device>> Device::Create(bool gles) {
+    std::unique_ptr<Device> d(new Device(gles));
+    if (Status s = d->Build(); !s) return Error{s.error()};
+    gDevice = d.get();
+    return d;
+}
+
+Device::~Device() {
+    for (auto* list : {&meshPrograms_, &dynamicPrograms_}) {
+        for (auto& p : *list) glDeleteProgram(p.id);
+    }
+    glDeleteProgram(sky_.id);
+    glDeleteProgram(overlay_.id);
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &dynamicBuffer_);
+    glDeleteBuffers(1, &skyBuffer_);
+    glDeleteVertexArrays(1, &dynamicVao_);
+    glDeleteVertexArrays(1, &skyVao_);
+    glDeleteTextures(1, &whiteTexture_);
+    // Assets still holding handles of this device forget them (the context goes with it).
+    if (gDevice == this) gDevice = nullptr;
+}
+
+Result<uint32_t> Device::Link(const std::string& vs, const std::string& fs, const std::string& what) {
+    auto v = Compile(GL_VERTEX_SHADER, ShaderHeader(gles_) + vs, what);
+    if (!v) return v;
+    auto f = Compile(GL_FRAGMENT_SHADER, ShaderHeader(gles_) + fs, what);
+    if (!f) {
+        glDeleteShader(v.value());
+        return f;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v.value());
+    glAttachShader(p, f.value());
+    glLinkProgram(p);
+    glDeleteShader(v.value());
+    glDeleteShader(f.value());
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        glDeleteProgram(p);
+        return Error{"GL: " + what + " program: " + log};
+    }
+    return static_cast<uint32_t>(p);
+}
+
+void Device::ResolveCommon(Program& p) {
+    p.viewProj = glGetUniformLocation(p.id, "u_viewProj");
+    p.invViewProj = glGetUniformLocation(p.id, "u_invViewProj");
+    p.cameraPos = glGetUniformLocation(p.id, "u_cameraPos");
+    p.lightDir = glGetUniformLocation(p.id, "u_lightDir");
+    p.lightColor = glGetUniformLocation(p.id, "u_lightColor");
+    p.ambient = glGetUniformLocation(p.id, "u_ambient");
+    p.hasSun = glGetUniformLocation(p.id, "u_hasSun");
+    p.flipV = glGetUniformLocation(p.id, "u_flipV");
+    p.texture = glGetUniformLocation(p.id, "u_texture");
+    glUseProgram(p.id);
+    GLint mainTex = glGetUniformLocation(p.id, "_MainTex");
+    if (mainTex >= 0) glUniform1i(mainTex, 0);
+    if (p.texture >= 0) glUniform1i(p.texture, 0);
+}
+
+int Device::Program::Location(int propertyId) {
+    if (propertyId < 0) return -1;
+    if (static_cast<size_t>(propertyId) >= propertyLocations.size()) propertyLocations.resize(propertyId + 1, -2);
+    int& loc = propertyLocations[static_cast<size_t>(propertyId)];
+    if (loc == -2) loc = glGetUniformLocation(id, Material::PropertyName(propertyId).c_str());
+    return loc;
+}
+
+Status Device::Build() {
+    for (const ShaderInfo& s : AllShaders()) {
+        Program mesh, dyn;
+        if (!s.sky) {
+            auto m = Link(MeshVertexSource(false), MeshFragmentSource(s), s.name);
+            if (!m) return Error{m.error()};
+            auto d = Link(MeshVertexSource(true), MeshFragmentSource(s), s.name + " (dynamic)");
+            if (!d) return Error{d.error()};
+            mesh.id = m.value();
+            dyn.id = d.value();
+            ResolveCommon(mesh);
+            ResolveCommon(dyn);
+        }
+        meshPrograms_.push_back(mesh);
+        dynamicPrograms_.push_back(dyn);
+    }
+    auto sky = Link(SkyVertexSource(), SkyFragmentSource(), "Sky");
+    if (!sky) return Error{sky.error()};
+    sky_.id = sky.value();
+    ResolveCommon(sky_);
+    auto overlay = Link(OverlayVertexSource(), OverlayFragmentSource(), "Overlay");
+    if (!overlay) return Error{overlay.error()};
+    overlay_.id = overlay.value();
+    ResolveCommon(overlay_);
+
+    glGenBuffers(1, &instanceBuffer_);
+    glGenBuffers(1, &dynamicBuffer_);
+    glGenVertexArrays(1, &dynamicVao_);
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<void*>(offsetof(DynamicVertex, position)));
+    glEnableVertexAttribArray(kUv);
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
+    glEnableVertexAttribArray(kColor);
+    glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+
+    const float tri[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
+    glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(skyVao_);
+    glGenBuffers(1, &skyBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+
+    // Values of attributes a layout does not feed: white vertex colour, identity model matrix.
+    glVertexAttrib4f(kNormal, 0, 1, 0, 0);
+    glVertexAttrib4f(kColor, 1, 1, 1, 1);
+    glVertexAttrib4f(kModel0, 1, 0, 0, 0);
+    glVertexAttrib4f(kModel0 + 1, 0, 1, 0, 0);
+    glVertexAttrib4f(kModel0 + 2, 0, 0, 1, 0);
+    glVertexAttrib4f(kModel0 + 3, 0, 0, 0, 1);
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // The world is left-handed (x right, y up, z forward) and the view flips z, which turns
+    // outward counter-clockwise triangles clockwise on screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
+    if (glGetError() != GL_NO_ERROR) return Error{"GL: setting up the renderer failed"};
+    return {};
+}
+
+// --- targets -----------------------------------------------------------------------------------
+
+bool Device::BindTarget(RenderTarget& t) {
+    bool stale = !t.gpuFramebuffer || t.gpu.deviceGeneration != generation_ || t.gpu.uploadedVersion != t.version();
+    if (stale) {
+        if (t.gpuFramebuffer && t.gpu.deviceGeneration == generation_) ReleaseTarget(t);
+        GLuint tex = 0, fbo = 0, depth = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, t.width()), std::max(1, t.height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        boundTexture_ = nullptr;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+        if (t.depthBits() > 0) {
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, std::max(1, t.width()), std::max(1, t.height()));
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        }
+        t.gpu.handle = tex;
+        t.gpu.deviceGeneration = generation_;
+        t.gpu.uploadedVersion = t.version();
+        t.gpuFramebuffer = fbo;
+        t.gpuDepth = depth;
+        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            LogError("GL: render target " + std::to_string(t.width()) + "x" + std::to_string(t.height()) + " is incomplete");
+            return false;
+        }
+        // A new target starts blank, not with whatever the memory held.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glDepthMask(GL_TRUE);
+        state_.depthWrite = 1;
+        glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+        return true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, t.gpuFramebuffer);
+    return true;
+}
+
+void Device::SetViewport(int x, int y, int w, int h) {
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+}
+
+void Device::Clear(bool color, const Color& c, bool depth) {
+    if (!color && !depth) return;
+    glEnable(GL_SCISSOR_TEST);
+    GLbitfield bits = 0;
+    if (color) {
+        glClearColor(c.r, c.g, c.b, c.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        state_.depthWrite = 1;
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    glClear(bits);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// --- drawing -----------------------------------------------------------------------------------
+
+void Device::BeginCamera(const FrameUniforms& frame) {
+    frame_ = frame;
+    ++frameSerial_;
+}
+
+void Device::ApplyFrame(Program& p) {
+    if (p.frame == frameSerial_) return;
+    p.frame = frameSerial_;
+    if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(frame_.viewProj));
+    if (p.invViewProj >= 0) glUniformMatrix4fv(p.invViewProj, 1, GL_FALSE, glm::value_ptr(frame_.invViewProj));
+    if (p.cameraPos >= 0) glUniform3fv(p.cameraPos, 1, glm::value_ptr(frame_.cameraPos));
+    if (p.lightDir >= 0) glUniform3fv(p.lightDir, 1, glm::value_ptr(frame_.lightDir));
+    if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(frame_.lightColor));
+    if (p.ambient >= 0) glUniform3fv(p.ambient, 1, glm::value_ptr(frame_.ambient));
+    if (p.hasSun >= 0) glUniform1f(p.hasSun, frame_.hasSun ? 1.0f : 0.0f);
+}
+
+void Device::Bind(Program& p) {
+    if (current_ != &p) {
+        glUseProgram(p.id);
+        current_ = &p;
+    }
+    ApplyFrame(p);
+}
+
+void Device::SetBlend(BlendMode blend, bool depthWrite, bool cullBack, bool depthTest) {
+    int b = static_cast<int>(blend);
+    if (state_.blend != b) {
+        state_.blend = b;
+        if (blend == BlendMode::Opaque) {
+            glDisable(GL_BLEND);
+        } else {
+            glEnable(GL_BLEND);
+            if (blend == BlendMode::Alpha) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        }
+    }
+    if (state_.depthWrite != static_cast<int>(depthWrite)) {
+        state_.depthWrite = depthWrite;
+        glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    }
+    if (state_.cull != static_cast<int>(cullBack)) {
+        state_.cull = cullBack;
+        if (cullBack) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+    }
+    if (state_.depthTest != static_cast<int>(depthTest)) {
+        state_.depthTest = depthTest;
+        if (depthTest) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void Device::UseShader(const ShaderInfo& shader, bool dynamic) {
+    Program& p = dynamic ? dynamicPrograms_[shader.id] : meshPrograms_[shader.id];
+    Bind(p);
+    // Ribbons and billboards are seen from both sides.
+    SetBlend(shader.blend, shader.depthWrite, shader.cullBack && !dynamic, true);
+}
+
+void Device::BindTexture(const Texture* texture, int unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    if (!texture) {
+        glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+        boundTexture_ = nullptr;
+        return;
+    }
+    if (texture->isRenderTarget()) {
+        auto* rt = static_cast<const RenderTarget*>(texture);
+        bool live = rt->gpu.handle && rt->gpu.deviceGeneration == generation_;
+        glBindTexture(GL_TEXTURE_2D, live ? rt->gpu.handle : whiteTexture_);
+        boundTexture_ = nullptr;
+        return;
+    }
+    auto* t = const_cast<Texture*>(texture);
+    bool stale = !t->gpu.handle || t->gpu.deviceGeneration != generation_ || t->gpu.uploadedVersion != t->version();
+    if (stale) {
+        if (!t->gpu.handle || t->gpu.deviceGeneration != generation_) {
+            GLuint h = 0;
+            glGenTextures(1, &h);
+            t->gpu.handle = h;
+            t->gpu.deviceGeneration = generation_;
+        }
+        glBindTexture(GL_TEXTURE_2D, t->gpu.handle);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, t->width()), std::max(1, t->height()), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, t->pixels().empty() ? nullptr : t->pixels().data());
+        GLint filter = t->filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+        GLint wrap = t->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        t->gpu.uploadedVersion = t->version();
+    } else {
+        glBindTexture(GL_TEXTURE_2D, t->gpu.handle);
+    }
+    boundTexture_ = t;
+}
+
+void Device::ApplyMaterial(const Material& material) {
+    Program& p = *current_;
+    bool hasTexture = false;
+    for (const MaterialProperty& prop : material.properties()) {
+        int loc = p.Location(prop.id);
+        if (prop.type == PropertyType::Texture) {
+            if (loc < 0 || hasTexture) continue;
+            hasTexture = true;
+            BindTexture(prop.texture.get(), 0);
+            float flip = prop.texture && prop.texture->isRenderTarget() ? 1.0f : 0.0f;
+            if (p.flipV >= 0 && p.flipVValue != flip) {
+                glUniform1f(p.flipV, flip);
+                p.flipVValue = flip;
+            }
+            continue;
+        }
+        if (loc < 0) continue;
+        if (prop.type == PropertyType::Color) glUniform4fv(loc, 1, glm::value_ptr(prop.value));
+        else glUniform1f(loc, prop.value.x);
+    }
+    if (!hasTexture) {
+        BindTexture(nullptr, 0);
+        if (p.flipV >= 0 && p.flipVValue != 0.0f) {
+            glUniform1f(p.flipV, 0.0f);
+            p.flipVValue = 0.0f;
+        }
+    }
+}
+
+void Device::UploadMesh(Mesh& mesh) {
+    GpuMesh& g = mesh.gpu;
+    if (g.vertexArray && g.deviceGeneration == generation_ && g.uploadedVersion == mesh.version()) return;
+    if (!g.vertexArray || g.deviceGeneration != generation_) {
+        g = {};
+        glGenVertexArrays(1, &g.vertexArray);
+        glGenBuffers(1, &g.vertexBuffer);
+        glGenBuffers(1, &g.indexBuffer);
+        g.deviceGeneration = generation_;
+    }
+    std::vector<float> data;
+    data.reserve(mesh.positions.size() * 8);
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        const glm::vec3& p = mesh.positions[i];
+        glm::vec3 n = i < mesh.normals.size() ? mesh.normals[i] : glm::vec3(0, 1, 0);
+        glm::vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : glm::vec2(0.0f);
+        data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    glBindVertexArray(g.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(kUv);
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (unsigned c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(kModel0 + c);
+        glVertexAttribPointer(kModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4), reinterpret_cast<void*>(c * sizeof(glm::vec4)));
+        glVertexAttribDivisor(kModel0 + c, 1);
+    }
+    glBindVertexArray(0);
+    g.uploadedVersion = mesh.version();
+}
+
+void Device::DrawMeshInstanced(Mesh& mesh, const glm::mat4* models, int count) {
+    if (count <= 0 || mesh.indices.empty()) return;
+    UploadMesh(mesh);
+    glBindVertexArray(mesh.gpu.vertexArray);
+    // A fresh store for every draw, so the driver never waits for an earlier draw's matrices.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(glm::mat4)), models, GL_STREAM_DRAW);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr, count);
+}
+
+void Device::DrawDynamic(const DynamicVertex* vertices, size_t count) {
+    if (count == 0) return;
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(DynamicVertex)), vertices, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+}
+
+void Device::DrawSky(const Material& sky) {
+    Bind(sky_);
+    SetBlend(BlendMode::Opaque, false, false, false);
+    for (const MaterialProperty& prop : sky.properties()) {
+        int loc = sky_.Location(prop.id);
+        if (loc < 0) continue;
+        if (prop.type == PropertyType::Color) glUniform4fv(loc, 1, glm::value_ptr(prop.value));
+        else if (prop.type == PropertyType::Float) glUniform1f(loc, prop.value.x);
+    }
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void Device::BeginOverlay(glm::ivec2 size) {
+    FrameUniforms f;
+    f.viewProj = glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
+    BeginCamera(f);
+    Bind(overlay_);
+    SetBlend(BlendMode::Alpha, false, false, false);
+}
+
+void Device::DrawOverlay(const Texture* texture, const DynamicVertex* vertices, size_t count) {
+    Bind(overlay_);
+    BindTexture(texture, 0);
+    float flip = texture && texture->isRenderTarget() ? 1.0f : 0.0f;
+    if (overlay_.flipV >= 0 && overlay_.flipVValue != flip) {
+        glUniform1f(overlay_.flipV, flip);
+        overlay_.flipVValue = flip;
+    }
+    DrawDynamic(vertices, count);
+}
+
+void Device::ReadPixels(RenderTarget& target, int x, int y, int w, int h, uint8_t* out) {
+    if (w <= 0 || h <= 0) return;
+    if (!target.gpuFramebuffer || target.gpu.deviceGeneration != generation_) {
+        std::memset(out, 0, static_cast<size_t>(w) * h * 4);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target.gpuFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
+}
+
+void Device::Finish() { glFinish(); }
+
+void Device::ReleaseTexture(GpuTexture& t) {
+    GLuint h = t.handle;
+    glDeleteTextures(1, &h);
+    boundTexture_ = nullptr;
+}
+
+void Device::ReleaseMesh(GpuMesh& m) {
+    glDeleteVertexArrays(1, &m.vertexArray);
+    glDeleteBuffers(1, &m.vertexBuffer);
+    glDeleteBuffers(1, &m.indexBuffer);
+}
+
+void Device::ReleaseTarget(RenderTarget& t) {
+    GLuint tex = t.gpu.handle, fbo = t.gpuFramebuffer, depth = t.gpuDepth;
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &tex);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    boundTexture_ = nullptr;
+    t.gpu = {};
+    t.gpuFramebuffer = 0;
+    t.gpuDepth = 0;
+}
+
+}  // namespace sl::gl

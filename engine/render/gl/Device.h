@@ -1,0 +1,115 @@
+#pragma once
+// The GL side of the renderer: programs, buffers, textures and framebuffers, and the few draw
+// operations the scene renderer needs. One device per GL context; everything runs on the thread
+// that owns the context. Private to engine/render.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include <engine/core/Color.h>
+#include <engine/core/Result.h>
+#include <engine/render/Material.h>
+#include <engine/render/Mesh.h>
+#include <engine/render/RenderTarget.h>
+
+namespace sl::gl {
+
+struct DynamicVertex {
+    glm::vec3 position;
+    glm::vec2 uv;
+    glm::vec4 color;
+};
+
+// Per-camera values every lit or sky shader reads.
+struct FrameUniforms {
+    glm::mat4 viewProj{1.0f};
+    glm::mat4 invViewProj{1.0f};
+    glm::vec3 cameraPos{0.0f};
+    glm::vec3 lightDir{0.0f, -1.0f, 0.0f};
+    glm::vec3 lightColor{0.0f};
+    glm::vec3 ambient{0.4f};
+    bool hasSun = false;
+};
+
+class Device {
+public:
+    // Needs a current context; fails when the shaders do not build.
+    static Result<std::unique_ptr<Device>> Create(bool gles);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    static Device* Current();
+    uint32_t generation() const { return generation_; }
+
+    // Binds the target's framebuffer (made or remade on demand) and returns false when it cannot
+    // be made complete.
+    bool BindTarget(RenderTarget& target);
+    void SetViewport(int x, int y, int w, int h);
+    void Clear(bool color, const Color& c, bool depth);
+
+    void BeginCamera(const FrameUniforms& frame);
+    // `dynamic`: for world-space vertices with colours (particles, trails) rather than meshes.
+    void UseShader(const ShaderInfo& shader, bool dynamic);
+    void ApplyMaterial(const Material& material);
+    void DrawMeshInstanced(Mesh& mesh, const glm::mat4* models, int count);
+    void DrawDynamic(const DynamicVertex* vertices, size_t count);
+    void DrawSky(const Material& sky);
+    // Pixels (origin top-left) of a target `size` wide and high; null texture = white.
+    void BeginOverlay(glm::ivec2 size);
+    void DrawOverlay(const Texture* texture, const DynamicVertex* vertices, size_t count);
+
+    // Rows bottom to top, RGBA8, into `out` (w * h * 4 bytes).
+    void ReadPixels(RenderTarget& target, int x, int y, int w, int h, uint8_t* out);
+    void Finish();
+
+    void ReleaseTexture(GpuTexture& t);
+    void ReleaseMesh(GpuMesh& m);
+    void ReleaseTarget(RenderTarget& t);
+
+private:
+    struct Program {
+        uint32_t id = 0;
+        std::vector<int> propertyLocations;  // by Material::PropertyId; -2 = not looked up
+        int viewProj = -1, invViewProj = -1, cameraPos = -1, lightDir = -1, lightColor = -1, ambient = -1;
+        int hasSun = -1, flipV = -1, texture = -1;
+        uint64_t frame = 0;  // the camera whose values it holds
+        float flipVValue = -1.0f;
+        int Location(int propertyId);
+    };
+    explicit Device(bool gles);
+    Status Build();
+    Result<uint32_t> Link(const std::string& vs, const std::string& fs, const std::string& what);
+    void ResolveCommon(Program& p);
+    void Bind(Program& p);
+    void ApplyFrame(Program& p);
+    void BindTexture(const Texture* texture, int unit);
+    void UploadMesh(Mesh& mesh);
+    void SetBlend(BlendMode blend, bool depthWrite, bool cullBack, bool depthTest);
+
+    bool gles_;
+    uint32_t generation_;
+    std::vector<Program> meshPrograms_;     // by shader id
+    std::vector<Program> dynamicPrograms_;  // by shader id
+    Program sky_;
+    Program overlay_;
+    Program* current_ = nullptr;
+    const Texture* boundTexture_ = nullptr;
+    FrameUniforms frame_;
+    uint64_t frameSerial_ = 0;
+    uint32_t instanceBuffer_ = 0;
+    size_t instanceCapacity_ = 0;
+    uint32_t dynamicVao_ = 0;
+    uint32_t dynamicBuffer_ = 0;
+    size_t dynamicCapacity_ = 0;
+    uint32_t skyVao_ = 0;
+    uint32_t skyBuffer_ = 0;
+    uint32_t whiteTexture_ = 0;
+    struct BlendState {
+        int blend = -1, depthWrite = -1, cull = -1, depthTest = -1;
+    } state_;
+};
+
+}  // namespace sl::gl

@@ -1,0 +1,28 @@
+#pragma once
+// GLSL sources of the built-in shaders, written once for both GLSL ES 3.00 and GLSL 3.30 core:
+// the header (version, precision) and a few #defines are put in front.
+#include <string>
+
+#include <engine/render/Shader.h>
+
+namespace sl::gl {
+
+// Attribute locations shared by every vertex layout.
+enum Attribute : unsigned {
+    kPosition = 0,
+    kNormal = 1,
+    kUv = 2,
+    kColor = 3,
+    kModel0 = 4,  // 4..7: the per-instance model matrix, a column each
+};
+
+std::string ShaderHeader(bool gles);
+// `dynamic`: world-space vertices with a colour (particles, trails) instead of instanced meshes.
+std::string MeshVertexSource(bool dynamic);
+std::string MeshFragmentSource(const ShaderInfo& shader);
+std::string SkyVertexSource();
+std::string SkyFragmentSource();
+std::string OverlayVertexSource();
+std::string OverlayFragmentSource();
+
+}  // namespace sl::gl
