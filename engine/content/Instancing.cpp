@@ -80,7 +80,8 @@ Object* CopyTree(Object& original, Object* parent) {
         to->transform().SetLocalScale(from.transform().localScale());
         for (const auto& c : from.components()) {
             if (c->destroyPending()) continue;
-            const ComponentType* type = registry.Find(typeid(*c));
+            const Component& component = *c;
+            const ComponentType* type = registry.Find(typeid(component));
             if (!type || !type->create) {
                 LogWarning("CONTENT: copying '" + from.Path() + "': a component of an unregistered type is left out");
                 continue;

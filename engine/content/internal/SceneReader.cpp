@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <engine/content/internal/Suggest.h>
+#include <engine/content/internal/TextGuard.h>
 #include <engine/core/Assets.h>
 
 namespace sl::content {
@@ -152,6 +153,10 @@ size_t SceneReader::nodeCount() const { return main_ && main_->ok ? main_->nodes
 std::shared_ptr<SceneReader::Document> SceneReader::Parse(std::string text, std::string display, FileKind kind) {
     auto doc = std::make_shared<Document>();
     doc->display = std::move(display);
+    if (auto unsafe = FindUnsafeText(text, doc->display)) {
+        errors_.push_back(std::move(*unsafe));
+        return doc;
+    }
     try {
         doc->table = toml::parse(text, std::string_view(doc->display));
     } catch (const toml::parse_error& e) {

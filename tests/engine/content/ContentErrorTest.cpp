@@ -128,6 +128,41 @@ TEST_F(ContentErrorTest, ProblemsInTheStructureOfAFile) {
     }
 }
 
+TEST_F(ContentErrorTest, NonAsciiTextBelongsInStringsAndComments) {
+    // Accepted: strings (quoted keys too), comments, a byte-order mark.
+    const char* good[] = {
+        "\xEF\xBB\xBF[[node]] # caf\xC3\xA9 \xEF\xBB\xBE\nname = \"Caf\xC3\xA9\"\n",
+        "[[node]]\nname = '\xD0\xBF\xD1\x80'\ncomponents.Probe.label = \"\\\"\xC3\xA9\\\"\"\n",
+        "[[node]]\nname = \"a\"\ncomponents.Probe.label = \"\"\"x\\\n  ok \xC3\xA9\"\"\"\n",
+        "[[node]]\nname = \"a\"\ncomponents.Probe.label = '''\xC3\xA9\\\n \xC3\xA9'''\n",
+        "[[node]]\nname = \"a\"\n[node.components.Probe]\n\"label\" = \"\xC3\xA9\"\n",
+    };
+    for (const char* text : good) {
+        auto plan = SceneFilePlan::FromText(text, "t.toml");
+        EXPECT_TRUE(plan->PrepareAll()) << text << (plan->errors().empty() ? "" : plan->errors()[0].ToString());
+    }
+    // Refused before the parser sees them: where toml++ 3.3 tests such a character for
+    // whitespace it runs into undefined behaviour.
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case bad[] = {
+        {"\xEF\xBB\xBEname = 1\n", "t.toml:1:1: expected ASCII outside strings and comments, found U+FEFE"},
+        {"[[node]]\nname = \"\xC3\xA9\" \xC2\xA1\n", "t.toml:2:12: expected ASCII outside strings and comments, found U+00A1"},
+        {"a = \"\"\"x\\\n   \xD0\xBF\"\"\"\n",
+         "t.toml:2:4: expected an ASCII character after a line-ending backslash, found U+043F"},
+        {"a = \"\"\"x\\  \xC3\xA9\"\"\"\n", "t.toml:1:12: expected a line break after a backslash and spaces, found U+00E9"},
+        {"a = \"\"\"x\\\xC3\xA9\"\"\"\n", "t.toml:1:10: expected an escape sequence after a backslash, found U+00E9"},
+    };
+    for (const Case& c : bad) {
+        auto plan = SceneFilePlan::FromText(c.text, "t.toml");
+        EXPECT_FALSE(plan->PrepareAll()) << c.text;
+        ASSERT_EQ(plan->errors().size(), 1u) << c.text;
+        EXPECT_EQ(plan->errors()[0].ToString(), c.error);
+    }
+}
+
 TEST_F(ContentErrorTest, APrefabHasExactlyOneRoot) {
     auto two = SceneFilePlan::FromText("[[node]]\nname = \"a\"\n[[node]]\nname = \"b\"\n", "p.toml",
                                        SceneFilePlan::Kind::Prefab);
