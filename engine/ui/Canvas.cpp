@@ -1,0 +1,89 @@
+#include <engine/ui/Canvas.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/render/Camera.h>
+
+namespace sl::ui {
+namespace {
+
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+void Forget(Canvas* c) { std::erase(Registry(), c); }
+
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::enabledCanvases() { return Registry(); }
+
+void Canvas::OnEnable() {
+    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
+}
+void Canvas::OnDisable() { Forget(this); }
+Canvas::~Canvas() { Forget(this); }
+
+float Canvas::ComputeScale(glm::vec2 pixelSize) const {
+    float s = 1.0f;
+    glm::vec2 ref = referenceResolution;
+    bool refOk = ref.x > 0.0f && ref.y > 0.0f;
+    switch (scaleMode) {
+        case CanvasScaleMode::ConstantPixelSize:
+            s = scaleFactor;
+            break;
+        case CanvasScaleMode::ScaleToFit:
+            if (refOk) s = std::min(pixelSize.x / ref.x, pixelSize.y / ref.y);
+            break;
+        case CanvasScaleMode::MatchWidthOrHeight:
+            if (refOk && pixelSize.x > 0 && pixelSize.y > 0) {
+                // A blend in log space, so half way between 2x and 0.5x is 1x.
+                float m = std::clamp(match, 0.0f, 1.0f);
+                float lw = std::log2(pixelSize.x / ref.x), lh = std::log2(pixelSize.y / ref.y);
+                s = std::exp2(lw + (lh - lw) * m);
+            }
+            break;
+    }
+    if (!(s > 1e-4f) || !std::isfinite(s)) s = 1e-4f;
+    return s;
+}
+
+Camera* Canvas::drawCamera() const {
+    if (renderMode != CanvasRenderMode::ScreenSpaceCamera) return nullptr;
+    return worldCamera.get();
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Object* o = object().parent(); o; o = o->parent()) {
+        if (o->GetComponent<Canvas>()) return false;
+    }
+    return true;
+}
+
+}  // namespace sl::ui
+
+namespace {
+[[maybe_unused]] const bool kCanvasEnums = [] {
+    sl::TypeRegistry::Global().RegisterEnum<sl::ui::CanvasRenderMode>(
+        {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}});
+    sl::TypeRegistry::Global().RegisterEnum<sl::ui::CanvasScaleMode>(
+        {{"ConstantPixelSize", 0}, {"ScaleToFit", 1}, {"MatchWidthOrHeight", 2}});
+    return true;
+}();
+}  // namespace
+
+SL_REGISTER_COMPONENT(sl::ui::Canvas, "Canvas") {
+    using sl::ui::Canvas;
+    type.Field("renderMode", &Canvas::renderMode);
+    type.Field("worldCamera", &Canvas::worldCamera);
+    type.Field("planeDistance", &Canvas::planeDistance);
+    type.Field("sortOrder", &Canvas::sortOrder);
+    type.Field("overrideSorting", &Canvas::overrideSorting);
+    type.Field("scaleMode", &Canvas::scaleMode);
+    type.Field("referenceResolution", &Canvas::referenceResolution);
+    type.Field("match", &Canvas::match);
+    type.Field("scaleFactor", &Canvas::scaleFactor);
+}

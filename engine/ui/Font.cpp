@@ -1,0 +1,226 @@
+#include <engine/ui/Font.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include <stb_truetype.h>
+
+#include <engine/core/Assets.h>
+#include <engine/core/Log.h>
+#include <engine/render/Texture.h>
+
+namespace sl {
+namespace {
+
+constexpr const char* kSystemDefault = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kContentDefault = "fonts/DejaVuSans.ttf";
+
+// Symbols beyond Latin-1 that game texts use.
+constexpr int kExtraCodepoints[] = {
+    0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2122,
+    0x2190, 0x2191, 0x2192, 0x2193, 0x2713, 0x2605, 0x25B6, 0xFFFD,
+};
+
+}  // namespace
+
+struct Font::Impl {
+    std::vector<uint8_t> bytes;
+    stbtt_fontinfo info{};
+};
+
+Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Font::~Font() = default;
+
+Result<std::shared_ptr<Font>> Font::FromMemory(std::vector<uint8_t> ttf) {
+    auto impl = std::make_unique<Impl>();
+    impl->bytes = std::move(ttf);
+    if (impl->bytes.size() < 12) return Error{"UI: font data is too short to be a TrueType file"};
+    int offset = stbtt_GetFontOffsetForIndex(impl->bytes.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&impl->info, impl->bytes.data(), offset)) {
+        return Error{"UI: not a TrueType font (the file could not be read as one)"};
+    }
+    return std::shared_ptr<Font>(new Font(std::move(impl)));
+}
+
+Result<std::shared_ptr<Font>> Font::FromFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Error{"UI: cannot open font file '" + file.string() + "'"};
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto font = FromMemory(std::move(bytes));
+    if (!font) return Error{font.error() + ": '" + file.string() + "'"};
+    font.value()->SetAssetPath(file.string());
+    return font;
+}
+
+Result<std::shared_ptr<Font>> Font::Default() {
+    static std::shared_ptr<Font> cached;
+    if (cached) return cached;
+    std::vector<std::filesystem::path> places;
+    auto content = Assets::Shared().Resolve(kContentDefault);
+    if (content) places.push_back(content.value());
+    places.emplace_back(kSystemDefault);
+    for (const auto& p : places) {
+        std::error_code ec;
+        if (!std::filesystem::exists(p, ec)) continue;
+        auto f = FromFile(p);
+        if (!f) return Error{f.error()};
+        cached = f.value();
+        cached->SetAssetPath("builtin:default");
+        return cached;
+    }
+    return Error{std::string("UI: the default font was not found in content/") + kContentDefault + " or " +
+                 kSystemDefault + " (install fonts-dejavu-core)"};
+}
+
+int Font::ClampPixelSize(float size) {
+    if (!std::isfinite(size)) return 1;
+    return std::clamp(static_cast<int>(std::lround(size)), 1, 256);
+}
+
+const Font::Glyph& Font::Face::Get(uint32_t codepoint) const {
+    auto it = glyphs.find(codepoint);
+    if (it != glyphs.end()) return it->second;
+    static const Glyph none{};
+    auto q = glyphs.find('?');
+    return q != glyphs.end() ? q->second : none;
+}
+
+const Font::Face& Font::FaceAt(int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, 256);
+    auto it = faces_.find(pixelSize);
+    if (it != faces_.end()) return *it->second;
+
+    auto face = std::make_unique<Face>();
+    face->pixelSize = pixelSize;
+    const stbtt_fontinfo& info = impl_->info;
+    float scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize));
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    face->ascent = ascent * scale;
+    face->descent = descent * scale;
+    face->lineHeight = (ascent - descent + gap) * scale;
+
+    std::vector<int> codepoints;
+    for (int c = 32; c < 127; ++c) codepoints.push_back(c);
+    for (int c = 160; c < 256; ++c) codepoints.push_back(c);
+    codepoints.insert(codepoints.end(), std::begin(kExtraCodepoints), std::end(kExtraCodepoints));
+    std::vector<stbtt_packedchar> packed(codepoints.size());
+
+    // Grow the atlas until every glyph fits.
+    int side = 128;
+    while (pixelSize * 12 > side && side < 4096) side *= 2;
+    std::vector<uint8_t> coverage;
+    bool ok = false;
+    for (; side <= 4096 && !ok; side *= 2) {
+        coverage.assign(static_cast<size_t>(side) * side, 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, coverage.data(), side, side, 0, 1, nullptr)) break;
+        stbtt_PackSetOversampling(&pc, 1, 1);
+        stbtt_PackSetSkipMissingCodepoints(&pc, 1);
+        stbtt_pack_range range{};
+        range.font_size = STBTT_POINT_SIZE(static_cast<float>(pixelSize));
+        range.array_of_unicode_codepoints = codepoints.data();
+        range.num_chars = static_cast<int>(codepoints.size());
+        range.chardata_for_range = packed.data();
+        ok = stbtt_PackFontRanges(&pc, impl_->bytes.data(), 0, &range, 1) != 0;
+        stbtt_PackEnd(&pc);
+        if (ok) break;
+    }
+    if (!ok) {
+        LogWarning("UI: glyphs of size " + std::to_string(pixelSize) + " do not fit an atlas; text will not show");
+        side = 1;
+        coverage.assign(1, 0);
+    }
+
+    std::vector<uint8_t> rgba(coverage.size() * 4);
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+        rgba[i * 4 + 3] = coverage[i];
+    }
+    face->atlas = Texture::FromPixels(side, side, rgba.data());
+    face->atlas->SetAssetPath(assetPath() + "#" + std::to_string(pixelSize));
+
+    if (ok) {
+        const float inv = 1.0f / static_cast<float>(side);
+        for (size_t i = 0; i < codepoints.size(); ++i) {
+            const stbtt_packedchar& p = packed[i];
+            bool missing = stbtt_FindGlyphIndex(&info, codepoints[i]) == 0 && codepoints[i] != 32;
+            if (missing) continue;
+            Glyph g;
+            g.min = {p.xoff, -p.yoff2};
+            g.max = {p.xoff2, -p.yoff};
+            g.uvMin = {p.x0 * inv, p.y0 * inv};
+            g.uvMax = {p.x1 * inv, p.y1 * inv};
+            g.advance = p.xadvance;
+            face->glyphs[static_cast<uint32_t>(codepoints[i])] = g;
+        }
+    }
+    const Face& ref = *face;
+    faces_[pixelSize] = std::move(face);
+    return ref;
+}
+
+float Font::Kerning(int pixelSize, uint32_t left, uint32_t right) const {
+    const stbtt_fontinfo& info = impl_->info;
+    float scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(std::clamp(pixelSize, 1, 256)));
+    return stbtt_GetCodepointKernAdvance(&info, static_cast<int>(left), static_cast<int>(right)) * scale;
+}
+
+std::vector<uint32_t> DecodeUtf8(std::string_view s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        auto b = static_cast<uint8_t>(s[i]);
+        int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+        // A stray continuation byte, an invalid lead byte or a sequence cut off by the end.
+        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1Fu) : extra == 2 ? (b & 0x0Fu) : (b & 0x07u);
+        bool bad = false;
+        for (int k = 1; k <= extra; ++k) {
+            auto c = static_cast<uint8_t>(s[i + static_cast<size_t>(k)]);
+            if ((c & 0xC0) != 0x80) {
+                bad = true;
+                break;
+            }
+            cp = (cp << 6) | (c & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past Unicode are malformed too.
+        static constexpr uint32_t kMinFor[] = {0, 0x80, 0x800, 0x10000};
+        if (!bad && (cp < kMinFor[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) bad = true;
+        if (bad) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+namespace {
+
+Result<std::shared_ptr<Asset>> LoadFont(const std::filesystem::path& file, std::string_view name) {
+    if (file.empty()) {
+        if (name != "default") return Error{"UI: unknown builtin font '" + std::string(name) + "' (known: default)"};
+        auto f = Font::Default();
+        if (!f) return Error{f.error()};
+        return std::shared_ptr<Asset>(f.value());
+    }
+    auto f = Font::FromFile(file);
+    if (!f) return Error{f.error()};
+    return std::shared_ptr<Asset>(f.value());
+}
+
+}  // namespace
+
+SL_REGISTER_ASSET_LOADER(Font, "font", LoadFont);
+
+}  // namespace sl

@@ -1,0 +1,69 @@
+#pragma once
+// A TrueType font asset. Glyphs are baked into an atlas texture per pixel size on first use
+// (white pixels whose alpha is the glyph's coverage), so text is drawn at exactly the size it
+// shows on screen. The atlas holds printable ASCII, Latin-1 and a few common symbols (dashes,
+// quotes, ellipsis, euro, arrows); other characters draw as '?'.
+//
+// Content refers to fonts by path ("fonts/Some.ttf") or as "builtin:default": DejaVu Sans, read
+// from content/fonts/DejaVuSans.ttf when the build copied it there, else from the system's
+// fonts-dejavu-core package.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include <engine/core/Asset.h>
+#include <engine/core/Result.h>
+
+namespace sl {
+
+class Texture;
+
+class Font : public Asset {
+public:
+    struct Glyph {
+        // The glyph's quad relative to the pen on the baseline, whole pixels, y up.
+        glm::vec2 min{0.0f};
+        glm::vec2 max{0.0f};
+        glm::vec2 uvMin{0.0f};  // top-left corner in the atlas
+        glm::vec2 uvMax{0.0f};
+        float advance = 0.0f;
+    };
+    struct Face {
+        int pixelSize = 0;
+        float ascent = 0.0f;   // pixels above the baseline
+        float descent = 0.0f;  // pixels below it (negative)
+        float lineHeight = 0.0f;
+        std::shared_ptr<Texture> atlas;
+        std::unordered_map<uint32_t, Glyph> glyphs;
+        // The glyph of a code point, or of '?' when the atlas lacks it.
+        const Glyph& Get(uint32_t codepoint) const;
+    };
+
+    static Result<std::shared_ptr<Font>> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<Font>> FromMemory(std::vector<uint8_t> ttf);
+    // DejaVu Sans; an error says where it was looked for.
+    static Result<std::shared_ptr<Font>> Default();
+    ~Font() override;
+
+    // Pixel sizes are the em size in pixels, held to 1..256.
+    static int ClampPixelSize(float size);
+    const Face& FaceAt(int pixelSize);
+    // Extra advance between two characters at a size (usually 0 or negative).
+    float Kerning(int pixelSize, uint32_t left, uint32_t right) const;
+
+private:
+    struct Impl;
+    explicit Font(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+    std::map<int, std::unique_ptr<Face>> faces_;
+};
+
+// UTF-8 to code points; malformed bytes become U+FFFD.
+std::vector<uint32_t> DecodeUtf8(std::string_view text);
+
+}  // namespace sl

@@ -1,0 +1,37 @@
+#include <engine/ui/Selectable.h>
+
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/ui/Graphic.h>
+
+namespace sl::ui {
+
+Graphic* Selectable::graphic() const {
+    if (Graphic* g = targetGraphic.get()) return g;
+    return object().GetComponent<Graphic>();
+}
+
+bool Selectable::IsInteractable() const { return interactable && isActiveAndEnabled(); }
+
+void Selectable::UpdateLook() {
+    Graphic* g = graphic();
+    if (!g) return;
+    g->tint = !interactable ? disabledColor : pressed() ? pressedColor : normalColor;
+}
+
+void Selectable::OnDisable() {
+    pressCount_ = 0;
+    pointerInside_ = false;
+    if (Graphic* g = graphic()) g->tint = Color::White();
+}
+
+}  // namespace sl::ui
+
+SL_REGISTER_COMPONENT(sl::ui::Selectable, "Selectable") {
+    using sl::ui::Selectable;
+    type.Field("interactable", &Selectable::interactable);
+    type.Field("targetGraphic", &Selectable::targetGraphic);
+    type.Field("normalColor", &Selectable::normalColor);
+    type.Field("pressedColor", &Selectable::pressedColor);
+    type.Field("disabledColor", &Selectable::disabledColor);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Placing a string's glyphs in a box: lines broken at newlines and, with wrapping, at spaces
+// (a word longer than the box is broken where it no longer fits), aligned by one of nine anchors,
+// glyph origins on whole pixels so that text drawn at its baked size stays sharp.
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include <engine/ui/Font.h>
+#include <engine/ui/UiGeometry.h>
+
+namespace sl::ui {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+struct TextLayoutSettings {
+    int pixelSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;           // break lines that are wider than the box
+    bool clipVertical = false;  // drop lines that fall below the box
+    float lineSpacing = 1.0f;   // times the font's line height
+};
+
+struct PlacedGlyph {
+    Rect rect;  // relative to the box's bottom-left corner, pixels
+    UvRect uv;
+};
+
+struct TextLayoutResult {
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<float> lineWidths;
+    const Texture* atlas = nullptr;
+};
+
+// `box` is in pixels; `origin` (the box's bottom-left screen point) only decides the pixel grid.
+TextLayoutResult LayoutText(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin,
+                            const TextLayoutSettings& settings);
+
+}  // namespace sl::ui

@@ -1,0 +1,431 @@
+#include <engine/ui/UiSystem.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <engine/core/Log.h>
+#include <engine/core/Object.h>
+#include <engine/input/Input.h>
+#include <engine/render/Camera.h>
+#include <engine/render/Overlay.h>
+#include <engine/render/RenderSystem.h>
+#include <engine/ui/Button.h>
+#include <engine/ui/Canvas.h>
+#include <engine/ui/Graphic.h>
+#include <engine/ui/Selectable.h>
+
+namespace sl::ui {
+namespace {
+
+UiSystem*& ActiveSlot() {
+    static UiSystem* active = nullptr;
+    return active;
+}
+
+// Overlay canvases above camera canvases, each by sort order.
+constexpr int kOverlayBase = 65536;
+constexpr int kCameraBase = -65536;
+int OverlayOrder(bool cameraCanvas, int sortOrder) {
+    return (cameraCanvas ? kCameraBase : kOverlayBase) + std::clamp(sortOrder, -32767, 32767);
+}
+
+bool Near(const glm::vec3& a, const glm::vec3& b) {
+    glm::vec3 d = glm::abs(a - b);
+    return d.x < 1e-4f && d.y < 1e-4f && d.z < 1e-4f;
+}
+
+// Transforms change only when the layout moved them, so their versions stay still otherwise.
+void PlaceLocal(Object& o, glm::vec2 local) {
+    glm::vec3 p(local, 0.0f);
+    if (!Near(o.transform().localPosition(), p)) o.transform().SetLocalPosition(p);
+}
+
+bool IsRootCanvasInTree(const Canvas& c) { return c.isRootCanvas(); }
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+    previousActive_ = ActiveSlot();
+    ActiveSlot() = this;
+}
+
+UiSystem::~UiSystem() {
+    if (ActiveSlot() == this) ActiveSlot() = previousActive_;
+}
+
+UiSystem* UiSystem::Active() { return ActiveSlot(); }
+
+glm::ivec2 UiSystem::screenSize() const {
+    if (RenderSystem* rs = RenderSystem::Current()) return rs->screenSize();
+    return screenSize_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+Rect UiSystem::CanvasScreenRect(Canvas& canvas, bool& onScreen) const {
+    onScreen = true;
+    if (Camera* cam = canvas.drawCamera()) {
+        PixelRect r = cam->pixelRect();
+        onScreen = cam->targetTexture == nullptr;
+        return {r.x, r.y, r.width, r.height};
+    }
+    glm::ivec2 s = screenSize();
+    return {0.0f, 0.0f, static_cast<float>(s.x), static_cast<float>(s.y)};
+}
+
+void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen, std::vector<UiDrawItem>& out,
+                            bool applyLooks) {
+    const float scale = canvas.ComputeScale(screen.size());
+    canvas.SetLayoutResult(scale, screen);
+    Camera* cam = canvas.drawCamera();
+    const Rect units{0.0f, 0.0f, screen.width / scale, screen.height / scale};
+    const int baseOrder = OverlayOrder(cam != nullptr, canvas.sortOrder);
+
+    // The canvas object stands at the canvas's centre: in screen points for an overlay, on the
+    // plane planeDistance in front of the camera for a camera canvas.
+    Object& root = canvas.object();
+    {
+        Transform& t = root.transform();
+        glm::vec2 c = screen.center();
+        glm::vec3 pos(c, 0.0f);
+        glm::quat rot(1.0f, 0.0f, 0.0f, 0.0f);
+        float worldScale = scale;
+        if (cam) {
+            pos = cam->ScreenToWorldPoint(glm::vec3(c, canvas.planeDistance));
+            rot = cam->transform().rotation();
+            float h = cam->orthographic ? cam->orthographicSize
+                                        : std::tan(glm::radians(cam->fieldOfView) * 0.5f) * canvas.planeDistance;
+            worldScale = screen.height > 0.0f ? (h + h) / screen.height * scale : scale;
+        }
+        if (!Near(t.position(), pos)) t.SetPosition(pos);
+        if (std::fabs(glm::dot(t.rotation(), rot)) < 0.99999f) t.SetRotation(rot);
+        glm::vec3 s(worldScale);
+        if (!Near(t.localScale(), s)) t.SetLocalScale(s);
+    }
+
+    auto toScreen = [&](const Rect& r) {
+        return Rect{screen.x + r.x * scale, screen.y + r.y * scale, r.width * scale, r.height * scale};
+    };
+
+    struct Frame {
+        Object* object;
+        Rect parent;
+        glm::vec2 parentPivot;
+        int order;
+        bool isRoot;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&root, units, units.center(), baseOrder, true});
+    while (!stack.empty()) {
+        Frame f = stack.back();
+        stack.pop_back();
+        Object* o = f.object;
+        if (!o->activeInHierarchy() || o->destroyPending()) continue;
+        int order = f.order;
+        Rect r = f.parent;
+        glm::vec2 pivot = r.center();
+        if (!f.isRoot) {
+            if (Canvas* nested = o->GetComponent<Canvas>()) {
+                if (!nested->enabled()) continue;
+                if (nested->overrideSorting) order = OverlayOrder(cam != nullptr, nested->sortOrder);
+            }
+        }
+        UiRect* ur = o->GetComponent<UiRect>();
+        if (!f.isRoot && ur) {
+            r = ur->Compute(f.parent);
+            pivot = r.min() + ur->pivot * r.size();
+        }
+        Rect sr = toScreen(r);
+        if (ur) ur->SetLayoutResult(r, sr);
+        if (!f.isRoot) PlaceLocal(*o, pivot - f.parentPivot);
+
+        for (const auto& c : o->components()) {
+            if (c->destroyPending()) continue;
+            if (applyLooks) {
+                if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled()) s->UpdateLook();
+            }
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+                UiDrawItem item;
+                item.graphic = g;
+                item.canvasObject = &root;
+                item.screenRect = sr;
+                item.scale = scale;
+                item.order = order;
+                item.onScreen = onScreen;
+                out.push_back(item);
+            }
+        }
+        // Children in order: pushed backwards so the first child is visited first.
+        const auto& kids = o->children();
+        for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], r, pivot, order, false});
+    }
+}
+
+void UiSystem::Layout() {
+    items_.clear();
+    // A copy: handlers of nothing run here, but a canvas list changing under us must not hurt.
+    std::vector<Canvas*> canvases = Canvas::enabledCanvases();
+    for (Canvas* c : canvases) {
+        if (&c->object().engine() != &engine_ || !c->isActiveAndEnabled() || c->destroyPending()) continue;
+        if (!IsRootCanvasInTree(*c)) continue;
+        bool onScreen = true;
+        Rect screen = CanvasScreenRect(*c, onScreen);
+        LayoutCanvas(*c, screen, onScreen, items_, true);
+    }
+    // Sort orders first; within one order the hierarchy order stays.
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const UiDrawItem& a, const UiDrawItem& b) { return a.order < b.order; });
+    layoutFrame_ = engine_.time().frameCount();
+    hasLayout_ = true;
+}
+
+void UiSystem::EnsureLayout() {
+    if (!hasLayout_ || layoutFrame_ != engine_.time().frameCount()) Layout();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hits and pointers
+
+UiHit UiSystem::HitTest(glm::vec2 p) {
+    Layout();
+    return HitTestLaidOut(p);
+}
+
+UiHit UiSystem::HitTestLaidOut(glm::vec2 p) const {
+    UiHit hit;
+    for (size_t i = items_.size(); i-- > 0;) {
+        const UiDrawItem& item = items_[i];
+        if (!item.onScreen || !item.screenRect.Contains(p)) continue;
+        Graphic* g = item.graphic.get();
+        if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+        hit.graphic = g;
+        // The control is the nearest one up the tree, within the canvas.
+        for (Object* o = &g->object(); o; o = o->parent()) {
+            for (Selectable* s : o->GetComponents<Selectable>()) {
+                if (s->enabled()) {
+                    hit.selectable = s;
+                    return hit;
+                }
+            }
+            if (o == item.canvasObject.get()) break;
+        }
+        return hit;
+    }
+    return hit;
+}
+
+UiSystem::PointerState* UiSystem::FindPointer(int id) {
+    for (auto& p : pointers_) {
+        if (p.id == id) return &p;
+    }
+    return nullptr;
+}
+
+void UiSystem::PointerDown(int id, glm::vec2 p) {
+    // Presses are rare; they see every change made since the frame began.
+    Layout();
+    if (PointerState* old = FindPointer(id)) {
+        if (Selectable* s = old->pressed.get()) s->PressEnded();
+        std::erase_if(pointers_, [id](const PointerState& s) { return s.id == id; });
+    }
+    UiHit hit = HitTestLaidOut(p);
+    PointerState state;
+    state.id = id;
+    if (hit.selectable && hit.selectable->IsInteractable()) {
+        state.pressed = hit.selectable;
+        hit.selectable->PressBegan();
+        hit.selectable->OnPointerDown(p);
+    }
+    pointers_.push_back(state);
+}
+
+void UiSystem::PointerMove(int id, glm::vec2 p) {
+    PointerState* state = FindPointer(id);
+    if (!state) return;
+    Selectable* s = state->pressed.get();
+    if (!s) return;
+    EnsureLayout();
+    s->SetPointerInside(HitTestLaidOut(p).selectable == s);
+    if (s->IsInteractable()) s->OnDrag(p);
+}
+
+void UiSystem::PointerUp(int id, glm::vec2 p) {
+    PointerState* state = FindPointer(id);
+    if (!state) return;
+    Handle<Selectable> pressed = state->pressed;
+    std::erase_if(pointers_, [id](const PointerState& s) { return s.id == id; });
+    Selectable* s = pressed.get();
+    if (!s) return;
+    s->PressEnded();
+    Layout();
+    // A click needs the release over the same control, and that control still pressable.
+    if (s->IsInteractable() && HitTestLaidOut(p).selectable == s) s->OnClick();
+}
+
+void UiSystem::PointerCancel(int id) {
+    PointerState* state = FindPointer(id);
+    if (!state) return;
+    if (Selectable* s = state->pressed.get()) s->PressEnded();
+    std::erase_if(pointers_, [id](const PointerState& s) { return s.id == id; });
+}
+
+void UiSystem::ReadInput() {
+    const Input& in = Input::Current();
+    if (in.touchSupported()) {
+        for (const Touch& t : in.touches()) {
+            switch (t.phase) {
+                case TouchPhase::Began: PointerDown(t.id, t.position); break;
+                case TouchPhase::Moved: PointerMove(t.id, t.position); break;
+                case TouchPhase::Ended: PointerUp(t.id, t.position); break;
+                case TouchPhase::Canceled: PointerCancel(t.id); break;
+                case TouchPhase::Stationary: break;
+            }
+        }
+        return;
+    }
+    // The mouse's left button is one more finger.
+    constexpr int kMouseId = -1;
+    glm::vec2 m = in.mousePosition();
+    if (in.GetMouseButtonDown(kMouseLeft)) PointerDown(kMouseId, m);
+    else if (in.GetMouseButton(kMouseLeft) && in.mouseDelta() != glm::vec2(0.0f)) PointerMove(kMouseId, m);
+    if (in.GetMouseButtonUp(kMouseLeft)) PointerUp(kMouseId, m);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Automation
+
+Status UiSystem::PressButton(Object& o) {
+    if (o.destroyPending()) return Error{"'" + o.name() + "' is being destroyed"};
+    const std::string path = o.Path();
+    if (!o.activeInHierarchy()) return Error{"'" + path + "' is not active"};
+    Selectable* s = o.GetComponent<Button>();
+    if (!s) s = o.GetComponent<Selectable>();
+    if (!s) return Error{"'" + path + "' has no button"};
+    if (!s->enabled()) return Error{"the button of '" + path + "' is switched off"};
+    bool onCanvas = false;
+    for (Object* a = &o; a; a = a->parent()) {
+        if (Canvas* c = a->GetComponent<Canvas>()) {
+            if (!c->enabled()) return Error{"'" + path + "' is on canvas '" + a->Path() + "', which is switched off"};
+            onCanvas = true;
+        }
+    }
+    if (!onCanvas) return Error{"'" + path + "' is not on a canvas"};
+    if (!s->interactable) return Error{"'" + path + "' is not interactable"};
+
+    Layout();
+    const UiDrawItem* own = nullptr;
+    Graphic* g = s->graphic();
+    for (const UiDrawItem& item : items_) {
+        if (item.graphic.get() == g) own = &item;
+    }
+    if (!own) return Error{"'" + path + "' has nothing visible to tap"};
+    if (!own->onScreen) return Error{"'" + path + "' is drawn into a render target, not on the screen"};
+    glm::vec2 centre = own->screenRect.center();
+    glm::ivec2 screen = screenSize();
+    if (own->screenRect.empty() || centre.x < 0 || centre.y < 0 || centre.x >= screen.x || centre.y >= screen.y) {
+        return Error{"'" + path + "' is off screen"};
+    }
+    UiHit hit = HitTestLaidOut(centre);
+    if (hit.selectable != s) {
+        if (hit.graphic) return Error{"'" + path + "' is covered by '" + hit.graphic->object().Path() + "'"};
+        return Error{"'" + path + "' takes no taps at its centre"};
+    }
+    s->OnClick();
+    return {};
+}
+
+Object* UiSystem::Tap(glm::vec2 p) { return Drag(p, p, 0); }
+
+Object* UiSystem::Drag(glm::vec2 from, glm::vec2 to, int steps) {
+    constexpr int kDriverId = -1000;
+    Layout();
+    PointerDown(kDriverId, from);
+    PointerState* state = FindPointer(kDriverId);
+    Handle<Selectable> pressed = state ? state->pressed : Handle<Selectable>();
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        PointerMove(kDriverId, from + (to - from) * t);
+    }
+    Selectable* s = pressed.get();
+    Layout();
+    bool clicks = s && s->IsInteractable() && HitTestLaidOut(to).selectable == s;
+    Object* target = s ? &s->object() : nullptr;
+    PointerUp(kDriverId, to);
+    return clicks ? target : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+std::vector<UiSystem::Batch> UiSystem::Batches(const std::vector<UiDrawItem>& items, bool onScreenOnly) {
+    std::vector<Batch> out;
+    UiTriangles tris;
+    for (const UiDrawItem& item : items) {
+        if (onScreenOnly && !item.onScreen) continue;
+        Graphic* g = item.graphic.get();
+        if (!g) continue;
+        tris.clear();
+        g->Build(item.screenRect, item.scale, tris);
+        if (tris.empty()) continue;
+        const Texture* tex = g->drawTexture();
+        // Neighbours with the same texture and order share a batch.
+        if (out.empty() || out.back().texture != tex || out.back().order != item.order) {
+            out.push_back(Batch{tex, item.order, {}});
+        }
+        out.back().triangles.insert(out.back().triangles.end(), tris.begin(), tris.end());
+    }
+    return out;
+}
+
+std::vector<UiSystem::Batch> UiSystem::BuildBatches(bool onScreenOnly) {
+    EnsureLayout();
+    return Batches(items_, onScreenOnly);
+}
+
+std::vector<UiSystem::Batch> UiSystem::BuildCameraBatches(const Camera& camera, uint32_t cullingMask) {
+    std::vector<UiDrawItem> items;
+    std::vector<Canvas*> canvases = Canvas::enabledCanvases();
+    for (Canvas* c : canvases) {
+        if (&c->object().engine() != &engine_ || !c->isActiveAndEnabled() || !IsRootCanvasInTree(*c)) continue;
+        if (c->drawCamera() != &camera) continue;
+        int layer = c->object().layer();
+        if (layer < 0 || layer > 31 || !(cullingMask & (1u << layer))) continue;
+        PixelRect r = camera.pixelRect();
+        LayoutCanvas(*c, {r.x, r.y, r.width, r.height}, true, items, true);
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const UiDrawItem& a, const UiDrawItem& b) { return a.order < b.order; });
+    return Batches(items, false);
+}
+
+void UiSystem::Submit() {
+    const float height = static_cast<float>(screenSize().y);
+    std::vector<OverlayVertex> verts;
+    for (const Batch& b : BuildBatches(true)) {
+        verts.clear();
+        verts.reserve(b.triangles.size());
+        for (const UiVertex& v : b.triangles) {
+            verts.push_back(OverlayVertex{{v.position.x, height - v.position.y}, v.uv, v.color});
+        }
+        Overlay::Add(b.texture, verts.data(), verts.size(), b.order);
+    }
+}
+
+void UiSystem::OnFrameBegin() {
+    if (RenderSystem* rs = RenderSystem::Current()) renderFramesAtBegin_ = rs->framesDrawn();
+    Layout();
+    if (readInput) ReadInput();
+}
+
+void UiSystem::OnRender() {
+    if (RenderSystem* rs = RenderSystem::Current(); rs && !warnedOrder_ && rs->framesDrawn() != renderFramesAtBegin_) {
+        warnedOrder_ = true;
+        LogWarning("UI: the render system drew this frame before the UI submitted it; make the UiSystem before the "
+                   "RenderSystem, or the UI shows a frame late");
+    }
+    Layout();
+    Submit();
+}
+
+}  // namespace sl::ui

@@ -1,0 +1,150 @@
+#pragma once
+// engine/ui: canvases, rectangle layout, images, raw images, text, buttons, toggles, sliders and
+// fonts. It owns the layout of UI elements, which element a tap reaches and the triangles they
+// draw; it draws only through the renderer's 2D overlay (no GL here), reads input only through
+// sl::Input, and calls game code only through the type registry (UiCall) or listeners. It works
+// the same in every render backend; in the null backend nothing but the pixels is missing.
+//
+// Coordinates: screen points are pixels from the bottom-left corner of the screen, y up (as input
+// and cameras have them); the overlay's top-left pixels are made only when submitting.
+//
+// Each frame:
+//   frame begin   lay out every canvas, then hand this frame's pointer input (touches; the left
+//                 mouse button when no touch device was seen) to the controls; button, toggle and
+//                 slider handlers run here
+//   render        lay out again (game code ran since) and submit every visible graphic to the
+//                 overlay, canvases by sort order, elements in hierarchy order (children on top)
+// Systems order: add the InputSystem first, then the UiSystem, then create the RenderSystem, so
+// the UI reads this frame's input and submits before the overlay is drawn.
+//
+// In a camera canvas the elements' transforms are set by the layout (their pivots on the canvas
+// plane, the canvas scaled to world units); in an overlay canvas they hold screen points. Move UI
+// elements through their UiRect, never their transform.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include <engine/core/Engine.h>
+#include <engine/core/Handle.h>
+#include <engine/core/Result.h>
+#include <engine/ui/UiGeometry.h>
+#include <engine/ui/UiRect.h>
+
+namespace sl {
+class Camera;
+class Texture;
+}
+
+namespace sl::ui {
+
+class Canvas;
+class Graphic;
+class Selectable;
+
+// One graphic to draw, in drawing order.
+struct UiDrawItem {
+    Handle<Graphic> graphic;
+    ObjectHandle canvasObject;  // the object of the root canvas it is on
+    Rect screenRect;
+    float scale = 1.0f;
+    int order = 0;          // the overlay order it is submitted with
+    bool onScreen = true;   // false for canvases of cameras that draw into a render target
+};
+
+struct UiHit {
+    Graphic* graphic = nullptr;        // the top-most raycast target under the point
+    Selectable* selectable = nullptr;  // the control it belongs to, if any
+};
+
+class UiSystem : public EngineSystem {
+public:
+    explicit UiSystem(Engine& engine);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // The most recently made system that still lives, or null.
+    static UiSystem* Active();
+
+    // The screen: the render system's drawable size when one runs, else the size set here
+    // (default 1920 x 1080).
+    void SetScreenSize(glm::ivec2 size) { screenSize_ = size; }
+    glm::ivec2 screenSize() const;
+
+    // Off: the system ignores sl::Input (automation and tests drive pointers directly).
+    bool readInput = true;
+
+    // Lays out every canvas now (the frame hooks do this; tests and tools may call it).
+    void Layout();
+    const std::vector<UiDrawItem>& drawList() const { return items_; }
+
+    // The top-most raycast target at a screen point (lays out first).
+    UiHit HitTest(glm::vec2 screenPoint);
+    bool IsPointerOverUi(glm::vec2 screenPoint) { return HitTest(screenPoint).graphic != nullptr; }
+
+    // Pointer events in screen points; `id` is a touch id, or -1 for the mouse.
+    void PointerDown(int id, glm::vec2 screenPoint);
+    void PointerMove(int id, glm::vec2 screenPoint);
+    void PointerUp(int id, glm::vec2 screenPoint);
+    void PointerCancel(int id);
+
+    // A player's tap on a button (or toggle) object, for the automation driver: only when the
+    // object is active, its control enabled and interactable, its canvases enabled and its centre
+    // on screen and not covered by another element. Otherwise nothing happens and the error says
+    // why. Lays out first.
+    Status PressButton(Object& buttonObject);
+    // A tap at a screen point, pressed and released at once. Returns the object of the control
+    // that was clicked, or null when the tap reached no interactable control.
+    Object* Tap(glm::vec2 screenPoint);
+    // Press at `from`, `steps` moves to `to`, release there.
+    Object* Drag(glm::vec2 from, glm::vec2 to, int steps = 8);
+
+    // Triangles of every graphic, as they would be submitted this frame (tests, dumps).
+    struct Batch {
+        const Texture* texture = nullptr;
+        int order = 0;
+        UiTriangles triangles;
+    };
+    std::vector<Batch> BuildBatches(bool onScreenOnly = true);
+    // Submits BuildBatches() to the overlay.
+    void Submit();
+
+    // The triangles of the canvases drawn for `camera` whose object's layer is in `cullingMask`,
+    // laid out for that camera now, with positions in pixels of the camera's target (bottom-left
+    // origin): what a renderer draws when it renders that camera into a render target.
+    std::vector<Batch> BuildCameraBatches(const Camera& camera, uint32_t cullingMask);
+
+    void OnFrameBegin() override;
+    void OnRender() override;
+
+private:
+    struct PointerState {
+        int id = 0;
+        Handle<Selectable> pressed;
+    };
+
+    void LayoutCanvas(Canvas& canvas, const Rect& canvasScreen, bool onScreen, std::vector<UiDrawItem>& out,
+                      bool applyLooks);
+    Rect CanvasScreenRect(Canvas& canvas, bool& onScreen) const;
+    void ReadInput();
+    PointerState* FindPointer(int id);
+    // Lays out unless this frame already has a layout.
+    void EnsureLayout();
+    // On the last layout.
+    UiHit HitTestLaidOut(glm::vec2 screenPoint) const;
+    static std::vector<Batch> Batches(const std::vector<UiDrawItem>& items, bool onScreenOnly);
+
+    Engine& engine_;
+    glm::ivec2 screenSize_{1920, 1080};
+    std::vector<UiDrawItem> items_;
+    std::vector<PointerState> pointers_;
+    uint64_t layoutFrame_ = 0;
+    bool hasLayout_ = false;
+    uint64_t renderFramesAtBegin_ = 0;
+    bool warnedOrder_ = false;
+    UiSystem* previousActive_ = nullptr;
+};
+
+}  // namespace sl::ui

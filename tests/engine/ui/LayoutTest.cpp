@@ -1,0 +1,192 @@
+#include "UiFixture.h"
+
+namespace sl::test {
+namespace {
+
+using ui::Rect;
+
+void ExpectRect(const Rect& got, const Rect& want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, 1e-3) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3) << what;
+    EXPECT_NEAR(got.width, want.width, 1e-3) << what;
+    EXPECT_NEAR(got.height, want.height, 1e-3) << what;
+}
+
+struct LayoutTest : UiFixture {};
+
+TEST_F(LayoutTest, ComputeFromAnchorsPivotAndOffsets) {
+    const Rect parent{100, 50, 400, 200};
+    struct Row {
+        const char* what;
+        glm::vec2 anchorMin, anchorMax, pivot, position, sizeDelta;
+        Rect expected;
+    };
+    const Row rows[] = {
+        // Pinned at the centre, centred pivot: a 100x40 box around the parent's centre.
+        {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {250, 130, 100, 40}},
+        // Pinned at the top-right corner with its own top-right corner, moved in by 10.
+        {"top-right", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {80, 30}, {410, 210, 80, 30}},
+        // Stretched over the whole parent, 20 smaller on each axis (10 in from every edge).
+        {"stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {110, 60, 380, 180}},
+        // Stretched across the bottom quarter, full width.
+        {"bottom band", {0, 0}, {1, 0.25f}, {0.5f, 0}, {0, 0}, {0, 0}, {100, 50, 400, 50}},
+    };
+    for (const Row& r : rows) {
+        ui::UiRect rt;
+        rt.anchorMin = r.anchorMin;
+        rt.anchorMax = r.anchorMax;
+        rt.pivot = r.pivot;
+        rt.anchoredPosition = r.position;
+        rt.sizeDelta = r.sizeDelta;
+        ExpectRect(rt.Compute(parent), r.expected, r.what);
+    }
+}
+
+TEST_F(LayoutTest, OffsetsAreEdgeDistancesFromTheAnchors) {
+    ui::UiRect rt;
+    rt.anchorMin = {0, 0};
+    rt.anchorMax = {1, 1};
+    rt.pivot = {0.25f, 0.75f};
+    rt.SetOffsetMin({10, 20});
+    rt.SetOffsetMax({-30, -40});
+    EXPECT_EQ(rt.offsetMin(), glm::vec2(10, 20));
+    EXPECT_EQ(rt.offsetMax(), glm::vec2(-30, -40));
+    ExpectRect(rt.Compute({0, 0, 1000, 500}), {10, 20, 960, 440}, "offsets");
+}
+
+TEST_F(LayoutTest, AnchorsHoldAtTwoAspectRatios) {
+    ui::Canvas* canvas = MakeCanvas();
+    Object* root = &canvas->object();
+    // A panel at the centre, a button pinned to the bottom-right corner, a bar across the top.
+    Object* panel = MakeElement(root, "Panel", {0, 0}, {800, 600}, {0.5f, 0.5f}, {0.5f, 0.5f});
+    Object* corner = MakeElement(root, "Corner", {-20, 20}, {100, 50}, {1, 0}, {1, 0});
+    Object* bar = MakeElement(root, "Bar", {0, 0}, {0, 80}, {0, 1}, {0.5f, 1});
+    bar->GetComponent<ui::UiRect>()->anchorMax = {1, 1};
+    Object* inPanel = MakeElement(panel, "Child", {10, 10}, {50, 50});
+
+    struct Row {
+        glm::ivec2 screen;
+        float scale;
+        glm::vec2 canvasSize;  // canvas units
+    };
+    const Row rows[] = {
+        {{1920, 1080}, 1.0f, {1920, 1080}},   // the reference itself
+        {{2560, 1080}, 1.0f, {2560, 1080}},   // wider: the height limits, the canvas grows sideways
+        {{960, 720}, 0.5f, {1920, 1440}},     // 4:3 at half size: the width limits, it grows upwards
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.screen.x) + "x" + std::to_string(r.screen.y));
+        ui.SetScreenSize(r.screen);
+        ui.Layout();
+        EXPECT_FLOAT_EQ(canvas->scale(), r.scale);
+        EXPECT_NEAR(canvas->size().x, r.canvasSize.x, 1e-2);
+        EXPECT_NEAR(canvas->size().y, r.canvasSize.y, 1e-2);
+        const glm::vec2 c = r.canvasSize;
+        ExpectRect(panel->GetComponent<ui::UiRect>()->rect(), {c.x / 2 - 400, c.y / 2 - 300, 800, 600}, "panel");
+        ExpectRect(corner->GetComponent<ui::UiRect>()->rect(), {c.x - 120, 20, 100, 50}, "corner");
+        ExpectRect(bar->GetComponent<ui::UiRect>()->rect(), {0, c.y - 80, c.x, 80}, "bar");
+        ExpectRect(inPanel->GetComponent<ui::UiRect>()->rect(), {c.x / 2 - 390, c.y / 2 - 290, 50, 50}, "child");
+        // Screen rectangles are the canvas ones times the scale.
+        const Rect& s = panel->GetComponent<ui::UiRect>()->screenRect();
+        ExpectRect(s, {(c.x / 2 - 400) * r.scale, (c.y / 2 - 300) * r.scale, 800 * r.scale, 600 * r.scale}, "screen");
+    }
+}
+
+TEST_F(LayoutTest, ScaleToFitKeepsTheReferenceAreaOnEveryScreen) {
+    ui::Canvas* canvas = MakeCanvas();
+    // A panel exactly the size of the reference resolution.
+    Object* full = MakeElement(&canvas->object(), "Full", {0, 0}, {1920, 1080}, {0.5f, 0.5f}, {0.5f, 0.5f});
+    const glm::ivec2 screens[] = {{1920, 1080}, {1080, 1920}, {2960, 1440}, {800, 600}, {1024, 768}, {3840, 1600}};
+    for (glm::ivec2 s : screens) {
+        ui.SetScreenSize(s);
+        ui.Layout();
+        const Rect& r = full->GetComponent<ui::UiRect>()->screenRect();
+        SCOPED_TRACE(std::to_string(s.x) + "x" + std::to_string(s.y));
+        EXPECT_GE(r.x, -1e-3);
+        EXPECT_GE(r.y, -1e-3);
+        EXPECT_LE(r.x + r.width, s.x + 1e-3);
+        EXPECT_LE(r.y + r.height, s.y + 1e-3);
+        // It fills one of the two directions.
+        EXPECT_TRUE(std::fabs(r.width - s.x) < 1e-2 || std::fabs(r.height - s.y) < 1e-2);
+        EXPECT_NEAR(r.width / r.height, 1920.0f / 1080.0f, 1e-4) << "never stretched";
+    }
+}
+
+TEST_F(LayoutTest, ScaleModes) {
+    ui::Canvas* canvas = MakeCanvas();
+    struct Row {
+        ui::CanvasScaleMode mode;
+        float match;
+        glm::vec2 screen;
+        float expected;
+    };
+    using M = ui::CanvasScaleMode;
+    const Row rows[] = {
+        {M::ConstantPixelSize, 0, {3840, 2160}, 1.0f},     // scaleFactor as set
+        {M::ScaleToFit, 0, {3840, 1080}, 1.0f},            // height limits
+        {M::MatchWidthOrHeight, 0, {3840, 1080}, 2.0f},    // width only
+        {M::MatchWidthOrHeight, 1, {3840, 1080}, 1.0f},    // height only
+        {M::MatchWidthOrHeight, 0.5f, {3840, 540}, 1.0f},  // 2x and 0.5x meet at 1x
+    };
+    for (const Row& r : rows) {
+        canvas->scaleMode = r.mode;
+        canvas->match = r.match;
+        EXPECT_NEAR(canvas->ComputeScale(r.screen), r.expected, 1e-5);
+    }
+}
+
+TEST_F(LayoutTest, ElementsWithoutARectTakeTheirParentsAndInactiveOnesAreSkipped) {
+    ui::Canvas* canvas = MakeCanvas();
+    Object* panel = MakeElement(&canvas->object(), "Panel", {100, 100}, {300, 200});
+    Object* group = engine.CreateObject("Group", panel);  // no UiRect
+    Object* inner = MakeElement(group, "Inner", {0, 0}, {0, 0});
+    inner->GetComponent<ui::UiRect>()->Stretch();
+    auto* img = inner->AddComponent<ui::Image>();
+    ui.Layout();
+    ExpectRect(inner->GetComponent<ui::UiRect>()->screenRect(), {100, 100, 300, 200}, "inherits through the group");
+    ASSERT_EQ(ui.drawList().size(), 1u);
+    EXPECT_EQ(ui.drawList()[0].graphic.get(), img);
+
+    group->SetActive(false);
+    ui.Layout();
+    EXPECT_TRUE(ui.drawList().empty());
+    group->SetActive(true);
+    img->SetEnabled(false);
+    ui.Layout();
+    EXPECT_TRUE(ui.drawList().empty()) << "a switched-off image is not drawn";
+}
+
+TEST_F(LayoutTest, DrawOrderFollowsSortOrderThenHierarchy) {
+    ui::Canvas* top = MakeCanvas("Top", 5);
+    ui::Canvas* bottom = MakeCanvas("Bottom", -1);
+    auto* a = MakePanel(&top->object(), "A", {0, 0}, {10, 10});
+    auto* b = MakePanel(&bottom->object(), "B", {0, 0}, {10, 10});
+    auto* parent = MakePanel(&bottom->object(), "C", {0, 0}, {10, 10});
+    auto* child = MakePanel(&parent->object(), "C1", {0, 0}, {10, 10});
+    ui.Layout();
+    std::vector<ui::Graphic*> order;
+    for (auto& item : ui.drawList()) order.push_back(item.graphic.get());
+    EXPECT_EQ(order, (std::vector<ui::Graphic*>{b, parent, child, a}));
+}
+
+TEST_F(LayoutTest, OverlayTransformsHoldScreenPoints) {
+    ui::Canvas* canvas = MakeCanvas();
+    ui.SetScreenSize({960, 540});  // scale 0.5
+    Object* panel = MakeElement(&canvas->object(), "Panel", {200, 100}, {400, 200}, {0, 0}, {0.5f, 0.5f});
+    Object* child = MakeElement(panel, "Child", {0, 0}, {10, 10}, {1, 1}, {0.5f, 0.5f});
+    ui.Layout();
+    // Pivots, in screen points: the panel's centre at (400, 200)/2, the child at the panel's corner.
+    glm::vec3 p = panel->transform().position();
+    EXPECT_NEAR(p.x, 100, 1e-3);
+    EXPECT_NEAR(p.y, 50, 1e-3);
+    glm::vec3 c = child->transform().position();
+    EXPECT_NEAR(c.x, 200, 1e-3);
+    EXPECT_NEAR(c.y, 100, 1e-3);
+    // Laying out again without changes leaves the transforms alone.
+    uint64_t version = child->transform().version();
+    ui.Layout();
+    EXPECT_EQ(child->transform().version(), version);
+}
+
+}  // namespace
+}  // namespace sl::test
