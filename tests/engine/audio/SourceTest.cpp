@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
 
 #include "AudioRig.h"
 
@@ -337,6 +338,53 @@ TEST(AudioSource, RecordingRunsAreDeterministic) {
         return rig.rec().output();
     };
     EXPECT_EQ(run(), run());
+}
+
+}  // namespace
+}  // namespace sl::test
+
+namespace sl::test {
+namespace {
+
+// Scenes set a source up through the type registry by field name, and buttons call its handlers.
+TEST(AudioSource, ContentSetsItUpByFieldNameAndCallsItsHandlers) {
+    struct Clips final : FieldContext {
+        Result<Object*> ResolveObject(const Value&) override { return Error{"no objects here"}; }
+        Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind, const Value& ref) override {
+            EXPECT_TRUE(kind == typeid(AudioClip));
+            return std::shared_ptr<Asset>(Constant(0.2f, 0.05, ref.asString()));
+        }
+    } ctx;
+    AudioRig rig;
+    const ComponentType* type = TypeRegistry::Global().Find("AudioSource");
+    ASSERT_NE(type, nullptr);
+    Object* o = rig.engine.CreateObject("music");
+    o->SetActive(false);
+    Component* c = TypeRegistry::Global().AddTo(*o, "AudioSource");
+    ASSERT_NE(c, nullptr);
+    const std::pair<const char*, Value> fields[] = {
+        {"clip", Value("sounds/music_loop.wav")}, {"loop", Value(true)}, {"volume", Value(0.5)},
+        {"pitch", Value(1.0)}, {"priority", Value(3)}, {"playOnAwake", Value(false)}, {"mute", Value(false)},
+    };
+    for (const auto& [name, value] : fields) {
+        const FieldInfo* f = type->FindField(name);
+        ASSERT_NE(f, nullptr) << name;
+        ASSERT_TRUE(f->read(*c, value, ctx)) << name;
+    }
+    o->SetActive(true);
+    rig.Frames(1);
+    EXPECT_TRUE(rig.rec().plays().empty()) << "playOnAwake was switched off";
+    ASSERT_TRUE(type->FindHandler("Play")->call(*c, Value(), nullptr));
+    rig.Frames(10);
+    ASSERT_EQ(rig.rec().plays().size(), 1u);
+    const AudioPlay& p = rig.rec().plays()[0];
+    EXPECT_EQ(p.clipName, "sounds/music_loop.wav");
+    EXPECT_TRUE(p.loop);
+    EXPECT_FLOAT_EQ(p.volume, 0.5f);
+    EXPECT_EQ(p.priority, 3);
+    EXPECT_FALSE(p.stopped());
+    ASSERT_TRUE(type->FindHandler("Stop")->call(*c, Value(), nullptr));
+    EXPECT_FALSE(static_cast<AudioSource*>(c)->isPlaying());
 }
 
 }  // namespace
