@@ -1,6 +1,7 @@
 #include <engine/content/internal/TextGuard.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace sl::content {
@@ -55,6 +56,7 @@ std::optional<ContentError> FindUnsafeText(std::string_view text, const std::str
     };
     auto isAscii = [&](size_t at) { return at < text.size() && static_cast<unsigned char>(text[at]) < 0x80; };
 
+    char lastSignificant = '\n';
     while (i < text.size()) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
@@ -64,6 +66,22 @@ std::optional<ContentError> FindUnsafeText(std::string_view text, const std::str
         }
         switch (in) {
             case In::Text:
+                // A value that starts with a digit or a sign is scanned ahead, quotes and all, up to
+                // a terminator, for up to 127 characters.
+                if ((std::isdigit(c) || c == '+' || c == '-') &&
+                    (lastSignificant == '=' || lastSignificant == '[' || lastSignificant == ',')) {
+                    size_t j = i;
+                    for (int count = 0; j < text.size() && count < 128; ++count) {
+                        unsigned char d = static_cast<unsigned char>(text[j]);
+                        if (d >= 0x80) {
+                            advance(j - i);
+                            return unsafe("a number, a date or a time here");
+                        }
+                        if (d == ' ' || d == '\t' || (d >= '\n' && d <= '\r') || d == ']' || d == '}' || d == ',' || d == '#') break;
+                        ++j;
+                    }
+                }
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#') lastSignificant = static_cast<char>(c);
                 if (c == '#') {
                     in = In::Comment;
                 } else if (starts("\"\"\"")) {

@@ -154,6 +154,9 @@ TEST_F(ContentErrorTest, NonAsciiTextBelongsInStringsAndComments) {
          "t.toml:2:4: expected an ASCII character after a line-ending backslash, found U+043F"},
         {"a = \"\"\"x\\  \xC3\xA9\"\"\"\n", "t.toml:1:12: expected a line break after a backslash and spaces, found U+00E9"},
         {"a = \"\"\"x\\\xC3\xA9\"\"\"\n", "t.toml:1:10: expected an escape sequence after a backslash, found U+00E9"},
+        // A value starting with a digit is read ahead through quotes, even after a comment.
+        {"a = 0\"x\"\"\"\xEF\xB7\xBB\"\n", "t.toml:1:11: expected a number, a date or a time here, found U+FDFB"},
+        {"a = [ # c\n  -1\"\xC3\xA9\" ]\n", "t.toml:2:6: expected a number, a date or a time here, found U+00E9"},
     };
     for (const Case& c : bad) {
         auto plan = SceneFilePlan::FromText(c.text, "t.toml");
