@@ -1,0 +1,105 @@
+#include <effects/breakup/demo/MouseCameraControl.h>
+
+#include <engine/core/TypeRegistry.h>
+#include <engine/input/Input.h>
+
+bool MouseCameraControl::MouseMotion::isActivated() const {
+    if (!activate || mouseButton == MouseButton::None) return false;
+    return sl::Input::Current().GetMouseButton(static_cast<int>(mouseButton)) && modifiers.Match();
+}
+
+void MouseCameraControl::OnAfterFrame() {
+    const sl::Input& input = sl::Input::Current();
+    float x = input.GetAxis(mouseHorizontalAxisName);
+    float y = input.GetAxis(mouseVerticalAxisName);
+    using breakup::Motion;
+    struct Entry {
+        const MouseMotion& setting;
+        Motion motion;
+        float axis;
+    };
+    const Entry entries[] = {
+        {yaw, Motion::yaw, x},
+        {pitch, Motion::pitch, y},
+        {roll, Motion::roll, x},
+        {verticalTranslation, Motion::verticalTranslation, y},
+        {horizontalTranslation, Motion::horizontalTranslation, x},
+        {depthTranslation, Motion::depthTranslation, y},
+    };
+    for (const Entry& e : entries) {
+        if (e.setting.isActivated()) breakup::ApplyMotion(transform(), e.motion, e.axis * e.setting.sensitivity);
+    }
+    if (scroll.isActivated()) {
+        breakup::ApplyMotion(transform(), Motion::depthTranslation, input.GetAxis(scrollAxisName) * scroll.sensitivity);
+    }
+}
+
+namespace sl {
+
+namespace {
+template <class Fn>
+Status ReadTable(const Value& v, const char* what, Fn&& readKey) {
+    if (!v.isTable()) return detail::Expected(what, v);
+    for (auto& [key, value] : v.asTable()) {
+        if (Status s = readKey(key, value); !s) return s;
+    }
+    return {};
+}
+}  // namespace
+
+Status FieldCodec<MouseCameraControl::MouseMotion>::Read(const Value& v, MouseCameraControl::MouseMotion& out,
+                                                         FieldContext& ctx) {
+    return ReadTable(v, "a table of activate, mouseButton, modifiers, sensitivity",
+                     [&](const std::string& key, const Value& value) -> Status {
+                         if (key == "activate") return FieldCodec<bool>::Read(value, out.activate, ctx);
+                         if (key == "mouseButton") return FieldCodec<MouseCameraControl::MouseButton>::Read(value, out.mouseButton, ctx);
+                         if (key == "modifiers") return FieldCodec<breakup::Modifiers>::Read(value, out.modifiers, ctx);
+                         if (key == "sensitivity") return FieldCodec<float>::Read(value, out.sensitivity, ctx);
+                         return Error{"unknown key '" + key + "' (expected activate, mouseButton, modifiers, sensitivity)"};
+                     });
+}
+
+Value FieldCodec<MouseCameraControl::MouseMotion>::Write(const MouseCameraControl::MouseMotion& m) {
+    Value::Table t;
+    t.emplace_back("activate", m.activate);
+    t.emplace_back("mouseButton", FieldCodec<MouseCameraControl::MouseButton>::Write(m.mouseButton));
+    t.emplace_back("modifiers", FieldCodec<breakup::Modifiers>::Write(m.modifiers));
+    t.emplace_back("sensitivity", m.sensitivity);
+    return t;
+}
+
+Status FieldCodec<MouseCameraControl::ScrollMotion>::Read(const Value& v, MouseCameraControl::ScrollMotion& out,
+                                                          FieldContext& ctx) {
+    return ReadTable(v, "a table of activate, modifiers, sensitivity",
+                     [&](const std::string& key, const Value& value) -> Status {
+                         if (key == "activate") return FieldCodec<bool>::Read(value, out.activate, ctx);
+                         if (key == "modifiers") return FieldCodec<breakup::Modifiers>::Read(value, out.modifiers, ctx);
+                         if (key == "sensitivity") return FieldCodec<float>::Read(value, out.sensitivity, ctx);
+                         return Error{"unknown key '" + key + "' (expected activate, modifiers, sensitivity)"};
+                     });
+}
+
+Value FieldCodec<MouseCameraControl::ScrollMotion>::Write(const MouseCameraControl::ScrollMotion& m) {
+    Value::Table t;
+    t.emplace_back("activate", m.activate);
+    t.emplace_back("modifiers", FieldCodec<breakup::Modifiers>::Write(m.modifiers));
+    t.emplace_back("sensitivity", m.sensitivity);
+    return t;
+}
+
+}  // namespace sl
+
+SL_REGISTER_COMPONENT(MouseCameraControl, "MouseCameraControl") {
+    sl::TypeRegistry::Global().RegisterEnum<MouseCameraControl::MouseButton>(
+        {{"Left", 0}, {"Right", 1}, {"Middle", 2}, {"None", 3}});
+    type.Field("yaw", &MouseCameraControl::yaw);
+    type.Field("pitch", &MouseCameraControl::pitch);
+    type.Field("roll", &MouseCameraControl::roll);
+    type.Field("verticalTranslation", &MouseCameraControl::verticalTranslation);
+    type.Field("horizontalTranslation", &MouseCameraControl::horizontalTranslation);
+    type.Field("depthTranslation", &MouseCameraControl::depthTranslation);
+    type.Field("scroll", &MouseCameraControl::scroll);
+    type.Field("mouseHorizontalAxisName", &MouseCameraControl::mouseHorizontalAxisName);
+    type.Field("mouseVerticalAxisName", &MouseCameraControl::mouseVerticalAxisName);
+    type.Field("scrollAxisName", &MouseCameraControl::scrollAxisName);
+}

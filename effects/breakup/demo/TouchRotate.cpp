@@ -1,0 +1,20 @@
+#include <effects/breakup/demo/TouchRotate.h>
+
+#include <engine/core/Transform.h>
+#include <engine/core/TypeRegistry.h>
+
+void TouchRotate::OnFrame() {
+    sl::Input& input = sl::Input::Current();
+    if (input.touchCount() != 1) return;
+    touchZero = input.GetTouch(0);
+    // Where the finger was last frame, measured from the screen corner.
+    float m = glm::length(touchZero.position - touchZero.deltaPosition);
+    transform().SetLocalEulerDegrees(transform().localEulerDegrees() +
+                                     glm::vec3(m * sensitivityX, m * sensitivityY, m * sensitivityZ));
+}
+
+SL_REGISTER_COMPONENT(TouchRotate, "TouchRotate") {
+    type.Field("sensitivityX", &TouchRotate::sensitivityX);
+    type.Field("sensitivityY", &TouchRotate::sensitivityY);
+    type.Field("sensitivityZ", &TouchRotate::sensitivityZ);
+}

@@ -1,0 +1,27 @@
+#include <effects/breakup/demo/assetUrl.h>
+
+#include <engine/app/Platform.h>
+#include <engine/app/Settings.h>
+#include <engine/core/Log.h>
+#include <engine/core/TypeRegistry.h>
+
+std::string assetUrl::address() const {
+    if (!link.empty()) return link;
+    return sl::Settings::Named("breakup").GetString(linkSetting);
+}
+
+void assetUrl::url() {
+    std::string a = address();
+    if (a.empty()) {
+        sl::LogWarning("Flurrix: no link to open (set 'link' or '" + linkSetting + "' in settings/breakup.toml)");
+        return;
+    }
+    // OpenUrl refuses anything but http and https and logs why.
+    (void)sl::Platform::OpenUrl(a);
+}
+
+SL_REGISTER_COMPONENT(assetUrl, "assetUrl") {
+    type.Field("link", &assetUrl::link);
+    type.Field("linkSetting", &assetUrl::linkSetting);
+    type.Handler("url", &assetUrl::url);
+}

@@ -1,0 +1,8 @@
+#include <effects/breakup/demo/limitFramerate.h>
+
+#include <engine/app/Platform.h>
+#include <engine/core/TypeRegistry.h>
+
+void limitFramerate::OnCreate() { sl::Platform::SetTargetFrameRate(fps); }
+
+SL_REGISTER_COMPONENT(limitFramerate, "limitFramerate") { type.Field("fps", &limitFramerate::fps); }

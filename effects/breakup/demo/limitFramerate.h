@@ -1,0 +1,9 @@
+#pragma once
+// Holds the demo to `fps` frames a second from the moment it is created.
+#include <engine/core/Component.h>
+
+class limitFramerate : public sl::Component {
+public:
+    int fps = 60;
+    void OnCreate() override;
+};

@@ -1,0 +1,34 @@
+#include <effects/breakup/demo/magicEffectButton.h>
+
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/input/Input.h>
+
+void magicEffectButton::OnFirstFrame() {
+    ps = object().GetComponent<sl::ParticleSystem>();
+    if (ps) ps->Stop(true, sl::ParticleStopBehavior::StopEmittingAndClear);
+}
+
+int magicEffectButton::liveParticles() const {
+    int n = 0;
+    for (sl::ParticleSystem* system : object().GetComponentsInChildren<sl::ParticleSystem>(true)) {
+        n += system->particleCount();
+    }
+    return n;
+}
+
+void magicEffectButton::offOnButton() {
+    if (liveParticles() > 0) return;
+    // Switching the object off and on restarts every system on it that plays when enabled.
+    object().SetActive(false);
+    object().SetActive(true);
+}
+
+void magicEffectButton::OnFrame() {
+    if (!button.empty() && sl::Input::Current().GetKeyDown(std::string_view(button))) offOnButton();
+}
+
+SL_REGISTER_COMPONENT(magicEffectButton, "magicEffectButton") {
+    type.Field("button", &magicEffectButton::button);
+    type.Handler("offOnButton", &magicEffectButton::offOnButton);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Turns its own object by a fixed step every 0.0167 s of game time while enabled, or after
+// clickOn() until clickOff().
+#include <engine/core/Component.h>
+
+class rotation : public sl::Component {
+public:
+    static constexpr double kStepSeconds = 0.0167;
+    float xRotation = 0.0f;  // degrees per step
+    float yRotation = 0.0f;
+    float zRotation = 0.0f;
+
+    void clickOn();
+    void clickOff();
+    void Step();
+    bool repeating() const { return repeat_ != 0; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    sl::Routine Repeat();
+    sl::RoutineId repeat_ = 0;
+};

@@ -1,0 +1,60 @@
+#include <effects/breakup/demo/toggleControlSingle.h>
+
+#include <engine/core/TypeRegistry.h>
+
+void toggleControlSingle::ShowLabel() {
+    if (!toggleText) return;
+    size_t k = static_cast<size_t>(count);
+    toggleText->text = k < effects.size() && effects[k] ? effects[k]->name() : std::string();
+}
+
+void toggleControlSingle::Show(int i, bool on) {
+    size_t k = static_cast<size_t>(i);
+    if (k >= effects.size() || !effects[k]) return;
+    effects[k]->SetActive(on);
+    sl::ParticleSystem* system = k < ps.size() ? ps[k].get() : nullptr;
+    if (!system) return;
+    if (on) {
+        system->Play(true);
+    } else {
+        system->Stop(true);
+    }
+}
+
+void toggleControlSingle::OnFirstFrame() {
+    ShowLabel();
+    ps.clear();
+    for (auto& e : effects) ps.emplace_back(e ? e->GetComponent<sl::ParticleSystem>() : nullptr);
+    count = 0;
+    Show(0, true);
+}
+
+void toggleControlSingle::onOff() { Show(count, toggleButton && toggleButton->isOn()); }
+
+void toggleControlSingle::next() {
+    Show(count, false);
+    int n = static_cast<int>(effects.size());
+    count = count + 1 < n ? count + 1 : 0;
+    ShowLabel();
+    Show(count, true);
+    if (toggleButton) toggleButton->SetIsOn(true);
+}
+
+void toggleControlSingle::prev() {
+    Show(count, false);
+    int n = static_cast<int>(effects.size());
+    count = count - 1 >= 0 ? count - 1 : (n > 0 ? n - 1 : 0);
+    ShowLabel();
+    Show(count, true);
+    if (toggleButton) toggleButton->SetIsOn(true);
+}
+
+SL_REGISTER_COMPONENT(toggleControlSingle, "toggleControlSingle") {
+    type.Field("effects", &toggleControlSingle::effects);
+    type.Field("toggleButton", &toggleControlSingle::toggleButton);
+    type.Field("toggleText", &toggleControlSingle::toggleText);
+    type.Field("count", &toggleControlSingle::count);
+    type.Handler("next", &toggleControlSingle::next);
+    type.Handler("prev", &toggleControlSingle::prev);
+    type.Handler("onOff", &toggleControlSingle::onOff);
+}
