@@ -89,6 +89,9 @@ void GameAssets::OnCreate() {
     }
     instance = this;
     engine().DontDestroyOnLoad(&object());
+    // The scene's own set-up (the sound button) may look at the flag before the first frame
+    // applies the setting to the music.
+    isSoundOff = sl::Store::Current().GetInt("Sound") == 1;
 }
 
 void GameAssets::OnFirstFrame() {

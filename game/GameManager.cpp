@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <engine/app/Platform.h>
+#include <engine/app/Settings.h>
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/core/TypeRegistry.h>
@@ -170,6 +171,14 @@ void GameManager::OnCreate() {
         return;
     }
     instance = this;
+    // The promotion links are settings unless the scene lists its own.
+    if (gamesURL.empty()) {
+        if (const sl::Value* links = sl::Settings::Named("game").Find("promotion.links"); links && links->isList()) {
+            for (const sl::Value& link : links->asList()) {
+                if (link.isString()) gamesURL.push_back(link.asString());
+            }
+        }
+    }
 }
 
 void GameManager::OnEnable() {

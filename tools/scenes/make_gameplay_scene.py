@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""Writes the gameplay scene content/scenes/GamePlay.toml and the registry prefab
+content/prefabs/GameAssets.toml. The scene is regular content and may be edited by hand; this
+script lays out its repetitive parts (15 levels, the cars, the panels and their buttons) from the
+tables below. Run: python3 tools/scenes/make_gameplay_scene.py"""
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+LEVELS = 15
+SPRITES = "sprites/game/"
+
+# One row per car: ratings and price for the registry's car table, tuning for its vehicle
+# controller, colour of its body. Car 0 is owned from the start.
+CARS = [
+    dict(name="Rookie", speed=55, accel=50, handling=70, price=0, bought=True, color=[0.85, 0.16, 0.14, 1]),
+    dict(name="Hornet", speed=65, accel=62, handling=66, price=2000, bought=False, color=[0.95, 0.75, 0.1, 1]),
+    dict(name="Vector", speed=78, accel=72, handling=60, price=5000, bought=False, color=[0.15, 0.45, 0.95, 1]),
+    dict(name="Phantom", speed=92, accel=88, handling=74, price=12000, bought=False, color=[0.12, 0.12, 0.14, 1]),
+]
+
+
+def fmt(v):
+    if isinstance(v, bool):
+        return "true" if v else "false"
+    if isinstance(v, (int, float)):
+        return repr(v)
+    if isinstance(v, str):
+        return '"' + v.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    if isinstance(v, (list, tuple)):
+        return "[" + ", ".join(fmt(x) for x in v) + "]"
+    if isinstance(v, dict):
+        return "{ " + ", ".join(f"{k} = {fmt(x)}" for k, x in v.items()) + " }"
+    raise TypeError(v)
+
+
+class Scene:
+    def __init__(self):
+        self.out = []
+
+    def node(self, name, parent=None, comment=None, **values):
+        if comment:
+            self.out.append(f"# {comment}")
+        self.out.append("[[node]]")
+        self.out.append(f"name = {fmt(name)}")
+        if parent:
+            self.out.append(f"parent = {fmt(parent)}")
+        components = values.pop("components", None)
+        for k, v in values.items():
+            if v is not None:
+                self.out.append(f"{k} = {fmt(v)}")
+        for ctype, fields in (components or {}).items():
+            self.out.append(f"[node.components.{ctype}]")
+            for k, v in fields.items():
+                self.out.append(f"{k} = {fmt(v)}")
+        self.out.append("")
+        return (parent + "/" + name) if parent else name
+
+    def text(self):
+        return "\n".join(self.out)
+
+
+def call(handler, target="GameManager", component="GameManager"):
+    return {"target": target, "component": component, "handler": handler}
+
+
+def rect(anchor, pos, size, pivot=None):
+    r = {"anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos, "sizeDelta": size}
+    if pivot:
+        r["pivot"] = pivot
+    return r
+
+
+def button(s, name, parent, anchor, pos, size, sprite, calls, label=None, active=None, extra=None):
+    comps = {"UiRect": rect(anchor, pos, size), "Image": {"sprite": SPRITES + sprite + ".png", "preserveAspect": True},
+             "Button": {"onClick": calls}}
+    if extra:
+        comps.update(extra)
+    path = s.node(name, parent, active=active, components=comps)
+    if label:
+        s.node("Label", path, components={
+            "UiRect": rect([0.5, 0.0], [0, -28], [320, 44]),
+            "Text": {"text": label, "fontSize": 30.0, "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}})
+    return path
+
+
+def panel(s, name, title, size=(900, 620)):
+    path = s.node(name, "Canvas", active=False, comment=f"{title} panel", components={
+        "UiRect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        "Image": {"color": [0, 0, 0, 0.55]}})
+    s.node("Frame", path, components={
+        "UiRect": rect([0.5, 0.5], [0, 0], list(size)),
+        "Image": {"sprite": SPRITES + "panel.png"}})
+    s.node("Title", path, components={
+        "UiRect": rect([0.5, 0.5], [0, size[1] / 2 - 70], [size[0] - 60, 80]),
+        "Text": {"text": title, "fontSize": 56.0, "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}})
+    return path
+
+
+def promotion(s, parent, name="Promotion"):
+    return s.node(name, parent, components={
+        "UiRect": rect([0.5, 0.5], [0, 20], [384, 240]),
+        "Image": {"sprite": SPRITES + "promo_ramp.png", "preserveAspect": True},
+        "Button": {"onClick": [call("ClickToOpenURL")]}})
+
+
+def write_prefab():
+    s = Scene()
+    s.out.append("# The run-long asset registry: sound table, car table and the background music.")
+    s.out.append("# Instance it in the first scene of the game; later copies remove themselves.")
+    s.out.append("")
+    sounds = [
+        {"sound": "ButtonClick", "audioClip": "sounds/button_click.wav"},
+        {"sound": "LevelFail", "audioClip": "sounds/level_fail.wav"},
+        {"sound": "LevelComplete", "audioClip": "sounds/level_complete.wav"},
+        {"sound": "GameComplete", "audioClip": "sounds/game_complete.wav"},
+        {"sound": "BGMusic", "audioClip": "sounds/music_loop.wav"},
+    ]
+    cars = [{"speed": c["speed"], "accel": c["accel"], "handling": c["handling"], "price": c["price"],
+             "isBought": c["bought"]} for c in CARS]
+    s.node("GameAssets", components={
+        "GameAssets": {"soundAudioArray": sounds, "carDataArray": cars},
+        "AudioSource": {"clip": "sounds/music_loop.wav", "loop": True, "volume": 0.45, "playOnAwake": False,
+                        "priority": 0}})
+    with open(os.path.join(ROOT, "content", "prefabs", "GameAssets.toml"), "w") as f:
+        f.write(s.text())
+
+
+def write_scene():
+    s = Scene()
+    s.out.append("# The gameplay scene: one attempt at one level. Generated by tools/scenes/make_gameplay_scene.py;")
+    s.out.append("# edits by hand are fine (then keep the script in step, or stop using it).")
+    s.out.append("")
+    s.node("GameAssets", prefab="prefabs/GameAssets.toml",
+           comment="A registry of its own so that the scene can be started alone; removed when one already serves.")
+
+    gm = {
+        "totalLevels": LEVELS,
+        "pausePanel": "Canvas/PausePanel",
+        "levelCompletePanel": "Canvas/LevelCompletePanel",
+        "levelFailPanel": "Canvas/LevelFailPanel",
+        "settingPanel": "Canvas/SettingPanel",
+        "gameCompletePanel": "Canvas/GameCompletePanel",
+        "loadingPanel": "Canvas/LoadingPanel",
+        "exitPanel": "Canvas/ExitPanel",
+        "revivePanel": "Canvas/RevivePanel",
+        "loadingBar": "Canvas/LoadingPanel/Bar",
+        "soundButton": "Canvas/HUD/SoundButton",
+        "steeringControl": "Canvas/SettingPanel/SteeringControl/Chosen",
+        "buttonControl": "Canvas/SettingPanel/ButtonControl/Chosen",
+        "videoButton": "Canvas/HUD/VideoButton",
+        "coinsValue": "Canvas/HUD/CoinsValue",
+        "promotionImage_LvlCom": "Canvas/LevelCompletePanel/Promotion",
+        "promotionImage_LvlFail": "Canvas/LevelFailPanel/Promotion",
+        "soundOn": SPRITES + "sound_on.png",
+        "soundOff": SPRITES + "sound_off.png",
+        "Levels": [f"Levels/Level{i:02d}" for i in range(LEVELS)],
+        "LevelsStartPosition": [f"Levels/Level{i:02d}/Start" for i in range(LEVELS)],
+        "Players": [f"Cars/Car{i}" for i in range(len(CARS))],
+        "CheckPointParent": [f"Levels/Level{i:02d}/CheckPoints" for i in range(LEVELS)],
+        "skybox": ["materials/game/sky_day.toml", "materials/game/sky_dusk.toml", "materials/game/sky_overcast.toml"],
+        "gamePromotion": [SPRITES + "promo_ramp.png", SPRITES + "promo_loop.png", SPRITES + "promo_canyon.png"],
+    }
+    s.node("GameManager", comment="The play controller. Promotion links come from settings/game.toml.",
+           components={"GameManager": gm})
+
+    s.node("Sun", rotation=[50, -30, 0], components={"Light": {"intensity": 1.1}})
+
+    s.node("ChaseCamera", tag="MainCamera", position=[0, 4, -9], comment="Follows the car.",
+           components={"Camera": {"fieldOfView": 60.0, "farClipPlane": 1500.0}, "AudioListener": {}})
+
+    s.node("Levels", comment="One course per level, all inactive until the controller picks one.")
+    for i in range(LEVELS):
+        # Each course faces its own way, so that the light and the sky fall differently on it.
+        lvl = s.node(f"Level{i:02d}", "Levels", active=False, rotation=[0, (i * 37) % 360, 0],
+                     components={"CourseBuilder": {"course": f"levels/level{i:02d}.toml"}})
+        s.node("Start", lvl, position=[0, 0.9, 0])
+        s.node("CheckPoints", lvl)
+
+    s.node("Cars", comment="One car per row of the car table, all inactive until chosen.")
+    for i, car in enumerate(CARS):
+        c = s.node(f"Car{i}", "Cars", active=False, tag="Player", components={
+            "Rigidbody": {"mass": 1200.0},
+            "BoxCollider": {"size": [1.8, 0.6, 4.0], "center": [0, 0.1, 0]}})
+        s.node("Body", c, scale=[1.8, 0.55, 4.0], components={
+            "MeshRenderer": {"mesh": "builtin:box"}})
+        s.node("Cabin", c, position=[0, 0.5, -0.3], scale=[1.5, 0.45, 2.0], components={
+            "MeshRenderer": {"mesh": "builtin:box"}})
+
+    # --- UI ---
+    s.node("Canvas", comment="HUD and panels, laid out for 1920 x 1080.",
+           components={"Canvas": {"scaleMode": "ScaleToFit", "referenceResolution": [1920, 1080]}})
+    hud = s.node("HUD", "Canvas", components={"UiRect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}})
+    s.node("CoinsIcon", hud, components={"UiRect": rect([0, 1], [70, -60], [72, 72]),
+                                          "Image": {"sprite": SPRITES + "coin.png"}})
+    s.node("CoinsValue", hud, components={
+        "UiRect": rect([0, 1], [240, -60], [240, 72]),
+        "Text": {"text": "0", "fontSize": 52.0, "alignment": "MiddleLeft", "color": [1, 0.9, 0.3, 1]}})
+    button(s, "PauseButton", hud, [1, 1], [-80, -80], [120, 120], "pause", [call("PauseButton")])
+    button(s, "SoundButton", hud, [1, 1], [-220, -80], [120, 120], "sound_on", [call("Sound")])
+    button(s, "SettingsButton", hud, [1, 1], [-360, -80], [120, 120], "settings", [call("SettingsButton")])
+    button(s, "VideoButton", hud, [0, 1], [110, -170], [110, 110], "video", [call("ShowRewardedVideo")])
+
+    p = panel(s, "PausePanel", "Paused")
+    button(s, "Resume", p, [0.5, 0.5], [-270, -60], [150, 150], "resume", [call("ResumeButton")], "Resume")
+    button(s, "Settings", p, [0.5, 0.5], [-90, -60], [150, 150], "settings", [call("SettingsButton")], "Settings")
+    button(s, "Replay", p, [0.5, 0.5], [90, -60], [150, 150], "replay",
+           [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
+    button(s, "MainMenu", p, [0.5, 0.5], [270, -60], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
+
+    p = panel(s, "SettingPanel", "Settings", (1000, 680))
+    button(s, "SoundToggle", p, [0.5, 0.5], [-300, 60], [150, 150], "sound_on", [call("Sound")], "Sound")
+    for name, sprite, handler, x in (("ButtonControl", "buttons", "SetCarButtonsControl", 0),
+                                      ("SteeringControl", "steering", "SetCarSteeringControl", 300)):
+        b = button(s, name, p, [0.5, 0.5], [x, 60], [150, 150], sprite, [call(handler)],
+                   "Buttons" if name == "ButtonControl" else "Wheel")
+        # The tick marks the chosen control scheme; touch buttons are the default.
+        s.node("Chosen", b, components={"UiRect": rect([1, 1], [-10, -10], [60, 60]),
+                                         "Image": {"sprite": SPRITES + "yes.png",
+                                                   "raycastTarget": False,
+                                                   "enabled": name == "ButtonControl"}})
+    button(s, "BackToMenu", p, [0.5, 0.5], [-150, -200], [130, 130], "pause", [call("SettingCloseButton")], "Pause menu")
+    button(s, "BackToDriving", p, [0.5, 0.5], [150, -200], [130, 130], "resume", [call("BackFromSetting")], "Drive")
+
+    p = panel(s, "LevelCompletePanel", "Level complete", (1100, 720))
+    promotion(s, p)
+    button(s, "Next", p, [0.5, 0.5], [330, -230], [150, 150], "next",
+           [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("NextLvlButton")], "Next")
+    button(s, "Replay", p, [0.5, 0.5], [110, -230], [150, 150], "replay",
+           [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
+    button(s, "MainMenu", p, [0.5, 0.5], [-110, -230], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
+    button(s, "CoinsVideo", p, [0.5, 0.5], [-330, -230], [150, 150], "video", [call("ShowRewardedVideo")], "+500")
+
+    p = panel(s, "LevelFailPanel", "Level failed")
+    promotion(s, p)
+    button(s, "Replay", p, [0.5, 0.5], [-120, -210], [150, 150], "replay",
+           [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
+    button(s, "MainMenu", p, [0.5, 0.5], [120, -210], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
+
+    p = panel(s, "GameCompletePanel", "All levels done!")
+    promotion(s, p)
+    button(s, "Replay", p, [0.5, 0.5], [-120, -210], [150, 150], "replay",
+           [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
+    button(s, "MainMenu", p, [0.5, 0.5], [120, -210], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
+
+    p = panel(s, "RevivePanel", "Revive?", (800, 520))
+    s.node("Offer", p, components={"UiRect": rect([0.5, 0.5], [0, 40], [700, 80]),
+                                    "Text": {"text": "Watch a video to go on from the last checkpoint",
+                                             "fontSize": 32.0, "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}})
+    button(s, "Revive", p, [0.5, 0.5], [-130, -120], [150, 150], "video", [call("ShowVideoForCar")], "Revive")
+    button(s, "GiveUp", p, [0.5, 0.5], [130, -120], [150, 150], "close", [call("CloseRevivePanel")], "Give up")
+
+    p = panel(s, "ExitPanel", "Quit the game?", (800, 480))
+    button(s, "Yes", p, [0.5, 0.5], [-130, -80], [150, 150], "yes", [call("YesExit")], "Yes")
+    button(s, "No", p, [0.5, 0.5], [130, -80], [150, 150], "close", [call("NoStay")], "No")
+
+    p = s.node("LoadingPanel", "Canvas", active=False, comment="Shown by the reload buttons; the controller fills the bar.",
+               components={"UiRect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                           "Image": {"color": [0.05, 0.06, 0.09, 1]}, "PanelToggle": {}})
+    s.node("Title", p, components={"UiRect": rect([0.5, 0.5], [0, 80], [800, 90]),
+                                    "Text": {"text": "Loading...", "fontSize": 56.0, "alignment": "MiddleCenter",
+                                             "color": [1, 1, 1, 1]}})
+    s.node("BarBack", p, components={"UiRect": rect([0.5, 0.5], [0, -40], [1000, 48]),
+                                      "Image": {"sprite": SPRITES + "bar_back.png"}})
+    s.node("Bar", p, components={"UiRect": rect([0.5, 0.5], [0, -40], [992, 40]),
+                                  "Image": {"sprite": SPRITES + "bar_fill.png", "fillMethod": "Horizontal",
+                                            "fillOrigin": "Left"}})
+
+    with open(os.path.join(ROOT, "content", "scenes", "GamePlay.toml"), "w") as f:
+        f.write(s.text())
+
+
+if __name__ == "__main__":
+    os.makedirs(os.path.join(ROOT, "content", "prefabs"), exist_ok=True)
+    os.makedirs(os.path.join(ROOT, "content", "scenes"), exist_ok=True)
+    write_prefab()
+    write_scene()
