@@ -3,7 +3,7 @@
 // handler that may be called on any thread: it posts the call to the engine's dispatch queue, where
 // it runs at the start of the next frame if the component is still there. The engine must outlive
 // the SDK objects' events (the simulated networks are removed before their engine).
-#include <engine/core/DispatchQueue.h>
+#include <engine/core/Engine.h>
 #include <engine/core/Handle.h>
 #include <kit/adsdk/AdEvent.h>
 
