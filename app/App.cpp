@@ -6,6 +6,11 @@
 #include <thread>
 
 #include <engine/app/Platform.h>
+#include <engine/audio/AudioSystem.h>
+#include <engine/input/InputSystem.h>
+#include <engine/physics/PhysicsSystem.h>
+#include <engine/render/RenderSystem.h>
+#include <engine/ui/UiSystem.h>
 #include <engine/app/Settings.h>
 #include <engine/automation/ScriptDriver.h>
 #include <engine/content/Content.h>
@@ -55,13 +60,6 @@ int RunApp(const AppOptions& options) {
     Assets::Shared().SetRoot(options.contentDir);
     if (options.checkContent) return RunContentCheck(options.contentDir, std::cout);
 
-    if (options.backend != Backend::Headless) {
-        std::fprintf(stderr,
-                     "stuntline: this build has no renderer yet; only headless runs are available "
-                     "(use --headless)\n");
-        return 2;
-    }
-
     std::unique_ptr<Store> store = OpenStore(options);
     Store::SetCurrent(store.get());
 
@@ -76,6 +74,31 @@ int RunApp(const AppOptions& options) {
         settings.seed = options.seed;
         Engine engine(settings);
         engine.scenes().AddSource(MakeFileSceneSource(options.contentDir / "scenes"));
+
+        // Input first: every other system sees this frame's input state.
+        InputSystem input(engine);
+        RenderSystemDesc renderDesc;
+        renderDesc.backend = options.backend == Backend::Window      ? RenderBackendKind::Window
+                             : options.backend == Backend::Offscreen ? RenderBackendKind::Offscreen
+                                                                     : RenderBackendKind::Null;
+        renderDesc.width = static_cast<int>(app.GetInt("window.width", 1280));
+        renderDesc.height = static_cast<int>(app.GetInt("window.height", 720));
+        renderDesc.targetFrameRate = static_cast<int>(app.GetInt("window.targetFrameRate", 60));
+        Platform::SetTargetFrameRate(renderDesc.targetFrameRate);
+        auto render = RenderSystem::Create(engine, renderDesc);
+        if (!render) {
+            std::fprintf(stderr, "stuntline: %s\n", render.error().c_str());
+            Store::SetCurrent(nullptr);
+            return 2;
+        }
+        ui::UiSystem uiSystem(engine);
+        AudioSettings audioSettings;
+        // Headless runs keep a record of every play instead of using a device.
+        audioSettings.backend = options.backend == Backend::Window ? AudioBackendKind::Device
+                                : options.backend == Backend::Headless ? AudioBackendKind::Recording
+                                                                       : AudioBackendKind::Silent;
+        AudioSystem audio(engine, audioSettings);
+        PhysicsSystem physics(engine);
         StoreCheckpoints checkpoints;
         engine.AddSystem(&checkpoints);
 
@@ -100,12 +123,32 @@ int RunApp(const AppOptions& options) {
             exitCode = 3;
         }
 
-        // Headless: a fixed 1/60 s of real time per frame, so a run is the same for the same seed.
-        const double frameSeconds = 1.0 / 60.0;
+        // Headless and offscreen runs advance a fixed 1/60 s of real time per frame, so a run is
+        // the same for the same seed; a window runs on the clock.
+        const bool fixedClock = options.backend != Backend::Window;
+        const double fixedFrame = 1.0 / 60.0;
+        auto last = std::chrono::steady_clock::now();
         int64_t frames = 0;
         while (exitCode == 0 && !engine.quitRequested()) {
+            double frameSeconds = fixedFrame;
+            if (!fixedClock) {
+                auto now = std::chrono::steady_clock::now();
+                frameSeconds = std::chrono::duration<double>(now - last).count();
+                last = now;
+            }
+            // Game code sets the frame rate through the platform service.
+            if (Platform::targetFrameRate() != render.value()->targetFrameRate()) {
+                render.value()->SetTargetFrameRate(Platform::targetFrameRate());
+            }
             engine.RunFrame(frameSeconds);
             ++frames;
+            if (options.screenshot && frames == options.screenshotFrame) {
+                if (Status s = render.value()->SaveScreenshot(options.screenshot->string()); !s) {
+                    LogError("APP: screenshot failed: " + s.error());
+                    exitCode = 4;
+                }
+                if (!driver) break;
+            }
             if (options.maxFrames >= 0 && frames >= options.maxFrames) break;
         }
         if (driver && driver->failures() > 0) {
@@ -113,6 +156,8 @@ int RunApp(const AppOptions& options) {
             exitCode = 1;
         }
         engine.RemoveSystem(&checkpoints);
+        // The objects go before the systems their components use.
+        engine.DestroyAllObjects();
     }
     Store::SetCurrent(nullptr);
     return exitCode;

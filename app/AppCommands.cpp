@@ -1,6 +1,7 @@
 // Script commands for the services the app wires together: the store and reachability.
 #include <engine/app/Platform.h>
 #include <engine/automation/ScriptDriver.h>
+#include <engine/render/RenderSystem.h>
 #include <engine/store/Store.h>
 
 namespace sl {
@@ -85,4 +86,13 @@ SL_SCRIPT_COMMAND("links", "links", "prints the links the game asked to open", [
     return true;
 }();
 
+}  // namespace sl
+
+namespace sl {
+SL_SCRIPT_COMMAND("screenshot", "screenshot FILE.png", "saves the last drawn frame (blank in headless runs)",
+                  [](ScriptCall& c) -> Status {
+    RenderSystem* render = RenderSystem::Current();
+    if (!render) return Error{"no renderer runs"};
+    return render->SaveScreenshot(c.Rest(0));
+});
 }  // namespace sl

@@ -32,9 +32,7 @@ Engine::Engine(const EngineSettings& settings) : scenes_(*this) {
 }
 
 Engine::~Engine() {
-    // Everything goes, the objects kept through loads included.
-    for (Object* root : roots_) root->persistent_ = false;
-    DestroySceneObjects();
+    DestroyAllObjects();
     for (auto& r : routines_) {
         if (r->handle) r->handle.destroy();
     }
@@ -470,6 +468,11 @@ void Engine::CompactComponents() {
         components_[out++] = components_[i];
     }
     components_.resize(out);
+}
+
+void Engine::DestroyAllObjects() {
+    for (Object* root : roots_) root->persistent_ = false;
+    DestroySceneObjects();
 }
 
 void Engine::DestroySceneObjects() {

@@ -107,6 +107,9 @@ public:
 
     // Destroys every object not kept through loads, at once, with their callbacks.
     void DestroySceneObjects();
+    // Destroys every object, those kept through loads included (shutting down before the
+    // systems the components use go away).
+    void DestroyAllObjects();
 
     // Calls `fn` for every live component, in creation order.
     template <class Fn>

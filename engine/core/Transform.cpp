@@ -2,6 +2,8 @@
 
 #include <engine/core/Object.h>
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -87,6 +89,18 @@ void Transform::SetRotation(const glm::quat& q) {
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
     SetPosition(p);
     SetRotation(q);
+}
+
+void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
+    glm::vec3 toward = worldPoint - position();
+    if (glm::dot(toward, toward) < 1e-12f) return;
+    glm::vec3 f = glm::normalize(toward);
+    glm::vec3 up = worldUp;
+    // Looking straight along the up vector: any right vector does.
+    if (glm::length(glm::cross(up, f)) < 1e-6f) up = std::abs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+    glm::vec3 r = glm::normalize(glm::cross(up, f));
+    glm::vec3 u = glm::cross(f, r);
+    SetRotation(glm::quat_cast(glm::mat3(r, u, f)));
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {

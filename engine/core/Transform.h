@@ -49,6 +49,9 @@ public:
     void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
     // Rotates about the object's own axes.
     void RotateLocal(const glm::quat& q) { SetLocalRotation(localRotation_ * q); }
+    // Turns the object so that its forward (+Z) points at `worldPoint`, its up as close to
+    // `worldUp` as it can be. Does nothing when the point is where the object is.
+    void LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp = {0.0f, 1.0f, 0.0f});
 
     // Moves on every change of this transform or an ancestor's; systems that mirror transforms
     // (physics, rendering caches) compare it with the value they last saw.

@@ -1,0 +1,65 @@
+#include <frontend/LevelManager.h>
+
+#include <algorithm>
+
+#include <ads/AdsManager.h>
+#include <engine/core/Engine.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/store/Store.h>
+#include <engine/ui/Button.h>
+#include <engine/ui/Image.h>
+#include <frontend/FrontendLinks.h>
+#include <game/SoundManager.h>
+
+void LevelManager::OnFirstFrame() {
+    int k = sl::Store::Current().GetInt("LevelsCompleted");
+    levelsCompltedSoFar = k;
+    if (k < 1 || !levelsParent) return;
+    int m = std::min(k, levelParentCount - 1);
+    for (int p = 1; p <= m; ++p) {
+        sl::Object* button = levelsParent->child(static_cast<size_t>(p));
+        if (!button) break;  // fewer buttons than levels: open what there is
+        if (sl::Object* lock = button->child(0)) lock->SetActive(false);
+        if (auto* b = button->GetComponent<sl::ui::Button>()) b->interactable = true;
+    }
+}
+
+void LevelManager::PlayLevel(int i) {
+    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
+    currentLevel = i;
+    sl::Store::Current().SetInt("CurrentLevelNum", i);
+    if (loadingScreen) loadingScreen->SetActive(true);
+    StartCoroutine(WaitForSceneLoad());
+}
+
+void LevelManager::BackToMainMenu() {
+    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    StartCoroutine(WaitForMenuSceneLoad());
+}
+
+sl::Routine LevelManager::WaitForSceneLoad() {
+    async_ = engine().scenes().LoadSceneAsync("GamePlay");
+    while (!async_->isDone() && !async_->failed()) {
+        if (sl::ui::Image* image = loadingBar ? loadingBar->GetComponent<sl::ui::Image>() : nullptr) {
+            image->SetFillAmount(LoadingBarFill(async_->progress()));
+        }
+        co_await sl::NextFrame();
+    }
+}
+
+sl::Routine LevelManager::WaitForMenuSceneLoad() {
+    co_await sl::WaitGameSeconds(0.2);
+    engine().scenes().LoadScene("PlayerSelection");
+}
+
+SL_REGISTER_COMPONENT(LevelManager, "LevelManager") {
+    type.Field("loadingBar", &LevelManager::loadingBar);
+    type.Field("loadingScreen", &LevelManager::loadingScreen);
+    type.Field("levelsParent", &LevelManager::levelsParent);
+    type.Field("currentLevel", &LevelManager::currentLevel);
+    type.Field("levelParentCount", &LevelManager::levelParentCount);
+    type.Field("levelsCompltedSoFar", &LevelManager::levelsCompltedSoFar);
+    type.Handler("PlayLevel", &LevelManager::PlayLevel);
+    type.Handler("BackToMainMenu", &LevelManager::BackToMainMenu);
+}

@@ -1,0 +1,94 @@
+#include <frontend/MainMenuManager.h>
+
+#include <ads/AdsManager.h>
+#include <engine/app/Platform.h>
+#include <engine/core/Engine.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/input/Input.h>
+#include <engine/ui/Image.h>
+#include <frontend/FrontendLinks.h>
+#include <game/SoundManager.h>
+
+namespace {
+void Click() { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); }
+}  // namespace
+
+void MainMenuManager::OnCreate() { AdsManager::ShowAdmobBanner(sl::adsdk::BannerPosition::Top); }
+
+// The menu can be reached from a paused game.
+void MainMenuManager::OnFirstFrame() { engine().time().SetTimeScale(1.0f); }
+
+void MainMenuManager::OnFrame() {
+    // Held, not pressed: the panel is shown and the click plays in every frame the key is down.
+    if (sl::Input::Current().GetKey(sl::Key::Back)) {
+        if (exitPanel) exitPanel->SetActive(true);
+        Click();
+    }
+}
+
+void MainMenuManager::NoStayInGame() {
+    if (exitPanel) exitPanel->SetActive(false);
+    Click();
+}
+
+void MainMenuManager::YesQuitGame() {
+    sl::Platform::Quit();
+    Click();
+}
+
+void MainMenuManager::MoreGames() {
+    Click();
+    (void)sl::Platform::OpenUrl(FrontendLinks::StoreAddress() + "/store/apps/developer?id=" +
+                                FrontendLinks::DeveloperName());
+}
+
+void MainMenuManager::RateUs() {
+    Click();
+    (void)sl::Platform::OpenUrl(FrontendLinks::StoreDetailsPrefix() + sl::Platform::applicationIdentifier());
+}
+
+void MainMenuManager::Play() {
+    Click();
+    AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
+    if (loadingPanel) loadingPanel->SetActive(true);
+    StartCoroutine(WaitForSceneLoad());
+}
+
+sl::Routine MainMenuManager::WaitForSceneLoad() {
+    async_ = engine().scenes().LoadSceneAsync("PlayerSelection");
+    while (!async_->isDone() && !async_->failed()) {
+        if (sl::ui::Image* image = loadingBar ? loadingBar->GetComponent<sl::ui::Image>() : nullptr) {
+            image->SetFillAmount(LoadingBarFill(async_->progress()));
+        }
+        co_await sl::NextFrame();
+    }
+}
+
+void UIManager::OnCreate() {
+    if (panelMenu) panelMenu->SetActive(false);
+}
+
+void UIManager::ShowMenu() {
+    if (panelMenu) panelMenu->SetActive(true);
+}
+
+void UIManager::HideMenu() {
+    if (panelMenu) panelMenu->SetActive(false);
+}
+
+SL_REGISTER_COMPONENT(MainMenuManager, "MainMenuManager") {
+    type.Field("exitPanel", &MainMenuManager::exitPanel);
+    type.Field("loadingPanel", &MainMenuManager::loadingPanel);
+    type.Field("loadingBar", &MainMenuManager::loadingBar);
+    type.Handler("Play", &MainMenuManager::Play);
+    type.Handler("RateUs", &MainMenuManager::RateUs);
+    type.Handler("MoreGames", &MainMenuManager::MoreGames);
+    type.Handler("YesQuitGame", &MainMenuManager::YesQuitGame);
+    type.Handler("NoStayInGame", &MainMenuManager::NoStayInGame);
+}
+
+SL_REGISTER_COMPONENT(UIManager, "UIManager") {
+    type.Field("panelMenu", &UIManager::panelMenu);
+    type.Handler("ShowMenu", &UIManager::ShowMenu);
+    type.Handler("HideMenu", &UIManager::HideMenu);
+}

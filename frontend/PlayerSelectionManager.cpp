@@ -1,0 +1,187 @@
+#include <frontend/PlayerSelectionManager.h>
+
+#include <ads/AdsManager.h>
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/store/Keys.h>
+#include <engine/store/Store.h>
+#include <engine/ui/Button.h>
+#include <engine/ui/Image.h>
+#include <engine/ui/Text.h>
+#include <game/GameAssets.h>
+#include <game/SoundManager.h>
+
+namespace {
+void Click() { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); }
+
+void SetActive(const sl::Handle<sl::Object>& o, bool active) {
+    if (o) o->SetActive(active);
+}
+
+template <class T>
+T* ComponentOf(const sl::Handle<sl::Object>& o, bool inChildren = false) {
+    if (!o) return nullptr;
+    return inChildren ? o->GetComponentInChildren<T>(true) : o->GetComponent<T>();
+}
+
+std::vector<GameAssets::CarData>* CarTable() {
+    return GameAssets::instance ? &GameAssets::instance->carDataArray : nullptr;
+}
+
+const GameAssets::CarData* CarAt(int index) {
+    auto* table = CarTable();
+    if (!table || index < 0 || index >= static_cast<int>(table->size())) return nullptr;
+    return &(*table)[static_cast<size_t>(index)];
+}
+}  // namespace
+
+void PlayerSelectionManager::OnFirstFrame() {
+    // Every entry starts again from the first car.
+    sl::Store::Current().SetInt("SelectedPlayer", spriteCount);
+    select = ComponentOf<sl::ui::Button>(selectButton);
+    speed = ComponentOf<sl::ui::Image>(speedBar);
+    handle = ComponentOf<sl::ui::Image>(handleBar);
+    accel = ComponentOf<sl::ui::Image>(AccelBar);
+    carValue = ComponentOf<sl::ui::Text>(boughtButton, true);
+    coinsValue = ComponentOf<sl::ui::Text>(coins);
+    if (coinsValue) coinsValue->text = std::to_string(sl::Store::Current().GetInt("Coins"));
+    BringCarDetails(spriteCount);
+    totalPlayers = static_cast<int>(playerModels.size());
+    UpdateArrows();
+}
+
+void PlayerSelectionManager::BringCarDetails(int index) {
+    const GameAssets::CarData* r = CarAt(index);
+    if (!r) {
+        sl::LogWarning("PlayerSelection: no car data for car " + std::to_string(index));
+        return;
+    }
+    if (speed) speed->SetFillAmount(static_cast<float>(r->speed) / 100.0f);
+    if (handle) handle->SetFillAmount(static_cast<float>(r->handling) / 100.0f);
+    if (accel) accel->SetFillAmount(static_cast<float>(r->accel) / 100.0f);
+    if (carValue) carValue->text = std::to_string(r->price);
+}
+
+void PlayerSelectionManager::CarBoughtOrNot() {
+    const GameAssets::CarData* r = CarAt(spriteCount);
+    bool owned = r && r->isBought;
+    SetActive(boughtButton, !owned);
+    if (select) select->interactable = owned;
+}
+
+void PlayerSelectionManager::ShowModel(int index, bool active) {
+    if (index >= 0 && index < static_cast<int>(playerModels.size())) SetActive(playerModels[static_cast<size_t>(index)], active);
+}
+
+void PlayerSelectionManager::UpdateArrows() {
+    SetActive(leftButton, spriteCount > 0);
+    SetActive(rightButton, spriteCount < totalPlayers - 1);
+}
+
+void PlayerSelectionManager::Step(int delta) {
+    int next = spriteCount + delta;
+    // An arrow pressed at the end (a script, a stale tap) has no car to go to.
+    if (next < 0 || next >= totalPlayers) return;
+    ShowModel(spriteCount, false);
+    spriteCount = next;
+    ShowModel(spriteCount, true);
+    Click();
+    CarBoughtOrNot();
+    BringCarDetails(spriteCount);
+    UpdateArrows();
+    sl::Store::Current().SetInt("SelectedPlayer", spriteCount);
+}
+
+void PlayerSelectionManager::Left() { Step(-1); }
+void PlayerSelectionManager::Right() { Step(+1); }
+
+void PlayerSelectionManager::BuyItem() {
+    Click();
+    const GameAssets::CarData* r = CarAt(spriteCount);
+    if (!r) return;
+    int price = r->price;
+    sl::Store& store = sl::Store::Current();
+    if (store.GetInt("Coins") < price) {
+        SetActive(notEnoughCoinsPanel, true);
+    } else {
+        (*CarTable())[static_cast<size_t>(spriteCount)].isBought = true;
+        // The coins and the car are saved together: a crash cannot take one without the other.
+        const int car = spriteCount;
+        store.Batch([&](sl::StoreBatch& batch) {
+            batch.SetInt("Coins", batch.GetInt("Coins") - price);
+            batch.SetInt(sl::CarBoughtKey(car), 1);
+        });
+        if (coinsValue) coinsValue->text = std::to_string(store.GetInt("Coins"));
+        SetActive(boughtButton, false);
+        SetActive(successPanel, true);
+        if (auto* b = ComponentOf<sl::ui::Button>(selectButton)) b->interactable = true;
+    }
+    // The model is hidden while either panel is up.
+    ShowModel(spriteCount, false);
+}
+
+void PlayerSelectionManager::CloseSuccessPanel() {
+    Click();
+    SetActive(successPanel, false);
+    ShowModel(spriteCount, true);
+}
+
+void PlayerSelectionManager::CloseNotEnoughCoinPanel() {
+    Click();
+    SetActive(notEnoughCoinsPanel, false);
+    ShowModel(spriteCount, true);
+}
+
+void PlayerSelectionManager::RewardCoin() {
+    // The video may end after the showroom is gone: the coins are paid all the same, and the
+    // label only while it exists.
+    sl::Handle<PlayerSelectionManager> self = this;
+    AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, [self] {
+        sl::Store& store = sl::Store::Current();
+        store.SetInt("Coins", store.GetInt("Coins") + kRewardCoins);
+        if (!self) return;
+        self->coinsValue = ComponentOf<sl::ui::Text>(self->coins);
+        if (self->coinsValue) self->coinsValue->text = std::to_string(store.GetInt("Coins"));
+    });
+}
+
+void PlayerSelectionManager::LoadMenuScene() {
+    Click();
+    AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
+    StartCoroutine(WaitForSoundToPlay("MainMenu"));
+}
+
+void PlayerSelectionManager::LoadLevelScene() {
+    Click();
+    StartCoroutine(WaitForSoundToPlay("Levels"));
+}
+
+sl::Routine PlayerSelectionManager::WaitForSoundToPlay(std::string sceneName) {
+    co_await sl::WaitGameSeconds(0.5);
+    engine().scenes().LoadScene(sceneName);
+}
+
+SL_REGISTER_COMPONENT(PlayerSelectionManager, "PlayerSelectionManager") {
+    type.Field("playerModels", &PlayerSelectionManager::playerModels);
+    type.Field("successPanel", &PlayerSelectionManager::successPanel);
+    type.Field("notEnoughCoinsPanel", &PlayerSelectionManager::notEnoughCoinsPanel);
+    type.Field("leftButton", &PlayerSelectionManager::leftButton);
+    type.Field("rightButton", &PlayerSelectionManager::rightButton);
+    type.Field("selectButton", &PlayerSelectionManager::selectButton);
+    type.Field("speedBar", &PlayerSelectionManager::speedBar);
+    type.Field("handleBar", &PlayerSelectionManager::handleBar);
+    type.Field("AccelBar", &PlayerSelectionManager::AccelBar);
+    type.Field("coins", &PlayerSelectionManager::coins);
+    type.Field("boughtButton", &PlayerSelectionManager::boughtButton);
+    type.Field("spriteCount", &PlayerSelectionManager::spriteCount);
+    type.Field("totalPlayers", &PlayerSelectionManager::totalPlayers);
+    type.Handler("Left", &PlayerSelectionManager::Left);
+    type.Handler("Right", &PlayerSelectionManager::Right);
+    type.Handler("BuyItem", &PlayerSelectionManager::BuyItem);
+    type.Handler("CloseSuccessPanel", &PlayerSelectionManager::CloseSuccessPanel);
+    type.Handler("CloseNotEnoughCoinPanel", &PlayerSelectionManager::CloseNotEnoughCoinPanel);
+    type.Handler("RewardCoin", &PlayerSelectionManager::RewardCoin);
+    type.Handler("LoadMenuScene", &PlayerSelectionManager::LoadMenuScene);
+    type.Handler("LoadLevelScene", &PlayerSelectionManager::LoadLevelScene);
+}

@@ -1,0 +1,15 @@
+#include <props/TimeSpeed.h>
+
+#include <engine/core/Engine.h>
+#include <engine/core/TypeRegistry.h>
+
+void TimeSpeed::OnTriggerEntered(sl::Component&) {
+    sl::Time& time = engine().time();
+    time.SetTimeScale(timeSpeed);
+    // Keeps the number of physics steps per real second what it is at normal speed.
+    time.SetPhysicsStepLength(time.timeScale() * 0.02f);
+    object().SetActive(false);
+}
+
+SL_REGISTER_COMPONENT(TimeSpeed, "TimeSpeed") { type.Field("timeSpeed", &TimeSpeed::timeSpeed); }
+SL_REGISTER_COMPONENT(IncreaseSpeed, "IncreaseSpeed") {}
