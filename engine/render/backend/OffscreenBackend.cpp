@@ -64,7 +64,7 @@ public:
     bool isGles() const override { return gles_; }
     glm::ivec2 drawableSize() const override { return size_; }
     std::string description() const override {
-        return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " (" +
+        return std::string(gles_ ? "" : "OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")";
     }
 

@@ -95,6 +95,15 @@ public:
                          "). Run with --offscreen to render without a window, or --headless to run without rendering."};
         }
         videoUp_ = true;
+        // Without a display SDL falls back to drivers that show nothing; a window needs a real one
+        // unless the user asked for such a driver by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+            !(requested && SDL_strcasecmp(requested, driver) == 0)) {
+            return Error{std::string("RENDER: cannot open a window: no display is available (SDL found only its '") + driver +
+                         "' driver). Run with --offscreen to render without a window, or --headless to run without rendering."};
+        }
         int w = desc.width > 0 ? desc.width : 1280, h = desc.height > 0 ? desc.height : 720;
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
         if (desc.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
@@ -148,7 +157,7 @@ public:
         return {std::max(1, w), std::max(1, h)};
     }
     std::string description() const override {
-        return std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " (" +
+        return std::string(gles_ ? "" : "OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")";
     }
 

@@ -296,3 +296,53 @@ TEST_F(Particles, RenderSystemStepsEnabledSystemsEveryFrame) {
 
 }  // namespace
 }  // namespace sl::test
+
+#include <engine/core/TypeRegistry.h>
+
+namespace sl::test {
+namespace {
+
+struct NoContext final : FieldContext {
+    Result<Object*> ResolveObject(const Value&) override { return Error{"no objects"}; }
+    Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override { return Error{"no assets"}; }
+};
+
+TEST_F(Particles, ContentSetsSettingsGroupsByName) {
+    ParticleSystem* ps = Make();
+    const FieldInfo* mainField = TypeRegistry::Global().Find("ParticleSystem")->FindField("main");
+    ASSERT_NE(mainField, nullptr);
+    NoContext ctx;
+    Value::Table main{{"startLifetime", Value::List{1.0, 2.0}},
+                      {"maxParticles", 500},
+                      {"simulationSpace", "World"},
+                      {"startColor", Value::List{1.0, 0.0, 0.0, 0.5}}};
+    ASSERT_TRUE(mainField->read(*ps, Value(main), ctx));
+    EXPECT_EQ(ps->main.startLifetime.min, 1.0f);
+    EXPECT_EQ(ps->main.startLifetime.max, 2.0f);
+    EXPECT_EQ(ps->main.maxParticles, 500);
+    EXPECT_EQ(ps->main.simulationSpace, ParticleSimulationSpace::World);
+    EXPECT_EQ(ps->main.startColor, Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(ps->main.startSpeed.min, 0.0f) << "keys not given keep their values";
+
+    // An unknown key is refused and changes nothing.
+    Status bad = mainField->read(*ps, Value(Value::Table{{"maxParticles", 9}, {"startLifeTime", 3}}), ctx);
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().find("startLifeTime"), std::string::npos);
+    EXPECT_NE(bad.error().find("startLifetime"), std::string::npos) << "the message lists the known names";
+    EXPECT_EQ(ps->main.maxParticles, 500);
+
+    const FieldInfo* emission = TypeRegistry::Global().Find("ParticleSystem")->FindField("emission");
+    Value::Table burst{{"time", 0.0}, {"count", 200}};
+    ASSERT_TRUE(emission->read(*ps, Value(Value::Table{{"bursts", Value::List{Value(burst)}}}), ctx));
+    ASSERT_EQ(ps->emission.bursts.size(), 1u);
+    EXPECT_EQ(ps->emission.bursts[0].count, 200);
+    // What is written reads back the same.
+    Value written = mainField->write(*ps);
+    ParticleSystem* copy = Make("Copy");
+    ASSERT_TRUE(mainField->read(*copy, written, ctx));
+    EXPECT_EQ(copy->main.maxParticles, 500);
+    EXPECT_EQ(copy->main.startLifetime.max, 2.0f);
+}
+
+}  // namespace
+}  // namespace sl::test

@@ -1,0 +1,196 @@
+// Materials: shader defaults, per-renderer instances, material files and their errors.
+#include <filesystem>
+#include <fstream>
+
+#include "RenderFixture.h"
+
+#include <engine/core/Assets.h>
+#include <engine/core/TypeRegistry.h>
+
+namespace sl::test {
+namespace {
+
+TEST(Material, StartsWithTheShadersDefaults) {
+    Material cut("Cutout");
+    EXPECT_EQ(cut.GetColor("_Color"), Color::White());
+    EXPECT_FLOAT_EQ(cut.GetFloat("_Cutoff"), 0.5f);
+    EXPECT_TRUE(cut.HasProperty("_MainTex"));
+    EXPECT_EQ(cut.GetTexture("_MainTex"), nullptr);
+    EXPECT_EQ(cut.renderQueue(), RenderQueue::AlphaTest);
+    // Undeclared properties read as zero until set.
+    EXPECT_FALSE(cut.HasProperty("_TintColor"));
+    EXPECT_EQ(cut.GetColor("_TintColor"), Color::Clear());
+    cut.SetColor("_TintColor", {1, 0, 0, 0.5f});
+    EXPECT_EQ(cut.GetColor("_TintColor"), Color(1, 0, 0, 0.5f));
+    cut.SetRenderQueue(3100);
+    EXPECT_EQ(cut.renderQueue(), 3100);
+}
+
+TEST(Material, UnknownShaderIsAnErrorThatListsTheKnownOnes) {
+    auto m = Material::Create("Glossy");
+    ASSERT_FALSE(m);
+    EXPECT_NE(m.error().find("Glossy"), std::string::npos);
+    EXPECT_NE(m.error().find("Transparent"), std::string::npos);
+}
+
+TEST(Material, SwitchingShaderKeepsSharedValuesAndAddsNewDefaults) {
+    Material m("Lit");
+    m.SetColor("_Color", {0, 1, 0, 1});
+    ASSERT_TRUE(m.SetShader("Transparent"));
+    EXPECT_EQ(m.GetColor("_Color"), Color(0, 1, 0, 1));
+    EXPECT_EQ(m.GetColor("_TintColor"), Color::White());
+    EXPECT_EQ(m.renderQueue(), RenderQueue::Transparent);
+}
+
+TEST(Material, RendererInstanceIsItsOwnAndAssigningSharedDropsIt) {
+    RenderWorld w(RenderBackendKind::Null);
+    auto shared = std::make_shared<Material>("Lit");
+    MeshRenderer* a = w.AddMesh("box", shared);
+    MeshRenderer* b = w.AddMesh("box", shared);
+    EXPECT_EQ(a->sharedMaterial(), shared);
+    EXPECT_FALSE(a->hasOwnMaterial());
+
+    std::shared_ptr<Material> own = a->material();
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(a->material(), own) << "the same instance from then on";
+    EXPECT_EQ(a->sharedMaterial(), own) << "the renderer now draws with its instance";
+    own->SetColor("_Color", {1, 0, 0, 1});
+    EXPECT_EQ(shared->GetColor("_Color"), Color::White());
+    EXPECT_EQ(b->sharedMaterial(), shared);
+    EXPECT_EQ(&a->drawMaterial(), own.get());
+
+    auto other = std::make_shared<Material>("Unlit");
+    a->SetSharedMaterial(other);
+    EXPECT_FALSE(a->hasOwnMaterial());
+    EXPECT_EQ(&a->drawMaterial(), other.get());
+    EXPECT_NE(a->material(), other) << "a new instance, of the new shared material";
+    EXPECT_EQ(a->material()->shaderName(), "Unlit");
+}
+
+class MaterialFiles : public ::testing::Test {
+protected:
+    MaterialFiles() {
+        root = std::filesystem::temp_directory_path() / ("sl-render-content-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root / "materials");
+        std::filesystem::create_directories(root / "textures");
+        oldRoot = Assets::Shared().root();
+        Assets::Shared().SetRoot(root);
+        Assets::Shared().ClearCache();
+        const uint8_t px[4] = {10, 20, 30, 255};
+        Image one(1, 1);
+        one.SetPixel8(0, 0, {px[0], px[1], px[2], px[3]});
+        EXPECT_TRUE(one.SavePng((root / "textures" / "dot.png").string()));
+    }
+    ~MaterialFiles() override {
+        Assets::Shared().ClearCache();
+        Assets::Shared().SetRoot(oldRoot);
+        std::filesystem::remove_all(root);
+    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(root / "materials" / name) << text; }
+
+    std::filesystem::path root, oldRoot;
+};
+
+TEST_F(MaterialFiles, LoadShaderPropertiesAndTextures) {
+    Write("fade.toml",
+          "shader = \"Transparent\"\n"
+          "renderQueue = 3050\n"
+          "[properties]\n"
+          "_Color = [1, 0.5, 0]\n"
+          "_TintColor = \"#ff000080\"\n"
+          "_MainTex = \"textures/dot.png\"\n"
+          "_Glow = 2.5\n");
+    auto m = Assets::Shared().Load<Material>("materials/fade.toml");
+    ASSERT_TRUE(m) << m.error();
+    EXPECT_EQ(m.value()->shaderName(), "Transparent");
+    EXPECT_EQ(m.value()->renderQueue(), 3050);
+    EXPECT_EQ(m.value()->GetColor("_Color"), Color(1, 0.5f, 0, 1));
+    EXPECT_NEAR(m.value()->GetColor("_TintColor").a, 128 / 255.0f, 1e-6f);
+    ASSERT_NE(m.value()->GetTexture("_MainTex"), nullptr);
+    EXPECT_EQ(m.value()->GetTexture("_MainTex")->pixels()[1], 20);
+    EXPECT_FLOAT_EQ(m.value()->GetFloat("_Glow"), 2.5f);
+    // Loaded once and shared.
+    EXPECT_EQ(Assets::Shared().Load<Material>("materials/fade.toml").value(), m.value());
+}
+
+struct BadFile {
+    const char* text;
+    const char* mustMention;
+};
+
+TEST_F(MaterialFiles, ErrorsNameTheFileLineAndWhatWasExpected) {
+    const BadFile cases[] = {
+        {"[properties]\n_Color = [1, 0, 0]\n", "expected shader"},
+        {"shader = \"Shiny\"\n", ":1:"},
+        {"shader = \"Cutout\"\n[properties]\n_Cutoff = \"high\"\n", ":3:"},
+        {"shader = \"Lit\"\n[properties]\n_MainTex = \"textures/missing.png\"\n", "missing.png"},
+        {"shader = \"Lit\"\n[properties]\n_Color = [1, \"x\", 0]\n", "_Color"},
+        {"shader = \"Lit\"\n[properties\n", "bad.toml:2"},
+    };
+    for (const BadFile& c : cases) {
+        Assets::Shared().ClearCache();
+        Write("bad.toml", c.text);
+        auto m = Assets::Shared().Load<Material>("materials/bad.toml");
+        ASSERT_FALSE(m) << c.text;
+        EXPECT_NE(m.error().find("bad.toml"), std::string::npos) << m.error();
+        EXPECT_NE(m.error().find(c.mustMention), std::string::npos) << m.error();
+    }
+}
+
+TEST(MaterialBuiltins, NamesAndShaders) {
+    auto sky = Assets::Shared().Load<Material>("builtin:sky");
+    ASSERT_TRUE(sky);
+    EXPECT_EQ(sky.value()->shaderName(), "Sky");
+    auto unlit = Assets::Shared().Load<Material>("builtin:Unlit");
+    ASSERT_TRUE(unlit);
+    EXPECT_EQ(unlit.value()->shaderName(), "Unlit");
+    EXPECT_FALSE(Assets::Shared().Load<Material>("builtin:nothing"));
+    for (const char* mesh : {"box", "wedge", "cylinder", "plane", "sphere", "quad"}) {
+        auto m = Assets::Shared().Load<Mesh>(std::string("builtin:") + mesh);
+        ASSERT_TRUE(m) << mesh;
+        EXPECT_GT(m.value()->triangleCount(), 0u) << mesh;
+    }
+    EXPECT_FALSE(Assets::Shared().Load<Mesh>("builtin:teapot"));
+}
+
+TEST(MeshBuiltins, TrianglesFaceOutwardAndBoundsAreUnit) {
+    // A point inside each solid: every face's normal points away from it.
+    const std::pair<const char*, glm::vec3> solids[] = {
+        {"box", {0, 0, 0}}, {"wedge", {0, -0.3f, 0.3f}}, {"cylinder", {0, 0, 0}}, {"sphere", {0, 0, 0}}};
+    for (const auto& [name, centre] : solids) {
+        auto mesh = Mesh::Builtin(name);
+        EXPECT_EQ(mesh->bounds().min, glm::vec3(-0.5f)) << name;
+        EXPECT_EQ(mesh->bounds().max, glm::vec3(0.5f)) << name;
+        for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+            glm::vec3 a = mesh->positions[mesh->indices[i]], b = mesh->positions[mesh->indices[i + 1]],
+                      c = mesh->positions[mesh->indices[i + 2]];
+            glm::vec3 n = glm::cross(b - a, c - a);
+            if (glm::length(n) < 1e-6f) continue;
+            EXPECT_GT(glm::dot(n, (a + b + c) / 3.0f - centre), 0.0f) << name << " triangle " << i / 3;
+        }
+    }
+    EXPECT_NEAR(Mesh::Builtin("box")->surfaceArea(), 6.0f, 1e-4f);
+}
+
+TEST(Registration, ComponentsExposeTheirFieldsByName) {
+    struct Expect {
+        const char* type;
+        std::vector<const char*> fields;
+    };
+    const Expect all[] = {
+        {"Camera", {"clearFlags", "backgroundColor", "orthographic", "fieldOfView", "cullingMask", "rect", "depth", "targetTexture"}},
+        {"MeshRenderer", {"mesh", "material", "sortingOrder"}},
+        {"Light", {"type", "color", "intensity"}},
+        {"RenderSettings", {"ambientColor", "ambientIntensity", "skyMaterial"}},
+        {"ParticleSystem", {"main", "emission", "shape", "noise", "renderer", "useAutoRandomSeed", "randomSeed"}},
+        {"TrailRenderer", {"time", "startWidth", "endWidth", "startColor", "endColor", "material"}},
+    };
+    for (const Expect& e : all) {
+        const ComponentType* t = TypeRegistry::Global().Find(e.type);
+        ASSERT_NE(t, nullptr) << e.type;
+        for (const char* f : e.fields) EXPECT_NE(t->FindField(f), nullptr) << e.type << "." << f;
+    }
+}
+
+}  // namespace
+}  // namespace sl::test

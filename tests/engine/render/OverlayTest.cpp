@@ -1,0 +1,92 @@
+// The 2D overlay: pixels from the top-left, drawing order, textures (render targets included) the
+// right way up.
+#include "RenderFixture.h"
+
+#include <engine/render/Overlay.h>
+
+namespace sl::test {
+namespace {
+
+// Two triangles covering the pixel rect (x0, y0)-(x1, y1), uv 0..1 with v = 0 at the top.
+void AddRect(const Texture* t, float x0, float y0, float x1, float y1, Color c, int order) {
+    OverlayVertex v[6] = {{{x0, y0}, {0, 0}, c}, {{x1, y0}, {1, 0}, c}, {{x1, y1}, {1, 1}, c},
+                          {{x0, y0}, {0, 0}, c}, {{x1, y1}, {1, 1}, c}, {{x0, y1}, {0, 1}, c}};
+    Overlay::Add(t, v, 6, order);
+}
+
+TEST(Overlay, BatchesSortByOrderThenSubmission) {
+    Overlay::Clear();
+    AddRect(nullptr, 0, 0, 1, 1, Color::White(), 5);
+    AddRect(nullptr, 0, 0, 1, 1, Color::White(), 5);  // joins the batch before
+    AddRect(nullptr, 0, 0, 1, 1, Color::White(), -1);
+    AddRect(nullptr, 0, 0, 1, 1, Color::White(), 5);
+    auto batches = Overlay::SortedBatches();
+    ASSERT_EQ(batches.size(), 3u);
+    EXPECT_EQ(batches[0].order, -1);
+    EXPECT_EQ(batches[1].vertexCount, 12u);
+    EXPECT_EQ(batches[1].firstVertex, 0u);
+    EXPECT_EQ(batches[2].firstVertex, 18u);
+    // A count that is not whole triangles is cut to whole ones.
+    OverlayVertex v[4] = {};
+    Overlay::Add(nullptr, v, 4, 0);
+    EXPECT_EQ(Overlay::vertices().size(), 27u);
+    Overlay::Clear();
+}
+
+TEST(Overlay, DrawsOverTheSceneInOrder) {
+    RenderWorld w(RenderBackendKind::Offscreen, 160, 90);
+    SL_REQUIRE_OFFSCREEN(w);
+    Camera* cam = w.AddCamera();
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0, 0, 0, 1};
+    // Submitted first but with a higher order: drawn last, on top.
+    AddRect(nullptr, 0, 0, 20, 20, {1, 0, 0, 1}, 1);
+    AddRect(nullptr, 0, 0, 20, 20, {0, 0, 1, 1}, 0);
+    // Half-transparent white over black.
+    AddRect(nullptr, 100, 60, 160, 90, {1, 1, 1, 0.5f}, 0);
+    Image frame = w.Frame();
+    MaybeSave(frame, "overlay");
+    EXPECT_TRUE(ColorNear(frame.GetPixel(10, 89 - 10), {1, 0, 0, 1}, 0.01f)) << "top-left corner";
+    EXPECT_TRUE(ColorNear(frame.GetPixel(130, 89 - 75), {0.5f, 0.5f, 0.5f, 1}, 2.0f / 255)) << "bottom-right corner";
+    EXPECT_TRUE(ColorNear(frame.GetPixel(60, 45), {0, 0, 0, 1}, 0.01f));
+    EXPECT_EQ(Overlay::batchCount(), 0u) << "cleared after the frame";
+    EXPECT_EQ(w.system->stats().drawCalls, 1) << "one texture (white) all through the sorted list: one draw";
+
+    // The next frame starts empty.
+    frame = w.Frame();
+    EXPECT_TRUE(ColorNear(frame.GetPixel(10, 79), {0, 0, 0, 1}, 0.01f));
+}
+
+TEST(Overlay, TexturesAndRenderTargetsAreTheRightWayUp) {
+    RenderWorld w(RenderBackendKind::Offscreen, 160, 90);
+    SL_REQUIRE_OFFSCREEN(w);
+    Camera* screenCam = w.AddCamera({0, 0, 0}, "Screen");
+    screenCam->clearFlags = CameraClear::SolidColor;
+    screenCam->backgroundColor = {0, 0, 0, 1};
+    screenCam->cullingMask = 0;
+    // A camera drawing a green box above its centre into a target.
+    Camera* rtCam = w.AddCamera({0, 0, -5}, "ToTarget");
+    rtCam->clearFlags = CameraClear::SolidColor;
+    rtCam->backgroundColor = {0, 0, 1, 1};
+    auto target = RenderTarget::Create(64, 64);
+    rtCam->targetTexture = target;
+    auto green = std::make_shared<Material>("Unlit");
+    green->SetColor("_Color", {0, 1, 0, 1});
+    w.AddMesh("box", green, {0, 1.2f, 0}, {1, 1, 1});
+
+    const uint8_t px[] = {255, 0, 0, 255, 255, 255, 0, 255};  // row 0 red, row 1 yellow
+    auto t = Texture::FromPixels(1, 2, px);
+    t->filter = TextureFilter::Nearest;
+    AddRect(t.get(), 0, 0, 40, 40, Color::White(), 0);
+    AddRect(target.get(), 80, 0, 160, 80, Color::White(), 0);
+    Image frame = w.Frame();
+    MaybeSave(frame, "overlay-textures");
+    EXPECT_TRUE(ColorNear(frame.GetPixel(20, 89 - 10), {1, 0, 0, 1}, 0.01f));
+    EXPECT_TRUE(ColorNear(frame.GetPixel(20, 89 - 30), {1, 1, 0, 1}, 0.01f));
+    // The box is in the upper part of the target's picture.
+    EXPECT_TRUE(ColorNear(frame.GetPixel(120, 89 - 20), {0, 1, 0, 1}, 0.01f));
+    EXPECT_TRUE(ColorNear(frame.GetPixel(120, 89 - 70), {0, 0, 1, 1}, 0.01f));
+}
+
+}  // namespace
+}  // namespace sl::test
