@@ -77,6 +77,8 @@ int RunApp(const AppOptions& options) {
 
         // Input first: every other system sees this frame's input state.
         InputSystem input(engine);
+        // The UI lays out and takes taps before the renderer draws its triangles.
+        ui::UiSystem uiSystem(engine);
         RenderSystemDesc renderDesc;
         renderDesc.backend = options.backend == Backend::Window      ? RenderBackendKind::Window
                              : options.backend == Backend::Offscreen ? RenderBackendKind::Offscreen
@@ -91,7 +93,6 @@ int RunApp(const AppOptions& options) {
             Store::SetCurrent(nullptr);
             return 2;
         }
-        ui::UiSystem uiSystem(engine);
         AudioSettings audioSettings;
         // Headless runs keep a record of every play instead of using a device.
         audioSettings.backend = options.backend == Backend::Window ? AudioBackendKind::Device
