@@ -5,12 +5,16 @@
 #include <iostream>
 #include <thread>
 
+#include <ads/AdsClickSound.h>
 #include <engine/app/Platform.h>
 #include <engine/audio/AudioSystem.h>
 #include <engine/input/InputSystem.h>
 #include <engine/physics/PhysicsSystem.h>
 #include <engine/render/RenderSystem.h>
 #include <engine/ui/UiSystem.h>
+#include <game/SoundManager.h>
+#include <kit/adsdk/AdSettings.h>
+#include <kit/adsdk/SimulatedAdNetworks.h>
 #include <engine/app/Settings.h>
 #include <engine/automation/ScriptDriver.h>
 #include <engine/content/Content.h>
@@ -100,6 +104,11 @@ int RunApp(const AppOptions& options) {
                                                                        : AudioBackendKind::Silent;
         AudioSystem audio(engine, audioSettings);
         PhysicsSystem physics(engine);
+        // The two ad networks are simulated; in a window their ads are cards a player closes.
+        adsdk::SimulatedAdNetworksOptions adOptions;
+        adOptions.interactive = options.backend == Backend::Window;
+        adsdk::SimulatedAdNetworks adNetworks(engine, adsdk::AdSettings::FromContent(), adOptions);
+        SetAdsClickSound([] { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); });
         StoreCheckpoints checkpoints;
         engine.AddSystem(&checkpoints);
 
