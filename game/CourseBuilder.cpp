@@ -137,11 +137,11 @@ float CourseBuilder::JumpSpeed(size_t rampIndex) const {
 
 void CourseBuilder::Build() {
     if (built_) return;
-    built_ = true;
     if (!course) {
         sl::LogWarning("GAME: course builder on '" + object().Path() + "' has no course to build");
         return;
     }
+    built_ = true;
     trackMat_ = Coloured(trackColor);
     rampMat_ = Coloured(rampColor);
     wallMat_ = Coloured(wallColor);

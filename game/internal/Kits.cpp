@@ -5,30 +5,22 @@
 #include <ads/VideoNetAdsController.h>
 #include <engine/core/Engine.h>
 #include <engine/core/Object.h>
-#include <engine/core/TypeRegistry.h>
+#include <kit/vehicle/CarController.h>
+#include <kit/vehicle/CarInput.h>
 
 namespace gamekit {
 
-namespace {
-sl::Component* ComponentNamed(const sl::Object& o, std::string_view type) {
-    for (const auto& c : o.components()) {
-        if (!c->destroyPending() && type == c->typeName()) return c.get();
-    }
-    return nullptr;
-}
-}  // namespace
-
 void SetVehicleControllerEnabled(sl::Object& car, bool enabled) {
-    if (sl::Component* c = ComponentNamed(car, "CarController")) c->SetEnabled(enabled);
+    if (auto* c = car.GetComponent<sl::vehicle::CarController>()) c->SetEnabled(enabled);
 }
 
 bool VehicleControllerEnabled(const sl::Object& car) {
-    sl::Component* c = ComponentNamed(car, "CarController");
+    auto* c = car.GetComponent<sl::vehicle::CarController>();
     return c && c->enabled();
 }
 
-void UseTouchButtons() {}
-void UseSteeringWheel() {}
+void UseTouchButtons() { sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons); }
+void UseSteeringWheel() { sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::SteeringWheel); }
 void PullBackChaseCamera(float, float) {}
 
 void ShowInterstitialAdmob() { AdsManager::ShowInterstitial(InterstitialAdPriority::Admob); }

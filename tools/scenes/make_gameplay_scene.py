@@ -12,10 +12,14 @@ SPRITES = "sprites/game/"
 # One row per car: ratings and price for the registry's car table, tuning for its vehicle
 # controller, colour of its body. Car 0 is owned from the start.
 CARS = [
-    dict(name="Rookie", speed=55, accel=50, handling=70, price=0, bought=True, color=[0.85, 0.16, 0.14, 1]),
-    dict(name="Hornet", speed=65, accel=62, handling=66, price=2000, bought=False, color=[0.95, 0.75, 0.1, 1]),
-    dict(name="Vector", speed=78, accel=72, handling=60, price=5000, bought=False, color=[0.15, 0.45, 0.95, 1]),
-    dict(name="Phantom", speed=92, accel=88, handling=74, price=12000, bought=False, color=[0.12, 0.12, 0.14, 1]),
+    dict(name="Rookie", speed=55, accel=50, handling=70, price=0, bought=True, color=[0.85, 0.16, 0.14, 1],
+         tuning=dict(mass=1200.0, engineForce=7000.0, topSpeed=38.0, frictionSlip=2.3)),
+    dict(name="Hornet", speed=65, accel=62, handling=66, price=2000, bought=False, color=[0.95, 0.75, 0.1, 1],
+         tuning=dict(mass=1150.0, engineForce=8000.0, topSpeed=41.0, frictionSlip=2.2)),
+    dict(name="Vector", speed=78, accel=72, handling=60, price=5000, bought=False, color=[0.15, 0.45, 0.95, 1],
+         tuning=dict(mass=1250.0, engineForce=9500.0, topSpeed=45.0, frictionSlip=2.1)),
+    dict(name="Phantom", speed=92, accel=88, handling=74, price=12000, bought=False, color=[0.12, 0.12, 0.14, 1],
+         tuning=dict(mass=1300.0, engineForce=11500.0, topSpeed=50.0, frictionSlip=2.4)),
 ]
 
 
@@ -179,8 +183,9 @@ def write_scene():
     s.node("Cars", comment="One car per row of the car table, all inactive until chosen.")
     for i, car in enumerate(CARS):
         c = s.node(f"Car{i}", "Cars", active=False, tag="Player", components={
-            "Rigidbody": {"mass": 1200.0},
-            "BoxCollider": {"size": [1.8, 0.6, 4.0], "center": [0, 0.1, 0]}})
+            "Rigidbody": {"mass": car["tuning"]["mass"]},
+            "BoxCollider": {"size": [1.8, 0.6, 4.0], "center": [0, 0.1, 0]},
+            "CarController": {"settings": car["tuning"]}})
         s.node("Body", c, scale=[1.8, 0.55, 4.0], components={
             "MeshRenderer": {"mesh": "builtin:box"}})
         s.node("Cabin", c, position=[0, 0.5, -0.3], scale=[1.5, 0.45, 2.0], components={

@@ -1,0 +1,210 @@
+// Level end: the completion timeline, payouts and progress, and the failure with or without a
+// revive offer.
+#include "GamePlayWorld.h"
+
+#include <engine/store/Keys.h>
+
+namespace gametest {
+namespace {
+
+TEST(Completion, TimelineFromTheFinish) {
+    GamePlayWorld w;
+    w.Enter(w.Finish());
+    // At once: state, celebration and its sound; the car can still be driven.
+    EXPECT_EQ(w.gm().currentState, GameState::LevelComplete);
+    w.Frames(1);
+    EXPECT_EQ(w.Plays("sounds/level_complete.wav"), 1);
+    EXPECT_TRUE(w.CarControlsEnabled());
+    w.Simulate(3.9);
+    EXPECT_TRUE(w.CarControlsEnabled());
+    // 4 s: controls dead, the completion routine starts.
+    w.Simulate(0.2);
+    EXPECT_FALSE(w.CarControlsEnabled());
+    int interstitialsBefore = w.Shown("interstitial");
+    // 4.5 s: one interstitial request.
+    w.Simulate(0.3);
+    EXPECT_EQ(w.Shown("interstitial"), interstitialsBefore);
+    w.Simulate(0.2);
+    EXPECT_EQ(w.Shown("interstitial"), interstitialsBefore + 1);
+    // 5.5 s: progress saved, coins paid, the panel up.
+    w.Simulate(0.7);
+    EXPECT_EQ(w.Saved("Coins"), 0);
+    EXPECT_FALSE(w.Active("Canvas/LevelCompletePanel"));
+    w.Simulate(0.4);
+    EXPECT_EQ(w.Saved("Coins"), 250);
+    EXPECT_EQ(w.CoinsText(), "250");
+    EXPECT_TRUE(w.Active("Canvas/LevelCompletePanel"));
+    EXPECT_EQ(w.gm().currentState, GameState::LevelComplete);
+    EXPECT_EQ(w.engine.time().timeScale(), 1.0f);
+}
+
+TEST(Completion, PausedTimelineHaltsAndResumes) {
+    GamePlayWorld w;
+    w.Enter(w.Finish());
+    w.Simulate(2.0);
+    w.Press("Canvas/HUD/PauseButton");
+    w.Simulate(20.0);
+    EXPECT_TRUE(w.CarControlsEnabled()) << "the 4 s wait runs in game time";
+    EXPECT_EQ(w.Saved("LevelsCompleted"), 0);
+    w.Press("Canvas/PausePanel/Resume");
+    w.Simulate(2.1);
+    EXPECT_FALSE(w.CarControlsEnabled());
+    w.Simulate(1.0);
+    // Paused again during the routine: nothing saved while the time scale is 0.
+    w.Press("Canvas/HUD/PauseButton");
+    w.Simulate(20.0);
+    EXPECT_EQ(w.Saved("LevelsCompleted"), 0);
+    EXPECT_FALSE(w.Active("Canvas/LevelCompletePanel"));
+    w.Press("Canvas/PausePanel/Resume");
+    w.Simulate(1.0);
+    EXPECT_EQ(w.Saved("LevelsCompleted"), 1);
+    EXPECT_TRUE(w.Active("Canvas/LevelCompletePanel"));
+}
+
+TEST(Completion, FinishEnteredTwiceCountsOnce) {
+    GamePlayWorld w;
+    w.Enter(w.Finish());
+    w.Simulate(1.0);
+    w.Enter(w.Finish());
+    w.Simulate(6.0);
+    EXPECT_EQ(w.Saved("Coins"), 250);
+    EXPECT_EQ(w.Saved("CurrentLevelNum"), 1);
+    EXPECT_EQ(w.Plays("sounds/level_complete.wav"), 1);
+}
+
+struct PayoutCase {
+    const char* what;
+    std::vector<std::pair<std::string, int>> saved;
+    int coins;
+    int levelsCompleted;
+    int currentLevelNum;
+    const char* panel;
+};
+
+std::vector<std::pair<std::string, int>> AllCompletedBefore(int level) {
+    std::vector<std::pair<std::string, int>> saved = {{"CurrentLevelNum", level}, {"LevelsCompleted", level}};
+    for (int i = 0; i < level; ++i) saved.emplace_back(sl::LevelCompleteKey(i), 1);
+    return saved;
+}
+
+class Payout : public ::testing::TestWithParam<PayoutCase> {};
+
+TEST_P(Payout, SavedStateAndPanel) {
+    const PayoutCase& c = GetParam();
+    GamePlayWorld::Options o;
+    o.saved = c.saved;
+    GamePlayWorld w(o);
+    int level = w.gm().currentLevel;
+    w.Enter(w.Finish());
+    w.Simulate(5.7);
+    EXPECT_EQ(w.Saved("Coins"), c.coins);
+    EXPECT_EQ(w.CoinsText(), std::to_string(c.coins));
+    EXPECT_EQ(w.Saved("LevelsCompleted"), c.levelsCompleted);
+    EXPECT_EQ(w.Saved("CurrentLevelNum"), c.currentLevelNum);
+    EXPECT_EQ(w.Saved(sl::LevelCompleteKey(level)), 1);
+    EXPECT_TRUE(w.Active(std::string("Canvas/") + c.panel));
+    const char* other = std::string(c.panel) == "LevelCompletePanel" ? "GameCompletePanel" : "LevelCompletePanel";
+    EXPECT_FALSE(w.Active(std::string("Canvas/") + other));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Payout,
+    ::testing::Values(
+        // First completion of level 0: 250 x the new level number.
+        PayoutCase{"level0Fresh", {}, 250, 1, 1, "LevelCompletePanel"},
+        // Repeat of level 3 with 150 coins: +50, progress unchanged, the next level named.
+        PayoutCase{"level3Repeat",
+                   {{"CurrentLevelNum", 3}, {"LevelsCompleted", 5}, {"Coins", 150}, {"Level3Complete", 1}},
+                   200, 5, 4, "LevelCompletePanel"},
+        // The last level after 0 to 13: 3750 and the game-complete panel.
+        PayoutCase{"level14Last", AllCompletedBefore(14), 3750, 15, 15, "GameCompletePanel"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+struct FailCase {
+    const char* what;
+    bool online;
+    bool videoReady;
+    int checkPoints;
+    bool reviveOffered;
+};
+
+class FailZone : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(FailZone, OffersReviveOrFails) {
+    const FailCase& c = GetParam();
+    GamePlayWorld::Options o;
+    o.videoFill = c.videoReady;
+    o.admobFill = c.videoReady;
+    GamePlayWorld w(o);
+    w.Simulate(0.5);  // the networks' loads
+    SetOnline(c.online);
+    w.CaptureCheckPoints(c.checkPoints);
+    int interstitials = w.Shown("interstitial");
+    w.Enter(w.FailZone());
+    w.Frames(1);
+    EXPECT_FALSE(w.CarControlsEnabled()) << "controls go dead at once";
+    EXPECT_EQ(w.Active("Canvas/RevivePanel"), c.reviveOffered);
+    EXPECT_EQ(w.Active("Canvas/LevelFailPanel"), !c.reviveOffered);
+    if (c.reviveOffered) {
+        EXPECT_EQ(w.gm().currentState, GameState::Playing);
+        EXPECT_EQ(w.Plays("sounds/level_fail.wav"), 0);
+    } else {
+        EXPECT_EQ(w.gm().currentState, GameState::Failed);
+        // Started twice at the same moment: once by the controller, once by the zone.
+        EXPECT_EQ(w.Plays("sounds/level_fail.wav"), 2);
+        EXPECT_EQ(w.Shown("interstitial"), interstitials + (c.online && c.videoReady ? 1 : 0));
+    }
+    // A second fall while failed changes nothing.
+    int fails = w.Plays("sounds/level_fail.wav");
+    w.Enter(w.FailZone());
+    w.Frames(1);
+    if (!c.reviveOffered) {
+        EXPECT_EQ(w.Plays("sounds/level_fail.wav"), fails);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailZone,
+    ::testing::Values(
+        // No checkpoint yet: no revive even with a video ready.
+        FailCase{"noCheckPoint", true, true, 0, false},
+        FailCase{"checkPointAndVideo", true, true, 1, true},
+        // Offline: no offer, and the interstitial request finds nothing.
+        FailCase{"offline", false, true, 1, false},
+        FailCase{"noVideo", true, false, 1, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(FailZone, FallDuringTheCelebrationFailsAndStillSavesTheCompletion) {
+    GamePlayWorld::Options o;
+    o.videoFill = false;
+    o.admobFill = false;
+    GamePlayWorld w(o);
+    w.Enter(w.Finish());
+    w.Simulate(1.0);
+    w.Enter(w.FailZone());
+    EXPECT_EQ(w.gm().currentState, GameState::Failed);
+    EXPECT_TRUE(w.Active("Canvas/LevelFailPanel"));
+    w.Simulate(5.0);
+    EXPECT_EQ(w.Saved("Level0Complete"), 1);
+    EXPECT_TRUE(w.Active("Canvas/LevelCompletePanel"));
+}
+
+TEST(FailZone, GiveUpOnTheReviveOfferFailsTheLevel) {
+    GamePlayWorld w;
+    w.Simulate(0.5);
+    w.CaptureCheckPoints(1);
+    w.Enter(w.FailZone());
+    ASSERT_TRUE(w.Active("Canvas/RevivePanel"));
+    int interstitials = w.Shown("interstitial");
+    w.Press("Canvas/RevivePanel/GiveUp");
+    w.Frames(2);
+    EXPECT_FALSE(w.Active("Canvas/RevivePanel"));
+    EXPECT_TRUE(w.Active("Canvas/LevelFailPanel"));
+    EXPECT_EQ(w.gm().currentState, GameState::Failed);
+    EXPECT_EQ(w.Plays("sounds/level_fail.wav"), 1);
+    EXPECT_EQ(w.Plays("sounds/button_click.wav"), 0) << "giving up plays no click";
+    EXPECT_EQ(w.Shown("interstitial"), interstitials + 1);
+}
+
+}  // namespace
+}  // namespace gametest

@@ -1,0 +1,151 @@
+// Rewarded videos during play: revive at the last checkpoint, coins, and which reward a completed
+// video pays.
+#include "GamePlayWorld.h"
+
+#include <engine/physics/BoxCollider.h>
+#include <kit/adsdk/SimulatedAdNetworks.h>
+
+namespace gametest {
+namespace {
+
+// Runs frames until `done` holds (at most two seconds); true when it did.
+template <class F>
+bool Until(GamePlayWorld& w, F done) {
+    for (int i = 0; i < 120; ++i) {
+        if (done()) return true;
+        w.Frames(1);
+    }
+    return done();
+}
+
+class Revive : public ::testing::TestWithParam<int> {};
+
+TEST_P(Revive, PutsTheCarTwoUnitsAboveTheLastCheckPoint) {
+    const int captured = GetParam();
+    GamePlayWorld::Options o;
+    o.saved = {{"CurrentLevelNum", 13}};  // a level with three checkpoints
+    GamePlayWorld w(o);
+    w.Simulate(0.5);
+    w.CaptureCheckPoints(captured);
+    EXPECT_EQ(w.gm().currentCheckPoint, captured);
+    w.Enter(w.FailZone());
+    ASSERT_TRUE(w.Active("Canvas/RevivePanel"));
+    w.Press("Canvas/RevivePanel/Revive");
+    ASSERT_TRUE(Until(w, [&] { return !w.Active("Canvas/RevivePanel"); })) << "the video never paid";
+    sl::Object& last = w.CheckPointChild(captured - 1);
+    glm::vec3 d = w.car().transform().position() - (last.transform().position() + glm::vec3(0, 2, 0));
+    EXPECT_LT(glm::length(d), 0.1f);
+    EXPECT_GT(std::abs(glm::dot(w.car().transform().rotation(), last.transform().rotation())), 0.999f);
+    EXPECT_EQ(w.gm().currentState, GameState::Playing);
+    EXPECT_TRUE(w.CarControlsEnabled());
+    EXPECT_EQ(w.log.Count("Here I am"), 1);
+    EXPECT_EQ(w.Saved("Coins"), 0) << "a revive pays no coins";
+    // The chain is untouched: the counter stays, the next checkpoint is still armed.
+    EXPECT_EQ(w.gm().currentCheckPoint, captured);
+    if (captured < 3) {
+        EXPECT_TRUE(w.CheckPointChild(captured).activeSelf());
+    }
+    // The next fall can offer a revive again.
+    w.Enter(w.FailZone());
+    EXPECT_TRUE(w.Active("Canvas/RevivePanel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Revive, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return "after" + std::to_string(info.param) + "CheckPoints"; });
+
+TEST(CoinsVideo, PaysFiveHundredEachTimeAndWakesTheControls) {
+    GamePlayWorld w;
+    w.Enter(w.Finish());
+    w.Simulate(5.7);
+    ASSERT_TRUE(w.Active("Canvas/LevelCompletePanel"));
+    ASSERT_FALSE(w.CarControlsEnabled());
+    w.Press("Canvas/LevelCompletePanel/CoinsVideo");
+    ASSERT_TRUE(Until(w, [&] { return w.Saved("Coins") == 750; }));
+    EXPECT_EQ(w.CoinsText(), "750");
+    EXPECT_TRUE(w.CarControlsEnabled());
+    EXPECT_TRUE(w.Active("Canvas/LevelCompletePanel"));
+    w.Simulate(1.0);  // the network has the next video ready
+    w.Press("Canvas/LevelCompletePanel/CoinsVideo");
+    ASSERT_TRUE(Until(w, [&] { return w.Saved("Coins") == 1250; }));
+    EXPECT_EQ(w.log.Count("Here I am"), 0);
+}
+
+// A revive video skipped, the level then given up, and a coins video watched to the end: the
+// video pays what was asked for last (the coins), and the car stays where it fell.
+TEST(CoinsVideo, PaysTheRewardAskedForLast) {
+    GamePlayWorld w;
+    w.Simulate(0.5);
+    w.CaptureCheckPoints(1);
+    w.Enter(w.FailZone());
+    ASSERT_TRUE(w.Active("Canvas/RevivePanel"));
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Video, sl::adsdk::RewardOutcome::Skipped).ok());
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Display, sl::adsdk::RewardOutcome::Skipped).ok());
+    w.Press("Canvas/RevivePanel/Revive");
+    w.Simulate(1.0);
+    // Skipped: nothing changed, the offer stays up.
+    EXPECT_TRUE(w.Active("Canvas/RevivePanel"));
+    EXPECT_TRUE(w.gm().carVid);
+    w.Press("Canvas/RevivePanel/GiveUp");
+    EXPECT_EQ(w.gm().currentState, GameState::Failed);
+    glm::vec3 revivePoint = w.CheckPointChild(0).transform().position() + glm::vec3(0, 2, 0);
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Video, sl::adsdk::RewardOutcome::Finished).ok());
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Display, sl::adsdk::RewardOutcome::Finished).ok());
+    w.Simulate(1.0);
+    w.gm().ShowRewardedVideo();
+    ASSERT_TRUE(Until(w, [&] { return w.Saved("Coins") == 500; })) << "the coins were not paid";
+    EXPECT_FALSE(w.gm().carVid);
+    EXPECT_FALSE(w.gm().coinVid);
+    EXPECT_EQ(w.log.Count("Here I am"), 0) << "no revive after the level failed";
+    EXPECT_EQ(w.gm().currentState, GameState::Failed);
+    // The car stays where it fell, nowhere near the checkpoint a revive would take it to.
+    EXPECT_GT(glm::length(w.car().transform().position() - revivePoint), 20.0f);
+}
+
+TEST(CoinsVideo, OfflineShowsNothingAndPaysNothing) {
+    GamePlayWorld w;
+    w.Simulate(0.5);
+    SetOnline(false);
+    w.Press("Canvas/HUD/VideoButton");
+    w.Simulate(1.0);
+    EXPECT_EQ(w.Saved("Coins"), 0);
+    EXPECT_EQ(w.Shown("rewarded"), 0);
+    EXPECT_TRUE(w.gm().coinVid) << "the request is remembered";
+    EXPECT_FALSE(w.gm().IsRewardedVideoAvailable());
+}
+
+TEST(CheckPoints, OnlyTheCarCapturesAndTheChainArmsInOrder) {
+    GamePlayWorld::Options o;
+    o.saved = {{"CurrentLevelNum", 13}};
+    GamePlayWorld w(o);
+    sl::Object* parent = w.gm().checkPointParent();
+    ASSERT_EQ(parent->childCount(), 3u);
+    EXPECT_TRUE(parent->child(0)->activeSelf());
+    EXPECT_FALSE(parent->child(1)->activeSelf());
+    // Something that is not the car passes: nothing happens.
+    sl::Object* rock = w.engine.CreateObject("Rock");
+    auto* rockCollider = rock->AddComponent<sl::BoxCollider>();
+    for (const auto& c : parent->child(0)->components()) c->OnTriggerEntered(*rockCollider);
+    EXPECT_TRUE(parent->child(0)->activeSelf());
+    EXPECT_EQ(w.gm().currentCheckPoint, 0);
+    for (int i = 0; i < 3; ++i) {
+        w.Enter(w.CheckPointChild(i));
+        EXPECT_FALSE(parent->child(static_cast<size_t>(i))->activeSelf());
+        EXPECT_EQ(w.gm().currentCheckPoint, i + 1);
+        if (i < 2) {
+            EXPECT_TRUE(parent->child(static_cast<size_t>(i + 1))->activeSelf());
+        }
+    }
+}
+
+TEST(CheckPoints, RestWithNothingCapturedDoesNothing) {
+    GamePlayWorld w;
+    w.Frames(2);
+    glm::vec3 before = w.car().transform().position();
+    w.gm().RestCarToLastCheckPoint();
+    EXPECT_TRUE(w.car().activeSelf());
+    EXPECT_EQ(w.car().transform().position(), before);
+    EXPECT_EQ(w.log.Count("Here I am"), 0);
+}
+
+}  // namespace
+}  // namespace gametest
