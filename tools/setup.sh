@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libepoxy-dev libbullet-dev libsqlite3-dev libglm-dev libstb-dev
   libtomlplusplus-dev libcli11-dev fonts-dejavu-core
-  libegl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri libgbm1 mesa-utils
+  libegl-dev libgles-dev libegl1-mesa-dev libegl-mesa0 libgl1-mesa-dri libgbm1 mesa-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
 )

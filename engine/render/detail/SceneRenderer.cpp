@@ -189,6 +189,13 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
 }
 
 void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
+    // Every mesh instance's matrix goes up in one buffer; each batch then draws its slice.
+    matrices_.clear();
+    for (const Item& item : items_) {
+        if (item.kind == ItemKind::Mesh) matrices_.push_back(static_cast<const MeshRenderer*>(item.source)->transform().localToWorld());
+    }
+    if (device_ && !matrices_.empty()) device_->UploadInstances(matrices_.data(), matrices_.size());
+    size_t firstInstance = 0;
     size_t i = 0;
     while (i < items_.size()) {
         const Item& first = items_[i];
@@ -217,12 +224,10 @@ void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
             lastMesh_ = mesh;
         }
         if (!dynamic) {
-            matrices_.clear();
-            for (size_t k = i; k < j; ++k) {
-                matrices_.push_back(static_cast<const MeshRenderer*>(items_[k].source)->transform().localToWorld());
-            }
-            if (device_) device_->DrawMeshInstanced(*const_cast<Mesh*>(first.mesh), matrices_.data(), static_cast<int>(matrices_.size()));
-            stats.triangles += static_cast<int64_t>(first.mesh->triangleCount() * matrices_.size());
+            size_t count = j - i;
+            if (device_) device_->DrawMeshInstanced(*const_cast<Mesh*>(first.mesh), firstInstance, count);
+            firstInstance += count;
+            stats.triangles += static_cast<int64_t>(first.mesh->triangleCount() * count);
         } else {
             vertices_.clear();
             for (size_t k = i; k < j; ++k) {

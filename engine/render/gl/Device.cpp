@@ -441,14 +441,23 @@ void Device::UploadMesh(Mesh& mesh) {
     g.uploadedVersion = mesh.version();
 }
 
-void Device::DrawMeshInstanced(Mesh& mesh, const glm::mat4* models, int count) {
-    if (count <= 0 || mesh.indices.empty()) return;
+void Device::UploadInstances(const glm::mat4* models, size_t count) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    // A fresh store each camera, so the driver never waits for the last one's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(glm::mat4)), models, GL_STREAM_DRAW);
+}
+
+void Device::DrawMeshInstanced(Mesh& mesh, size_t firstInstance, size_t count) {
+    if (count == 0 || mesh.indices.empty()) return;
     UploadMesh(mesh);
     glBindVertexArray(mesh.gpu.vertexArray);
-    // A fresh store for every draw, so the driver never waits for an earlier draw's matrices.
+    // No base instance in ES 3.0: the per-instance attributes point at the batch's slice.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(glm::mat4)), models, GL_STREAM_DRAW);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr, count);
+    size_t base = firstInstance * sizeof(glm::mat4);
+    for (unsigned c = 0; c < 4; ++c) {
+        glVertexAttribPointer(kModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4), reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
 }
 
 void Device::DrawDynamic(const DynamicVertex* vertices, size_t count) {

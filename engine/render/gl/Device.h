@@ -54,7 +54,9 @@ public:
     // `dynamic`: for world-space vertices with colours (particles, trails) rather than meshes.
     void UseShader(const ShaderInfo& shader, bool dynamic);
     void ApplyMaterial(const Material& material);
-    void DrawMeshInstanced(Mesh& mesh, const glm::mat4* models, int count);
+    // The model matrices of the camera's mesh draws, all at once; draws then take a slice.
+    void UploadInstances(const glm::mat4* models, size_t count);
+    void DrawMeshInstanced(Mesh& mesh, size_t firstInstance, size_t count);
     void DrawDynamic(const DynamicVertex* vertices, size_t count);
     void DrawSky(const Material& sky);
     // Pixels (origin top-left) of a target `size` wide and high; null texture = white.
@@ -100,10 +102,8 @@ private:
     FrameUniforms frame_;
     uint64_t frameSerial_ = 0;
     uint32_t instanceBuffer_ = 0;
-    size_t instanceCapacity_ = 0;
     uint32_t dynamicVao_ = 0;
     uint32_t dynamicBuffer_ = 0;
-    size_t dynamicCapacity_ = 0;
     uint32_t skyVao_ = 0;
     uint32_t skyBuffer_ = 0;
     uint32_t whiteTexture_ = 0;

@@ -30,7 +30,9 @@ void main() {
 #else
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
-    v_normal = transpose(inverse(mat3(model))) * a_normal;
+    // The cofactor matrix: the inverse transpose up to a scale, which the normalisation drops.
+    vec3 c0 = a_model0.xyz, c1 = a_model1.xyz, c2 = a_model2.xyz;
+    v_normal = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1)) * a_normal;
 #endif
     v_uv = vec2(a_uv.x, mix(a_uv.y, 1.0 - a_uv.y, u_flipV));
     v_color = a_color;

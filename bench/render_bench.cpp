@@ -1,0 +1,126 @@
+// Rendering's CPU cost: a course-sized scene of 2,000 objects sharing 10 materials (goal: at most
+// 30 draw calls after batching and under 1 ms of submission a frame), and a particle budget of the
+// size the break-up effect uses.
+#include <benchmark/benchmark.h>
+
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+#include <engine/render/Camera.h>
+#include <engine/render/Light.h>
+#include <engine/render/MeshRenderer.h>
+#include <engine/render/ParticleSystem.h>
+#include <engine/render/RenderSystem.h>
+
+namespace {
+
+struct Course {
+    sl::Engine engine;
+    std::unique_ptr<sl::RenderSystem> system;
+    sl::Camera* camera = nullptr;
+
+    explicit Course(sl::RenderBackendKind kind) {
+        sl::SetLogPrinting(false);
+        sl::RenderSystemDesc desc;
+        desc.backend = kind;
+        desc.width = 1280;
+        desc.height = 720;
+        auto rs = sl::RenderSystem::Create(engine, desc);
+        if (!rs) return;
+        system = std::move(rs.value());
+        sl::Object* cam = engine.CreateObject("Camera");
+        cam->transform().SetPosition({0, 25, -60});
+        cam->transform().SetLocalEulerDegrees({20, 0, 0});
+        camera = cam->AddComponent<sl::Camera>();
+        sl::Object* sun = engine.CreateObject("Sun");
+        sun->transform().SetLocalEulerDegrees({50, 30, 0});
+        sun->AddComponent<sl::Light>();
+        std::vector<std::shared_ptr<sl::Material>> materials;
+        for (int i = 0; i < 10; ++i) {
+            auto m = std::make_shared<sl::Material>(i < 8 ? "Lit" : "Cutout");
+            m->SetColor("_Color", {0.1f * i, 0.6f, 1.0f - 0.1f * i, 1});
+            materials.push_back(m);
+        }
+        auto box = sl::Mesh::Builtin("box"), wedge = sl::Mesh::Builtin("wedge");
+        for (int i = 0; i < 2000; ++i) {
+            sl::Object* o = engine.CreateObject("Prop");
+            o->transform().SetPosition({(i % 50) * 2.0f - 50, 0, (i / 50) * 2.0f});
+            auto* r = o->AddComponent<sl::MeshRenderer>();
+            r->mesh = i % 7 == 0 ? wedge : box;
+            r->SetSharedMaterial(materials[static_cast<size_t>(i) % materials.size()]);
+        }
+    }
+};
+
+void Submit(benchmark::State& state, sl::RenderBackendKind kind) {
+    Course course(kind);
+    if (!course.system) {
+        state.SkipWithError("no offscreen rendering on this machine");
+        return;
+    }
+    course.engine.RunFrame(1.0 / 60);  // uploads meshes and builds programs outside the timing
+    double seconds = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        course.system->RenderCamera(*course.camera);
+        const sl::RenderStats& s = course.system->frameStats();
+        state.SetIterationTime(s.submissionSeconds);
+        seconds += s.submissionSeconds;
+        ++frames;
+        state.counters["drawCalls"] = s.drawCalls;
+        state.counters["stateChanges"] = s.stateChanges;
+        state.counters["drawn"] = s.renderersDrawn;
+        // Ends the frame's bookkeeping and waits for the GPU, outside the measured time.
+        course.system->ReadBack(nullptr, {0, 0, 1, 1}, *std::make_unique<sl::Image>(1, 1));
+        course.system->DrawFrame();
+    }
+    state.counters["submitMs"] = seconds / static_cast<double>(frames) * 1000.0;
+}
+
+void BM_SubmitCourseNull(benchmark::State& state) { Submit(state, sl::RenderBackendKind::Null); }
+void BM_SubmitCourseOffscreen(benchmark::State& state) { Submit(state, sl::RenderBackendKind::Offscreen); }
+BENCHMARK(BM_SubmitCourseNull)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SubmitCourseOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One target's particles: 3,000 with gravity and noise, stepped once a frame.
+void BM_ParticleStep(benchmark::State& state) {
+    sl::SetLogPrinting(false);
+    sl::Engine engine;
+    sl::Object* o = engine.CreateObject("Particles");
+    o->SetActive(false);
+    auto* ps = o->AddComponent<sl::ParticleSystem>();
+    ps->main.maxParticles = 3000;
+    ps->main.startLifetime = 1e9f;
+    ps->main.gravityModifier = 0.3f;
+    ps->noise.enabled = state.range(0) != 0;
+    ps->emission.rateOverTime = 0;
+    o->SetActive(true);
+    ps->Emit(3000);
+    for (auto _ : state) {
+        ps->Simulate(1.0f / 60);
+        benchmark::DoNotOptimize(ps->particles().data());
+    }
+    state.SetItemsProcessed(state.iterations() * ps->particleCount());
+}
+BENCHMARK(BM_ParticleStep)->Arg(0)->Arg(1)->ArgName("noise")->Unit(benchmark::kMicrosecond);
+
+// Reading and writing back every particle, as the effect's tinting and homing steps do.
+void BM_ParticleReadWrite(benchmark::State& state) {
+    sl::SetLogPrinting(false);
+    sl::Engine engine;
+    auto* ps = engine.CreateObject("Particles")->AddComponent<sl::ParticleSystem>();
+    ps->main.maxParticles = 3000;
+    ps->main.startLifetime = 1000.0f;
+    ps->Emit(3000);
+    std::vector<sl::Particle> buffer(3000);
+    for (auto _ : state) {
+        int n = ps->GetParticles(buffer);
+        for (int i = 0; i < n; ++i) buffer[static_cast<size_t>(i)].startColor.r = 0.5f;
+        ps->SetParticles(buffer.data(), n);
+    }
+    state.SetItemsProcessed(state.iterations() * 3000);
+}
+BENCHMARK(BM_ParticleReadWrite)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
