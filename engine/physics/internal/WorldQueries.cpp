@@ -210,12 +210,13 @@ void World::ApplyVehicleControls(VehicleEntry& v, float sub) {
 
 void World::ReadVehicleStates(VehicleEntry& v) {
     btRaycastVehicle& rv = *v.vehicle;
-    v.forwardSpeed = static_cast<float>(rv.getCurrentSpeedKmHour() / 3.6);
+    // Bullet's own speed is the whole velocity's length; a falling car is not a fast car.
+    v.forwardSpeed = static_cast<float>(rv.getRigidBody()->getLinearVelocity().dot(rv.getForwardVector()));
     glm::quat chassisRot = ToGlm(rv.getChassisWorldTransform().getRotation());
     for (int i = 0; i < rv.getNumWheels(); ++i) {
-        rv.updateWheelTransform(i, false);
         const btWheelInfo& w = rv.getWheelInfo(i);
         WheelState& s = v.states[i];
+        // Read the contact first: updating the wheel's transform clears it.
         s.grounded = w.m_raycastInfo.m_isInContact;
         s.contactPoint = ToGlm(w.m_raycastInfo.m_contactPointWS);
         s.contactNormal = ToGlm(w.m_raycastInfo.m_contactNormalWS);
@@ -224,6 +225,7 @@ void World::ReadVehicleStates(VehicleEntry& v) {
         s.steering = w.m_steering;
         s.spin = w.m_rotation;
         s.skid = w.m_skidInfo;
+        rv.updateWheelTransform(i, false);
         s.position = ToGlm(w.m_worldTransform.getOrigin());
         s.rotation = chassisRot * glm::angleAxis(s.steering, glm::vec3(0, 1, 0)) * glm::angleAxis(s.spin, glm::vec3(1, 0, 0));
     }

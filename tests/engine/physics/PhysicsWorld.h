@@ -48,9 +48,16 @@ public:
         o->AddComponent<BoxCollider>()->size = size;
         return o;
     }
-    // A wide floor whose top face is at y = top.
+    // A 400 m square floor whose top face is at y = top.
     Object* Ground(float top = 0.0f, const std::string& name = "Ground") {
         return StaticBox(name, {0, top - 0.5f, 0}, {400, 1, 400});
+    }
+    // A long straight road along +z from z = -50, in 100 m slabs: Bullet's convex ray and contact
+    // tests lose precision on boxes kilometres long.
+    void Road(float length, float width = 40.0f) {
+        for (float z = -50.0f; z < length; z += 100.0f) {
+            StaticBox("Road" + std::to_string(int(z)), {0, -0.5f, z + 50.0f}, {width, 1, 100});
+        }
     }
     Object* Trigger(const std::string& name, const glm::vec3& center, const glm::vec3& size) {
         Object* o = StaticBox(name, center, size);

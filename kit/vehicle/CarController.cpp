@@ -1,0 +1,317 @@
+#include <kit/vehicle/CarController.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/input/Input.h>
+#include <engine/physics/Collider.h>
+#include <engine/physics/RaycastVehicle.h>
+#include <engine/physics/Rigidbody.h>
+
+namespace sl::vehicle {
+
+namespace {
+
+constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
+constexpr int kFrontLeft = 0, kFrontRight = 1, kRearLeft = 2, kRearRight = 3;
+
+// The engine's pull fades to nothing at top speed.
+float EngineFade(float speedShare) {
+    float x = std::max(speedShare, 0.0f);
+    return std::clamp(1.0f - x * x, 0.0f, 1.0f);
+}
+
+float Clamp1(float v) { return std::clamp(v, -1.0f, 1.0f); }
+
+}  // namespace
+
+CarController::CarController() = default;
+CarController::~CarController() = default;
+
+CarController* CarController::Player() {
+    if (!Engine::HasCurrent()) return nullptr;
+    CarController* first = nullptr;
+    for (CarController* c : Engine::Current().FindComponents<CarController>()) {
+        if (c->playerInput) return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
+void CarController::DriveFor(const CarInput& held, float seconds) {
+    input = held;
+    driveLeft_ = std::max(seconds, 0.0f);
+    if (driveLeft_ == 0.0f) input = {};
+}
+
+Rigidbody* CarController::body() const { return body_.get(); }
+
+float CarController::speed() const { return vehicle_ ? vehicle_->forwardSpeed() : 0.0f; }
+
+int CarController::groundedWheels() const { return vehicle_ ? vehicle_->groundedWheelCount() : 0; }
+
+float CarController::steerLimit() const {
+    float share = std::clamp(std::abs(speed()) / std::max(settings.topSpeed, 1.0f), 0.0f, 1.0f);
+    return settings.maxSteer + (settings.highSpeedSteer - settings.maxSteer) * share;
+}
+
+void CarController::OnCreate() { Setup(); }
+
+void CarController::OnEnable() {
+    Setup();
+    // Wheels keep turning while the controller is off (the car still rolls), so they follow in a
+    // routine, which a switched-off component keeps, rather than in OnFrame.
+    if (wheelRoutine_ == 0) wheelRoutine_ = StartCoroutine(FollowWheels());
+}
+
+Routine CarController::FollowWheels() {
+    for (;;) {
+        PlaceWheelVisuals();
+        co_await NextFrame();
+    }
+}
+
+void CarController::OnDisable() {
+    if (!object().activeInHierarchy()) wheelRoutine_ = 0;  // the engine stops it with the object
+    Coast();
+    driveLeft_ = 0.0f;
+    applied_ = {};
+}
+
+void CarController::OnDestroy() { vehicle_.reset(); }
+
+void CarController::Setup() {
+    if (vehicle_) return;
+    Rigidbody* rb = object().GetComponent<Rigidbody>();
+    if (!rb) rb = object().AddComponent<Rigidbody>();
+    body_ = rb;
+    vehicle_ = std::make_unique<RaycastVehicle>(*rb);
+    ApplySettings();
+}
+
+void CarController::ApplySettings() {
+    Rigidbody* rb = body();
+    if (!rb || !vehicle_) return;
+    rb->mass = std::max(settings.mass, 1.0f);
+    rb->centerOfMass = settings.centerOfMassOffset;
+    rb->continuousCollision = true;  // no passing through walls at speed
+    BuildWheels();
+}
+
+void CarController::BuildWheels() {
+    const CarSettings& s = settings;
+    visuals_.clear();
+    connections_.clear();
+    std::vector<glm::vec3> centres;
+    std::vector<bool> front;
+    const Transform& car = object().transform();
+    for (const Handle<Object>& h : wheels) {
+        Object* w = h.get();
+        if (!w) continue;
+        if (w->GetComponent<Collider>()) {
+            LogWarning("VEHICLE: wheel '" + w->Path() + "' carries a collider; wheels are rays, the collider only gets in the way");
+        }
+        centres.push_back(car.InverseTransformPoint(w->transform().position()));
+        visuals_.push_back({h, glm::inverse(car.rotation()) * w->transform().rotation()});
+    }
+    if (centres.empty()) {
+        float x = s.trackWidth * 0.5f, z = s.wheelBase * 0.5f, y = s.wheelHeight;
+        centres = {{-x, y, z}, {x, y, z}, {-x, y, -z}, {x, y, -z}};
+    }
+    float meanZ = 0.0f;
+    for (const glm::vec3& c : centres) meanZ += c.z / static_cast<float>(centres.size());
+    for (size_t i = 0; i < centres.size(); ++i) front.push_back(centres.size() == 4 ? i < 2 : centres[i].z > meanZ);
+
+    std::vector<WheelSettings> built;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        WheelSettings w;
+        w.connectionPoint = centres[i] + glm::vec3(0.0f, s.suspensionRestLength, 0.0f);
+        w.radius = s.wheelRadius;
+        w.suspensionRestLength = s.suspensionRestLength;
+        w.maxSuspensionTravel = s.suspensionTravel;
+        w.suspensionStiffness = s.suspensionStiffness;
+        w.dampingCompression = s.suspensionCompression;
+        w.dampingRelaxation = s.suspensionRelaxation;
+        w.maxSuspensionForce = s.maxSuspensionForce;
+        w.frictionSlip = s.frictionSlip;
+        w.rollInfluence = s.rollInfluence;
+        w.front = front[i];
+        built.push_back(w);
+        connections_.push_back(w.connectionPoint);
+    }
+    if (vehicle_->wheelCount() != static_cast<int>(built.size())) {
+        if (vehicle_->wheelCount() != 0) vehicle_ = std::make_unique<RaycastVehicle>(*body());
+        for (const WheelSettings& w : built) vehicle_->AddWheel(w);
+    } else {
+        for (size_t i = 0; i < built.size(); ++i) vehicle_->SetWheelSettings(static_cast<int>(i), built[i]);
+    }
+    Coast();
+}
+
+CarInput CarController::GatherInput() const {
+    CarInput in = input;
+    if (playerInput) {
+        const Input& keys = Input::Current();
+        in.steer += keys.GetAxis("Horizontal");
+        in.throttle += keys.GetAxis("Vertical");
+        in.throttle += keys.GetPadAxis(PadAxis::RightTrigger) - keys.GetPadAxis(PadAxis::LeftTrigger);
+        in.handbrake = in.handbrake || keys.GetKey(Key::Space) || keys.GetPadButton(PadButton::RightShoulder);
+        const CarInput& screen = CarControls::onScreen();
+        in.throttle += screen.throttle;
+        in.steer += screen.steer;
+        in.brake = std::max(in.brake, screen.brake);
+        in.handbrake = in.handbrake || screen.handbrake;
+    }
+    in.throttle = Clamp1(in.throttle);
+    in.steer = Clamp1(in.steer);
+    in.brake = std::clamp(in.brake, 0.0f, 1.0f);
+    return in;
+}
+
+void CarController::OnPhysicsStep() {
+    Setup();
+    float dt = engine().time().deltaTime();
+    if (driveLeft_ > 0.0f) {
+        driveLeft_ -= dt;
+        if (driveLeft_ <= 1e-6f) {
+            driveLeft_ = 0.0f;
+            input = {};
+        }
+    }
+    applied_ = GatherInput();
+    Drive(applied_, dt);
+    Stabilise(applied_, dt);
+    RecoverFromFlip(dt);
+}
+
+void CarController::Drive(const CarInput& in, float dt) {
+    const CarSettings& s = settings;
+    RaycastVehicle& v = *vehicle_;
+    int n = v.wheelCount();
+    if (n == 0) return;
+
+    float target = in.steer * steerLimit();
+    float step = std::max(s.steerSpeed, 0.0f) * dt;
+    steerAngle_ += std::clamp(target - steerAngle_, -step, step);
+
+    float speed = v.forwardSpeed();
+    float engine = 0.0f, brake = 0.0f;
+    if (in.throttle > 0.01f) {
+        if (speed < -1.0f) brake = in.throttle * s.brakeForce;  // rolling back: stop first
+        else engine = in.throttle * s.engineForce * EngineFade(speed / std::max(s.topSpeed, 1.0f));
+    } else if (in.throttle < -0.01f) {
+        if (speed > 1.0f) brake = -in.throttle * s.brakeForce;
+        else engine = in.throttle * s.reverseForce * EngineFade(-speed / std::max(s.reverseTopSpeed, 1.0f));
+    }
+    if (in.brake > 0.0f) {
+        brake = std::max(brake, in.brake * s.brakeForce);
+        engine = 0.0f;
+    }
+    if (engine == 0.0f && brake == 0.0f) brake = s.coastBrake;
+
+    int driven = 0;
+    for (int i = 0; i < n; ++i) {
+        bool isFront = v.wheelSettings(i).front;
+        if (s.drive == DriveWheels::All || (s.drive == DriveWheels::Front) == isFront) ++driven;
+    }
+    for (int i = 0; i < n; ++i) {
+        bool isFront = v.wheelSettings(i).front;
+        bool isDriven = s.drive == DriveWheels::All || (s.drive == DriveWheels::Front) == isFront;
+        float wheelEngine = isDriven && driven > 0 ? engine / static_cast<float>(driven) : 0.0f;
+        float wheelBrake = brake / static_cast<float>(n);
+        if (in.handbrake && !isFront) {
+            wheelEngine = 0.0f;  // an engine force would cancel the wheel's brake
+            wheelBrake += s.handbrakeForce * 0.5f;
+        }
+        v.SetEngineForce(i, wheelEngine);
+        v.SetBrake(i, wheelBrake);
+        v.SetSteering(i, isFront ? steerAngle_ : 0.0f);
+    }
+}
+
+void CarController::Stabilise(const CarInput& in, float dt) {
+    const CarSettings& s = settings;
+    Rigidbody& rb = *body();
+    RaycastVehicle& v = *vehicle_;
+    const Transform& t = object().transform();
+    glm::vec3 up = t.up();
+    if (v.groundedWheelCount() > 0) {
+        airTime_ = 0.0f;
+        glm::vec3 vel = rb.velocity();
+        rb.AddForce(-up * (s.downforce * glm::dot(vel, vel)));
+        // Anti-roll bars: the more compressed side of an axle is held up, the other pulled down.
+        if (v.wheelCount() == 4) {
+            for (auto [l, r] : {std::pair{kFrontLeft, kFrontRight}, std::pair{kRearLeft, kRearRight}}) {
+                const WheelState& a = v.wheel(l);
+                const WheelState& b = v.wheel(r);
+                float force = s.antiRoll * (a.compression - b.compression);
+                if (a.grounded) rb.AddForceAtPosition(up * force, t.TransformPoint(connections_[l]));
+                if (b.grounded) rb.AddForceAtPosition(-up * force, t.TransformPoint(connections_[r]));
+            }
+        }
+        return;
+    }
+    airTime_ += dt;
+    // In the air: spin dies away and the car levels itself gently, so that a straight jump
+    // lands on its wheels.
+    glm::vec3 acc = -rb.angularVelocity() * s.airAngularDamping;
+    glm::vec3 axis = glm::cross(up, kWorldUp);
+    float sinTilt = glm::length(axis);
+    if (sinTilt > 1e-4f) {
+        float tilt = std::atan2(sinTilt, glm::dot(up, kWorldUp));
+        acc += axis / sinTilt * (tilt * s.selfRighting);
+    }
+    acc += kWorldUp * (in.steer * s.airControl);
+    rb.AddTorque(acc, ForceMode::Acceleration);
+}
+
+void CarController::RecoverFromFlip(float dt) {
+    const CarSettings& s = settings;
+    if (s.flipRecoveryDelay <= 0.0f) return;
+    Transform& t = object().transform();
+    bool stuck = t.up().y < 0.3f && std::abs(speed()) < 1.5f && groundedWheels() < 2;
+    flippedTime_ = stuck ? flippedTime_ + dt : 0.0f;
+    if (flippedTime_ < s.flipRecoveryDelay) return;
+    flippedTime_ = 0.0f;
+    ++flipRecoveries_;
+    glm::vec3 f = t.forward();
+    f.y = 0.0f;
+    float yaw = glm::length(f) > 1e-3f ? std::atan2(f.x, f.z) : 0.0f;
+    t.SetPositionAndRotation(t.position() + glm::vec3(0.0f, 1.5f, 0.0f), glm::angleAxis(yaw, kWorldUp));
+    Rigidbody& rb = *body();
+    rb.SetVelocity(glm::vec3(0.0f));
+    rb.SetAngularVelocity(glm::vec3(0.0f));
+}
+
+void CarController::Coast() {
+    if (!vehicle_) return;
+    int n = vehicle_->wheelCount();
+    for (int i = 0; i < n; ++i) {
+        vehicle_->SetEngineForce(i, 0.0f);
+        vehicle_->SetBrake(i, settings.coastBrake / static_cast<float>(std::max(n, 1)));
+    }
+}
+
+void CarController::PlaceWheelVisuals() {
+    if (!vehicle_ || !vehicle_->active()) return;
+    int n = std::min(static_cast<int>(visuals_.size()), vehicle_->wheelCount());
+    for (int i = 0; i < n; ++i) {
+        Object* w = visuals_[i].object.get();
+        if (!w) continue;
+        const WheelState& s = vehicle_->wheel(i);
+        w->transform().SetPositionAndRotation(s.position, s.rotation * visuals_[i].restRotation);
+    }
+}
+
+SL_REGISTER_COMPONENT(CarController, "CarController") {
+    type.Field("settings", &CarController::settings);
+    type.Field("wheels", &CarController::wheels);
+    type.Field("playerInput", &CarController::playerInput);
+    type.Handler("ApplySettings", &CarController::ApplySettings);
+}
+
+}  // namespace sl::vehicle

@@ -1,0 +1,101 @@
+#pragma once
+// kit/vehicle: the car the player drives and what goes with it: the controller on ray-cast
+// wheels, its tuning, the chase and car cameras, the on-screen control modes and an autopilot.
+// Rules of the kit:
+//   - It simulates nothing itself: the physics module moves the car; the kit sets forces.
+//   - It knows no game: scene names, tags and play states belong to the game layer.
+//   - Bullet stays in engine/physics; the kit uses its components and RaycastVehicle only.
+//
+// CarController needs a Rigidbody on its object (it adds one when there is none) and the car's
+// colliders on the object or its children. Its `settings` tune it; `wheels` are the visual wheel
+// objects (front-left, front-right, rear-left, rear-right; no colliders on them), which follow the
+// simulated wheels and give their positions. Switching the controller off makes the car ignore
+// every control and roll to a stop on a light brake.
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <engine/core/Component.h>
+#include <engine/core/Handle.h>
+#include <kit/vehicle/CarInput.h>
+#include <kit/vehicle/CarSettings.h>
+
+namespace sl {
+class RaycastVehicle;
+class Rigidbody;
+}  // namespace sl
+
+namespace sl::vehicle {
+
+class CarController : public Component {
+public:
+    CarController();
+    ~CarController() override;
+
+    CarSettings settings;
+    std::vector<Handle<Object>> wheels;
+    // Keys, gamepad and on-screen controls drive this car (the player's car).
+    bool playerInput = true;
+    // Added to the player's controls: the autopilot, the automation driver and tests set it.
+    CarInput input;
+
+    // The first active car with player input, or else the first active car.
+    static CarController* Player();
+
+    // Holds `held` in `input` for `seconds` of game time, then clears it (automation's drive).
+    void DriveFor(const CarInput& held, float seconds);
+    bool driving() const { return driveLeft_ > 0.0f; }
+
+    // Live state, from the last physics step.
+    float speed() const;  // m/s along the car's forward axis, negative backwards
+    int groundedWheels() const;
+    bool airborne() const { return groundedWheels() == 0; }
+    float airTime() const { return airTime_; }  // s since the last wheel left the ground
+    float steerAngle() const { return steerAngle_; }
+    float steerLimit() const;  // rad the front wheels may turn at the present speed
+    const CarInput& appliedInput() const { return applied_; }
+    int flipRecoveries() const { return flipRecoveries_; }
+    Rigidbody* body() const;
+    RaycastVehicle* vehicle() const { return vehicle_.get(); }
+
+    // Settings changed at run time take effect with this (mass, wheels, suspension, grip).
+    void ApplySettings();
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnPhysicsStep() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    struct WheelVisual {
+        Handle<Object> object;
+        glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};  // relative to the car
+    };
+
+    void Setup();
+    void BuildWheels();
+    CarInput GatherInput() const;
+    void Drive(const CarInput& in, float dt);
+    void Stabilise(const CarInput& in, float dt);
+    void RecoverFromFlip(float dt);
+    void Coast();
+    void PlaceWheelVisuals();
+    Routine FollowWheels();
+
+    std::unique_ptr<RaycastVehicle> vehicle_;
+    Handle<Rigidbody> body_;
+    std::vector<WheelVisual> visuals_;
+    std::vector<glm::vec3> connections_;  // per wheel, car local
+    CarInput applied_;
+    float steerAngle_ = 0.0f;
+    float airTime_ = 0.0f;
+    float flippedTime_ = 0.0f;
+    int flipRecoveries_ = 0;
+    float driveLeft_ = 0.0f;
+    RoutineId wheelRoutine_ = 0;
+};
+
+}  // namespace sl::vehicle

@@ -1,0 +1,24 @@
+#pragma once
+// What drives a car: throttle, steering and brake, from whichever source (keys, gamepad,
+// on-screen controls, the autopilot, the automation driver).
+namespace sl::vehicle {
+
+struct CarInput {
+    float throttle = 0.0f;  // -1 (reverse) .. 1 (full ahead)
+    float steer = 0.0f;     // -1 (full left) .. 1 (full right)
+    float brake = 0.0f;     // 0 .. 1
+    bool handbrake = false;
+};
+
+// The two on-screen driving schemes; the choice holds for the whole run.
+enum class ControlMode : int { TouchButtons, SteeringWheel };
+
+class CarControls {
+public:
+    static ControlMode mode();
+    static void SetMode(ControlMode mode);
+    // What the on-screen controls hold this frame; every player-driven car reads it.
+    static CarInput& onScreen();
+};
+
+}  // namespace sl::vehicle

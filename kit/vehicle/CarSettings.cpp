@@ -1,0 +1,99 @@
+#include <kit/vehicle/CarSettings.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace sl {
+
+namespace {
+
+using vehicle::CarSettings;
+using vehicle::DriveWheels;
+
+struct NumberField {
+    const char* name;
+    float CarSettings::*member;
+};
+
+constexpr std::array kNumbers{
+    NumberField{"mass", &CarSettings::mass},
+    NumberField{"wheelRadius", &CarSettings::wheelRadius},
+    NumberField{"wheelBase", &CarSettings::wheelBase},
+    NumberField{"trackWidth", &CarSettings::trackWidth},
+    NumberField{"wheelHeight", &CarSettings::wheelHeight},
+    NumberField{"suspensionRestLength", &CarSettings::suspensionRestLength},
+    NumberField{"suspensionTravel", &CarSettings::suspensionTravel},
+    NumberField{"suspensionStiffness", &CarSettings::suspensionStiffness},
+    NumberField{"suspensionCompression", &CarSettings::suspensionCompression},
+    NumberField{"suspensionRelaxation", &CarSettings::suspensionRelaxation},
+    NumberField{"maxSuspensionForce", &CarSettings::maxSuspensionForce},
+    NumberField{"engineForce", &CarSettings::engineForce},
+    NumberField{"reverseForce", &CarSettings::reverseForce},
+    NumberField{"brakeForce", &CarSettings::brakeForce},
+    NumberField{"handbrakeForce", &CarSettings::handbrakeForce},
+    NumberField{"coastBrake", &CarSettings::coastBrake},
+    NumberField{"topSpeed", &CarSettings::topSpeed},
+    NumberField{"reverseTopSpeed", &CarSettings::reverseTopSpeed},
+    NumberField{"maxSteer", &CarSettings::maxSteer},
+    NumberField{"highSpeedSteer", &CarSettings::highSpeedSteer},
+    NumberField{"steerSpeed", &CarSettings::steerSpeed},
+    NumberField{"frictionSlip", &CarSettings::frictionSlip},
+    NumberField{"rollInfluence", &CarSettings::rollInfluence},
+    NumberField{"antiRoll", &CarSettings::antiRoll},
+    NumberField{"downforce", &CarSettings::downforce},
+    NumberField{"airAngularDamping", &CarSettings::airAngularDamping},
+    NumberField{"selfRighting", &CarSettings::selfRighting},
+    NumberField{"airControl", &CarSettings::airControl},
+    NumberField{"flipRecoveryDelay", &CarSettings::flipRecoveryDelay},
+};
+
+constexpr std::array<std::pair<const char*, DriveWheels>, 3> kDrives{{
+    {"rear", DriveWheels::Rear}, {"front", DriveWheels::Front}, {"all", DriveWheels::All}}};
+
+std::string KnownNames() {
+    std::string names = "centerOfMassOffset, drive";
+    for (const auto& f : kNumbers) names += std::string(", ") + f.name;
+    return names;
+}
+
+}  // namespace
+
+Status FieldCodec<CarSettings>::Read(const Value& v, CarSettings& out, FieldContext& ctx) {
+    if (!v.isTable()) return detail::Expected("a table of car settings", v);
+    CarSettings s = out;
+    for (const auto& [key, value] : v.asTable()) {
+        auto field = std::find_if(kNumbers.begin(), kNumbers.end(), [&](const NumberField& f) { return key == f.name; });
+        if (field != kNumbers.end()) {
+            if (Status st = FieldCodec<float>::Read(value, s.*(field->member), ctx); !st) return Error{key + ": " + st.error()};
+            continue;
+        }
+        if (key == "centerOfMassOffset") {
+            if (Status st = FieldCodec<glm::vec3>::Read(value, s.centerOfMassOffset, ctx); !st) return Error{key + ": " + st.error()};
+            continue;
+        }
+        if (key == "drive") {
+            auto drive = std::find_if(kDrives.begin(), kDrives.end(), [&](const auto& d) {
+                return value.isString() && value.asString() == d.first;
+            });
+            if (drive == kDrives.end()) return Error{"drive: expected \"rear\", \"front\" or \"all\""};
+            s.drive = drive->second;
+            continue;
+        }
+        return Error{"unknown car setting '" + key + "' (known: " + KnownNames() + ")"};
+    }
+    out = s;
+    return {};
+}
+
+Value FieldCodec<CarSettings>::Write(const CarSettings& s) {
+    Value::Table t;
+    for (const auto& f : kNumbers) t.emplace_back(f.name, Value(s.*(f.member)));
+    t.emplace_back("centerOfMassOffset", FieldCodec<glm::vec3>::Write(s.centerOfMassOffset));
+    for (const auto& d : kDrives) {
+        if (d.second == s.drive) t.emplace_back("drive", Value(d.first));
+    }
+    return t;
+}
+
+}  // namespace sl

@@ -1,0 +1,45 @@
+#pragma once
+// Follows a car from behind and above: `distance` m back along the car's heading and `height` m
+// up, looking at a point `lookHeight` above the car. It closes on that place smoothly, never
+// ends up inside geometry (a ray from the car to the camera pulls it in front of any wall), and
+// takes its heading from the car's motion when it is fast, so a car spinning in the air does not
+// swing the view. Put it on the camera object; game code may change distance and height any time.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <engine/core/Component.h>
+#include <engine/core/Handle.h>
+#include <engine/physics/Physics.h>
+
+namespace sl::vehicle {
+
+class ChaseCamera : public Component {
+public:
+    Handle<Object> target;             // the car
+    float distance = 6.0f;             // m behind the car
+    float height = 2.5f;               // m above the car
+    float lookHeight = 1.0f;           // m above the car's origin: the point looked at
+    float followSharpness = 5.0f;      // 1/s: how quickly the camera closes on its place
+    float headingSharpness = 3.0f;     // 1/s: how quickly it swings round behind a turning car
+    float motionHeadingSpeed = 4.0f;   // m/s: from this speed the heading is the car's motion
+    float minDistance = 1.0f;          // m: the nearest a wall may pull the camera in
+    float clearance = 0.3f;            // m kept between the camera and what it looks past
+    LayerMask obstacleLayers = Physics::kAllLayers;
+
+    // Puts the camera at its place at once (scene start, after a respawn).
+    void SnapToTarget();
+
+    void OnFirstFrame() override;
+    void OnAfterFrame() override;
+
+private:
+    void Follow(float dt, bool snap);
+
+    glm::vec3 heading_{0.0f, 0.0f, 1.0f};
+    bool hasHeading_ = false;
+};
+
+// The rotation whose forward (+Z) is `direction`, with its up near `up`.
+glm::quat LookRotation(const glm::vec3& direction, const glm::vec3& up = {0.0f, 1.0f, 0.0f});
+
+}  // namespace sl::vehicle
