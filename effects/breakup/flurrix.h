@@ -147,6 +147,9 @@ public:
     void ShootScreenCapture();
     void InitiateParticleSystems();
     glm::vec2 ClampDownsampleParticlePos(glm::vec2 p) const;
+    // Colours `count` particles from the last capture, or kills them where it shows empty
+    // background (the body of TintParticles).
+    void TintBuffer(sl::Particle* particles, int count, const glm::mat4& simulationToWorld) const;
     void WarnUnsupportedFOM(const std::string& target, const std::string& mode) const;
     void Annihilate();
 
@@ -184,8 +187,6 @@ private:
     void ReadCapture(std::shared_ptr<sl::Image>& into);
     void Restore();
     void RestoreTarget(int i);
-    // Colours `count` particles from the capture, or kills them where it shows empty background.
-    void TintBuffer(sl::Particle* particles, int count, const glm::mat4& simulationToWorld) const;
 
     // Show or hide target i (its renderer, UI image or UI text).
     void SetTargetVisible(int i, bool visible);

@@ -253,9 +253,12 @@ void flurrix::ShootScreenCapture() {
     ReadCapture(_screenCapture1);
 
     if (transparentTarget) {
+        // The whole scene as the main camera sees it, its background included: with the capture's
+        // green a see-through target's particles would come out tinted green.
         if (main) {
             cam->cullingMask = main->cullingMask;
             cam->clearFlags = main->clearFlags;
+            cam->backgroundColor = main->backgroundColor;
         }
         cam->Render();
         ReadCapture(_screenCapture2);

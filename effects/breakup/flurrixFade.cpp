@@ -242,6 +242,13 @@ sl::Routine flurrix::TintParticles(int i) {
     if (particleHomecoming* h = _particleHomecomings[k].get()) h->SetEnabled(true);
 
     co_await sl::WaitGameSeconds(tintingTime);
+    // A system started outside a frame (a scene load, a start-up) emits only when it is first
+    // stepped; give it the frames it needs so there are particles to colour.
+    for (int wait = 0; wait < 3; ++wait) {
+        sl::ParticleSystem* ps = _PS_components[k].get();
+        if (!ps || !ps->isPlaying() || ps->time() > 0.0f || ps->particleCount() > 0) break;
+        co_await sl::NextFrame();
+    }
 
     if (sl::ParticleSystem* ps = _PS_components[k].get()) {
         std::vector<sl::Particle> buffer(static_cast<size_t>(std::max(ps->main.maxParticles, 0)));
