@@ -137,6 +137,14 @@ def write_scene():
     s.node("GameAssets", prefab="prefabs/GameAssets.toml",
            comment="A registry of its own so that the scene can be started alone; removed when one already serves.")
 
+    # The ad network controllers with the ids of settings/ads.toml; the run keeps the first ones.
+    s.node("AdmobAdsController", comment="Ad controllers for a start in this scene; later copies remove themselves.",
+           components={"AdmobAdsController": {
+               "interstitialAndroidID": "stuntline-display-interstitial",
+               "bannerAndroidID": "stuntline-display-banner",
+               "rewardedVideoAndroidID": "stuntline-display-rewarded"}})
+    s.node("VideoNetAdsController", components={"VideoNetAdsController": {"gameId": "stuntline-video-game"}})
+
     gm = {
         "totalLevels": LEVELS,
         "pausePanel": "Canvas/PausePanel",
