@@ -7,7 +7,10 @@ namespace sl {
 InputSystem::InputSystem(Engine& engine, Input* input)
     : engine_(engine), input_(input ? *input : Input::Current()) {
     input_.Reset();
+    engine_.AddSystem(this);
 }
+
+InputSystem::~InputSystem() { engine_.RemoveSystem(this); }
 
 void InputSystem::OnFrameBegin() { input_.BeginFrame(engine_.time().unscaledDeltaTime()); }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Starts each input frame (see Input.h). Add it before every other system so that the state is
-// ready when the rest of the frame begins:
-//   sl::InputSystem input(engine); engine.AddSystem(&input);
+// Starts each input frame (see Input.h). It adds itself to the engine when made and leaves when
+// destroyed; make it before every other system, so that the state is ready when the rest of the
+// frame begins:
+//   sl::InputSystem input(engine);
 #include <engine/core/Engine.h>
 
 namespace sl {
@@ -12,6 +13,9 @@ class InputSystem : public EngineSystem {
 public:
     // Resets the shared input state, so a new engine starts with nothing held.
     explicit InputSystem(Engine& engine, Input* input = nullptr);
+    ~InputSystem() override;
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
     void OnFrameBegin() override;
 
 private:

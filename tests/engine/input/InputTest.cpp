@@ -281,14 +281,12 @@ TEST(InputSystemTest, AxesRunOnRealTimeWhilePaused) {
     SetLogPrinting(false);
     Engine engine;
     Input& input = Input::Current();
-    InputSystem system(engine);
-    engine.AddSystem(&system);
+    InputSystem system(engine);  // adds itself
     engine.time().SetTimeScale(0.0f);
     input.KeyDown(Key::Left);
     engine.RunFrames(10);
     EXPECT_NEAR(input.GetAxis("Horizontal"), -0.5f, 1e-3) << "a paused menu can still be steered";
     EXPECT_TRUE(input.GetKey(Key::Left));
-    engine.RemoveSystem(&system);
     input.Reset();
 }
 
@@ -297,7 +295,6 @@ TEST(InputSystemTest, ComponentsSeeTheFramesEdgeDuringTheFrame) {
     Engine engine;
     Input& input = Input::Current();
     InputSystem system(engine);
-    engine.AddSystem(&system);
     struct Watcher : Component {
         int downs = 0;
         int helds = 0;
@@ -312,7 +309,6 @@ TEST(InputSystemTest, ComponentsSeeTheFramesEdgeDuringTheFrame) {
     engine.RunFrames(3);
     EXPECT_EQ(w->downs, 1);
     EXPECT_EQ(w->helds, 3);
-    engine.RemoveSystem(&system);
     input.Reset();
 }
 
