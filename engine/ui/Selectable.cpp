@@ -3,12 +3,13 @@
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/ui/Graphic.h>
+#include <engine/ui/detail/ComponentKind.h>
 
 namespace sl::ui {
 
 Graphic* Selectable::graphic() const {
     if (Graphic* g = targetGraphic.get()) return g;
-    return object().GetComponent<Graphic>();
+    return detail::FirstGraphic(object());
 }
 
 bool Selectable::IsInteractable() const { return interactable && isActiveAndEnabled(); }

@@ -22,6 +22,12 @@ Result<glm::vec2> Point(ScriptCall& c, size_t i) {
     return glm::vec2(static_cast<float>(x.value()), static_cast<float>(y.value()));
 }
 
+// A path may be quoted when it holds spaces; the driver keeps the quotes.
+std::string PathArg(const std::string& word) {
+    if (word.size() >= 2 && word.front() == '"' && word.back() == '"') return word.substr(1, word.size() - 2);
+    return word;
+}
+
 void PrintHit(ScriptCall& c, Object* o) {
     c.Print(std::string("{\"clicked\":") + (o ? JsonQuote(o->Path()) : std::string("null")) + "}");
 }
@@ -35,8 +41,9 @@ SL_SCRIPT_COMMAND("press", "press PATH",
     if (c.count() < 1) return Error{"an object path is missing"};
     auto ui = System();
     if (!ui) return Error{ui.error()};
-    Object* o = c.engine().FindIncludingInactive(c.Arg(0));
-    if (!o) return Error{"no object '" + c.Arg(0) + "'"};
+    std::string path = PathArg(c.Arg(0));
+    Object* o = c.engine().FindIncludingInactive(path);
+    if (!o) return Error{"no object '" + path + "'"};
     return ui.value()->PressButton(*o);
 });
 

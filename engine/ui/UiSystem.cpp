@@ -13,6 +13,7 @@
 #include <engine/ui/Canvas.h>
 #include <engine/ui/Graphic.h>
 #include <engine/ui/Selectable.h>
+#include <engine/ui/detail/ComponentKind.h>
 
 namespace sl::ui {
 namespace {
@@ -47,9 +48,11 @@ bool IsRootCanvasInTree(const Canvas& c) { return c.isRootCanvas(); }
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     previousActive_ = ActiveSlot();
     ActiveSlot() = this;
+    engine_.AddSystem(this);
 }
 
 UiSystem::~UiSystem() {
+    engine_.RemoveSystem(this);
     if (ActiveSlot() == this) ActiveSlot() = previousActive_;
 }
 
@@ -125,13 +128,19 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen, s
         int order = f.order;
         Rect r = f.parent;
         glm::vec2 pivot = r.center();
-        if (!f.isRoot) {
-            if (Canvas* nested = o->GetComponent<Canvas>()) {
-                if (!nested->enabled()) continue;
-                if (nested->overrideSorting) order = OverlayOrder(cam != nullptr, nested->sortOrder);
-            }
+        // One walk over the components: dynamic casts are costly here, the kinds are cached.
+        UiRect* ur = nullptr;
+        Canvas* nested = nullptr;
+        for (const auto& c : o->components()) {
+            if (c->destroyPending()) continue;
+            uint8_t k = detail::KindOf(*c);
+            if ((k & detail::kUiRect) && !ur) ur = static_cast<UiRect*>(c.get());
+            if ((k & detail::kCanvas) && !nested) nested = static_cast<Canvas*>(c.get());
         }
-        UiRect* ur = o->GetComponent<UiRect>();
+        if (!f.isRoot && nested) {
+            if (!nested->enabled()) continue;
+            if (nested->overrideSorting) order = OverlayOrder(cam != nullptr, nested->sortOrder);
+        }
         if (!f.isRoot && ur) {
             r = ur->Compute(f.parent);
             pivot = r.min() + ur->pivot * r.size();
@@ -142,12 +151,11 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen, s
 
         for (const auto& c : o->components()) {
             if (c->destroyPending()) continue;
-            if (applyLooks) {
-                if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled()) s->UpdateLook();
-            }
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+            uint8_t k = detail::KindOf(*c);
+            if (applyLooks && (k & detail::kSelectable) && c->enabled()) static_cast<Selectable*>(c.get())->UpdateLook();
+            if ((k & detail::kGraphic) && c->enabled()) {
                 UiDrawItem item;
-                item.graphic = g;
+                item.graphic = static_cast<Graphic*>(c.get());
                 item.canvasObject = &root;
                 item.screenRect = sr;
                 item.scale = scale;
@@ -414,15 +422,28 @@ void UiSystem::Submit() {
 
 void UiSystem::OnFrameBegin() {
     if (RenderSystem* rs = RenderSystem::Current()) renderFramesAtBegin_ = rs->framesDrawn();
-    Layout();
+    // Pointer events lay out when they need to; a frame without taps costs nothing here.
     if (readInput) ReadInput();
 }
 
 void UiSystem::OnRender() {
-    if (RenderSystem* rs = RenderSystem::Current(); rs && !warnedOrder_ && rs->framesDrawn() != renderFramesAtBegin_) {
-        warnedOrder_ = true;
-        LogWarning("UI: the render system drew this frame before the UI submitted it; make the UiSystem before the "
-                   "RenderSystem, or the UI shows a frame late");
+    RenderSystem* rs = RenderSystem::Current();
+    if (rs && rs->framesDrawn() != renderFramesAtBegin_) {
+        // The renderer runs before us, so it drew this frame during this engine's frame: it is
+        // one of our systems. Move it behind us between frames (not while the engine walks its
+        // system list), and drop this frame's UI instead of leaving it for the next frame's draw.
+        if (!reorderPosted_) {
+            reorderPosted_ = true;
+            LogInfo("UI: the renderer ran before the UI; it now runs after it");
+            Engine* engine = &engine_;
+            engine_.dispatch().Post([engine, rs] {
+                if (RenderSystem::Current() != rs) return;
+                engine->RemoveSystem(rs);
+                engine->AddSystem(rs);
+            });
+        }
+        Layout();
+        return;
     }
     Layout();
     Submit();

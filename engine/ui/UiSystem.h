@@ -9,13 +9,15 @@
 // and cameras have them); the overlay's top-left pixels are made only when submitting.
 //
 // Each frame:
-//   frame begin   lay out every canvas, then hand this frame's pointer input (touches; the left
-//                 mouse button when no touch device was seen) to the controls; button, toggle and
-//                 slider handlers run here
+//   frame begin   hand this frame's pointer input (touches; the left mouse button when no touch
+//                 device was seen) to the controls, on a layout made fresh for it; button, toggle
+//                 and slider handlers run here
 //   render        lay out again (game code ran since) and submit every visible graphic to the
 //                 overlay, canvases by sort order, elements in hierarchy order (children on top)
-// Systems order: add the InputSystem first, then the UiSystem, then create the RenderSystem, so
-// the UI reads this frame's input and submits before the overlay is drawn.
+// Systems add themselves when made. Make the InputSystem first, so the UI reads this frame's
+// input. The UI must submit before the renderer draws the overlay: make it before the
+// RenderSystem; a UiSystem made later notices in its first frame and moves the renderer behind it
+// (that one frame's UI is dropped rather than shown twice).
 //
 // In a camera canvas the elements' transforms are set by the layout (their pivots on the canvas
 // plane, the canvas scaled to world units); in an overlay canvas they hold screen points. Move UI
@@ -143,7 +145,7 @@ private:
     uint64_t layoutFrame_ = 0;
     bool hasLayout_ = false;
     uint64_t renderFramesAtBegin_ = 0;
-    bool warnedOrder_ = false;
+    bool reorderPosted_ = false;
     UiSystem* previousActive_ = nullptr;
 };
 

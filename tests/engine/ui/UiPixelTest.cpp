@@ -225,5 +225,31 @@ TEST_F(UiPixelTest, RawImageShowsATextureThroughItsUvRect) {
     EXPECT_TRUE(Near(f.GetPixel(kW - 10, kH - 10), {0, 1, 0, 1}));
 }
 
+TEST(UiSystemOrderTest, UiMadeAfterTheRendererStillDrawsOnceAFrame) {
+    SetLogPrinting(false);
+    Engine engine;
+    RenderSystemDesc desc;
+    desc.backend = RenderBackendKind::Offscreen;
+    desc.width = 64;
+    desc.height = 64;
+    auto rs = RenderSystem::Create(engine, desc);
+    if (!rs) GTEST_SKIP() << "no offscreen rendering: " << rs.error();
+    auto* cam = engine.CreateObject("Camera")->AddComponent<Camera>();
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = kBackground;
+    ui::UiSystem ui(engine);  // after the renderer
+    auto* canvas = engine.CreateObject("Canvas")->AddComponent<ui::Canvas>();
+    Object* o = engine.CreateObject("Veil", &canvas->object());
+    o->AddComponent<ui::UiRect>()->Stretch();
+    o->AddComponent<ui::Image>()->color = {1, 1, 1, 0.5f};
+    std::vector<float> grey;
+    for (int i = 0; i < 4; ++i) {
+        engine.RunFrame(1.0 / 60.0);
+        grey.push_back(rs.value()->ReadBack(nullptr).GetPixel(32, 32).r);
+    }
+    EXPECT_NEAR(grey[0], 0.0f, 0.02f) << "the first frame's UI is dropped, not drawn a frame late";
+    for (int i = 1; i < 4; ++i) EXPECT_NEAR(grey[static_cast<size_t>(i)], 0.5f, 0.02f) << "frame " << i << ": one veil";
+}
+
 }  // namespace
 }  // namespace sl::test
