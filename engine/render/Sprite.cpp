@@ -39,7 +39,8 @@ Result<std::shared_ptr<Asset>> LoadSprite(const std::filesystem::path& file, std
         return Error{"RENDER: unknown builtin sprite '" + std::string(name) + "' (known: white)"};
     }
     if (file.extension() == ".png") {
-        auto t = Texture::FromPngFile(file.string());
+        // Through the texture cache, so sprites and materials naming one PNG share its texture.
+        auto t = assets.Load<Texture>(name);
         if (!t) return Error{t.error()};
         return std::shared_ptr<Asset>(Sprite::Whole(t.value()));
     }

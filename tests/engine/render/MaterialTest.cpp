@@ -6,6 +6,7 @@
 
 #include <engine/core/Assets.h>
 #include <engine/core/TypeRegistry.h>
+#include <engine/render/Sprite.h>
 
 namespace sl::test {
 namespace {
@@ -111,6 +112,28 @@ TEST_F(MaterialFiles, LoadShaderPropertiesAndTextures) {
     EXPECT_FLOAT_EQ(m.value()->GetFloat("_Glow"), 2.5f);
     // Loaded once and shared.
     EXPECT_EQ(Assets::Shared().Load<Material>("materials/fade.toml").value(), m.value());
+}
+
+TEST_F(MaterialFiles, SpritesFromAPngOrARectOfATexture) {
+    auto whole = Assets::Shared().Load<Sprite>("textures/dot.png");
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole.value()->rect(), glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(whole.value()->texture(), Assets::Shared().Load<Texture>("textures/dot.png").value()) << "one texture, shared";
+
+    Image sheet(64, 32);
+    ASSERT_TRUE(sheet.SavePng((root / "textures" / "sheet.png").string()));
+    std::ofstream(root / "textures" / "icon.toml") << "texture = \"textures/sheet.png\"\nrect = [16, 8, 32, 16]\npivot = [0, 1]\n";
+    auto icon = Assets::Shared().Load<Sprite>("textures/icon.toml");
+    ASSERT_TRUE(icon) << icon.error();
+    EXPECT_EQ(icon.value()->width(), 32.0f);
+    EXPECT_EQ(icon.value()->pivot(), glm::vec2(0, 1));
+    EXPECT_EQ(icon.value()->uvMin(), glm::vec2(0.25f, 0.25f));
+    EXPECT_EQ(icon.value()->uvMax(), glm::vec2(0.75f, 0.75f));
+
+    std::ofstream(root / "textures" / "bad.toml") << "texture = \"textures/sheet.png\"\nrect = [1, 2]\n";
+    auto bad = Assets::Shared().Load<Sprite>("textures/bad.toml");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().find("bad.toml:2"), std::string::npos) << bad.error();
 }
 
 struct BadFile {
