@@ -55,7 +55,10 @@ Object* Engine::CreateObject(std::string name, Object* parent) {
     Object* object = owned.get();
     object->engineSlot_ = objects_.size();
     objects_.push_back(std::move(owned));
-    if (batchDepth_ > 0) batchObjects_.push_back(object);
+    if (batchDepth_ > 0) {
+        batchObjects_.push_back(object);
+        object->inBatch_ = true;
+    }
     if (parent) {
         object->parent_ = parent;
         parent->children_.push_back(object);
@@ -74,10 +77,15 @@ void Engine::EndObjectBatch() {
     if (--batchDepth_ > 0) return;
     std::vector<Object*> batch;
     batch.swap(batchObjects_);
-    // Only the tops of the batch: their activation walks down to the rest.
+    // Only the tops of the batch: their activation walks down to the rest. Flags, not searches
+    // of the batch, so that a scene of thousands of objects stays linear.
+    std::vector<Object*> tops;
     for (Object* o : batch) {
-        bool parentInBatch = o->parent_ && std::find(batch.begin(), batch.end(), o->parent_) != batch.end();
-        if (parentInBatch || o->destroyPending_) continue;
+        if (!(o->parent_ && o->parent_->inBatch_)) tops.push_back(o);
+    }
+    for (Object* o : batch) o->inBatch_ = false;
+    for (Object* o : tops) {
+        if (o->destroyPending_) continue;
         o->UpdateActiveInHierarchy(o->parent_ ? o->parent_->activeInHierarchy_ : true);
     }
 }

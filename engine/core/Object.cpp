@@ -29,11 +29,7 @@ void Object::SetActive(bool active) {
 
 void Object::UpdateActiveInHierarchy(bool parentActive) {
     // Objects still being built in a batch get their calls when the batch ends.
-    if (engine_.batchDepth_ > 0 &&
-        std::find(engine_.batchObjects_.begin(), engine_.batchObjects_.end(), this) !=
-            engine_.batchObjects_.end()) {
-        return;
-    }
+    if (engine_.batchDepth_ > 0 && inBatch_) return;
     bool now = parentActive && activeSelf_ && !destroyPending_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;

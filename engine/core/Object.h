@@ -88,6 +88,7 @@ private:
     bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
     bool persistent_ = false;
+    bool inBatch_ = false;  // made in an object batch that has not ended
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
