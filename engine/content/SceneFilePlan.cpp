@@ -185,7 +185,11 @@ struct SceneFilePlan::Impl {
                 } catch (const std::exception& e) {
                     s = Error{std::string("the value could not be read: ") + e.what()};
                 }
-                if (!s) errors.push_back({Pinpoint(f.value, s.error()), c.type->name + "." + f.field->name + ": " + s.error()});
+                if (!s) {
+                    SourceLocation at = Pinpoint(f.value, s.error());
+                    at.file = model.scopes[static_cast<size_t>(f.scope)].file;
+                    errors.push_back({std::move(at), c.type->name + "." + f.field->name + ": " + s.error()});
+                }
             }
         }
     }
@@ -216,7 +220,7 @@ struct SceneFilePlan::Impl {
         switch (phase) {
             case Phase::Open: return 0.0f;
             case Phase::Expand: {
-                size_t total = reader ? reader->nodeCount() : 0;
+                size_t total = reader ? reader->sectionCount() : 0;
                 return 0.05f + 0.25f * (total ? static_cast<float>(reader->expandedCount()) / static_cast<float>(total) : 1.0f);
             }
             case Phase::Check: {
@@ -330,8 +334,9 @@ Object* SceneFilePlan::Build(Engine& engine, Object* parent) {
                     s = Error{std::string("the value could not be read: ") + e.what()};
                 }
                 if (!s) {
-                    LogError("CONTENT: " + f.value.location.ToString() + ": " + c.type->name + "." + f.field->name +
-                             ": " + s.error());
+                    SourceLocation at = f.value.location;
+                    at.file = model.scopes[static_cast<size_t>(f.scope)].file;
+                    LogError("CONTENT: " + at.ToString() + ": " + c.type->name + "." + f.field->name + ": " + s.error());
                 }
             }
         }

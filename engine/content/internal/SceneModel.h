@@ -26,7 +26,7 @@ struct Scope {
 
 struct FieldSet {
     const FieldInfo* field = nullptr;
-    Value value;  // carries its place in the file
+    Value value;  // carries its line and column; the file is the scope's
     int scope = 0;
 };
 
@@ -38,6 +38,14 @@ struct ComponentPlan {
 };
 
 struct NodePlan {
+    // glm's types (with GLM_FORCE_CTOR_INIT) do not promise noexcept moves; without these a
+    // growing node list would copy every node.
+    NodePlan() = default;
+    NodePlan(NodePlan&&) noexcept = default;
+    NodePlan& operator=(NodePlan&&) noexcept = default;
+    NodePlan(const NodePlan&) = default;
+    NodePlan& operator=(const NodePlan&) = default;
+
     std::string name;
     std::string path;
     int parent = -1;

@@ -76,7 +76,7 @@ std::string CycleMessage(const std::vector<std::string>& stack, const std::strin
 
 }  // namespace
 
-Value ToValue(const toml::node& node, const std::string& file, std::vector<ContentError>& errors) {
+Value ToValue(const toml::node& node, const std::string& file, int lineOffset, std::vector<ContentError>& errors) {
     Value v;
     switch (node.type()) {
         case toml::node_type::string: v = Value(StringOf(node)); break;
@@ -86,30 +86,34 @@ Value ToValue(const toml::node& node, const std::string& file, std::vector<Conte
         case toml::node_type::array: {
             Value::List list;
             list.reserve(node.as_array()->size());
-            for (const toml::node& item : *node.as_array()) list.push_back(ToValue(item, file, errors));
+            for (const toml::node& item : *node.as_array()) list.push_back(ToValue(item, file, lineOffset, errors));
             v = Value(std::move(list));
             break;
         }
         case toml::node_type::table: {
             Value::Table table;
             for (const Entry& e : InWrittenOrder(*node.as_table())) {
-                table.emplace_back(std::string(e.key->str()), ToValue(*e.node, file, errors));
+                table.emplace_back(std::string(e.key->str()), ToValue(*e.node, file, lineOffset, errors));
             }
             v = Value(std::move(table));
             break;
         }
         default:
-            errors.push_back({At(file, node.source()),
+            errors.push_back({{file, static_cast<int>(node.source().begin.line) + lineOffset,
+                               static_cast<int>(node.source().begin.column)},
                               std::string("expected a number, a string, a flag, a list or a table, found ") +
                                   KindOf(node)});
     }
-    v.location = At(file, node.source());
+    // The file is the scope's (see FieldSet): one string per value would cost more than the value.
+    v.location = {std::string(), static_cast<int>(node.source().begin.line) + lineOffset,
+                  static_cast<int>(node.source().begin.column)};
     return v;
 }
 
 struct SceneReader::Document {
     std::string display;  // the file as messages name it
     std::string key;      // the normalised path prefab references use
+    int lineOffset = 0;  // lines of the file above the parsed text
     toml::table table;
     std::vector<const toml::table*> nodes;
     const toml::table* root = nullptr;  // a prefab's one root node
@@ -122,7 +126,15 @@ SceneReader::SceneReader(SceneModel& model, std::vector<ContentError>& errors, F
 SceneReader::~SceneReader() = default;
 
 SourceLocation SceneReader::Where(const Document& doc, const toml::node& node) const {
-    return At(doc.display, node.source());
+    SourceLocation at = At(doc.display, node.source());
+    at.line += doc.lineOffset;
+    return at;
+}
+
+SourceLocation SceneReader::Where(const Document& doc, const toml::key& key) const {
+    SourceLocation at = At(doc.display, key.source());
+    at.line += doc.lineOffset;
+    return at;
 }
 
 void SceneReader::Report(SourceLocation at, std::string message) { errors_.push_back({std::move(at), std::move(message)}); }
@@ -133,39 +145,61 @@ bool SceneReader::Open(const std::filesystem::path& file) {
         Report({file.generic_string(), 1, 1}, "cannot read the file: expected a readable scene file");
         return false;
     }
-    std::string display = file.generic_string();
-    main_ = Parse(std::move(text), display, kind_);
     // The key prefab references would use, so that a prefab that instances itself is caught.
     std::error_code ec;
     auto rel = std::filesystem::relative(file, Assets::Shared().root(), ec);
-    main_->key = ec || rel.empty() ? display : rel.lexically_normal().generic_string();
-    return main_->ok;
+    std::string display = file.generic_string();
+    mainKey_ = ec || rel.empty() ? display : rel.lexically_normal().generic_string();
+    return Scan(std::move(text), display);
 }
 
 bool SceneReader::OpenText(std::string text, std::string fileName) {
-    main_ = Parse(std::move(text), fileName, kind_);
-    main_->key = std::move(fileName);
-    return main_->ok;
+    mainKey_ = fileName;
+    return Scan(std::move(text), fileName);
 }
 
-size_t SceneReader::nodeCount() const { return main_ && main_->ok ? main_->nodes.size() : 0; }
-
-std::shared_ptr<SceneReader::Document> SceneReader::Parse(std::string text, std::string display, FileKind kind) {
-    auto doc = std::make_shared<Document>();
-    doc->display = std::move(display);
-    if (auto unsafe = FindUnsafeText(text, doc->display)) {
-        errors_.push_back(std::move(*unsafe));
-        return doc;
+bool SceneReader::Scan(std::string text, const std::string& display) {
+    mainText_ = std::move(text);
+    mainDisplay_ = display;
+    TextScan scan = ScanText(mainText_, mainDisplay_);
+    if (scan.unsafe) {
+        errors_.push_back(std::move(*scan.unsafe));
+        return false;
     }
+    // A prefab is read whole: its one root is checked across all its nodes.
+    if (kind_ == FileKind::Prefab) scan.nodeHeaders.clear();
+    std::vector<size_t> starts;
+    if (scan.nodeHeaders.empty() || scan.nodeHeaders.front() != 0) starts.push_back(0);
+    starts.insert(starts.end(), scan.nodeHeaders.begin(), scan.nodeHeaders.end());
+    int line = 1;
+    size_t counted = 0;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        line += static_cast<int>(std::count(mainText_.begin() + static_cast<std::ptrdiff_t>(counted),
+                                            mainText_.begin() + static_cast<std::ptrdiff_t>(starts[k]), '\n'));
+        counted = starts[k];
+        sections_.push_back({starts[k], k + 1 < starts.size() ? starts[k + 1] : mainText_.size(), line});
+    }
+    return true;
+}
+
+std::shared_ptr<SceneReader::Document> SceneReader::Parse(std::string_view text, const std::string& display,
+                                                          int lineOffset, FileKind kind) {
+    auto doc = std::make_shared<Document>();
+    doc->display = display;
+    doc->lineOffset = lineOffset;
     try {
-        doc->table = toml::parse(text, std::string_view(doc->display));
+        // No source path: every node would hold a counted reference to it, and messages name
+        // the file themselves.
+        doc->table = toml::parse(text);
     } catch (const toml::parse_error& e) {
-        Report(At(doc->display, e.source()), std::string(e.description()));
+        SourceLocation at = At(doc->display, e.source());
+        at.line += lineOffset;
+        Report(std::move(at), std::string(e.description()));
         return doc;
     }
     for (const Entry& e : InWrittenOrder(doc->table)) {
         if (e.key->str() != "node") {
-            Report(At(doc->display, e.key->source()),
+            Report(Where(*doc, *e.key),
                    "unknown top-level key '" + std::string(e.key->str()) + "': expected [[node]] tables");
             continue;
         }
@@ -225,7 +259,14 @@ const SceneReader::Document* SceneReader::LoadPrefab(const toml::node& reference
         std::shared_ptr<Document> doc;
         std::string text;
         if (std::filesystem::is_regular_file(file.value()) && ReadText(file.value(), text)) {
-            doc = Parse(std::move(text), file.value().generic_string(), FileKind::Prefab);
+            std::string display = file.value().generic_string();
+            if (TextScan scan = ScanText(text, display); scan.unsafe) {
+                errors_.push_back(std::move(*scan.unsafe));
+                doc = std::make_shared<Document>();  // unusable, reported once
+                doc->display = display;
+            } else {
+                doc = Parse(text, display, 0, FileKind::Prefab);
+            }
             doc->key = key;
         }
         it = prefabs_.emplace(key, std::move(doc)).first;
@@ -268,20 +309,28 @@ std::string SceneReader::RootName(const Document& prefab, std::vector<std::strin
 
 void SceneReader::ExpandNext() {
     if (done()) return;
-    std::vector<std::string> stack{main_->key};
-    ExpandNode(*main_, *main_->nodes[next_++], 0, nullptr, stack);
+    const Section& section = sections_[next_++];
+    std::string_view text = std::string_view(mainText_).substr(section.begin, section.end - section.begin);
+    // The section's parse tree goes as soon as its nodes are read.
+    auto doc = Parse(text, mainDisplay_, section.firstLine - 1, kind_);
+    doc->key = mainKey_;
+    if (!doc->ok) return;
+    std::vector<std::string> stack{mainKey_};
+    for (const toml::table* node : doc->nodes) ExpandNode(*doc, *node, 0, nullptr, stack);
+    if (done()) mainText_ = std::string();
 }
 
 void SceneReader::ExpandNode(const Document& doc, const toml::table& node, int scope, const Placement* place,
                              std::vector<std::string>& stack) {
     const bool isInstance = node.contains("prefab");
-    for (const Entry& e : InWrittenOrder(node)) {
-        std::string key(e.key->str());
+    // Any order will do: the messages are sorted by place at the end.
+    for (auto&& [k, v] : node) {
+        std::string key(k.str());
         if (!IsOneOf(key, kNodeKeys)) {
-            Report(At(doc.display, e.key->source()), "unknown node key '" + key + "': expected one of " +
-                                                         JoinNames(kNodeKeys) + Suggest(key, kNodeKeys));
+            Report(Where(doc, k), "unknown node key '" + key + "': expected one of " +
+                                                    JoinNames(kNodeKeys) + Suggest(key, kNodeKeys));
         } else if (key == "overrides" && !isInstance) {
-            Report(At(doc.display, e.key->source()),
+            Report(Where(doc, k),
                    "overrides change the nodes of a prefab instance: expected a 'prefab' key in this node");
         }
     }
@@ -413,7 +462,7 @@ void SceneReader::ApplyOverrides(const Document& doc, const toml::node& override
         int target = relative.empty() ? -1 : model_.Find(global);
         if (target < 0) {
             if (relative.empty() || !model_.IsBroken(global)) {
-                Report(At(doc.display, e.key->source()),
+                Report(Where(doc, *e.key),
                        "override '" + relative + "' names no node of the instance: expected a path in " + prefabFile +
                            " below its root, like \"Child/Grandchild\"");
             }
@@ -422,7 +471,7 @@ void SceneReader::ApplyOverrides(const Document& doc, const toml::node& override
         for (const Entry& v : InWrittenOrder(*e.node->as_table())) {
             std::string key(v.key->str());
             if (IsOneOf(key, kOverrideKeys)) continue;
-            Report(At(doc.display, v.key->source()),
+            Report(Where(doc, *v.key),
                    key == "name" || key == "parent" || key == "prefab" || key == "overrides"
                        ? "an override cannot change '" + key + "': expected one of " + JoinNames(kOverrideKeys)
                        : "unknown override key '" + key + "': expected one of " + JoinNames(kOverrideKeys) +
@@ -524,12 +573,12 @@ void SceneReader::ReadComponents(const Document& doc, const toml::node& componen
         if (!type) {
             std::vector<std::string> names;
             for (const ComponentType* t : registry.All()) names.push_back(t->name);
-            Report(At(doc.display, e.key->source()),
+            Report(Where(doc, *e.key),
                    "unknown component type '" + typeName + "': expected a registered type" + Suggest(typeName, names));
             continue;
         }
         if (!type->create) {
-            Report(At(doc.display, e.key->source()),
+            Report(Where(doc, *e.key),
                    "component type '" + typeName + "' cannot be added from content: expected a type with a default constructor");
             continue;
         }
@@ -585,12 +634,12 @@ void SceneReader::ReadFields(const Document& doc, const toml::table& fields, int
             std::vector<std::string> names;
             for (const FieldInfo* f : component.type->AllFields()) names.push_back(f->name);
             names.push_back("enabled");
-            Report(At(doc.display, e.key->source()), component.type->name + " has no field '" + name +
+            Report(Where(doc, *e.key), component.type->name + " has no field '" + name +
                                                          "': expected one of " + JoinNames(names) + Suggest(name, names));
             continue;
         }
         size_t errorsBefore = errors_.size();
-        Value value = ToValue(*e.node, doc.display, errors_);
+        Value value = ToValue(*e.node, doc.display, doc.lineOffset, errors_);
         if (errors_.size() != errorsBefore) continue;  // said already; the field check would repeat it
         auto existing = std::find_if(component.fields.begin(), component.fields.end(),
                                      [&](const FieldSet& f) { return f.field == field; });

@@ -25,11 +25,12 @@ public:
     bool Open(const std::filesystem::path& file);
     bool OpenText(std::string text, std::string fileName);
 
-    // The main file's nodes are expanded one at a time, so that loading can be spread over frames.
-    size_t nodeCount() const;
+    // The main file is parsed and expanded one [[node]] section at a time, so that loading can be
+    // spread over frames and no parse tree of the whole file is ever held.
+    size_t sectionCount() const { return sections_.size(); }
     size_t expandedCount() const { return next_; }
     void ExpandNext();
-    bool done() const { return next_ >= nodeCount(); }
+    bool done() const { return next_ >= sections_.size(); }
 
 private:
     struct Document;
@@ -38,7 +39,13 @@ private:
         std::string name;  // the name it gets there
     };
 
-    std::shared_ptr<Document> Parse(std::string text, std::string display, FileKind kind);
+    struct Section {
+        size_t begin = 0, end = 0;
+        int firstLine = 1;
+    };
+
+    bool Scan(std::string text, const std::string& display);
+    std::shared_ptr<Document> Parse(std::string_view text, const std::string& display, int lineOffset, FileKind kind);
     const Document* LoadPrefab(const toml::node& reference, const Document& from, std::string& key);
     std::string RootName(const Document& prefab, std::vector<std::string>& stack);
 
@@ -54,18 +61,23 @@ private:
                         const std::string& instancePath);
 
     SourceLocation Where(const Document& doc, const toml::node& node) const;
+    SourceLocation Where(const Document& doc, const toml::key& key) const;
     void Report(SourceLocation at, std::string message);
     void MarkBroken(const std::string& path) { model_.broken.insert(path); }
 
     SceneModel& model_;
     std::vector<ContentError>& errors_;
     FileKind kind_;
-    std::shared_ptr<Document> main_;
+    std::string mainText_;
+    std::string mainDisplay_;  // the file as messages name it
+    std::string mainKey_;      // as a prefab reference would name it
+    std::vector<Section> sections_;
     std::map<std::string, std::shared_ptr<Document>> prefabs_;  // by normalised path, null if unreadable
     size_t next_ = 0;
 };
 
-// A value as content writes it, from a TOML node, with its place in the file.
-Value ToValue(const toml::node& node, const std::string& file, std::vector<ContentError>& errors);
+// A value as content writes it, from a TOML node, with its line and column (the file is left
+// for the caller to know).
+Value ToValue(const toml::node& node, const std::string& file, int lineOffset, std::vector<ContentError>& errors);
 
 }  // namespace sl::content

@@ -1,7 +1,7 @@
 #include <engine/content/internal/TextGuard.h>
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cstdio>
 
 namespace sl::content {
@@ -13,11 +13,13 @@ char32_t Decode(std::string_view text, size_t at, size_t& length) {
     unsigned char lead = static_cast<unsigned char>(text[at]);
     size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     length = 1;
-    if (need == 1 || at + need > text.size()) return 0xFFFD;
+    if (need == 1 || at + need > text.size())
+        return 0xFFFD;
     char32_t c = lead & (0x7F >> need);
     for (size_t i = 1; i < need; ++i) {
         unsigned char b = static_cast<unsigned char>(text[at + i]);
-        if ((b & 0xC0) != 0x80) return 0xFFFD;
+        if ((b & 0xC0) != 0x80)
+            return 0xFFFD;
         c = (c << 6) | (b & 0x3F);
     }
     length = need;
@@ -30,18 +32,30 @@ std::string Describe(char32_t c) {
     return buf;
 }
 
+// Characters outside strings with nothing to do but be passed over.
+constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 'a'; c <= 'z'; ++c) plain[static_cast<size_t>(c)] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) plain[static_cast<size_t>(c)] = true;
+    for (char c : std::string_view("_.:]}")) plain[static_cast<unsigned char>(c)] = true;
+    return plain;
+}();
+
 }  // namespace
 
-std::optional<ContentError> FindUnsafeText(std::string_view text, const std::string& file) {
+TextScan ScanText(std::string_view text, const std::string& file) {
+    TextScan scan;
     enum class In { Text, Comment, Basic, Literal, LongBasic, LongLiteral };
-    In in = In::Text;
-    int line = 1, column = 1;  // columns count code points, as the parser's do
-    size_t i = 0;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // a byte-order mark, which the parser skips
-    auto starts = [&](std::string_view s) { return text.substr(i, s.size()) == s; };
-    auto advance = [&](size_t bytes) {
-        for (size_t end = std::min(i + bytes, text.size()); i < end; ++i) {
-            unsigned char b = static_cast<unsigned char>(text[i]);
+    const size_t n = text.size();
+    auto byte = [&](size_t at) { return at < n ? static_cast<unsigned char>(text[at]) : 0; };
+    auto starts = [&](size_t at, std::string_view s) { return text.substr(at, s.size()) == s; };
+    const size_t first =
+        starts(0, "\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark, which the parser skips
+    // Line and column (in code points, as the parser counts them) only once there is a problem.
+    auto unsafe = [&](size_t at, const char* what) {
+        int line = 1, column = 1;
+        for (size_t k = first; k < at; ++k) {
+            unsigned char b = static_cast<unsigned char>(text[k]);
             if (b == '\n') {
                 ++line;
                 column = 1;
@@ -49,112 +63,170 @@ std::optional<ContentError> FindUnsafeText(std::string_view text, const std::str
                 ++column;
             }
         }
-    };
-    auto unsafe = [&](const char* what) {
         size_t length = 1;
-        return ContentError{{file, line, column}, std::string("expected ") + what + ", found " + Describe(Decode(text, i, length))};
+        return ContentError{
+            {file, line, column},
+            std::string("expected ") + what + ", found " + Describe(Decode(text, at, length))};
     };
-    auto isAscii = [&](size_t at) { return at < text.size() && static_cast<unsigned char>(text[at]) < 0x80; };
 
+    // "[[node]]" with optional blanks inside, then the end of the line or a comment.
+    auto nodeHeader = [&](size_t at) {
+        auto blanks = [&](size_t& k) {
+            while (byte(k) == ' ' || byte(k) == '\t') ++k;
+        };
+        size_t k = at;
+        if (!starts(k, "[["))
+            return false;
+        k += 2;
+        blanks(k);
+        if (!starts(k, "node"))
+            return false;
+        k += 4;
+        blanks(k);
+        if (!starts(k, "]]"))
+            return false;
+        k += 2;
+        blanks(k);
+        return k >= n || byte(k) == '\n' || byte(k) == '\r' || byte(k) == '#';
+    };
+
+    In in = In::Text;
     char lastSignificant = '\n';
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            if (in == In::Text) return unsafe("ASCII outside strings and comments");
-            advance(1);
-            continue;
-        }
+    bool lineStart = true;  // only blanks so far on this line, outside any string
+    size_t lineBegin = first;
+    size_t i = first;
+    while (i < n) {
+        unsigned char c = byte(i);
         switch (in) {
             case In::Text:
-                // A value that starts with a digit or a sign is scanned ahead, quotes and all, up to
-                // a terminator, for up to 127 characters.
-                if ((std::isdigit(c) || c == '+' || c == '-') &&
+                // Letters, and the punctuation that plays no part here, are most of a file.
+                if (kPlain[c]) {
+                    lineStart = false;
+                    lastSignificant = static_cast<char>(c);
+                    ++i;
+                    break;
+                }
+                if (c >= 0x80) {
+                    scan.unsafe = unsafe(i, "ASCII outside strings and comments");
+                    return scan;
+                }
+                if (c == '\n') {
+                    lineStart = true;
+                    lineBegin = i + 1;
+                } else if (c != ' ' && c != '\t' && c != '\r') {
+                    if (lineStart && c == '[' && nodeHeader(i))
+                        scan.nodeHeaders.push_back(lineBegin);
+                    lineStart = false;
+                }
+                // A value that starts with a digit or a sign is scanned ahead, quotes and all, up
+                // to a terminator, for up to 127 characters.
+                if (((c >= '0' && c <= '9') || c == '+' || c == '-') &&
                     (lastSignificant == '=' || lastSignificant == '[' || lastSignificant == ',')) {
-                    size_t j = i;
-                    for (int count = 0; j < text.size() && count < 128; ++count) {
-                        unsigned char d = static_cast<unsigned char>(text[j]);
+                    for (size_t j = i; j < n && j < i + 128; ++j) {
+                        unsigned char d = byte(j);
                         if (d >= 0x80) {
-                            advance(j - i);
-                            return unsafe("a number, a date or a time here");
+                            scan.unsafe = unsafe(j, "a number, a date or a time here");
+                            return scan;
                         }
-                        if (d == ' ' || d == '\t' || (d >= '\n' && d <= '\r') || d == ']' || d == '}' || d == ',' || d == '#') break;
-                        ++j;
+                        if (d == ' ' || d == '\t' || (d >= '\n' && d <= '\r') || d == ']' ||
+                            d == '}' || d == ',' || d == '#') {
+                            break;
+                        }
                     }
                 }
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#') lastSignificant = static_cast<char>(c);
                 if (c == '#') {
                     in = In::Comment;
-                } else if (starts("\"\"\"")) {
-                    in = In::LongBasic;
-                    advance(3);
-                    continue;
-                } else if (starts("'''")) {
-                    in = In::LongLiteral;
-                    advance(3);
-                    continue;
                 } else if (c == '"') {
-                    in = In::Basic;
+                    in = starts(i, "\"\"\"") ? In::LongBasic : In::Basic;
+                    i += in == In::LongBasic ? 2 : 0;
                 } else if (c == '\'') {
-                    in = In::Literal;
+                    in = starts(i, "'''") ? In::LongLiteral : In::Literal;
+                    i += in == In::LongLiteral ? 2 : 0;
                 }
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#')
+                    lastSignificant = static_cast<char>(c);
+                ++i;
                 break;
+            // Inside comments and one-line strings only the end matters: skip to it.
             case In::Comment:
-                if (c == '\n') in = In::Text;
+                while (i < n && text[i] != '\n') ++i;
+                if (i < n) {
+                    in = In::Text;
+                    lineStart = true;
+                    lineBegin = ++i;
+                }
                 break;
             case In::Basic:
-                if (c == '\\' && isAscii(i + 1) && text[i + 1] != '\n') {
-                    advance(2);  // an escape, perhaps of a quote
-                    continue;
+                while (i < n && text[i] != '"' && text[i] != '\\' && text[i] != '\n') ++i;
+                if (i >= n)
+                    break;
+                if (text[i] == '\\') {
+                    // An escape, perhaps of a quote.
+                    i += byte(i + 1) != 0 && byte(i + 1) < 0x80 && byte(i + 1) != '\n' ? 2 : 1;
+                    break;
                 }
-                if (c == '"' || c == '\n') in = In::Text;
+                in = In::Text;  // the closing quote, or a line break the parser will report
+                if (text[i] == '"')
+                    ++i;
                 break;
             case In::Literal:
-                if (c == '\'' || c == '\n') in = In::Text;
+                while (i < n && text[i] != '\'' && text[i] != '\n') ++i;
+                if (i < n) {
+                    in = In::Text;
+                    if (text[i] == '\'')
+                        ++i;
+                }
                 break;
             case In::LongBasic: {
-                if (starts("\"\"\"")) {
-                    advance(3);
+                if (c == '"' && starts(i, "\"\"\"")) {
+                    i += 3;
                     // Up to two more quotes belong to the string.
-                    for (int extra = 0; extra < 2 && i < text.size() && text[i] == '"'; ++extra) advance(1);
+                    for (int extra = 0; extra < 2 && byte(i) == '"'; ++extra) ++i;
                     in = In::Text;
-                    continue;
+                    break;
                 }
-                if (c != '\\') break;
+                if (c != '\\') {
+                    ++i;
+                    break;
+                }
                 // The parser asks whether what follows a backslash is whitespace, and after a
                 // line-ending backslash skips whitespace up to the next character.
-                advance(1);
-                if (!isAscii(i)) {
-                    if (i < text.size()) return unsafe("an escape sequence after a backslash");
-                    continue;
+                ++i;
+                if (i < n && byte(i) >= 0x80) {
+                    scan.unsafe = unsafe(i, "an escape sequence after a backslash");
+                    return scan;
                 }
                 size_t j = i;
-                while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
-                if (j < text.size() && !isAscii(j)) {
-                    advance(j - i);
-                    return unsafe("a line break after a backslash and spaces");
+                while (byte(j) == ' ' || byte(j) == '\t') ++j;
+                if (j < n && byte(j) >= 0x80) {
+                    scan.unsafe = unsafe(j, "a line break after a backslash and spaces");
+                    return scan;
                 }
-                bool lineEnd = j < text.size() && (text[j] == '\n' || (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n'));
-                if (lineEnd) {
-                    while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r' || text[j] == '\n')) ++j;
-                    advance(j - i);
-                    if (i < text.size() && !isAscii(i)) return unsafe("an ASCII character after a line-ending backslash");
-                } else if (j == i) {
-                    advance(1);  // the escaped character
-                }
-                continue;
-            }
-            case In::LongLiteral:
-                if (starts("'''")) {
-                    advance(3);
-                    for (int extra = 0; extra < 2 && i < text.size() && text[i] == '\''; ++extra) advance(1);
-                    in = In::Text;
-                    continue;
+                if (byte(j) == '\n' || (byte(j) == '\r' && byte(j + 1) == '\n')) {
+                    while (byte(j) == ' ' || byte(j) == '\t' || byte(j) == '\r' || byte(j) == '\n')
+                        ++j;
+                    if (j < n && byte(j) >= 0x80) {
+                        scan.unsafe = unsafe(j, "an ASCII character after a line-ending backslash");
+                        return scan;
+                    }
+                    i = j;
+                } else if (j == i && i < n) {
+                    ++i;  // the escaped character
                 }
                 break;
+            }
+            case In::LongLiteral:
+                if (c == '\'' && starts(i, "'''")) {
+                    i += 3;
+                    for (int extra = 0; extra < 2 && byte(i) == '\''; ++extra) ++i;
+                    in = In::Text;
+                    break;
+                }
+                ++i;
+                break;
         }
-        advance(1);
     }
-    return std::nullopt;
+    return scan;
 }
 
 }  // namespace sl::content
