@@ -166,6 +166,29 @@ TEST_F(ContentErrorTest, NonAsciiTextBelongsInStringsAndComments) {
     }
 }
 
+TEST_F(ContentErrorTest, ASyntaxErrorSpoilsOnlyItsOwnNode) {
+    // Each [[node]] section is parsed on its own, so the problems after a syntax error still show.
+    const char* text =
+        "[[node]]\n"
+        "name = \"A\"\n"
+        "\n"
+        "[[node]]\n"
+        "name = \"B\"\n"
+        "layer = [1,,]\n"
+        "\n"
+        "  [[ node ]]  # spaces are allowed in headers\n"
+        "name = \"C\"\n"
+        "components.Marker.id = \"x\"\n";
+    auto plan = SceneFilePlan::FromText(text, "t.toml");
+    EXPECT_FALSE(plan->PrepareAll());
+    std::vector<std::string> errors;
+    for (const ContentError& e : plan->errors()) errors.push_back(e.ToString());
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "t.toml:6:12: Error while parsing array: expected value or closing ']', saw comma",
+                          "t.toml:10:24: Marker.id: expected an integer, found a string",
+                      }));
+}
+
 TEST_F(ContentErrorTest, APrefabHasExactlyOneRoot) {
     auto two = SceneFilePlan::FromText("[[node]]\nname = \"a\"\n[[node]]\nname = \"b\"\n", "p.toml",
                                        SceneFilePlan::Kind::Prefab);

@@ -153,6 +153,28 @@ TEST_F(SceneLoadTest, ABadSceneLeavesTheCurrentSceneRunning) {
     EXPECT_EQ(engine.Find("Panel"), nullptr) << "nothing of the bad scene was built";
 }
 
+TEST_F(SceneLoadTest, NodeHeadersInsideStringsAreText) {
+    const char* text =
+        "[[node]]\n"
+        "name = \"Note\"\n"
+        "[node.components.Probe]\n"
+        "label = \"\"\"\n"
+        "[[node]]\n"
+        "name = \"NotANode\"\n"
+        "\"\"\"\n"
+        "names = ['''\n"
+        "[[node]]''']\n";
+    auto plan = SceneFilePlan::FromText(text, "t.toml");
+    ASSERT_TRUE(plan->PrepareAll()) << plan->errors().front().ToString();
+    EXPECT_EQ(plan->nodeCount(), 1u);
+    engine.BeginObjectBatch();
+    Object* note = plan->Build(engine, nullptr);
+    engine.EndObjectBatch();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetComponent<Probe>()->label, "[[node]]\nname = \"NotANode\"\n");
+    EXPECT_EQ(note->GetComponent<Probe>()->names, (std::vector<std::string>{"[[node]]"}));
+}
+
 TEST_F(SceneLoadTest, SceneNamesCannotReachOutsideTheFolder) {
     FileSceneSource source(root / "scenes");
     EXPECT_TRUE(source.HasScene("Small"));
