@@ -27,8 +27,25 @@ TEST(OffscreenScene, PrimitivesLandWhereTheCameraProjectsThem) {
     w.AddMesh("sphere", mat({0.9f, 0.8f, 0.2f}), {3, 0, 0});
     w.AddMesh("quad", mat({1, 0, 1}, "Unlit"), {0, 2, 0});
 
+    // A fountain behind the primitives, in the default soft-dot particle material.
+    Object* fountain = w.engine.CreateObject("Fountain");
+    fountain->transform().SetPosition({0, 0, 3});
+    fountain->transform().SetLocalEulerDegrees({-90, 0, 0});  // emitting up
+    fountain->SetActive(false);
+    auto* ps = fountain->AddComponent<ParticleSystem>();
+    ps->main.startSpeed = FloatRange(4, 6);
+    ps->main.startSize = 0.3f;
+    ps->main.gravityModifier = 0.5f;
+    ps->main.startColor = {0.6f, 0.8f, 1.0f, 1.0f};
+    ps->shape.scale = {0.5f, 0.5f, 0.2f};
+    ps->shape.randomizeDirection = 0.2f;
+    ps->emission.rateOverTime = 200;
+    fountain->SetActive(true);
+    w.engine.RunFrames(60);
+
     Image frame = w.Frame();
     MaybeSave(frame, "showcase");
+    EXPECT_GT(w.system->stats().particlesDrawn, 100);
 
     // The red box is drawn where its centre projects, and it is on the left of the screen.
     glm::vec3 p = cam->WorldToScreenPoint(box->transform().position());

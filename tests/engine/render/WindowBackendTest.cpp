@@ -44,6 +44,17 @@ TEST(WindowBackend, DrawsFramesAndFeedsInput) {
     EXPECT_TRUE(Input::Current().GetKeyDown(Key::A));
     EXPECT_TRUE(engine.quitRequested());
 
+    // The screen follows the window's size.
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 400, 240);
+    engine.RunFrames(2);
+    EXPECT_EQ(rs.screenSize(), glm::ivec2(400, 240));
+    EXPECT_EQ(rs.ReadBack(nullptr).width(), 400);
+    rs.SetFullscreen(true);
+    engine.RunFrames(2);
+    EXPECT_TRUE(rs.fullscreen());
+    rs.SetFullscreen(false);
+    EXPECT_FALSE(rs.fullscreen());
+
     // A capped frame rate holds the window's frames to it.
     rs.SetTargetFrameRate(20);
     auto start = std::chrono::steady_clock::now();
