@@ -37,6 +37,8 @@ constexpr float kWallThickness = 0.6f;
 constexpr float kMaxSpeed = 34.0f;
 // Margin added to a gap for the car's own length and a safe touch-down past the edge, m.
 constexpr float kJumpMargin = 5.0f;
+// m of track behind the start marker.
+constexpr float kStartPad = 15.0f;
 
 glm::quat Yaw(float yaw) { return glm::angleAxis(yaw, glm::vec3(0, 1, 0)); }
 glm::vec3 Forward(float yaw) { return {std::sin(yaw), 0.0f, std::cos(yaw)}; }
@@ -157,6 +159,12 @@ void CourseBuilder::Build() {
     boundsMin_ = boundsMax_ = glm::vec3(0.0f);
 
     Cursor c;
+    // A pad behind the start, so that a car standing on the start marker has all four wheels down.
+    Cursor pad;
+    pad.position = {0.0f, 0.0f, -kStartPad};
+    Slab(pad, c.position, course->width, course->walls, trackMat_);
+    Box(track_, "StartWall", {0.0f, wallHeight, -kStartPad - kWallThickness * 0.5f}, glm::quat(1, 0, 0, 0),
+        {course->width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness}, wallMat_, true);
     AddPoint(c.position, cruiseSpeed, false);
     const auto& pieces = course->pieces;
     int checkPointIndex = 0;

@@ -53,3 +53,17 @@ sl::Value GameState() {
 }();
 
 }  // namespace
+
+#include <game/GameAutopilot.h>
+
+SL_SCRIPT_COMMAND("autopilot", "autopilot on|off",
+                  "the autopilot drives the car along the current level's course (or lets go)",
+                  [](sl::ScriptCall& c) -> sl::Status {
+                      if (c.count() != 1 || (c.Arg(0) != "on" && c.Arg(0) != "off")) {
+                          return sl::Error{"expected: autopilot on|off"};
+                      }
+                      if (!SetGameAutopilot(c.Arg(0) == "on")) {
+                          return sl::Error{"autopilot: no gameplay scene with a car and a built course"};
+                      }
+                      return {};
+                  });

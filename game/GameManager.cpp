@@ -197,6 +197,7 @@ void GameManager::OnEnable() {
         c->transform().SetPosition(start->transform().position());
         c->transform().SetRotation(start->transform().rotation());
     }
+    if (c) gamekit::FollowWithChaseCamera(*c);
     engine().time().SetTimeScale(1.0f);
 }
 
@@ -248,5 +249,6 @@ void GameManager::RestCarToLastCheckPoint() {
         body->SetVelocity(glm::vec3(0.0f));
         body->SetAngularVelocity(glm::vec3(0.0f));
     }
+    gamekit::FollowWithChaseCamera(*c);
     currentState = GameState::Playing;
 }

@@ -7,6 +7,7 @@
 #include <engine/core/Object.h>
 #include <kit/vehicle/CarController.h>
 #include <kit/vehicle/CarInput.h>
+#include <kit/vehicle/ChaseCamera.h>
 
 namespace gamekit {
 
@@ -21,7 +22,20 @@ bool VehicleControllerEnabled(const sl::Object& car) {
 
 void UseTouchButtons() { sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons); }
 void UseSteeringWheel() { sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::SteeringWheel); }
-void PullBackChaseCamera(float, float) {}
+void PullBackChaseCamera(float extraDistance, float extraHeight) {
+    auto* camera = sl::Engine::Current().FindComponent<sl::vehicle::ChaseCamera>(true);
+    if (!camera) return;
+    camera->object().SetActive(true);
+    camera->distance += extraDistance;
+    camera->height += extraHeight;
+}
+
+void FollowWithChaseCamera(sl::Object& car) {
+    auto* camera = sl::Engine::Current().FindComponent<sl::vehicle::ChaseCamera>(true);
+    if (!camera) return;
+    camera->target = &car;
+    if (camera->object().activeInHierarchy()) camera->SnapToTarget();
+}
 
 void ShowInterstitialAdmob() { AdsManager::ShowInterstitial(InterstitialAdPriority::Admob); }
 

@@ -17,6 +17,8 @@ void UseTouchButtons();
 void UseSteeringWheel();
 // Activates the chase camera's object and moves it by these amounts back and up.
 void PullBackChaseCamera(float extraDistance, float extraHeight);
+// Points the chase camera at the car and puts it behind it at once.
+void FollowWithChaseCamera(sl::Object& car);
 
 // The ad facade with the priorities the gameplay scene uses.
 void ShowInterstitialAdmob();

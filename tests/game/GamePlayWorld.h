@@ -55,14 +55,6 @@ inline void SetOnline(bool online) {
                                                  : sl::InternetReachability::NotReachable);
 }
 
-// The input frame, as the first system of the engine.
-struct InstalledInput {
-    explicit InstalledInput(sl::Engine& e) : engine(e), system(e) { engine.AddSystem(&system); }
-    ~InstalledInput() { engine.RemoveSystem(&system); }
-    sl::Engine& engine;
-    sl::InputSystem system;
-};
-
 struct GamePlayWorld {
     // Saved values to start from, and whether the ad networks have anything to show.
     struct Options {
@@ -159,7 +151,7 @@ struct GamePlayWorld {
     sl::LogCapture log;
     std::unique_ptr<sl::Store> store;
     sl::Engine engine;
-    InstalledInput input{engine};  // first: the frame's input is read before anything else
+    sl::InputSystem input{engine};  // first: the frame's input is read before anything else
     sl::PhysicsSystem physics{engine};
     sl::AudioSystem audio{engine, sl::AudioSettings{sl::AudioBackendKind::Recording}};
     sl::adsdk::SimulatedAdNetworks networks;  // goes before the engine

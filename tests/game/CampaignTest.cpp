@@ -1,0 +1,61 @@
+// Every level, driven by the autopilot from the scene start to the finish, in the real scene with
+// real physics: the courses are playable and each completion pays and advances as it should.
+#include "GamePlayWorld.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <engine/store/Keys.h>
+#include <game/GameAutopilot.h>
+#include <kit/vehicle/Autopilot.h>
+#include <kit/vehicle/CarController.h>
+
+namespace gametest {
+namespace {
+
+class Campaign : public ::testing::TestWithParam<int> {};
+
+TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
+    const int level = GetParam();
+    GamePlayWorld::Options o;
+    // Each level with another of the four cars, so that every tuning gets round some course.
+    o.saved = {{"CurrentLevelNum", level}, {"LevelsCompleted", level}, {"SelectedPlayer", level % 4}};
+    // No ads: a full-screen ad would not stop the car, but keeps the run short and plain.
+    o.online = false;
+    GamePlayWorld w(o);
+    ASSERT_TRUE(SetGameAutopilot(true));
+    double limit = 180.0;
+    double t = 0.0;
+    float lowest = 1e9f;
+    while (t < limit && w.gm().currentState == GameState::Playing) {
+        w.Simulate(0.5);
+        t += 0.5;
+        if (std::getenv("CAMPAIGN_TRACE")) {
+            auto* cc = w.car().GetComponent<sl::vehicle::CarController>();
+            auto* ap = w.car().GetComponent<sl::vehicle::Autopilot>();
+            auto p = w.car().transform().position();
+            std::printf("t=%.1f pos=%.1f %.1f %.1f speed=%.1f grounded=%d thr=%.2f steer=%.2f target=%.1f wp=%d en=%d\n", t, p.x, p.y, p.z,
+                        cc ? cc->speed() : -1.f, cc ? cc->groundedWheels() : -1, cc ? cc->appliedInput().throttle : 0.f,
+                        cc ? cc->appliedInput().steer : 0.f, ap ? ap->targetSpeed() : -1.f, ap ? ap->nextWaypoint() : -1,
+                        cc ? (int)cc->isActiveAndEnabled() : -1);
+        }
+        lowest = std::min(lowest, w.car().transform().position().y);
+    }
+    auto* pilot = w.car().GetComponent<sl::vehicle::Autopilot>();
+    EXPECT_EQ(w.gm().currentState, GameState::LevelComplete)
+        << "level " << level << " after " << t << " s: state " << GameStateName(w.gm().currentState) << ", waypoint "
+        << (pilot ? pilot->nextWaypoint() : -1) << " of " << (pilot ? pilot->courseSize() : 0) << ", car at "
+        << w.car().transform().position().x << " " << w.car().transform().position().y << " "
+        << w.car().transform().position().z << ", checkpoints " << w.gm().currentCheckPoint;
+    w.Simulate(6.0);
+    EXPECT_EQ(w.Saved(sl::LevelCompleteKey(level)), 1);
+    EXPECT_EQ(w.Saved("CurrentLevelNum"), level + 1);
+    EXPECT_EQ(w.gm().currentCheckPoint, static_cast<int>(w.gm().checkPointParent()->childCount()))
+        << "every checkpoint passed on the way";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLevels, Campaign, ::testing::Range(0, 15),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace gametest
