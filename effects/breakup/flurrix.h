@@ -184,7 +184,7 @@ private:
     void MakeCaptureCamera();
     void MakeCaptureResources();
     void MakeParticleCopy(int i, bool forThisRunOnly);
-    void ReadCapture(std::shared_ptr<sl::Image>& into);
+    void ReadCapture(std::shared_ptr<sl::Image>& into, uint32_t cullingMask);
     void Restore();
     void RestoreTarget(int i);
 

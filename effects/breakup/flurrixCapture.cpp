@@ -12,6 +12,7 @@
 #include <engine/render/RenderSystem.h>
 
 #include <effects/breakup/ObjectCopy.h>
+#include <effects/breakup/UiCapture.h>
 #include <effects/breakup/selfDestroy.h>
 
 namespace {
@@ -172,7 +173,7 @@ void flurrix::SetUp() {
     }
 }
 
-void flurrix::ReadCapture(std::shared_ptr<sl::Image>& into) {
+void flurrix::ReadCapture(std::shared_ptr<sl::Image>& into, uint32_t cullingMask) {
     glm::ivec2 size = TruncatedSize(_viewRectDownsampled);
     if (into) {
         into->Resize(size.x, size.y);
@@ -181,7 +182,10 @@ void flurrix::ReadCapture(std::shared_ptr<sl::Image>& into) {
     }
     // The read rectangle is the camera's own, clipped to the target; without a render system the
     // image stays blank, so every particle finds empty background.
-    if (sl::RenderSystem* rs = sl::RenderSystem::Current()) rs->ReadBack(_renderTexture.get(), _viewRect, *into, 0, 0);
+    sl::RenderSystem* rs = sl::RenderSystem::Current();
+    if (!rs) return;
+    rs->ReadBack(_renderTexture.get(), _viewRect, *into, 0, 0);
+    if (_disperseCamera && rs->hasGpu()) breakup::CompositeCameraCanvases(*_disperseCamera, cullingMask, *into);
 }
 
 void flurrix::ShootScreenCapture() {
@@ -250,7 +254,7 @@ void flurrix::ShootScreenCapture() {
 
     cam->targetTexture = _renderTexture;
     cam->Render();
-    ReadCapture(_screenCapture1);
+    ReadCapture(_screenCapture1, cam->cullingMask);
 
     if (transparentTarget) {
         // The whole scene as the main camera sees it, its background included: with the capture's
@@ -261,7 +265,7 @@ void flurrix::ShootScreenCapture() {
             cam->backgroundColor = main->backgroundColor;
         }
         cam->Render();
-        ReadCapture(_screenCapture2);
+        ReadCapture(_screenCapture2, cam->cullingMask);
     }
 
     if (_FOMifGroup == 1) {

@@ -3,6 +3,11 @@
 #include "BreakupWorld.h"
 
 #include <engine/render/Image.h>
+#include <engine/ui/Canvas.h>
+#include <engine/ui/Image.h>
+#include <engine/ui/Text.h>
+#include <engine/ui/UiRect.h>
+#include <engine/ui/UiSystem.h>
 
 namespace breakup::test {
 namespace {
@@ -216,6 +221,71 @@ TEST(Capture, TheTargetIsCapturedAloneAndEverythingIsPutBack) {
     EXPECT_EQ(fx->_disperseCamera->backgroundColor, sl::Color(0, 1, 0, 0));
     EXPECT_EQ(sl::Camera::main(), w.mainCamera) << "the copy never passes for the main camera";
 }
+
+struct UiTargetCase {
+    bool text;
+    const char* what;
+};
+
+class UiCaptureTest : public ::testing::TestWithParam<UiTargetCase> {};
+
+TEST_P(UiCaptureTest, UiTargetsOnACameraCanvasAreCapturedAlone) {
+    const UiTargetCase& c = GetParam();
+    BreakupWorld w(sl::RenderBackendKind::Offscreen);
+    SL_REQUIRE_OFFSCREEN(w);
+    sl::ui::UiSystem ui(w.engine);
+    sl::Object* canvasObject = w.engine.CreateObject("Canvas");
+    auto* canvas = canvasObject->AddComponent<sl::ui::Canvas>();
+    canvas->renderMode = sl::ui::CanvasRenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = w.mainCamera;
+    canvas->planeDistance = 10.0f;
+    sl::Object* badge = w.engine.CreateObject("Badge", canvasObject);
+    badge->AddComponent<sl::ui::UiRect>()->Place({0.5f, 0.5f}, {0, 0}, {600, 300});
+    if (c.text) {
+        auto* t = badge->AddComponent<sl::ui::Text>();
+        t->text = "BREAK";
+        t->fontSize = 200;
+        t->alignment = sl::ui::TextAnchor::MiddleCenter;
+        t->color = {1, 1, 1, 1};
+    } else {
+        badge->AddComponent<sl::ui::Image>()->color = {1, 0, 0, 1};
+    }
+    sl::Object* holder = w.engine.CreateObject("EffectHolder", canvasObject);
+    holder->SetActive(false);
+    auto* fx = holder->AddComponent<flurrix>();
+    fx->targetObject = {badge};
+    fx->mainCamera = w.mainCamera;
+    fx->disperseCamera = w.captureTemplate;
+    fx->disperseParticle = w.particles;
+    fx->fadingMode = flurrix::FOM::none;
+    // 600 x 300 canvas units are 200 x 100 screen pixels on a 640 x 360 screen.
+    fx->emitterBoxSize = {glm::vec3(190, 90, 0)};
+    fx->SetEnabled(false);
+    holder->SetActive(true);
+    w.engine.RunFrame(kFrame);  // a layout
+
+    w.EnableInFrame(*fx);
+    w.engine.RunFrame(kFrame);
+    const sl::Image& capture = *fx->_screenCapture1;
+    sl::Rgba8 centre = capture.GetPixel8(80, 45);
+    const auto& live = fx->_PS_components[0]->particles();
+    if (c.text) {
+        // Glyphs cover part of the box: particles survive on the ink only, in the text's white.
+        EXPECT_GT(live.size(), 20u) << c.what;
+        EXPECT_LT(live.size(), 380u) << c.what;
+        EXPECT_EQ(CountWithColor(live, {1, 1, 1, 1}), static_cast<int>(live.size()));
+    } else {
+        EXPECT_EQ(centre, (sl::Rgba8{255, 0, 0, 255})) << c.what;
+        EXPECT_GT(live.size(), 380u) << "the box lies inside the image: " << c.what;
+        EXPECT_EQ(CountWithColor(live, {1, 0, 0, 1}), static_cast<int>(live.size()));
+    }
+    EXPECT_EQ(capture.GetPixel8(5, 5).a, 0) << "outside the target";
+    EXPECT_EQ(canvasObject->layer(), 0) << "the canvas is back on the target's layer";
+    EXPECT_EQ(canvas->worldCamera.get(), w.mainCamera);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UiCaptureTest,
+                         ::testing::Values(UiTargetCase{false, "a UI image"}, UiTargetCase{true, "a UI text"}));
 
 }  // namespace
 }  // namespace breakup::test
