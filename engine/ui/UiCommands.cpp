@@ -75,4 +75,18 @@ SL_SCRIPT_COMMAND("drag", "drag X1 Y1 X2 Y2 [STEPS]", "presses at one point, mov
     return {};
 });
 
+// "dump engine" shows what a player could press.
+[[maybe_unused]] const bool kUiState = [] {
+    ScriptCommands::Global().AddStateProvider("ui", [] {
+        Value v = Value::Table{};
+        UiSystem* ui = UiSystem::Active();
+        if (!ui) return v;
+        Value::List pressable;
+        for (Object* o : ui->PressableControls()) pressable.push_back(o->Path());
+        v.Set("pressable", std::move(pressable));
+        return v;
+    });
+    return true;
+}();
+
 }  // namespace sl::ui

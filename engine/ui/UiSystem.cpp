@@ -343,6 +343,24 @@ Status UiSystem::PressButton(Object& o) {
     return {};
 }
 
+std::vector<Object*> UiSystem::PressableControls() {
+    Layout();
+    std::vector<Object*> out;
+    glm::ivec2 screen = screenSize();
+    for (const UiDrawItem& item : items_) {
+        Graphic* g = item.graphic.get();
+        if (!g || !item.onScreen) continue;
+        // A control counts once, through its own graphic.
+        for (Selectable* s : g->object().GetComponents<Selectable>()) {
+            if (!s->IsInteractable() || s->graphic() != g) continue;
+            glm::vec2 c = item.screenRect.center();
+            if (item.screenRect.empty() || c.x < 0 || c.y < 0 || c.x >= screen.x || c.y >= screen.y) continue;
+            if (HitTestLaidOut(c).selectable == s) out.push_back(&s->object());
+        }
+    }
+    return out;
+}
+
 Object* UiSystem::Tap(glm::vec2 p) { return Drag(p, p, 0); }
 
 Object* UiSystem::Drag(glm::vec2 from, glm::vec2 to, int steps) {

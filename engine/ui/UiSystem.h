@@ -97,6 +97,8 @@ public:
     // on screen and not covered by another element. Otherwise nothing happens and the error says
     // why. Lays out first.
     Status PressButton(Object& buttonObject);
+    // The controls a player could tap now (what PressButton accepts), in drawing order.
+    std::vector<Object*> PressableControls();
     // A tap at a screen point, pressed and released at once. Returns the object of the control
     // that was clicked, or null when the tap reached no interactable control.
     Object* Tap(glm::vec2 screenPoint);

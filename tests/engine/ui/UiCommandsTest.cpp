@@ -42,5 +42,15 @@ TEST_F(UiCommandsTest, PressThatAPlayerCouldNotDoFailsTheRunWithTheReason) {
     EXPECT_NE(all.find("is not interactable"), std::string::npos) << all;
 }
 
+TEST_F(UiCommandsTest, DumpListsWhatAPlayerCouldPress) {
+    int hiddenClicks = 0, coveredClicks = 0;
+    MakeButton(&canvas->object(), "Hidden", {700, 100}, {100, 100}, hiddenClicks)->object().SetActive(false);
+    MakeButton(&canvas->object(), "Covered", {1000, 100}, {100, 100}, coveredClicks);
+    MakePanel(&canvas->object(), "Cover", {950, 50}, {300, 300});
+    Run("dump engine\n");
+    ASSERT_FALSE(output.empty());
+    EXPECT_NE(output.back().find(R"("ui":{"pressable":["Canvas/Play Button"]})"), std::string::npos) << output.back();
+}
+
 }  // namespace
 }  // namespace sl::test
