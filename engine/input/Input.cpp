@@ -82,6 +82,12 @@ bool Input::GetMouseButtonUp(int button) const {
     return button >= 0 && button < kMouseButtonCount && mouse_[static_cast<size_t>(button)].up;
 }
 
+const Touch& Input::GetTouch(int index) const {
+    static const Touch none{-1, {0.0f, 0.0f}, {0.0f, 0.0f}, TouchPhase::Canceled};
+    if (index < 0 || static_cast<size_t>(index) >= touches_.size()) return none;
+    return touches_[static_cast<size_t>(index)];
+}
+
 bool Input::GetPadButton(PadButton b) const { return Index(b) < pad_.size() && pad_[Index(b)].held; }
 bool Input::GetPadButtonDown(PadButton b) const { return Index(b) < pad_.size() && pad_[Index(b)].down; }
 bool Input::GetPadButtonUp(PadButton b) const { return Index(b) < pad_.size() && pad_[Index(b)].up; }

@@ -84,8 +84,9 @@ public:
     bool mousePresent() const { return mousePresent_; }
 
     int touchCount() const { return static_cast<int>(touches_.size()); }
-    // Index 0..touchCount()-1, in the order the fingers went down.
-    const Touch& GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
+    // Index 0..touchCount()-1, in the order the fingers went down; any other index reads as a
+    // canceled touch with id -1 (no throw, no crash).
+    const Touch& GetTouch(int index) const;
     const std::vector<Touch>& touches() const { return touches_; }
     // True once a touch device has been seen (or declared by the backend); then the UI takes
     // touches only and ignores the mouse, which touch screens also emulate.

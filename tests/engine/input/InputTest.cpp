@@ -136,6 +136,8 @@ TEST_F(InputTest, TouchPhasesAcrossFrames) {
     Frame();
     ASSERT_EQ(input.touchCount(), 1) << "an ended touch is gone the frame after";
     EXPECT_EQ(input.GetTouch(0).id, 8);
+    EXPECT_EQ(input.GetTouch(1).id, -1) << "past the end reads as no touch";
+    EXPECT_EQ(input.GetTouch(-1).phase, TouchPhase::Canceled);
 }
 
 TEST_F(InputTest, QuickTapIsBeganThenEnded) {
