@@ -20,6 +20,11 @@ void Collider::OnDisable() {
     if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Unregister(*this);
 }
 
+void Collider::Refresh() {
+    if (!registered_) return;
+    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Refresh(*this);
+}
+
 Rigidbody* Collider::attachedRigidbody() const { return entry_ && entry_->body ? entry_->body->rigidbody : nullptr; }
 
 SL_REGISTER_COMPONENT(Collider, "Collider") {
@@ -27,6 +32,7 @@ SL_REGISTER_COMPONENT(Collider, "Collider") {
     type.Field("center", &Collider::center);
     type.Field("friction", &Collider::friction);
     type.Field("bounciness", &Collider::bounciness);
+    type.Handler("Refresh", &Collider::Refresh);
 }
 
 }  // namespace sl

@@ -2,8 +2,11 @@
 // The base of every collider. A collider belongs to the nearest enabled Rigidbody on its object or
 // an ancestor (several colliders make one compound body); without one it is static. A trigger
 // collider takes no part in contacts and reports what enters it instead (OnTriggerEntered on every
-// component of its object, once per entry). Field changes made at run time take effect at the
-// next physics step.
+// component of its object, once per entry).
+//
+// Field changes made at run time: a collider on a body picks them up at the next physics step. A
+// static collider picks them up when it moves, when it is switched on again, or after Refresh():
+// courses have hundreds of static colliders, and only their transforms are watched every step.
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +51,9 @@ public:
     glm::vec3 center{0.0f};   // m, in the object's local space
     float friction = 0.6f;    // Coulomb coefficient; 0 slides like ice
     float bounciness = 0.0f;  // restitution, 0 (dead) to 1 (elastic)
+
+    // A static collider's changed fields take effect at the next step (see above).
+    void Refresh();
 
     // The body this collider is part of, or null while it is static or outside the world.
     Rigidbody* attachedRigidbody() const;

@@ -6,6 +6,9 @@
 
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
+#include <engine/physics/BoxCollider.h>
+#include <engine/physics/CapsuleCollider.h>
+#include <engine/physics/SphereCollider.h>
 
 namespace sl::physics_detail {
 
@@ -82,6 +85,12 @@ void World::Unregister(Collider& c) {
     structureDirty_ = true;
 }
 
+void World::Refresh(Collider& c) {
+    if (!c.entry_) return;  // not built yet: it reads its fields when it is
+    c.entry_->refresh = true;
+    refreshPending_ = true;
+}
+
 void World::Register(Rigidbody& r) {
     if (r.registered_) return;
     r.registered_ = true;
@@ -134,6 +143,7 @@ void World::DetachCollider(Collider& c) {
         RemoveStaticObject(*e);
         auto it = std::find_if(statics_.begin(), statics_.end(), [&](auto& p) { return p.get() == e; });
         if (it != statics_.end()) statics_.erase(it);
+        probesDirty_ = true;
         return;
     }
     BodyEntry& b = *e->body;
@@ -192,18 +202,32 @@ void World::ResolveStructure() {
 // ---------------------------------------------------------------------------------------------
 // Scene -> world
 
+// Polled for every collider every step, so it compares the fields in place (a course has
+// hundreds of static colliders and this runs more often than anything else here).
 bool World::ColliderChanged(ColliderEntry& e, bool checkScale) {
     const Collider& c = *e.collider;
-    ShapeDesc d = c.Describe();
-    if (!d.SameAs(e.built.desc) || c.center != e.center || c.isTrigger != e.isTrigger || c.friction != e.friction ||
-        c.bounciness != e.bounciness) {
+    if (c.center != e.center || c.isTrigger != e.isTrigger || c.friction != e.friction || c.bounciness != e.bounciness) {
         return true;
     }
+    const ShapeDesc& d = e.built.desc;
+    bool same = true;
+    switch (d.kind) {
+        case ShapeKind::Box: same = static_cast<const BoxCollider&>(c).size == d.size; break;
+        case ShapeKind::Sphere: same = static_cast<const SphereCollider&>(c).radius == d.radius; break;
+        case ShapeKind::Capsule: {
+            const auto& k = static_cast<const CapsuleCollider&>(c);
+            same = k.radius == d.radius && k.height == d.height && k.direction == d.axis;
+            break;
+        }
+        case ShapeKind::Mesh: same = c.Describe().SameAs(d); break;
+    }
+    if (!same) return true;
     return checkScale && c.object().transform().lossyScale() != e.built.scale;
 }
 
 void World::SyncStatic(ColliderEntry& e) {
-    const Transform& t = e.collider->object().transform();
+    const Collider& c = *e.collider;
+    const Transform& t = c.object().transform();
     bool moved = t.version() != e.seenVersion;
     if (ColliderChanged(e, moved)) {
         RebuildStatic(e);
@@ -211,6 +235,7 @@ void World::SyncStatic(ColliderEntry& e) {
     }
     if (!moved) return;
     e.seenVersion = t.version();
+    if (!e.object) return;
     e.object->setWorldTransform(ToBt(t.TransformPoint(e.center), t.rotation()));
     if (e.inWorld) dynamics_->updateSingleAabb(e.object.get());
 }
@@ -257,7 +282,27 @@ void World::SyncBody(BodyEntry& b) {
 
 void World::SyncIn() {
     ResolveStructure();
-    for (auto& s : statics_) SyncStatic(*s);
+    // Static colliders: one look at each transform's version, from a packed list; their fields
+    // are read again when they move or are refreshed (a course has hundreds of them).
+    if (probesDirty_) {
+        probes_.clear();
+        for (auto& e : statics_) probes_.push_back({&e->collider->object().transform(), e->seenVersion, e.get()});
+        probesDirty_ = false;
+    }
+    for (StaticProbe& p : probes_) {
+        if (p.transform->version() == p.seen) continue;
+        SyncStatic(*p.entry);
+        p.seen = p.entry->seenVersion;
+    }
+    if (refreshPending_) {
+        refreshPending_ = false;
+        for (auto& e : statics_) {
+            if (!e->refresh) continue;
+            e->refresh = false;
+            if (ColliderChanged(*e, true)) RebuildStatic(*e);
+        }
+        probesDirty_ = true;
+    }
     for (auto& b : bodies_) SyncBody(*b);
 }
 

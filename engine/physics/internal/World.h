@@ -62,6 +62,7 @@ struct ColliderEntry {
     float friction = 0.0f;
     float bounciness = 0.0f;
     uint64_t seenVersion = ~uint64_t{0};
+    bool refresh = false;  // Collider::Refresh was called
 
     // Static colliders and triggers riding on a body have a collision object of their own.
     std::unique_ptr<btCollisionObject> object;
@@ -150,6 +151,13 @@ struct PairKey {
     friend bool operator==(const PairKey& x, const PairKey& y) = default;
 };
 
+// A static collider's transform, watched every step without touching the collider.
+struct StaticProbe {
+    const Transform* transform = nullptr;
+    uint64_t seen = 0;
+    ColliderEntry* entry = nullptr;
+};
+
 struct PendingEvent {
     bool trigger = false;
     HandleId receiver{};  // trigger: the trigger's object; collision: one side's object
@@ -163,6 +171,7 @@ public:
 
     void Register(Collider& c);
     void Unregister(Collider& c);
+    void Refresh(Collider& c);
     void Register(Rigidbody& r);
     void Unregister(Rigidbody& r);
     void Register(VehicleEntry& v);
@@ -231,6 +240,9 @@ private:
     std::vector<Collider*> colliders_;   // registered, in order
     std::vector<Rigidbody*> rigidbodies_;
     std::vector<std::unique_ptr<ColliderEntry>> statics_;
+    std::vector<StaticProbe> probes_;
+    bool probesDirty_ = true;
+    bool refreshPending_ = false;
     std::vector<std::unique_ptr<BodyEntry>> bodies_;
     std::vector<VehicleEntry*> vehicles_;
 

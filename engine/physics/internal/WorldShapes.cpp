@@ -136,6 +136,7 @@ void World::AddStatic(Collider& c) {
     c.entry_ = e.get();
     ColliderEntry& ref = *e;
     statics_.push_back(std::move(e));
+    probesDirty_ = true;
     RebuildStatic(ref);
 }
 

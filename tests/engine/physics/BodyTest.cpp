@@ -193,6 +193,31 @@ TEST_F(BodyTest, ChildColliderMovedRelativeToTheBodyRebuildsTheShape) {
     EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20.0f));
 }
 
+TEST_F(BodyTest, ColliderFieldChangesReachTheWorld) {
+    // A static collider: its fields apply with a move or Refresh(); a body's at the next step.
+    Object* wall = world.StaticBox("Wall", {0, 0, 0}, {1, 1, 1});
+    auto* box = wall->GetComponent<BoxCollider>();
+    EXPECT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20.0f));
+    box->size = {1, 1, 1};
+    box->center = {10, 0, 0};
+    box->Refresh();
+    world.Simulate(0.1);
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20.0f));
+    EXPECT_TRUE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, 20.0f));
+    box->isTrigger = true;
+    wall->transform().SetPosition({0, 1, 0});  // a move reads the fields too
+    EXPECT_FALSE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, 20.0f)) << "a trigger now";
+
+    world.physics().SetGravity({0, 0, 0});
+    Rigidbody* ball = world.Ball("Ball", {0, 0, 30}, 0.5f);
+    world.Simulate(0.1);
+    ball->object().GetComponent<SphereCollider>()->radius = 2.0f;
+    world.Simulate(0.1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 30}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
+    EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
+}
+
 TEST_F(BodyTest, BodyOnTriangleMeshFloorRests) {
     Object* o = world.engine().CreateObject("Floor");
     auto* mesh = o->AddComponent<MeshCollider>();
