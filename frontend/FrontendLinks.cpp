@@ -13,4 +13,31 @@ std::string FrontendLinks::StoreDetailsPrefix() { return App().GetString("links.
 std::string FrontendLinks::StoreAddress() { return App().GetString("links.storeAddress"); }
 std::string FrontendLinks::DeveloperName() { return App().GetString("links.developerName"); }
 
+std::string FrontendLinks::RateUs(std::string_view applicationIdentifier) {
+    return StoreDetailsPrefix() + EncodeQueryValue(applicationIdentifier);
+}
+
+std::string FrontendLinks::MoreGames() {
+    return StoreAddress() + "/store/apps/developer?id=" + EncodeQueryValue(DeveloperName());
+}
+
+std::string EncodeQueryValue(std::string_view value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (char ch : value) {
+        auto c = static_cast<unsigned char>(ch);
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
 float LoadingBarFill(float progress) { return std::clamp(progress / 0.9f, 0.0f, 1.0f); }

@@ -38,13 +38,12 @@ void MainMenuManager::YesQuitGame() {
 
 void MainMenuManager::MoreGames() {
     Click();
-    (void)sl::Platform::OpenUrl(FrontendLinks::StoreAddress() + "/store/apps/developer?id=" +
-                                FrontendLinks::DeveloperName());
+    (void)sl::Platform::OpenUrl(FrontendLinks::MoreGames());
 }
 
 void MainMenuManager::RateUs() {
     Click();
-    (void)sl::Platform::OpenUrl(FrontendLinks::StoreDetailsPrefix() + sl::Platform::applicationIdentifier());
+    (void)sl::Platform::OpenUrl(FrontendLinks::RateUs(sl::Platform::applicationIdentifier()));
 }
 
 void MainMenuManager::Play() {

@@ -48,7 +48,7 @@ void PlayerSelectionManager::OnFirstFrame() {
     if (coinsValue) coinsValue->text = std::to_string(sl::Store::Current().GetInt("Coins"));
     BringCarDetails(spriteCount);
     totalPlayers = static_cast<int>(playerModels.size());
-    UpdateArrows();
+    // Ownership and the arrows are left as the scene is built: in the state for car 0.
 }
 
 void PlayerSelectionManager::BringCarDetails(int index) {
