@@ -1,0 +1,428 @@
+#!/usr/bin/env python3
+"""Writes the front-end scenes: content/scenes/Splash.toml (the first scene), MainMenu.toml,
+Levels.toml and PlayerSelection.toml, and the showroom's car prefab
+content/prefabs/frontend/ShowroomCar.toml. The scenes are regular content; this script lays out
+their repetitive parts (15 level buttons, one showroom car per row of the car table, panels and
+their buttons). The car table is read from content/prefabs/GameAssets.toml, so the showroom always
+has one model per car. Standard library only (Python 3.11+).
+Run: python3 tools/scenes/make_frontend_scenes.py"""
+import os
+import tomllib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+FE = "sprites/frontend/"
+GAME = "sprites/game/"
+LEVELS = 15
+WHITE = [1, 1, 1, 1]
+GOLDEN = [1, 0.9, 0.3, 1]
+
+
+def fmt(v):
+    if isinstance(v, bool):
+        return "true" if v else "false"
+    if isinstance(v, (int, float)):
+        return repr(v)
+    if isinstance(v, str):
+        return '"' + v.replace("\\", "\\\\").replace('"', '\\"') + '"'
+    if isinstance(v, (list, tuple)):
+        return "[" + ", ".join(fmt(x) for x in v) + "]"
+    if isinstance(v, dict):
+        return "{ " + ", ".join(f"{k} = {fmt(x)}" for k, x in v.items()) + " }"
+    raise TypeError(v)
+
+
+class Scene:
+    def __init__(self, header):
+        self.out = [f"# {line}" if line else "#" for line in header] + [""]
+
+    def node(self, name, parent=None, comment=None, components=None, overrides=None, **values):
+        if comment:
+            self.out.append(f"# {comment}")
+        self.out.append("[[node]]")
+        self.out.append(f"name = {fmt(name)}")
+        if parent:
+            self.out.append(f"parent = {fmt(parent)}")
+        for k, v in values.items():
+            if v is not None:
+                self.out.append(f"{k} = {fmt(v)}")
+        for ctype, fields in (components or {}).items():
+            self.out.append(f"[node.components.{ctype}]")
+            for k, v in fields.items():
+                self.out.append(f"{k} = {fmt(v)}")
+        for path, fields in (overrides or {}).items():
+            self.out.append(f"[node.overrides.{fmt(path)}]")
+            for k, v in fields.items():
+                self.out.append(f"{k} = {fmt(v)}")
+        self.out.append("")
+        return (parent + "/" + name) if parent else name
+
+    def write(self, *path):
+        with open(os.path.join(ROOT, "content", *path), "w") as f:
+            f.write("\n".join(self.out))
+
+
+def call(target, component, handler, argument=None):
+    c = {"target": target, "component": component, "handler": handler}
+    if argument is not None:
+        c["argument"] = argument
+    return c
+
+
+def rect(anchor, pos, size, pivot=None):
+    r = {"anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos, "sizeDelta": size}
+    if pivot:
+        r["pivot"] = pivot
+    return r
+
+
+FULL = {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+
+
+def text(s, name, parent, value, anchor, pos, size, font_size, color=WHITE, align="MiddleCenter", **extra):
+    t = {"text": value, "fontSize": font_size, "alignment": align, "color": color, "raycastTarget": False}
+    t.update(extra)
+    return s.node(name, parent, components={"UiRect": rect(anchor, pos, size), "Text": t})
+
+
+def text_button(s, name, parent, label, anchor, pos, calls, face="button_green", size=(420, 130),
+                font_size=46.0, active=None, interactable=None):
+    button = {"onClick": calls}
+    if interactable is not None:
+        button["interactable"] = interactable
+    path = s.node(name, parent, active=active, components={
+        "UiRect": rect(anchor, pos, list(size)),
+        "Image": {"sprite": FE + face + ".png"},
+        "Button": button})
+    text(s, "Label", path, label, [0.5, 0.5], [0, 4], [size[0] - 40, size[1] - 30], font_size)
+    return path
+
+
+def icon_button(s, name, parent, sprite, anchor, pos, size, calls, label=None, active=None):
+    path = s.node(name, parent, active=active, components={
+        "UiRect": rect(anchor, pos, list(size)),
+        "Image": {"sprite": sprite, "preserveAspect": True},
+        "Button": {"onClick": calls}})
+    if label:
+        text(s, "Label", path, label, [0.5, 0.0], [0, -30], [360, 50], 34.0)
+    return path
+
+
+def common_head(s, ads, comment_assets):
+    """The registry (and, after the consent scene, the ad controllers) and the scene's camera."""
+    s.node("GameAssets", prefab="prefabs/GameAssets.toml", comment=comment_assets)
+    if ads:
+        # Before every component that asks for an ad at its creation: the facade then finds these
+        # configured controllers, never a blank one made on demand.
+        ids = tomllib.load(open(os.path.join(ROOT, "content", "settings", "ads.toml"), "rb"))
+        s.node("AdmobAdsController", comment="The ad network controllers; copies from later scenes remove themselves.",
+               components={"AdmobAdsController": {
+                   "interstitialAndroidID": ids["display"]["interstitial_unit"],
+                   "bannerAndroidID": ids["display"]["banner_unit"],
+                   "rewardedVideoAndroidID": ids["display"]["rewarded_unit"]}})
+        s.node("VideoNetAdsController", components={"VideoNetAdsController": {
+            "gameId": ids["video"]["game_id"], "isTestMode": ids["video"]["test_mode"]}})
+
+
+def flat_camera(s):
+    s.node("MainCamera", tag="MainCamera", components={
+        "Camera": {"clearFlags": "SolidColor", "backgroundColor": [0.06, 0.07, 0.12, 1]},
+        "AudioListener": {}})
+
+
+def canvas(s):
+    s.node("Canvas", comment="Laid out for 1920 x 1080; the whole of it fits any screen.",
+           components={"Canvas": {"scaleMode": "ScaleToFit", "referenceResolution": [1920, 1080]}})
+
+
+def backdrop(s):
+    s.node("Background", "Canvas", components={"UiRect": FULL, "Image": {"sprite": FE + "background.png"}})
+
+
+def dim_panel(s, name, title, size, active=False, comment=None):
+    """A full-screen dimmer (it takes the taps meant for what is behind) with a framed box."""
+    path = s.node(name, "Canvas", active=active, comment=comment, components={
+        "UiRect": FULL, "Image": {"color": [0, 0, 0, 0.6]}})
+    s.node("Frame", path, components={"UiRect": rect([0.5, 0.5], [0, 0], list(size)),
+                                      "Image": {"sprite": GAME + "panel.png"}})
+    text(s, "Title", path, title, [0.5, 0.5], [0, size[1] / 2 - 80], [size[0] - 80, 90], 64.0, GOLDEN)
+    return path
+
+
+def loading_panel(s, name):
+    """Shown while the next scene loads; its Bar fills from the load's progress."""
+    path = s.node(name, "Canvas", active=False, comment="Loading panel: on top of everything, hidden at start.",
+                  components={"UiRect": FULL, "Image": {"sprite": FE + "background.png"}})
+    s.node("Shade", path, components={"UiRect": FULL, "Image": {"color": [0, 0, 0, 0.45], "raycastTarget": False}})
+    s.node("Logo", path, components={"UiRect": rect([0.5, 0.5], [0, 170], [300, 300]),
+                                     "Image": {"sprite": FE + "logo.png", "preserveAspect": True,
+                                               "raycastTarget": False}})
+    text(s, "Title", path, "Loading...", [0.5, 0.5], [0, -60], [800, 90], 60.0)
+    s.node("BarBack", path, components={"UiRect": rect([0.5, 0.5], [0, -170], [1000, 56]),
+                                        "Image": {"sprite": GAME + "bar_back.png", "raycastTarget": False}})
+    s.node("Bar", path, components={"UiRect": rect([0.5, 0.5], [0, -170], [988, 44]),
+                                    "Image": {"sprite": GAME + "bar_fill.png", "fillMethod": "Horizontal",
+                                              "fillOrigin": "Left", "fillAmount": 0.0, "raycastTarget": False}})
+    return path
+
+
+def splash():
+    s = Scene(["The first scene of the game: the one-time consent, then a loading bar that fills in",
+               "one-second steps before the main menu. Generated by tools/scenes/make_frontend_scenes.py."])
+    # No ad controllers here: nothing may ask for an ad before the player has agreed.
+    common_head(s, ads=False, comment_assets="The run-long registry starts here: the agree button's click needs it.")
+    flat_camera(s)
+    s.node("SplashManager", components={"SplashManager": {
+        "userConsentPanel": "Canvas/UserConsentPanel",
+        "loadingPanel": "Canvas/LoadingPanel",
+        "loadingBar": "Canvas/LoadingPanel/Bar"}})
+    canvas(s)
+    backdrop(s)
+    p = dim_panel(s, "UserConsentPanel", "Before you play", (1240, 760), active=True,
+                  comment="Consent panel: shown until the player agrees.")
+    text(s, "Body", p,
+         "Stuntline is free to play because it shows ads. To choose and count them, our ad partners may "
+         "use an identifier of this device. Please read our privacy policy, then tap \"I agree\" to play.",
+         [0.5, 0.5], [0, 40], [1060, 330], 40.0, [0.92, 0.94, 1, 1], "MiddleCenter")
+    text_button(s, "PrivacyPolicyButton", p, "Privacy Policy", [0.5, 0.5], [-260, -250],
+                [call("SplashManager", "SplashManager", "PrivacyPolicy")], face="button_blue", size=(460, 130))
+    text_button(s, "AgreeButton", p, "I Agree", [0.5, 0.5], [260, -250],
+                [call("SplashManager", "SplashManager", "UserAgree")], face="button_green", size=(460, 130))
+    loading_panel(s, "LoadingPanel")
+    s.write("scenes", "Splash.toml")
+
+
+def main_menu():
+    s = Scene(["The main menu: play, rate us, more games, a how-to-play panel, the exit confirmation on",
+               "the back key and the loading panel. Generated by tools/scenes/make_frontend_scenes.py."])
+    common_head(s, ads=True, comment_assets="A registry of its own so that the scene can be started alone.")
+    flat_camera(s)
+    s.node("MainMenuManager", components={"MainMenuManager": {
+        "exitPanel": "Canvas/ExitPanel",
+        "loadingPanel": "Canvas/LoadingPanel",
+        "loadingBar": "Canvas/LoadingPanel/Bar"}})
+    s.node("UIManager", comment="Shows and hides the how-to-play panel.",
+           components={"UIManager": {"panelMenu": "Canvas/HowToPlayPanel"}})
+    canvas(s)
+    backdrop(s)
+    # The top strip stays free for the banner.
+    s.node("Logo", "Canvas", components={"UiRect": rect([0.5, 1], [0, -330], [300, 300]),
+                                         "Image": {"sprite": FE + "logo.png", "preserveAspect": True}})
+    text(s, "Title", "Canvas", "STUNTLINE", [0.5, 1], [0, -540], [1200, 130], 120.0, GOLDEN)
+    icon_button(s, "PlayButton", "Canvas", FE + "play.png", [0.5, 0], [0, 250], [240, 240],
+                [call("MainMenuManager", "MainMenuManager", "Play")], "Play")
+    icon_button(s, "RateUsButton", "Canvas", FE + "rate.png", [0.5, 0], [-420, 210], [160, 160],
+                [call("MainMenuManager", "MainMenuManager", "RateUs")], "Rate us")
+    icon_button(s, "MoreGamesButton", "Canvas", FE + "more.png", [0.5, 0], [420, 210], [160, 160],
+                [call("MainMenuManager", "MainMenuManager", "MoreGames")], "More games")
+    icon_button(s, "HowToPlayButton", "Canvas", FE + "info.png", [0, 0], [110, 110], [120, 120],
+                [call("UIManager", "UIManager", "ShowMenu")])
+
+    # Active as built: its UIManager hides it when the scene is created.
+    p = dim_panel(s, "HowToPlayPanel", "How to play", (1240, 780), active=True)
+    text(s, "Body", p,
+         "Drive over ramps and loops to the finish. Steer with the on-screen buttons or the wheel "
+         "(choose in the settings), or with the arrow keys. Pass the checkpoints: after a fall, a video "
+         "puts you back at the last one. Each new level pays coins; spend them on faster cars.",
+         [0.5, 0.5], [0, 20], [1080, 400], 38.0, [0.92, 0.94, 1, 1])
+    text_button(s, "CloseButton", p, "Got it", [0.5, 0.5], [0, -290],
+                [call("UIManager", "UIManager", "HideMenu")], face="button_green")
+
+    p = dim_panel(s, "ExitPanel", "Leaving so soon?", (1000, 620), comment="Exit confirmation: the back key.")
+    text(s, "Question", p, "Do you want to quit the game?", [0.5, 0.5], [0, 40], [880, 120], 46.0)
+    text_button(s, "YesButton", p, "Yes", [0.5, 0.5], [-220, -180],
+                [call("MainMenuManager", "MainMenuManager", "YesQuitGame")], face="button_red", size=(360, 130))
+    text_button(s, "NoButton", p, "No", [0.5, 0.5], [220, -180],
+                [call("MainMenuManager", "MainMenuManager", "NoStayInGame")], face="button_green", size=(360, 130))
+    loading_panel(s, "LoadingPanel")
+    s.write("scenes", "MainMenu.toml")
+
+
+def levels():
+    s = Scene(["Level selection: 15 level buttons in level order (each with its lock overlay as its",
+               "first child), the back button and the loading screen.",
+               "Generated by tools/scenes/make_frontend_scenes.py."])
+    common_head(s, ads=True, comment_assets="A registry of its own so that the scene can be started alone.")
+    flat_camera(s)
+    s.node("LevelManager", components={"LevelManager": {
+        "loadingBar": "Canvas/LoadingScreen/Bar",
+        "loadingScreen": "Canvas/LoadingScreen",
+        "levelsParent": "Canvas/LevelButtons",
+        "levelParentCount": LEVELS}})
+    canvas(s)
+    backdrop(s)
+    text(s, "Title", "Canvas", "Select a level", [0.5, 1], [0, -110], [1200, 120], 88.0, GOLDEN)
+    icon_button(s, "BackButton", "Canvas", FE + "back.png", [0, 1], [110, -110], [130, 130],
+                [call("LevelManager", "LevelManager", "BackToMainMenu")])
+    grid = s.node("LevelButtons", "Canvas", comment="Button n plays level n; only the first is open as built.",
+                  components={"UiRect": rect([0.5, 0.5], [0, -50], [1500, 780])})
+    cols, tile, gap = 5, 200, 90
+    for n in range(LEVELS):
+        row, col = divmod(n, cols)
+        x = (col - (cols - 1) / 2) * (tile + gap)
+        y = (1 - row) * (tile + gap * 0.5 + 20)
+        b = s.node(f"Level{n:02d}", grid, components={
+            "UiRect": rect([0.5, 0.5], [x, y], [tile, tile]),
+            "Image": {"sprite": FE + "level_tile.png"},
+            "Button": {"interactable": n == 0,
+                       "onClick": [call("LevelManager", "LevelManager", "PlayLevel", n)]}})
+        # First child: the lock overlay, drawn over the tile and under the number.
+        s.node("Lock", b, active=n != 0, components={
+            "UiRect": FULL, "Image": {"sprite": FE + "lock.png", "raycastTarget": False}})
+        text(s, "Number", b, str(n + 1), [0.5, 0.5], [0, 34], [tile, 110], 84.0)
+    loading_panel(s, "LoadingScreen")
+    s.write("scenes", "Levels.toml")
+
+
+def car_table():
+    with open(os.path.join(ROOT, "content", "prefabs", "GameAssets.toml"), "rb") as f:
+        prefab = tomllib.load(f)
+    for node in prefab["node"]:
+        table = node.get("components", {}).get("GameAssets", {}).get("carDataArray")
+        if table is not None:
+            return table
+    raise SystemExit("content/prefabs/GameAssets.toml has no carDataArray")
+
+
+def showroom_car_prefab():
+    """A car model for the stand, in the gameplay cars' shapes and materials (no physics)."""
+    s = Scene(["A car on the showroom stand: body, cabin and wheels, no physics. Instances pick the",
+               "body's material (materials/game/carN.toml). Generated by tools/scenes/make_frontend_scenes.py."])
+    s.node("ShowroomCar")
+    mr = lambda mesh, mat: {"MeshRenderer": {"mesh": mesh, "material": mat}}  # noqa: E731
+    s.node("Body", "ShowroomCar", position=[0, 0.6, 0], scale=[1.8, 0.55, 4.0],
+           components=mr("builtin:box", "materials/game/car0.toml"))
+    s.node("Cabin", "ShowroomCar", position=[0, 1.05, -0.3], scale=[1.5, 0.45, 2.0],
+           components=mr("builtin:box", "materials/game/glass.toml"))
+    for name, x, z in (("WheelFL", -0.8, 1.3), ("WheelFR", 0.8, 1.3), ("WheelRL", -0.8, -1.3), ("WheelRR", 0.8, -1.3)):
+        s.node(name, "ShowroomCar", position=[x, 0.35, z], rotation=[0, 0, 90], scale=[0.7, 0.3, 0.7],
+               components=mr("builtin:cylinder", "materials/game/tyre.toml"))
+    os.makedirs(os.path.join(ROOT, "content", "prefabs", "frontend"), exist_ok=True)
+    s.write("prefabs", "frontend", "ShowroomCar.toml")
+
+
+def stat_row(s, parent, name, label, icon, y, value):
+    row = s.node(name, parent, components={"UiRect": rect([0.5, 0.5], [0, y], [600, 80])})
+    s.node("Icon", row, components={"UiRect": rect([0, 0.5], [36, 0], [60, 60]),
+                                    "Image": {"sprite": FE + icon, "raycastTarget": False}})
+    text(s, "Label", row, label, [0, 0.5], [170, 0], [200, 60], 34.0, align="MiddleLeft")
+    s.node("BarBack", row, components={"UiRect": rect([1, 0.5], [-170, 0], [320, 36]),
+                                       "Image": {"sprite": GAME + "bar_back.png", "raycastTarget": False}})
+    return s.node("Bar", row, components={"UiRect": rect([1, 0.5], [-170, 0], [312, 28]),
+                                          "Image": {"sprite": GAME + "bar_fill.png", "fillMethod": "Horizontal",
+                                                    "fillOrigin": "Left", "fillAmount": value / 100.0,
+                                                    "raycastTarget": False}})
+
+
+def player_selection():
+    cars = car_table()
+    car0 = cars[0]
+    s = Scene(["The car showroom: one car on the turning stand at a time, the arrows, its stat bars and",
+               "price, the coin counter, buying, coins for a video, and the way on to level selection.",
+               "Built in the state for car 0. Generated by tools/scenes/make_frontend_scenes.py."])
+    common_head(s, ads=True, comment_assets="A registry of its own so that the scene can be started alone.")
+    s.node("RenderSettings", components={"RenderSettings": {"ambientColor": [0.55, 0.6, 0.75, 1],
+                                                            "ambientIntensity": 0.55}})
+    s.node("Sun", rotation=[45, -35, 0], components={"Light": {"intensity": 1.2, "color": [1, 0.97, 0.92, 1]}})
+    s.node("MainCamera", tag="MainCamera", position=[0, 4.2, -12.5], rotation=[14, 0, 0], components={
+        "Camera": {"clearFlags": "SolidColor", "backgroundColor": [0.09, 0.1, 0.16, 1], "fieldOfView": 42.0},
+        "AudioListener": {}})
+    floor = {"MeshRenderer": {"mesh": "builtin:plane", "material": "materials/frontend/showroom_floor.toml"}}
+    s.node("Floor", position=[0, 0, 0], scale=[6, 1, 6], components=floor)
+    s.node("BackWall", position=[0, 6, 14], scale=[60, 12, 0.5], components={
+        "MeshRenderer": {"mesh": "builtin:box", "material": "materials/frontend/showroom_wall.toml"}})
+    s.node("Stand", position=[0, 0.12, 0], comment="The stand turns slowly; the cars stand on its top.",
+           components={"Turntable": {"degreesPerSecond": 18.0}})
+    s.node("Plinth", "Stand", scale=[7.2, 0.24, 7.2], components={
+        "MeshRenderer": {"mesh": "builtin:cylinder", "material": "materials/frontend/showroom_stand.toml"}})
+    s.node("Rim", "Stand", position=[0, -0.04, 0], scale=[7.5, 0.2, 7.5], components={
+        "MeshRenderer": {"mesh": "builtin:cylinder", "material": "materials/frontend/showroom_rim.toml"}})
+    s.node("Cars", "Stand", position=[0, 0.12, 0], rotation=[0, 35, 0],
+           comment="One model per row of the car table, in table order; only car 0 shows as built.")
+    for i in range(len(cars)):
+        s.node(f"Car{i}", "Stand/Cars", prefab="prefabs/frontend/ShowroomCar.toml", active=i == 0,
+               overrides={"Body": {"components.MeshRenderer.material": f"materials/game/car{i}.toml"}})
+
+    s.node("PlayerSelectionManager", components={"PlayerSelectionManager": {
+        "playerModels": [f"Stand/Cars/Car{i}" for i in range(len(cars))],
+        "successPanel": "Canvas/SuccessPanel",
+        "notEnoughCoinsPanel": "Canvas/NotEnoughCoinsPanel",
+        "leftButton": "Canvas/LeftButton",
+        "rightButton": "Canvas/RightButton",
+        "selectButton": "Canvas/SelectButton",
+        "speedBar": "Canvas/Stats/Speed/Bar",
+        "handleBar": "Canvas/Stats/Handling/Bar",
+        "AccelBar": "Canvas/Stats/Acceleration/Bar",
+        "coins": "Canvas/CoinsBar/CoinsValue",
+        "boughtButton": "Canvas/BuyButton"}})
+
+    canvas(s)
+    m = "PlayerSelectionManager"
+    icon_button(s, "BackButton", "Canvas", FE + "back.png", [0, 1], [110, -110], [130, 130],
+                [call(m, m, "LoadMenuScene")])
+    text(s, "Title", "Canvas", "Choose your car", [0.5, 1], [0, -100], [1000, 110], 76.0, GOLDEN)
+    bar = s.node("CoinsBar", "Canvas", components={"UiRect": rect([1, 1], [-330, -100], [420, 110]),
+                                                   "Image": {"color": [0, 0, 0, 0.45]}})
+    s.node("CoinIcon", bar, components={"UiRect": rect([0, 0.5], [60, 0], [76, 76]),
+                                        "Image": {"sprite": GAME + "coin.png", "raycastTarget": False}})
+    text(s, "CoinsValue", bar, "0", [0, 0.5], [250, 0], [260, 90], 56.0, GOLDEN, "MiddleLeft")
+    icon_button(s, "CoinsVideoButton", "Canvas", FE + "video_coins.png", [1, 1], [-60, -100], [110, 110],
+                [call(m, m, "RewardCoin")])
+    text(s, "CoinsVideoLabel", "Canvas", "+500", [1, 1], [-60, -180], [160, 44], 32.0, GOLDEN)
+    # Left hidden at car 0; right shown while there is a car to its right.
+    s.node("LeftButton", "Canvas", active=False, components={
+        "UiRect": rect([0, 0.5], [150, 60], [140, 200]),
+        "Image": {"sprite": FE + "arrow_left.png", "preserveAspect": True},
+        "Button": {"onClick": [call(m, m, "Left")]}})
+    s.node("RightButton", "Canvas", active=len(cars) > 1, components={
+        "UiRect": rect([1, 0.5], [-150, 60], [140, 200]),
+        "Image": {"sprite": FE + "arrow_right.png", "preserveAspect": True},
+        "Button": {"onClick": [call(m, m, "Right")]}})
+
+    stats = s.node("Stats", "Canvas", components={"UiRect": rect([0, 0], [380, 190], [660, 300]),
+                                                  "Image": {"color": [0, 0, 0, 0.45]}})
+    stat_row(s, stats, "Speed", "Speed", "stat_speed.png", 90, car0["speed"])
+    stat_row(s, stats, "Handling", "Handling", "stat_handling.png", 0, car0["handling"])
+    stat_row(s, stats, "Acceleration", "Accel.", "stat_accel.png", -90, car0["accel"])
+
+    text_button(s, "SelectButton", "Canvas", "Select", [1, 0], [-330, 120], [call(m, m, "LoadLevelScene")],
+                face="button_green", size=(440, 140), font_size=52.0, interactable=bool(car0["isBought"]))
+    # The buy button: its first text label is the price.
+    buy = s.node("BuyButton", "Canvas", active=not car0["isBought"], components={
+        "UiRect": rect([1, 0], [-330, 290], [440, 140]),
+        "Image": {"sprite": FE + "button_orange.png"},
+        "Button": {"onClick": [call(m, m, "BuyItem")]}})
+    s.node("CoinIcon", buy, components={"UiRect": rect([0, 0.5], [80, 4], [70, 70]),
+                                        "Image": {"sprite": GAME + "coin.png", "raycastTarget": False}})
+    text(s, "Price", buy, str(car0["price"]), [0, 0.5], [250, 4], [240, 90], 52.0, align="MiddleLeft")
+    text(s, "Label", buy, "BUY", [1, 0.5], [-70, 4], [110, 70], 36.0, GOLDEN)
+
+    p = dim_panel(s, "SuccessPanel", "It's yours!", (1000, 600), comment="After a purchase.")
+    text(s, "Message", p, "The car is in your garage. Tap Select to take it to the track.",
+         [0.5, 0.5], [0, 20], [860, 160], 42.0)
+    text_button(s, "CloseButton", p, "Great", [0.5, 0.5], [0, -190], [call(m, m, "CloseSuccessPanel")])
+    p = dim_panel(s, "NotEnoughCoinsPanel", "Not enough coins", (1000, 600), comment="When the coins fall short.")
+    text(s, "Message", p, "Win levels or watch a video for 500 coins, then come back.",
+         [0.5, 0.5], [0, 20], [860, 160], 42.0)
+    text_button(s, "CloseButton", p, "OK", [0.5, 0.5], [0, -190], [call(m, m, "CloseNotEnoughCoinPanel")],
+                face="button_blue")
+    s.write("scenes", "PlayerSelection.toml")
+
+
+def materials():
+    d = os.path.join(ROOT, "content", "materials", "frontend")
+    os.makedirs(d, exist_ok=True)
+    for name, comment, color in (("showroom_floor", "Showroom floor.", [0.16, 0.17, 0.22, 1]),
+                                 ("showroom_wall", "Showroom back wall.", [0.12, 0.13, 0.2, 1]),
+                                 ("showroom_stand", "The turning stand.", [0.62, 0.64, 0.7, 1]),
+                                 ("showroom_rim", "The stand's rim.", [0.98, 0.58, 0.12, 1])):
+        with open(os.path.join(d, name + ".toml"), "w") as f:
+            f.write(f"# {comment}\nshader = \"Lit\"\n[properties]\n_Color = {fmt(color)}\n")
+
+
+if __name__ == "__main__":
+    materials()
+    showroom_car_prefab()
+    splash()
+    main_menu()
+    levels()
+    player_selection()
