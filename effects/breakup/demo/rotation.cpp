@@ -1,5 +1,6 @@
 #include <effects/breakup/demo/rotation.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Transform.h>
 #include <engine/core/TypeRegistry.h>
 
@@ -7,25 +8,25 @@ void rotation::Step() {
     transform().SetLocalEulerDegrees(transform().localEulerDegrees() + glm::vec3(xRotation, yRotation, zRotation));
 }
 
-sl::Routine rotation::Repeat() {
-    for (;;) {
-        Step();
-        co_await sl::WaitGameSeconds(kStepSeconds);
-    }
-}
-
 void rotation::clickOn() {
-    if (repeat_) StopCoroutine(repeat_);
-    repeat_ = StartCoroutine(Repeat());
+    repeating_ = true;
+    Step();
+    nextStep_ = engine().time().time() + kStepSeconds;
 }
 
-void rotation::clickOff() {
-    if (repeat_) StopCoroutine(repeat_);
-    repeat_ = 0;
-}
+void rotation::clickOff() { repeating_ = false; }
 
 void rotation::OnEnable() { clickOn(); }
 void rotation::OnDisable() { clickOff(); }
+
+void rotation::OnFrame() {
+    if (!repeating_) return;
+    double now = engine().time().time();
+    while (now + 1e-7 >= nextStep_) {
+        Step();
+        nextStep_ += kStepSeconds;
+    }
+}
 
 SL_REGISTER_COMPONENT(rotation, "rotation") {
     type.Field("xRotation", &rotation::xRotation);

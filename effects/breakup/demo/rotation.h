@@ -1,6 +1,7 @@
 #pragma once
 // Turns its own object by a fixed step every 0.0167 s of game time while enabled, or after
-// clickOn() until clickOff().
+// clickOn() until clickOff(). Steps keep to that beat whatever the frame rate: a slow frame makes
+// up for the steps it missed.
 #include <engine/core/Component.h>
 
 class rotation : public sl::Component {
@@ -13,12 +14,13 @@ public:
     void clickOn();
     void clickOff();
     void Step();
-    bool repeating() const { return repeat_ != 0; }
+    bool repeating() const { return repeating_; }
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnFrame() override;
 
 private:
-    sl::Routine Repeat();
-    sl::RoutineId repeat_ = 0;
+    bool repeating_ = false;
+    double nextStep_ = 0.0;
 };
