@@ -160,7 +160,7 @@ CarInput CarController::GatherInput() const {
         in.throttle += keys.GetAxis("Vertical");
         in.throttle += keys.GetPadAxis(PadAxis::RightTrigger) - keys.GetPadAxis(PadAxis::LeftTrigger);
         in.handbrake = in.handbrake || keys.GetKey(Key::Space) || keys.GetPadButton(PadButton::RightShoulder);
-        const CarInput& screen = CarControls::onScreen();
+        const CarInput screen = CarControls::onScreen();
         in.throttle += screen.throttle;
         in.steer += screen.steer;
         in.brake = std::max(in.brake, screen.brake);

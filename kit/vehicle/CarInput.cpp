@@ -1,14 +1,35 @@
 #include <kit/vehicle/CarInput.h>
 
+#include <algorithm>
+
+#include <kit/vehicle/DriveButton.h>
+#include <kit/vehicle/SteeringWheel.h>
+
 namespace sl::vehicle {
 
 namespace {
 ControlMode gMode = ControlMode::TouchButtons;
-CarInput gOnScreen;
 }  // namespace
 
 ControlMode CarControls::mode() { return gMode; }
 void CarControls::SetMode(ControlMode mode) { gMode = mode; }
-CarInput& CarControls::onScreen() { return gOnScreen; }
+
+CarInput CarControls::onScreen() {
+    CarInput in;
+    for (const DriveButton* b : DriveButton::OnScreen()) {
+        if (!b->held()) continue;
+        switch (b->action) {
+            case DriveAction::Throttle: in.throttle += 1.0f; break;
+            case DriveAction::Brake: in.throttle -= 1.0f; break;  // brakes, then reverses once stopped
+            case DriveAction::Left: in.steer -= 1.0f; break;
+            case DriveAction::Right: in.steer += 1.0f; break;
+            case DriveAction::Handbrake: in.handbrake = true; break;
+        }
+    }
+    for (const SteeringWheel* w : SteeringWheel::OnScreen()) in.steer += w->steer();
+    in.throttle = std::clamp(in.throttle, -1.0f, 1.0f);
+    in.steer = std::clamp(in.steer, -1.0f, 1.0f);
+    return in;
+}
 
 }  // namespace sl::vehicle

@@ -17,8 +17,9 @@ class CarControls {
 public:
     static ControlMode mode();
     static void SetMode(ControlMode mode);
-    // What the on-screen controls hold this frame; every player-driven car reads it.
-    static CarInput& onScreen();
+    // What the on-screen controls (DriveButtons, SteeringWheels) hold now; every player-driven
+    // car adds it to its keys and gamepad.
+    static CarInput onScreen();
 };
 
 }  // namespace sl::vehicle
