@@ -1,6 +1,7 @@
 #include <engine/physics/MeshCollider.h>
 
 #include <engine/core/TypeRegistry.h>
+#include <engine/render/Mesh.h>
 
 namespace sl {
 
@@ -24,15 +25,22 @@ ShapeDesc MeshCollider::Describe() const {
     ShapeDesc d;
     d.kind = ShapeKind::Mesh;
     d.convex = convex;
-    d.meshVersion = version_;
-    d.vertices = &vertices_;
-    d.indices = &indices_;
+    if (mesh) {
+        d.meshVersion = (version_ << 40) ^ mesh->version();
+        d.vertices = &mesh->positions;
+        d.indices = &mesh->indices;
+    } else {
+        d.meshVersion = version_;
+        d.vertices = &vertices_;
+        d.indices = &indices_;
+    }
     return d;
 }
 
 SL_REGISTER_COMPONENT(MeshCollider, "MeshCollider") {
     type.Base<Collider>();
     type.Field("convex", &MeshCollider::convex);
+    type.Field("mesh", &MeshCollider::mesh);
     type.Property("vertices", &MeshCollider::vertices, &MeshCollider::SetVertices);
     type.Property("indices", &MeshCollider::indices, &MeshCollider::SetIndices);
 }

@@ -58,6 +58,8 @@ public:
     glm::vec3 GetPointVelocity(const glm::vec3& worldPoint) const;
 
     void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
+    // An instantaneous push, N·s: the velocity changes by impulse / mass at once.
+    void AddImpulse(const glm::vec3& impulse) { AddForce(impulse, ForceMode::Impulse); }
     void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
     void AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint,
                             ForceMode mode = ForceMode::Force);

@@ -5,6 +5,7 @@
 #include <engine/physics/CapsuleCollider.h>
 #include <engine/physics/MeshCollider.h>
 #include <engine/physics/Physics.h>
+#include <engine/render/Mesh.h>
 
 #include "PhysicsWorld.h"
 
@@ -134,6 +135,26 @@ TEST_F(RaycastTest, MeshColliderIsHitOnItsTriangles) {
     ASSERT_TRUE(Physics::Raycast({4, 20, 0}, {0, -1, 0}, 40.0f, Physics::kAllLayers, &hit));
     EXPECT_NEAR(hit.point.y, 1.0f + 0.25f * 4.0f, 1e-3f);  // slope 0.25 per world unit after scaling x by 2
     EXPECT_FALSE(Physics::Raycast({12, 20, 0}, {0, -1, 0}, 40.0f)) << "past the edge";
+}
+
+TEST_F(RaycastTest, MeshColliderTakesARenderMesh) {
+    std::shared_ptr<Mesh> wedge = Mesh::Builtin("wedge");  // a unit ramp rising along +z
+    ASSERT_NE(wedge, nullptr);
+    Object* o = world.engine().CreateObject("Ramp");
+    o->transform().SetLocalScale({4, 2, 10});
+    o->AddComponent<MeshCollider>()->mesh = wedge;
+    RaycastHit low, high;
+    ASSERT_TRUE(Physics::Raycast({0, 10, -3}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &low));
+    ASSERT_TRUE(Physics::Raycast({0, 10, 3}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &high));
+    // The slope runs from the bottom of the back to the top of the front.
+    const Bounds& b = wedge->bounds();
+    auto surface = [&](float worldZ) {
+        float share = (worldZ / 10.0f - b.min.z) / b.size().z;
+        return 2.0f * (b.min.y + share * b.size().y);
+    };
+    EXPECT_NEAR(low.point.y, surface(-3.0f), 1e-3f);
+    EXPECT_NEAR(high.point.y, surface(3.0f), 1e-3f);
+    EXPECT_GT(high.point.y, low.point.y + 1.0f) << "higher up the ramp";
 }
 
 TEST_F(RaycastTest, MeshWithBrokenIndicesIsLoadedWithoutTheBadTriangles) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <engine/core/TypeRegistry.h>
+#include <engine/input/Input.h>
+#include <engine/input/InputSystem.h>
 #include <engine/physics/RaycastVehicle.h>
 
 #include "TestCourse.h"
@@ -130,6 +132,34 @@ TEST_F(CarControllerTest, WheelObjectsFollowTheSimulatedWheelsAndSpin) {
     EXPECT_GT(fl.steering, 0.05f) << "steered right";
     glm::quat expected = fl.rotation * restLeft;
     EXPECT_NEAR(std::abs(glm::dot(car.wheels[0]->transform().rotation(), expected)), 1.0f, 1e-4f);
+}
+
+TEST_F(CarControllerTest, KeysDriveThePlayerCarAndOthersIgnoreThem) {
+    Input& keys = Input::Current();
+    InputSystem input(world.engine());
+    world.engine().AddSystem(&input);
+    TestCar other = BuildCar(world, CarSettings{}, {10, 0.6f, 0}, 0.0f, "Other");
+    car.controller->playerInput = true;
+    Settle();
+
+    keys.KeyDown(Key::W);
+    keys.KeyDown(Key::D);
+    world.Simulate(2.0);
+    EXPECT_GT(car.position().z, 3.0f) << "W drives ahead";
+    EXPECT_GT(car.position().x, 0.3f) << "D steers right";
+    EXPECT_NEAR(other.position().z, 0.0f, 0.01f) << "a car without player input stays";
+    keys.KeyDown(Key::Space);
+    world.Simulate(0.1);
+    EXPECT_TRUE(car.controller->appliedInput().handbrake);
+    keys.KeyUp(Key::W);
+    keys.KeyUp(Key::D);
+    keys.KeyUp(Key::Space);
+    world.Simulate(0.5);
+    EXPECT_EQ(car.controller->appliedInput().throttle, 0.0f);
+    EXPECT_FALSE(car.controller->appliedInput().handbrake);
+    EXPECT_EQ(vehicle::CarController::Player(), car.controller);
+    world.engine().RemoveSystem(&input);
+    keys.Reset();
 }
 
 TEST_F(CarControllerTest, DriveForHoldsTheInputForItsTime) {
