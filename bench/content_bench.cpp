@@ -4,6 +4,8 @@
 //   /usr/bin/time -v build/release/bench/content_bench --benchmark_filter=LoadNow   (peak memory)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,6 +134,31 @@ void BM_LoadNowScene5000(benchmark::State& state) {
     state.counters["nodes"] = big.nodes;
 }
 BENCHMARK(BM_LoadNowScene5000)->Unit(benchmark::kMillisecond);
+
+// An asynchronous load's preparation in 4 ms slices, as the scene manager runs it: the longest
+// slice shows whether a frame would stall.
+void BM_AsyncSlicesScene5000(benchmark::State& state) {
+    sl::SetLogPrinting(false);
+    BigScene& big = Scene();
+    sl::Assets::Shared().SetRoot(big.root);
+    double longest = 0.0;
+    size_t slices = 0;
+    for (auto _ : state) {
+        auto plan = sl::SceneFilePlan::FromFile(big.root / "scenes/Big.toml");
+        for (;;) {
+            auto start = std::chrono::steady_clock::now();
+            auto step = plan->Step(0.004);
+            std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+            longest = std::max(longest, spent.count());
+            ++slices;
+            if (!step) state.SkipWithError(step.error().c_str());
+            if (!step || step.value() >= 1.0f) break;
+        }
+    }
+    state.counters["longest_slice_ms"] = longest * 1000.0;
+    state.counters["slices_per_load"] = static_cast<double>(slices) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AsyncSlicesScene5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

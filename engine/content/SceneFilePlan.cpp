@@ -221,12 +221,13 @@ struct SceneFilePlan::Impl {
             case Phase::Open: return 0.0f;
             case Phase::Expand: {
                 size_t total = reader ? reader->sectionCount() : 0;
-                return 0.05f + 0.25f * (total ? static_cast<float>(reader->expandedCount()) / static_cast<float>(total) : 1.0f);
+                // Parsing happens here, section by section: most of a load's time.
+                return 0.05f + 0.75f * (total ? static_cast<float>(reader->expandedCount()) / static_cast<float>(total) : 1.0f);
             }
             case Phase::Check: {
                 size_t total = model.nodes.size();
                 // Short of 1 until the last node is checked.
-                return std::min(0.99f, 0.3f + 0.7f * (total ? static_cast<float>(checked) / static_cast<float>(total) : 1.0f));
+                return std::min(0.99f, 0.8f + 0.2f * (total ? static_cast<float>(checked) / static_cast<float>(total) : 1.0f));
             }
             case Phase::Ready: return 1.0f;
             case Phase::Failed: return 0.0f;
