@@ -1,0 +1,210 @@
+// The gameplay scene's frame cost with the car driving level 0 (the frame, physics and render
+// submission apart), heap allocations per frame once the level runs, and the scene's load time
+// (the whole load, and the longest frame of the asynchronous load).
+//   build/release/bench/game_bench
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include <engine/app/Platform.h>
+#include <engine/audio/AudioSystem.h>
+#include <engine/content/FileSceneSource.h>
+#include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+#include <engine/input/InputSystem.h>
+#include <engine/physics/PhysicsSystem.h>
+#include <engine/render/RenderSystem.h>
+#include <engine/store/Store.h>
+#include <engine/ui/UiSystem.h>
+#include <game/GameAutopilot.h>
+#include <game/GameManager.h>
+#include <kit/adsdk/SimulatedAdNetworks.h>
+#include <kit/vehicle/Autopilot.h>
+
+#include "AllocationCounter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Two systems around the physics system: the time between them is the simulation's own.
+struct Stopwatch {
+    Clock::time_point started;
+    double seconds = 0.0;
+    uint64_t allocations = 0;
+    uint64_t allocationsAtStart = 0;
+};
+struct StopwatchStart final : sl::EngineSystem {
+    explicit StopwatchStart(Stopwatch& w) : watch(w) {}
+    void OnPhysicsStep(float) override {
+        watch.allocationsAtStart = sl::bench::AllocationCount();
+        watch.started = Clock::now();
+    }
+    Stopwatch& watch;
+};
+struct StopwatchStop final : sl::EngineSystem {
+    explicit StopwatchStop(Stopwatch& w) : watch(w) {}
+    void OnPhysicsStep(float) override {
+        watch.seconds += Seconds(watch.started, Clock::now());
+        watch.allocations += sl::bench::AllocationCount() - watch.allocationsAtStart;
+    }
+    Stopwatch& watch;
+};
+
+// The executable's headless set of systems (null renderer, silent audio), offline.
+struct World {
+    World() {
+        sl::SetLogPrinting(false);
+        sl::Assets::Shared().SetRoot(std::string(STUNTLINE_SOURCE_DIR) + "/content");
+        sl::Platform::SetReachabilityOverride(sl::InternetReachability::NotReachable);
+        sl::Store::SetCurrent(store.get());
+        engine = std::make_unique<sl::Engine>();
+        input = std::make_unique<sl::InputSystem>(*engine);
+        ui = std::make_unique<sl::ui::UiSystem>(*engine);
+        sl::RenderSystemDesc desc;
+        desc.backend = sl::RenderBackendKind::Null;
+        render = std::move(sl::RenderSystem::Create(*engine, desc).value());
+        sl::AudioSettings audioSettings;
+        audioSettings.backend = sl::AudioBackendKind::Silent;
+        audio = std::make_unique<sl::AudioSystem>(*engine, audioSettings);
+        engine->AddSystem(&physicsStart);
+        physics = std::make_unique<sl::PhysicsSystem>(*engine);
+        engine->AddSystem(&physicsStop);
+        ads = std::make_unique<sl::adsdk::SimulatedAdNetworks>(*engine, sl::adsdk::AdSettings{});
+        engine->scenes().AddSource(sl::MakeFileSceneSource(std::string(STUNTLINE_SOURCE_DIR) + "/content/scenes"));
+    }
+    ~World() {
+        engine->DestroyAllObjects();
+        engine->RemoveSystem(&physicsStart);
+        engine->RemoveSystem(&physicsStop);
+        ads.reset();
+        physics.reset();
+        audio.reset();
+        render.reset();
+        ui.reset();
+        input.reset();
+        engine.reset();
+        sl::Store::SetCurrent(nullptr);
+    }
+    // Level 0 with the autopilot on, past the first second.
+    void StartDriving() {
+        (void)engine->scenes().LoadNow("GamePlay");
+        engine->RunFrames(2);
+        SetGameAutopilot(true);
+        engine->RunFrames(60);
+    }
+    // Back to the start once the car has crossed the finish, so that it keeps driving the course.
+    void KeepDriving() {
+        GameManager* gm = GameManager::instance.get();
+        if (!gm || gm->currentState == GameState::Playing) return;
+        sl::Object* car = gm->car();
+        sl::Object* start = gm->LevelsStartPosition[0].get();
+        car->transform().SetPositionAndRotation(start->transform().position(), start->transform().rotation());
+        gm->currentState = GameState::Playing;
+        gm->SetCarControllerEnabled(true);
+        if (auto* pilot = car->GetComponent<sl::vehicle::Autopilot>()) pilot->Restart();
+    }
+
+    std::unique_ptr<sl::Store> store = sl::Store::OpenInMemory();
+    Stopwatch physicsWatch;
+    StopwatchStart physicsStart{physicsWatch};
+    StopwatchStop physicsStop{physicsWatch};
+    std::unique_ptr<sl::Engine> engine;
+    std::unique_ptr<sl::InputSystem> input;
+    std::unique_ptr<sl::ui::UiSystem> ui;
+    std::unique_ptr<sl::RenderSystem> render;
+    std::unique_ptr<sl::AudioSystem> audio;
+    std::unique_ptr<sl::PhysicsSystem> physics;
+    std::unique_ptr<sl::adsdk::SimulatedAdNetworks> ads;
+};
+
+// One frame of level 0 with the car driving. Counters: physics and render submission per frame;
+// "rest" is everything else: the game's components, the vehicle kit, UI layout, audio and the
+// engine's dispatch.
+void BM_GamePlayFrame(benchmark::State& state) {
+    World w;
+    w.StartDriving();
+    double submission = 0.0, total = 0.0;
+    uint64_t frames = 0;
+    w.physicsWatch = {};
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.KeepDriving();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        w.engine->RunFrame(1.0 / 60.0);
+        auto t1 = Clock::now();
+        total += Seconds(t0, t1);
+        submission += w.render->stats().submissionSeconds;
+        ++frames;
+    }
+    double n = static_cast<double>(frames);
+    double physics = w.physicsWatch.seconds;
+    state.counters["frame_us"] = total / n * 1e6;
+    state.counters["physics_us"] = physics / n * 1e6;
+    state.counters["render_submission_us"] = submission / n * 1e6;
+    state.counters["game_and_rest_us"] = (total - physics - submission) / n * 1e6;
+    state.counters["game_and_physics_us"] = (total - submission) / n * 1e6;
+}
+BENCHMARK(BM_GamePlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
+    World w;
+    w.StartDriving();
+    w.engine->RunFrames(120);
+    w.physicsWatch = {};
+    uint64_t allocations = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.KeepDriving();
+        uint64_t before = sl::bench::AllocationCount();
+        state.ResumeTiming();
+        w.engine->RunFrame(1.0 / 60.0);
+        state.PauseTiming();
+        allocations += sl::bench::AllocationCount() - before;
+        ++frames;
+        state.ResumeTiming();
+    }
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["physics_allocations_per_frame"] =
+        static_cast<double>(w.physicsWatch.allocations) / static_cast<double>(frames);
+}
+BENCHMARK(BM_GamePlayAllocationsPerFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
+// The whole load at once (start-up), then an asynchronous reload from the running scene frame by
+// frame, as the replay button does it.
+void BM_GamePlayLoad(benchmark::State& state) {
+    World w;
+    double syncTotal = 0.0, asyncTotal = 0.0, longestFrame = 0.0;
+    int loads = 0, frames = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        (void)w.engine->scenes().LoadNow("GamePlay");
+        w.engine->RunFrame(1.0 / 60.0);  // the first frame: first-frame calls, the sky
+        syncTotal += Seconds(t0, Clock::now());
+        w.engine->RunFrames(5);
+        auto load = w.engine->scenes().LoadSceneAsync("GamePlay");
+        auto a0 = Clock::now();
+        while (!load->isDone() && !load->failed()) {
+            auto f0 = Clock::now();
+            w.engine->RunFrame(1.0 / 60.0);
+            longestFrame = std::max(longestFrame, Seconds(f0, Clock::now()));
+            ++frames;
+        }
+        asyncTotal += Seconds(a0, Clock::now());
+        ++loads;
+    }
+    state.counters["load_ms"] = syncTotal / loads * 1e3;
+    state.counters["async_load_ms"] = asyncTotal / loads * 1e3;
+    state.counters["async_frames"] = static_cast<double>(frames) / loads;
+    state.counters["longest_async_frame_ms"] = longestFrame * 1e3;
+}
+BENCHMARK(BM_GamePlayLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
