@@ -22,6 +22,8 @@ public:
     void PlayLevel(int i);
     void BackToMainMenu();
     sl::Routine WaitForSceneLoad();
+    // The load WaitForSceneLoad started (empty before), for the loading bar's observers.
+    const std::shared_ptr<sl::AsyncSceneLoad>& sceneLoad() const { return async_; }
     sl::Routine WaitForMenuSceneLoad();
 
 private:

@@ -25,6 +25,8 @@ public:
     void YesQuitGame();
     void NoStayInGame();
     sl::Routine WaitForSceneLoad();
+    // The load WaitForSceneLoad started (empty before), for the loading bar's observers.
+    const std::shared_ptr<sl::AsyncSceneLoad>& sceneLoad() const { return async_; }
 
 private:
     std::shared_ptr<sl::AsyncSceneLoad> async_;

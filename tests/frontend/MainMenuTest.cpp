@@ -1,0 +1,209 @@
+// The main menu: banner, exit confirmation on the back key, store links, Play behind the loading
+// bar, and the how-to-play panel of its UIManager.
+#include "FrontendWorld.h"
+
+#include <ads/AdmobAdsController.h>
+#include <ads/VideoNetAdsController.h>
+#include <engine/app/Settings.h>
+#include <frontend/FrontendLinks.h>
+#include <frontend/MainMenuManager.h>
+
+namespace fetest {
+namespace {
+
+constexpr const char* kExit = "Canvas/ExitPanel";
+constexpr const char* kLoading = "Canvas/LoadingPanel";
+
+std::string Link(const char* key) { return sl::Settings::Named("app").GetString(std::string("links.") + key); }
+
+TEST(MainMenu, AsksForTheTopBannerWhenCreatedFromConfiguredControllers) {
+    FrontendWorld w("MainMenu");
+    w.Frames(10);
+    EXPECT_EQ(w.Shown("banner"), 1);
+    // The facade found the scene's configured controllers, not blank ones made on demand.
+    const auto& ids = sl::adsdk::AdSettings::FromContent();
+    EXPECT_EQ(AdmobAdsController::Instance()->bannerAndroidID, ids.display.bannerUnitId);
+    EXPECT_EQ(VideoNetAdsController::Instance()->gameId, ids.video.gameId);
+    EXPECT_EQ(w.engine.FindComponents<AdmobAdsController>(true).size(), 1u);
+}
+
+TEST(MainMenu, RestoresNormalSpeedOnItsFirstFrame) {
+    FrontendWorld w("MainMenu");
+    w.engine.time().SetTimeScale(0.0f);  // entered from a paused game
+    w.Frames(1);
+    EXPECT_FLOAT_EQ(w.engine.time().timeScale(), 1.0f);
+}
+
+TEST(MainMenu, BackKeyHeldShowsTheExitPanelAndClicksInEveryFrame) {
+    FrontendWorld w("MainMenu");
+    w.Frames(2);
+    EXPECT_FALSE(w.Active(kExit));
+    const int before = w.Clicks();
+    sl::Input::Current().KeyDown(sl::Key::Back);
+    w.Frames(5);
+    EXPECT_TRUE(w.Active(kExit));
+    EXPECT_EQ(w.Clicks() - before, 5) << "one click per frame the key is held";
+    sl::Input::Current().KeyUp(sl::Key::Back);
+    w.Frames(5);
+    EXPECT_TRUE(w.Active(kExit));
+    EXPECT_EQ(w.Clicks() - before, 5);
+
+    // Held again while the panel is up: it stays, and clicks again.
+    sl::Input::Current().KeyDown(sl::Key::Back);
+    w.Frames(1);
+    sl::Input::Current().KeyUp(sl::Key::Back);
+    w.Frames(1);
+    EXPECT_TRUE(w.Active(kExit));
+    EXPECT_EQ(w.Clicks() - before, 6);
+
+    // No hides it, with a click; the next back key shows it again.
+    w.Press(kExit + std::string("/NoButton"));
+    w.Frames(1);
+    EXPECT_FALSE(w.Active(kExit));
+    EXPECT_EQ(w.Clicks() - before, 7);
+    sl::Input::Current().KeyDown(sl::Key::Back);
+    w.Frames(1);
+    sl::Input::Current().KeyUp(sl::Key::Back);
+    w.Frames(1);
+    EXPECT_TRUE(w.Active(kExit));
+    EXPECT_FALSE(w.engine.quitRequested());
+}
+
+TEST(MainMenu, YesQuitsTheGame) {
+    FrontendWorld w("MainMenu");
+    w.Frames(2);
+    sl::Input::Current().KeyDown(sl::Key::Back);
+    w.Frames(1);
+    sl::Input::Current().KeyUp(sl::Key::Back);
+    w.Frames(1);
+    const int before = w.Clicks();
+    w.Press(kExit + std::string("/YesButton"));
+    EXPECT_TRUE(w.engine.quitRequested());
+    w.Frames(1);
+    EXPECT_EQ(w.Clicks() - before, 1);
+}
+
+// The store links, for the identifiers the platform may report.
+struct LinkCase {
+    const char* button;
+    const char* identifier;
+    std::string (*expected)(const std::string& identifier);
+};
+
+class MainMenuLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(MainMenuLinks, OpenTheStorePages) {
+    const LinkCase& c = GetParam();
+    const std::string keep = sl::Platform::applicationIdentifier();
+    sl::Platform::SetApplicationIdentifier(c.identifier);
+    {
+        FrontendWorld w("MainMenu");
+        w.Frames(2);
+        const int before = w.Clicks();
+        w.Press(std::string("Canvas/") + c.button);
+        w.Frames(1);
+        EXPECT_EQ(sl::Platform::requestedUrls(), std::vector<std::string>{c.expected(c.identifier)});
+        EXPECT_EQ(w.Clicks() - before, 1);
+        EXPECT_EQ(w.scene(), "MainMenu");
+    }
+    sl::Platform::SetApplicationIdentifier(keep);
+}
+
+std::string RatePage(const std::string& id) { return Link("storeDetailsPrefix") + id; }
+std::string DeveloperPage(const std::string&) {
+    return Link("storeAddress") + "/store/apps/developer?id=Stuntline%20Games";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, MainMenuLinks,
+    ::testing::Values(
+        // The store page is the prefix immediately followed by the identifier.
+        LinkCase{"RateUsButton", "com.stuntline.game", &RatePage},
+        LinkCase{"RateUsButton", "org.example.other_app2", &RatePage},
+        // The developer name has a space: it is encoded so the link stays one valid address.
+        LinkCase{"MoreGamesButton", "com.stuntline.game", &DeveloperPage}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST(MainMenuLinks, SettingsHoldTheAddresses) {
+    sl::Assets::Shared().SetRoot(ContentDir());
+    const std::string prefix = Link("storeDetailsPrefix");
+    const std::string suffix = "/store/apps/details?id=";
+    ASSERT_GE(prefix.size(), suffix.size());
+    EXPECT_EQ(prefix.substr(prefix.size() - suffix.size()), suffix);
+    EXPECT_TRUE(sl::IsOpenableUrl(Link("privacyPolicy")));
+    EXPECT_TRUE(sl::IsOpenableUrl(FrontendLinks::RateUs(sl::Platform::applicationIdentifier())));
+    EXPECT_TRUE(sl::IsOpenableUrl(FrontendLinks::MoreGames()));
+}
+
+TEST(FrontendLinks, EncodeQueryValue) {
+    struct Row {
+        const char* in;
+        const char* out;
+    };
+    const Row rows[] = {
+        {"com.stuntline.game", "com.stuntline.game"},  // package names pass unchanged
+        {"A-Z_a~z.0", "A-Z_a~z.0"},                    // every unreserved character
+        {"Stuntline Games", "Stuntline%20Games"},
+        {"a&b=c#d?e/f", "a%26b%3Dc%23d%3Fe%2Ff"},  // nothing can add a parameter or a fragment
+        {"\xC3\xA9", "%C3%A9"},                     // UTF-8 bytes one by one
+        {"", ""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(EncodeQueryValue(r.in), r.out) << r.in;
+}
+
+TEST(MainMenu, PlayAsksForAnInterstitialShowsTheLoadingPanelThenTheShowroom) {
+    FrontendWorld w("MainMenu");
+    w.Frames(5);  // the controllers have loaded their ads
+    ASSERT_TRUE(AdmobAdsController::Instance()->IsInterstitialLoaded());
+    struct Seen {
+        int interstitials = -1;
+        bool loadStarted = true;
+    } seen;
+    struct Probe : sl::Component {
+        std::function<void()> onEnable;
+        void OnEnable() override { onEnable(); }
+    };
+    auto* probe = w.Get(kLoading).AddComponent<Probe>();
+    probe->onEnable = [&] {
+        seen.interstitials = w.Shown("interstitial");
+        seen.loadStarted = w.engine.scenes().loadPending();
+    };
+    w.Press("Canvas/PlayButton");
+    // The ad was asked for before the panel came up, and the load starts after it.
+    EXPECT_EQ(seen.interstitials, 1);
+    EXPECT_FALSE(seen.loadStarted);
+    EXPECT_TRUE(w.Active(kLoading));
+    EXPECT_TRUE(w.engine.scenes().loadPending());
+    w.RunUntilScene("PlayerSelection");
+    EXPECT_EQ(w.Shown("interstitial"), 1);
+}
+
+TEST(MainMenu, PlayWithoutNetworkStillLoadsTheShowroom) {
+    FrontendWorld w(FrontendWorld::Options{"MainMenu", {}, false});
+    w.Frames(5);
+    w.Press("Canvas/PlayButton");
+    EXPECT_TRUE(w.Active(kLoading));
+    w.RunUntilScene("PlayerSelection");
+    EXPECT_EQ(w.Shown("interstitial"), 0);
+    EXPECT_EQ(w.Shown("banner"), 0);
+}
+
+TEST(MainMenu, HowToPlayPanelIsHiddenAtCreationAndOpensWithoutASound) {
+    FrontendWorld w("MainMenu");
+    // Built shown; its UIManager hides it when the scene is created.
+    EXPECT_TRUE(w.Get("Canvas/HowToPlayPanel").activeSelf() == false);
+    w.Frames(2);
+    const int before = w.Clicks();
+    w.Press("Canvas/HowToPlayButton");
+    w.Frames(1);
+    EXPECT_TRUE(w.Active("Canvas/HowToPlayPanel"));
+    // The panel covers the menu while it is up.
+    EXPECT_FALSE(w.Tap("Canvas/PlayButton").ok());
+    w.Press("Canvas/HowToPlayPanel/CloseButton");
+    w.Frames(1);
+    EXPECT_FALSE(w.Active("Canvas/HowToPlayPanel"));
+    EXPECT_EQ(w.Clicks(), before);
+}
+
+}  // namespace
+}  // namespace fetest
