@@ -3,13 +3,21 @@
 #include "GamePlayWorld.h"
 
 #include <engine/store/Keys.h>
+#include <kit/vehicle/ChaseCamera.h>
 
 namespace gametest {
 namespace {
 
 TEST(Completion, TimelineFromTheFinish) {
     GamePlayWorld w;
+    auto* camera = w.engine.FindComponent<sl::vehicle::ChaseCamera>(true);
+    ASSERT_NE(camera, nullptr);
+    const float distance = camera->distance, height = camera->height;
     w.Enter(w.Finish());
+    // The view pulls back and up for the celebration.
+    EXPECT_FLOAT_EQ(camera->distance, distance + 10.0f);
+    EXPECT_FLOAT_EQ(camera->height, height + 5.0f);
+    EXPECT_EQ(camera->target.get(), &w.car());
     // At once: state, celebration and its sound; the car can still be driven.
     EXPECT_EQ(w.gm().currentState, GameState::LevelComplete);
     w.Frames(1);

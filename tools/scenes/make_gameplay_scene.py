@@ -234,6 +234,31 @@ def write_scene():
     button(s, "SettingsButton", hud, [1, 1], [-360, -80], [120, 120], "settings", [call("SettingsButton")])
     button(s, "VideoButton", hud, [0, 1], [110, -170], [110, 110], "video", [call("ShowRewardedVideo")])
 
+    # The on-screen driving controls of the chosen scheme (the settings panel switches them).
+    ctl = s.node("Controls", hud, components={
+        "UiRect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        "OnScreenControls": {"touchButtons": "Canvas/HUD/Controls/TouchButtons",
+                             "steeringWheel": "Canvas/HUD/Controls/Wheel"}})
+    stretch = {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+    tb = s.node("TouchButtons", ctl, components={"UiRect": stretch})
+    for name, sprite, action, anchor, pos, size in (
+            ("Left", "left", "Left", [0, 0], [150, 150], [200, 200]),
+            ("Right", "right", "Right", [0, 0], [390, 150], [200, 200]),
+            ("Brake", "pedal_brake", "Brake", [1, 0], [-360, 150], [150, 190]),
+            ("Throttle", "pedal_gas", "Throttle", [1, 0], [-160, 160], [160, 210])):
+        s.node(name, tb, components={"UiRect": rect(anchor, pos, size),
+                                     "Image": {"sprite": SPRITES + sprite + ".png", "preserveAspect": True},
+                                     "DriveButton": {"action": action}})
+    wh = s.node("Wheel", ctl, active=False, components={"UiRect": stretch})
+    s.node("SteeringWheel", wh, components={"UiRect": rect([0, 0], [230, 230], [360, 360]),
+                                            "RotatingImage": {"sprite": SPRITES + "wheel.png"},
+                                            "SteeringWheel": {}})
+    for name, sprite, action, pos, size in (("Brake", "pedal_brake", "Brake", [-360, 150], [150, 190]),
+                                            ("Throttle", "pedal_gas", "Throttle", [-160, 160], [160, 210])):
+        s.node(name, wh, components={"UiRect": rect([1, 0], pos, size),
+                                     "Image": {"sprite": SPRITES + sprite + ".png", "preserveAspect": True},
+                                     "DriveButton": {"action": action}})
+
     p = panel(s, "PausePanel", "Paused")
     button(s, "Resume", p, [0.5, 0.5], [-270, -60], [150, 150], "resume", [call("ResumeButton")], "Resume")
     button(s, "Settings", p, [0.5, 0.5], [-90, -60], [150, 150], "settings", [call("SettingsButton")], "Settings")

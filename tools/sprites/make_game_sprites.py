@@ -242,6 +242,34 @@ def draw_arrows(c):
     c.fill(polygon([(102, 64), (72, 40), (72, 88)]), WHITE)
 
 
+def draw_left(c):
+    c.fill(polygon([(34, 64), (78, 32), (78, 96)]), WHITE)
+
+
+def draw_right(c):
+    c.fill(polygon([(94, 64), (50, 32), (50, 96)]), WHITE)
+
+
+def pedal(out, name, face):
+    c = Canvas(128, 160)
+    c.fill(rounded_rect(14, 10, 114, 154, 22), (0, 0, 0, 0.35))
+    c.fill(rounded_rect(14, 6, 114, 150, 22), face)
+    for y in (40, 66, 92, 118):
+        c.fill(rounded_rect(32, y, 96, y + 12, 5), (1, 1, 1, 0.55))
+    c.save(os.path.join(out, name + ".png"))
+
+
+def big_wheel(out):
+    c = Canvas(256, 256)
+    c.fill(ring(128, 128, 100, 30), (0.12, 0.13, 0.16, 0.92))
+    c.fill(ring(128, 128, 100, 22), (0.28, 0.3, 0.36, 0.95))
+    c.fill(circle(128, 128, 26), (0.28, 0.3, 0.36, 0.95))
+    c.fill(segment(30, 120, 226, 120, 20), (0.28, 0.3, 0.36, 0.95))
+    c.fill(segment(128, 128, 128, 226, 20), (0.28, 0.3, 0.36, 0.95))
+    c.fill(rounded_rect(118, 18, 138, 44, 4), ORANGE)  # the top mark shows the turn
+    c.save(os.path.join(out, "wheel.png"))
+
+
 def coin(out):
     c = Canvas(64, 64)
     c.fill(circle(32, 34, 28), (0.55, 0.38, 0.05, 1))
@@ -333,6 +361,11 @@ def main():
     icon(out, "yes", GREEN, draw_check)
     icon(out, "steering", BLUE, draw_wheel)
     icon(out, "buttons", BLUE, draw_arrows)
+    icon(out, "left", (0.2, 0.22, 0.28, 0.85), draw_left)
+    icon(out, "right", (0.2, 0.22, 0.28, 0.85), draw_right)
+    pedal(out, "pedal_gas", (0.2, 0.7, 0.3, 0.9))
+    pedal(out, "pedal_brake", (0.85, 0.25, 0.2, 0.9))
+    big_wheel(out)
     coin(out)
     panel(out)
     bar(out)
