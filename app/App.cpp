@@ -1,4 +1,5 @@
 #include <app/App.h>
+#include <app/Autoplay.h>
 
 #include <chrono>
 #include <cstdio>
@@ -64,7 +65,10 @@ int RunApp(const AppOptions& options) {
     Assets::Shared().SetRoot(options.contentDir);
     if (options.checkContent) return RunContentCheck(options.contentDir, std::cout);
 
-    std::unique_ptr<Store> store = OpenStore(options);
+    // The campaign run plays on a fresh save of its own unless --save names one.
+    std::optional<AutoplaySaveFile> autoplaySave;
+    if (options.autoplay) autoplaySave.emplace(options.savePath);
+    std::unique_ptr<Store> store = autoplaySave ? autoplaySave->OpenStore() : OpenStore(options);
     Store::SetCurrent(store.get());
 
     if (options.offline) Platform::SetReachabilityOverride(InternetReachability::NotReachable);
@@ -122,6 +126,9 @@ int RunApp(const AppOptions& options) {
             }
         }
 
+        std::unique_ptr<Autoplay> autoplay;
+        if (options.autoplay) autoplay = std::make_unique<Autoplay>(engine);
+
         std::string first = options.scene.empty() ? app.GetString("firstScene", "Splash") : options.scene;
         if (engine.scenes().HasScene(first)) {
             if (Status s = engine.scenes().LoadNow(first); !s) {
@@ -164,6 +171,10 @@ int RunApp(const AppOptions& options) {
         if (driver && driver->failures() > 0) {
             std::fprintf(stderr, "stuntline: %d expectation(s) failed\n", driver->failures());
             exitCode = 1;
+        }
+        if (autoplay) {
+            int result = autoplay->Report(std::cout, std::cerr);
+            if (exitCode == 0) exitCode = result;
         }
         engine.RemoveSystem(&checkpoints);
         // The objects go before the systems their components use.
