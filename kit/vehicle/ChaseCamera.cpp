@@ -45,6 +45,10 @@ void ChaseCamera::Follow(float dt, bool snap) {
     if (!car) return;
     const Transform& ct = car->transform();
     Transform& self = object().transform();
+    if (car->handleId() != followed_) {
+        followed_ = car->handleId();
+        snap = true;
+    }
 
     // Heading: where the car points, or where it goes once it goes fast enough.
     glm::vec3 wanted = FlatUnit(ct.forward(), heading_);
@@ -63,6 +67,7 @@ void ChaseCamera::Follow(float dt, bool snap) {
 
     glm::vec3 look = ct.position() + kUp * lookHeight;
     glm::vec3 place = ct.position() - heading_ * distance + kUp * height;
+    if (glm::distance(self.position(), place) > snapDistance) snap = true;
     glm::vec3 pos = snap ? place : glm::mix(self.position(), place, Blend(followSharpness, dt));
 
     // Never inside a wall: look past the car towards the camera and stop in front of a hit.
@@ -94,6 +99,7 @@ SL_REGISTER_COMPONENT(ChaseCamera, "ChaseCamera") {
     type.Field("motionHeadingSpeed", &ChaseCamera::motionHeadingSpeed);
     type.Field("minDistance", &ChaseCamera::minDistance);
     type.Field("clearance", &ChaseCamera::clearance);
+    type.Field("snapDistance", &ChaseCamera::snapDistance);
     type.Field("obstacleLayers", &ChaseCamera::obstacleLayers);
     type.Handler("SnapToTarget", &ChaseCamera::SnapToTarget);
 }

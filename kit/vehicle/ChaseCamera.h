@@ -24,9 +24,11 @@ public:
     float motionHeadingSpeed = 4.0f;   // m/s: from this speed the heading is the car's motion
     float minDistance = 1.0f;          // m: the nearest a wall may pull the camera in
     float clearance = 0.3f;            // m kept between the camera and what it looks past
+    float snapDistance = 40.0f;        // m: farther than this from its place (a respawn), it jumps there
     LayerMask obstacleLayers = Physics::kAllLayers;
 
-    // Puts the camera at its place at once (scene start, after a respawn).
+    // Puts the camera at its place at once. It also does so by itself for a new target and when
+    // the target has jumped (a respawn).
     void SnapToTarget();
 
     void OnFirstFrame() override;
@@ -37,6 +39,7 @@ private:
 
     glm::vec3 heading_{0.0f, 0.0f, 1.0f};
     bool hasHeading_ = false;
+    HandleId followed_{};
 };
 
 // The rotation whose forward (+Z) is `direction`, with its up near `up`.

@@ -82,6 +82,25 @@ TEST_F(ChaseCameraTest, PullsBackAndUpWhenGameCodeGrowsDistanceAndHeight) {
     EXPECT_TRUE(LooksAtCar());
 }
 
+TEST_F(ChaseCameraTest, JumpsToANewTargetAndAfterARespawnButGlidesOtherwise) {
+    world.Simulate(0.5);
+    TestCar other = BuildCar(world, CarSettings{}, {20, 0.6f, 50}, 0.0f, "Other");
+    cam->target = other.object;
+    world.Simulate(1.0 / 60.0);
+    glm::vec3 o = cameraObject->transform().position() - other.position();
+    EXPECT_NEAR(o.z, -cam->distance, 0.05f) << "behind the new car at once";
+
+    other.object->transform().SetPosition({20, 0.6f, 55});  // a short hop: glides
+    world.Simulate(1.0 / 60.0);
+    o = cameraObject->transform().position() - other.position();
+    EXPECT_LT(o.z, -cam->distance - 1.0f);
+
+    other.object->transform().SetPosition({-80, 0.6f, 300});  // a respawn far away: jumps
+    world.Simulate(1.0 / 60.0);
+    o = cameraObject->transform().position() - other.position();
+    EXPECT_NEAR(glm::length(o - glm::vec3(0, cam->height, -cam->distance)), 0.0f, 0.2f);
+}
+
 TEST_F(ChaseCameraTest, WallBehindTheCarPullsTheCameraInFrontOfIt) {
     world.StaticBox("Wall", {0, 2, -3.5f}, {10, 6, 0.5f});  // between the car and the camera's place
     for (int i = 0; i < 60; ++i) {
