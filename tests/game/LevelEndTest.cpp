@@ -125,7 +125,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"CurrentLevelNum", 3}, {"LevelsCompleted", 5}, {"Coins", 150}, {"Level3Complete", 1}},
                    200, 5, 4, "LevelCompletePanel"},
         // The last level after 0 to 13: 3750 and the game-complete panel.
-        PayoutCase{"level14Last", AllCompletedBefore(14), 3750, 15, 15, "GameCompletePanel"}),
+        PayoutCase{"level14Last", AllCompletedBefore(14), 3750, 15, 15, "GameCompletePanel"},
+        // Everything done: a repeat of any level pays 50 and shows the game-complete panel.
+        PayoutCase{"repeatAfterAllDone",
+                   [] {
+                       auto saved = AllCompletedBefore(15);
+                       saved[0].second = 5;  // CurrentLevelNum
+                       return saved;
+                   }(),
+                   50, 15, 6, "GameCompletePanel"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct FailCase {

@@ -3,6 +3,7 @@
 #include "GamePlayWorld.h"
 
 #include <engine/physics/BoxCollider.h>
+#include <game/ReviveOfferwall.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
 
 namespace gametest {
@@ -145,6 +146,34 @@ TEST(CheckPoints, RestWithNothingCapturedDoesNothing) {
     EXPECT_TRUE(w.car().activeSelf());
     EXPECT_EQ(w.car().transform().position(), before);
     EXPECT_EQ(w.log.Count("Here I am"), 0);
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The offer panel's script: a completed video closes the panel and pays nothing; cancel closes it;
+// its availability test asks the second network alone.
+TEST(ReviveOfferwall, CompletedVideoClosesThePanelAndPaysNothing) {
+    GamePlayWorld::Options o;
+    o.videoFill = false;  // only the first network has a video
+    GamePlayWorld w(o);
+    w.Simulate(0.5);
+    sl::Object* panel = w.engine.CreateObject("Offer");
+    auto* offer = w.engine.CreateObject("OfferScript")->AddComponent<ReviveOfferwall>();
+    offer->offerwall = panel;
+    EXPECT_EQ(offer->countDown, 5);
+    EXPECT_FALSE(offer->IsRewardedVideoAvailable()) << "the first network is not asked";
+    EXPECT_TRUE(w.gm().IsRewardedVideoAvailable()) << "the controller's test asks both";
+    offer->ShowRewardedVideo();  // falls back to the first network's video
+    ASSERT_TRUE(Until(w, [&] { return !panel->activeSelf(); }));
+    EXPECT_EQ(w.Saved("Coins"), 0);
+    EXPECT_EQ(w.Plays("sounds/button_click.wav"), 0) << "no click sound";
+    panel->SetActive(true);
+    offer->CancelOffer();
+    EXPECT_FALSE(panel->activeSelf());
 }
 
 }  // namespace
