@@ -236,8 +236,12 @@ void World::SyncStatic(ColliderEntry& e) {
     if (!moved) return;
     e.seenVersion = t.version();
     if (!e.object) return;
+    if (e.inWorld) WakeBodiesTouching(*e.object);  // what rests on it must notice it going
     e.object->setWorldTransform(ToBt(t.TransformPoint(e.center), t.rotation()));
-    if (e.inWorld) dynamics_->updateSingleAabb(e.object.get());
+    if (e.inWorld) {
+        dynamics_->updateSingleAabb(e.object.get());
+        WakeBodiesTouching(*e.object);
+    }
 }
 
 void World::SyncBody(BodyEntry& b) {

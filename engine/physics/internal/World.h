@@ -208,6 +208,7 @@ private:
     void AddStatic(Collider& c);
     void RebuildStatic(ColliderEntry& e);
     void RemoveStaticObject(ColliderEntry& e);
+    void WakeBodiesTouching(const btCollisionObject& o);
     void RebuildBody(BodyEntry& b);
     void RemoveBodyFromWorld(BodyEntry& b);
     void AddBodyToWorld(BodyEntry& b);

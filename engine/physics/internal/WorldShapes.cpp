@@ -141,8 +141,23 @@ void World::AddStatic(Collider& c) {
 }
 
 void World::RemoveStaticObject(ColliderEntry& e) {
-    if (e.object && e.inWorld) dynamics_->removeCollisionObject(e.object.get());
+    if (e.object && e.inWorld) {
+        WakeBodiesTouching(*e.object);  // a sleeping box must fall when its floor goes
+        dynamics_->removeCollisionObject(e.object.get());
+    }
     e.inWorld = false;
+}
+
+void World::WakeBodiesTouching(const btCollisionObject& o) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    btVector3 slack(0.05f, 0.05f, 0.05f);
+    for (auto& b : bodies_) {
+        if (!b->body || !b->inWorld || b->body->isActive()) continue;
+        btVector3 blo, bhi;
+        b->body->getAabb(blo, bhi);
+        if (TestAabbAgainstAabb2(lo - slack, hi + slack, blo, bhi)) b->body->activate(true);
+    }
 }
 
 void World::RebuildStatic(ColliderEntry& e) {

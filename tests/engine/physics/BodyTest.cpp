@@ -126,6 +126,21 @@ TEST_F(BodyTest, InactiveObjectsAreNotInTheWorld) {
     EXPECT_NEAR(box->object().transform().position().y, 0.5f, 0.05f);
 }
 
+TEST_F(BodyTest, SleepingBodyFallsWhenItsFloorGoesOrMoves) {
+    Object* floor = world.StaticBox("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    Object* ledge = world.StaticBox("Ledge", {30, -0.5f, 0}, {10, 1, 10});
+    Rigidbody* a = world.DynamicBox("A", {0, 0.5f, 0}, {1, 1, 1});
+    Rigidbody* b = world.DynamicBox("B", {30, 0.5f, 0}, {1, 1, 1});
+    world.Simulate(4.0);
+    ASSERT_TRUE(a->IsSleeping());
+    ASSERT_TRUE(b->IsSleeping());
+    floor->SetActive(false);
+    ledge->transform().SetPosition({30, -0.5f, 20});
+    world.Simulate(1.0);
+    EXPECT_LT(a->object().transform().position().y, -1.0f);
+    EXPECT_LT(b->object().transform().position().y, -1.0f);
+}
+
 TEST_F(BodyTest, KinematicMoveReachesTheTargetAndPushesDynamicBodies) {
     world.Ground();
     Rigidbody* pusher = world.DynamicBox("Pusher", {-3, 1, 0}, {1, 2, 4});
