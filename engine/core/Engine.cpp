@@ -22,6 +22,12 @@ struct Engine::RoutineEntry {
 
 namespace {
 Engine* gCurrent = nullptr;
+}  // namespace
+
+// The per-frame loops' test, inline: it runs three times a frame for every component.
+inline bool Engine::Runs(const Component* c) {
+    return c && c->firstFrameDone_ && c->enabled_ && c->created_ && !c->destroyPending_ &&
+           c->object_->activeInHierarchy_;
 }
 
 Engine::Engine(const EngineSettings& settings) : scenes_(*this) {
@@ -328,7 +334,7 @@ void Engine::RunFrame(double realSeconds) {
         size_t n = components_.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
-            if (c && c->firstFrameDone_ && c->isActiveAndEnabled()) c->OnPhysicsStep();
+            if (Runs(c)) c->OnPhysicsStep();
         }
         ResumeRoutines(true);
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(time_.physicsStepLength());
@@ -341,7 +347,7 @@ void Engine::RunFrame(double realSeconds) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->firstFrameDone_ && c->isActiveAndEnabled()) c->OnFrame();
+        if (Runs(c)) c->OnFrame();
     }
 
     // 4. Routines.
@@ -351,7 +357,7 @@ void Engine::RunFrame(double realSeconds) {
     n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->firstFrameDone_ && c->isActiveAndEnabled()) c->OnAfterFrame();
+        if (Runs(c)) c->OnAfterFrame();
     }
 
     // 6. Render and audio.

@@ -122,6 +122,8 @@ private:
 
     struct RoutineEntry;
 
+    static bool Runs(const Component* c);
+
     void RegisterComponent(Component& c);
     void ActivateComponent(Component& c);
     void DeactivateComponent(Component& c);
