@@ -241,3 +241,23 @@ TEST(Promotion, EmptyListsDoNothing) {
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// Straight to the main menu, not asynchronously; the time scale is left as it was (the menu sets
+// its own).
+TEST(MainMenuButton, LoadsTheMenuAtOnceKeepingTheTimeScale) {
+    GamePlayWorld w;
+    w.Press("Canvas/HUD/PauseButton");
+    ASSERT_TRUE(w.engine.scenes().HasScene("MainMenu"));
+    w.engine.scenes().RegisterScene("MainMenu", [](sl::Engine& e) { e.CreateObject("Menu"); });
+    w.Press("Canvas/PausePanel/MainMenu");
+    EXPECT_EQ(w.engine.time().timeScale(), 0.0f);
+    w.Frames(1);
+    EXPECT_EQ(w.engine.scenes().activeSceneName(), "MainMenu");
+    EXPECT_EQ(GameManager::instance.get(), nullptr) << "the controller went with its scene";
+}
+
+}  // namespace
+}  // namespace gametest
