@@ -3,6 +3,7 @@
 #include <effects/breakup/flurrix.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <engine/core/Engine.h>
@@ -275,15 +276,21 @@ void flurrix::TintBuffer(sl::Particle* particles, int count, const glm::mat4& si
     const sl::Camera* cam = _disperseCamera.get();
     const sl::Image* capture1 = _screenCapture1.get();
     const sl::Image* capture2 = transparentTarget ? _screenCapture2.get() : nullptr;
+    if (!cam || !capture1 || (transparentTarget && !capture2)) {
+        for (int n = 0; n < count; ++n) particles[n].remainingLifetime = 0.0f;
+        return;
+    }
+    // The camera's projection, taken once for the whole buffer: the same steps as
+    // Camera::WorldToScreenPoint without rebuilding its matrices for every particle.
+    const glm::mat4 view = cam->viewMatrix() * simulationToWorld;
+    const glm::mat4 projection = cam->projectionMatrix();
+    const sl::PixelRect rect = cam->pixelRect();
     for (int n = 0; n < count; ++n) {
         sl::Particle& p = particles[n];
-        if (!cam || !capture1 || (transparentTarget && !capture2)) {
-            p.remainingLifetime = 0.0f;
-            continue;
-        }
-        glm::vec3 world = glm::vec3(simulationToWorld * glm::vec4(p.position, 1.0f));
-        glm::vec3 screen = cam->WorldToScreenPoint(world);
-        glm::vec2 uv = ClampDownsampleParticlePos(glm::vec2(screen));
+        glm::vec4 clip = projection * (view * glm::vec4(p.position, 1.0f));
+        float w = std::abs(clip.w) > 1e-12f ? clip.w : 1e-12f;
+        glm::vec2 screen(rect.x + (clip.x / w * 0.5f + 0.5f) * rect.width, rect.y + (clip.y / w * 0.5f + 0.5f) * rect.height);
+        glm::vec2 uv = ClampDownsampleParticlePos(screen);
         int x = static_cast<int>(uv.x), y = static_cast<int>(uv.y);
         sl::Rgba8 s1 = capture1->GetPixel8(x, y);
         if (transparentTarget) {
