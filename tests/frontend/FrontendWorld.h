@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <engine/app/Platform.h>
+#include <engine/app/Settings.h>
 #include <engine/audio/AudioRecording.h>
 #include <engine/audio/AudioSystem.h>
 #include <engine/content/FileSceneSource.h>
@@ -37,6 +38,12 @@ namespace fetest {
 
 inline std::string ContentDir() { return std::string(STUNTLINE_SOURCE_DIR) + "/content"; }
 inline const char* kClick = "sounds/button_click.wav";
+
+// The app settings of the content folder (read once per process, so the root is set first).
+inline const sl::Settings& AppSettings() {
+    sl::Assets::Shared().SetRoot(ContentDir());
+    return sl::Settings::Named("app");
+}
 
 struct FrontendWorld {
     struct Options {

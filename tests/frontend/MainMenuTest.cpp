@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kExit = "Canvas/ExitPanel";
 constexpr const char* kLoading = "Canvas/LoadingPanel";
 
-std::string Link(const char* key) { return sl::Settings::Named("app").GetString(std::string("links.") + key); }
+std::string Link(const char* key) { return AppSettings().GetString(std::string("links.") + key); }
 
 TEST(MainMenu, AsksForTheTopBannerWhenCreatedFromConfiguredControllers) {
     FrontendWorld w("MainMenu");
@@ -125,7 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST(MainMenuLinks, SettingsHoldTheAddresses) {
-    sl::Assets::Shared().SetRoot(ContentDir());
     const std::string prefix = Link("storeDetailsPrefix");
     const std::string suffix = "/store/apps/details?id=";
     ASSERT_GE(prefix.size(), suffix.size());

@@ -14,7 +14,7 @@ constexpr const char* kLoading = "Canvas/LoadingPanel";
 constexpr const char* kBar = "Canvas/LoadingPanel/Bar";
 constexpr float kStep = 0.166f;
 
-std::string FirstScene() { return sl::Settings::Named("app").GetString("firstScene"); }
+std::string FirstScene() { return AppSettings().GetString("firstScene"); }
 
 TEST(Splash, IsTheFirstSceneOfTheBuild) {
     EXPECT_EQ(FirstScene(), "Splash");
@@ -35,7 +35,7 @@ TEST_P(SplashNotAgreed, WaitsOnTheConsentPanelAndOpensThePrivacyLinkOnEachPress)
     EXPECT_FALSE(w.Active(kLoading));
     EXPECT_FLOAT_EQ(w.Fill(kBar), 0.0f);
 
-    const std::string link = sl::Settings::Named("app").GetString("links.privacyPolicy");
+    const std::string link = AppSettings().GetString("links.privacyPolicy");
     ASSERT_FALSE(link.empty());
     const auto before = sl::Store::Current().All();
     for (int i = 0; i < 3; ++i) {

@@ -330,6 +330,9 @@ def player_selection():
     s.node("Floor", position=[0, 0, 0], scale=[6, 1, 6], components=floor)
     s.node("BackWall", position=[0, 6, 14], scale=[60, 12, 0.5], components={
         "MeshRenderer": {"mesh": "builtin:box", "material": "materials/frontend/showroom_wall.toml"}})
+    for name, y, mat in (("LightStripHigh", 2.7, "showroom_strip_blue"), ("LightStripLow", 1.4, "showroom_strip_orange")):
+        s.node(name, position=[0, y, 13.7], scale=[44, 0.18, 0.1], components={
+            "MeshRenderer": {"mesh": "builtin:box", "material": f"materials/frontend/{mat}.toml"}})
     s.node("Stand", position=[0, 0.12, 0], comment="The stand turns slowly; the cars stand on its top.",
            components={"Turntable": {"degreesPerSecond": 18.0}})
     s.node("Plinth", "Stand", scale=[7.2, 0.24, 7.2], components={
@@ -417,6 +420,10 @@ def materials():
                                  ("showroom_rim", "The stand's rim.", [0.98, 0.58, 0.12, 1])):
         with open(os.path.join(d, name + ".toml"), "w") as f:
             f.write(f"# {comment}\nshader = \"Lit\"\n[properties]\n_Color = {fmt(color)}\n")
+    for name, color in (("showroom_strip_blue", [0.35, 0.7, 1.0, 1]), ("showroom_strip_orange", [1.0, 0.62, 0.2, 1])):
+        with open(os.path.join(d, name + ".toml"), "w") as f:
+            f.write(f"# A light strip on the showroom wall: unlit, so it glows the same in any light.\n"
+                    f"shader = \"Unlit\"\n[properties]\n_Color = {fmt(color)}\n")
 
 
 if __name__ == "__main__":
