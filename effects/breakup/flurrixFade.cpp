@@ -361,5 +361,12 @@ void flurrix::RestoreTarget(int i) {
 
 void flurrix::Restore() {
     for (int i = 0; i < static_cast<int>(targetObject.size()); ++i) RestoreTarget(i);
+    // A run that ended without releasing its resources left the targets' colliders off; at rest
+    // a target collides again.
+    if (fadingMode != FOM::none) {
+        for (auto& c : _colliders) {
+            if (c) c->SetEnabled(true);
+        }
+    }
     if (TargetAnimation* a = animator.get()) a->SetEnabled(_FOMifGroup != 1);
 }

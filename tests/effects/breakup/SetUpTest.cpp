@@ -2,6 +2,9 @@
 // particle-system copies and their scaling (null backend).
 #include "BreakupWorld.h"
 
+#include <engine/audio/AudioClip.h>
+#include <engine/audio/AudioSource.h>
+#include <engine/physics/CapsuleCollider.h>
 #include <engine/ui/Canvas.h>
 #include <engine/ui/Image.h>
 
@@ -278,6 +281,80 @@ TEST(Capture, UiTargetsScaleParticlesToThePixelSizeOnTheCanvasPlane) {
     EXPECT_NEAR(scale.x, g, 1e-5f);
     EXPECT_NEAR(scale.y, g, 1e-5f);
     EXPECT_EQ(fx->_PS_components[0]->shape.shapeType, sl::ParticleShapeType::Box);
+}
+
+}  // namespace
+}  // namespace breakup::test
+
+namespace breakup::test {
+namespace {
+
+TEST(EditorPreview, BoxesForTargetsWithParticlesAtTheirOffsets) {
+    BreakupWorld w;
+    auto* a = w.AddCube("A", {-1, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}), 2.0f);
+    auto* b = w.AddCube("B", {1, 0, 0}, BreakupWorld::Unlit({0, 0, 1, 1}));
+    auto* c = w.AddCube("C", {3, 0, 0}, BreakupWorld::Unlit({0, 1, 0, 1}));
+    flurrix* fx = w.AddEffect({&a->object(), &b->object()}, [](flurrix& f) { f.sizeMultiplier = 0.5f; });
+    fx->targetObject.emplace_back(&c->object());  // added after set-up: the preview resizes the lists
+    fx->maxParticles = {100, 0};
+    fx->emitterBoxSize = {glm::vec3(2, 4, 0)};
+    fx->pSystemOffset = {glm::vec3(0, 1, 0)};
+    std::vector<flurrix::PreviewBox> boxes = fx->EditorPreview();
+    EXPECT_EQ(fx->maxParticles.size(), 3u);
+    EXPECT_EQ(fx->emitterBoxSize.size(), 3u);
+    EXPECT_EQ(fx->pSystemOffset.size(), 3u);
+    ASSERT_EQ(boxes.size(), 1u) << "targets without particles get no box";
+    EXPECT_EQ(boxes[0].size, glm::vec3(1, 2, 0));
+    EXPECT_EQ(boxes[0].color, sl::Color(0.5f, 1, 0.5f, 1));
+    glm::vec3 centre = glm::vec3(boxes[0].transform * glm::vec4(0, 0, 0, 1));
+    EXPECT_NEAR(centre.y, 2.0f, 1e-5f) << "the offset is in the target's own units (scale 2)";
+    EXPECT_NEAR(centre.x, -1.0f, 1e-5f);
+    fx->targetObject.clear();
+    EXPECT_TRUE(fx->EditorPreview().empty());
+}
+
+TEST(SetUp, TheSoundEmitterCopyHangsAtTheSoundOriginAndGetsTheClip) {
+    BreakupWorld w;
+    sl::Object* speaker = w.engine.CreateObject("Whoosh", w.templates);
+    auto* source = speaker->AddComponent<sl::AudioSource>();
+    source->playOnAwake = false;
+    auto* a = w.AddCube("A", {-1, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
+    auto* b = w.AddCube("B", {2, 0, 0}, BreakupWorld::Unlit({0, 0, 1, 1}));
+    std::vector<float> samples(480, 0.0f);
+    auto clip = sl::AudioClip::FromSamples(samples, 1, 48000, "blip");
+    flurrix* fx = w.AddEffect({&a->object(), &b->object()}, [&](flurrix& f) {
+        f.audioSource = source;
+        f.audioClip = clip;
+        f.soundOrigin = 1;
+        f.soundOffset = {0, 1, 0};
+    });
+    ASSERT_TRUE(fx->_audioClone);
+    EXPECT_EQ(fx->_audioClone->parent(), &b->object());
+    EXPECT_EQ(fx->_audioClone->transform().position(), glm::vec3(2, 1, 0));
+    w.EnableInFrame(*fx);
+    EXPECT_EQ(fx->_audio->clip, clip);
+    EXPECT_EQ(source->clip, nullptr) << "the template is left alone";
+}
+
+TEST(Colliders, ACapsuleColliderIsOffWhileTheTargetBreaksUpAndOnAgainAfterwards) {
+    for (bool reinstantiate : {false, true}) {
+        BreakupWorld w;
+        auto* a = w.AddCube("A", {0, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
+        auto* capsule = a->object().AddComponent<sl::CapsuleCollider>();
+        flurrix* fx = w.AddEffect({&a->object()}, [&](flurrix& f) {
+            f.reinstantiate = reinstantiate;
+            f.destroyDelay = 0.3f;
+        });
+        EXPECT_EQ(fx->_colliders[0].get(), capsule);
+        w.EnableInFrame(*fx);
+        EXPECT_FALSE(capsule->enabled());
+        w.Run(0.5);
+        // With fresh copies the run releases its resources, colliders included; otherwise they
+        // stay off until the effect is switched off.
+        EXPECT_EQ(capsule->enabled(), reinstantiate);
+        fx->SetEnabled(false);
+        EXPECT_TRUE(capsule->enabled());
+    }
 }
 
 }  // namespace
