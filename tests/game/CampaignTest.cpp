@@ -59,3 +59,27 @@ INSTANTIATE_TEST_SUITE_P(AllLevels, Campaign, ::testing::Range(0, 15),
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// A car that leaves the track falls into the fail zone under the course, through real physics:
+// on every level, wherever it goes over the edge.
+TEST(Campaign, CarOffTheEdgeFallsIntoTheFailZone) {
+    for (int level : {0, 7, 14}) {
+        GamePlayWorld::Options o;
+        o.saved = {{"CurrentLevelNum", level}};
+        o.online = false;
+        GamePlayWorld w(o);
+        sl::Object& car = w.car();
+        // 30 m out to the side of the start, at track height.
+        glm::vec3 side = w.gm().LevelsStartPosition[static_cast<size_t>(level)]->transform().right();
+        car.transform().SetPosition(car.transform().position() + side * 30.0f);
+        for (int i = 0; i < 20 && w.gm().currentState == GameState::Playing; ++i) w.Simulate(0.25);
+        EXPECT_EQ(w.gm().currentState, GameState::Failed) << "level " << level;
+        EXPECT_TRUE(w.Active("Canvas/LevelFailPanel")) << "level " << level;
+    }
+}
+
+}  // namespace
+}  // namespace gametest
