@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -80,7 +81,7 @@ Autoplay* gCurrent = nullptr;
 
 // How many seconds of trying to tap a button count as "it cannot be tapped".
 constexpr double kPressPatience = 3.0;
-// Real seconds without the revive video on screen after asking for it before giving up.
+// Real seconds without a revive (and without the video on screen) before giving up on it.
 constexpr double kReviveVideoPatience = 10.0;
 // Frames a scene gets before it is acted on (its first-frame set-up has to have run).
 constexpr int kSettleFrames = 2;
@@ -147,6 +148,13 @@ double Autoplay::ScreenSeconds() const { return engine_.time().realTime() - step
 bool Autoplay::AdOnScreen() const {
     adsdk::SimulatedAdNetworks* ads = adsdk::SimulatedAdNetworks::Installed();
     return ads && (ads->display().core().showing() || ads->video().core().showing());
+}
+
+bool Autoplay::AdCoversTheGame() {
+    if (!AdOnScreen()) return false;
+    lastAdSeen_ = engine_.time().realTime();
+    pressFirstTry_ = -1.0;
+    return true;
 }
 
 bool Autoplay::Press(const std::string& handler, std::optional<int> argument, std::string* why) {
@@ -238,8 +246,9 @@ void Autoplay::OnFrameBegin() {
         return;
     }
     if (scenes.loadPending() || sceneFrames_ < kSettleFrames) return;
-    // A player can tap nothing while a full-screen ad covers the game.
-    if (AdOnScreen()) return;
+    // A player can tap nothing while a full-screen ad covers the game, and the patience with a
+    // button starts again once it has gone.
+    if (AdCoversTheGame()) return;
 
     if (scene == "Splash") OnSplash();
     else if (scene == "MainMenu") OnMainMenu();
@@ -385,7 +394,7 @@ void Autoplay::WhileDriving() {
         Enter(Step::LevelEnd);
         return;
     }
-    if (AdOnScreen()) return;
+    if (AdCoversTheGame()) return;
     if (Up(gm->revivePanel)) {
         if (PressSoon("ShowVideoForCar")) {
             reviveAsked_ = engine_.time().realTime();
@@ -409,8 +418,10 @@ void Autoplay::WhileReviving() {
         step_ = Step::Driving;
         return;
     }
-    // No video came (none could be shown, or it was cut short): the player gives up on the revive.
-    if (Up(gm->revivePanel) && engine_.time().realTime() - reviveAsked_ > kReviveVideoPatience) {
+    // No video came or it paid nothing (none could be shown, or it was cut short): the player
+    // gives up on the revive.
+    double waited = engine_.time().realTime() - std::max(reviveAsked_, lastAdSeen_);
+    if (Up(gm->revivePanel) && waited > kReviveVideoPatience) {
         if (PressSoon("CloseRevivePanel")) step_ = Step::Driving;
     }
 }

@@ -118,6 +118,8 @@ private:
     // "level 4, showroom in scene 'PlayerSelection'", for failures.
     std::string Context() const;
     bool AdOnScreen() const;
+    // An ad is up: nothing can be tapped, and the patience with a button starts again after it.
+    bool AdCoversTheGame();
     // Taps the active button bound to `handler` (with `argument` when given). False (with the
     // reason in `why`) when no such button can be tapped now.
     bool Press(const std::string& handler, std::optional<int> argument, std::string* why);
@@ -158,6 +160,7 @@ private:
     int tries_ = 0;
     int revives_ = 0;
     double reviveAsked_ = 0.0;
+    double lastAdSeen_ = -1.0;  // real time of the last frame with a full-screen ad up
     bool movedOn_ = false;  // the way on from this screen has been tapped
 
     std::vector<AutoplayLevelResult> results_;
