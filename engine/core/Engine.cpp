@@ -203,10 +203,11 @@ void Engine::DeactivateComponent(Component& c) {
 
 void Engine::RunFirstFrames() {
     if (pendingFirstFrame_.empty()) return;
-    // Calls may add components; those wait for the next pass.
-    std::vector<Component*> pending;
-    pending.swap(pendingFirstFrame_);
-    for (Component* c : pending) {
+    // Calls may add components; those wait for the next pass. The two lists swap their storage,
+    // so that a frame with components waiting on inactive objects allocates nothing.
+    firstFrameScratch_.clear();
+    firstFrameScratch_.swap(pendingFirstFrame_);
+    for (Component* c : firstFrameScratch_) {
         if (c->destroyPending_) continue;
         if (!c->isActiveAndEnabled()) {
             pendingFirstFrame_.push_back(c);
@@ -215,6 +216,7 @@ void Engine::RunFirstFrames() {
         c->firstFrameDone_ = true;
         c->OnFirstFrame();
     }
+    firstFrameScratch_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

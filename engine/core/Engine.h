@@ -149,6 +149,7 @@ private:
     size_t componentCount_ = 0;
     bool componentsHaveHoles_ = false;
     std::vector<Component*> pendingFirstFrame_;
+    std::vector<Component*> firstFrameScratch_;
     std::vector<HandleId> destroyQueue_;
     std::vector<HandleId> componentDestroyQueue_;
     int batchDepth_ = 0;
