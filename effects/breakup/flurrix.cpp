@@ -85,6 +85,13 @@ void flurrix::OnEnable() {
     }
     timeScaleRaised_ = raised;
 
+    // Targets changed since set-up (a tool, a script): describe them again rather than read lists
+    // of the old length.
+    if (_componentTypes.size() != targetObject.size() || maxParticles.size() != targetObject.size() ||
+        emitterBoxSize.size() != targetObject.size() || pSystemOffset.size() != targetObject.size()) {
+        DescribeTargets(false);
+    }
+
     DefineIfConditions();
     if (TargetAnimation* a = animator.get()) a->SetEnabled(false);
 

@@ -181,6 +181,8 @@ public:
 
 private:
     void SetUp();
+    // The per-target lists for the current targets (set-up steps 3, 5 to 7); copies only at set-up.
+    void DescribeTargets(bool makeCopies);
     void MakeCaptureCamera();
     void MakeCaptureResources();
     void MakeParticleCopy(int i, bool forThisRunOnly);

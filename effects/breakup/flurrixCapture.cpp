@@ -99,41 +99,25 @@ void flurrix::MakeParticleCopy(int i, bool forThisRunOnly) {
     if (_particleHomecomings[k]) _particleHomecomings[k]->SetEnabled(false);
 }
 
-void flurrix::SetUp() {
-    sl::Object& self = object();
-    if (targetObject.empty() || !targetObject[0]) {
-        sl::Object* fallback = &self;
-        if (!self.GetComponent<sl::Renderer>() && !self.GetComponent<sl::ui::Image>() && self.parent()) {
-            fallback = self.parent();
-        }
-        targetObject = {sl::Handle<sl::Object>(fallback)};
-    }
-    if (!mainCamera) mainCamera = sl::Camera::main();
-
+void flurrix::DescribeTargets(bool makeCopies) {
     size_t n = targetObject.size();
     maxParticles.resize(n, 0);
     pSystemOffset.resize(n, glm::vec3(0.0f));
     emitterBoxSize.resize(n, glm::vec3(0.0f));
-
-    if (!reinstantiate) {
-        MakeCaptureCamera();
-        _viewRect = _disperseCamera ? _disperseCamera->pixelRect() : sl::PixelRect{};
-        float d = static_cast<float>(std::max(downsampling, 1));
-        _viewRectDownsampled = {_viewRect.width / d, _viewRect.height / d};
-        MakeCaptureResources();
-    }
-
-    _PS_clones.assign(n, {});
-    _PS_components.assign(n, {});
-    _PSM_mains.assign(n, {});
-    _particleHomecomings.assign(n, {});
+    // Resized, not remade: copies already hanging on targets stay theirs.
+    _PS_clones.resize(n);
+    _PS_components.resize(n);
+    _PSM_mains.resize(n);
+    _particleHomecomings.resize(n);
     _componentTypes.assign(n, kRendererTarget);
     _renderers.assign(n, {});
     _UI_images.assign(n, {});
     _UI_texts.assign(n, {});
     _colliders.assign(n, {});
-    _UI_canvases.assign(n, {});
-    _materialChangeCondition.assign(n, false);
+    _UI_canvases.resize(n);
+    _materialChangeCondition.resize(n, false);
+    _orgColorRGBA.resize(n, sl::Color::Clear());
+    _orgColorAlpha.resize(n, 0.0f);
 
     for (size_t k = 0; k < n; ++k) {
         sl::Object* target = targetObject[k].get();
@@ -151,15 +135,34 @@ void flurrix::SetUp() {
             sl::LogWarning("Flurrix: '" + target->name() + "' has no renderer, UI image or UI text to break up");
         }
         if (auto* capsule = target->GetComponent<sl::CapsuleCollider>()) _colliders[k] = capsule;
-        if (maxParticles[k] != 0 && !reinstantiate) {
+        if (makeCopies && maxParticles[k] != 0) {
             MakeParticleCopy(static_cast<int>(k), false);
             if (_PS_clones[k]) _PS_clones[k]->transform().SetLocalPosition(pSystemOffset[k]);
             if (_PSM_mains[k]) _PS_orgGravity = _PSM_mains[k]->gravityModifier;
         }
     }
+}
 
-    _orgColorRGBA.assign(n, sl::Color::Clear());
-    _orgColorAlpha.assign(n, 0.0f);
+void flurrix::SetUp() {
+    sl::Object& self = object();
+    if (targetObject.empty() || !targetObject[0]) {
+        sl::Object* fallback = &self;
+        if (!self.GetComponent<sl::Renderer>() && !self.GetComponent<sl::ui::Image>() && self.parent()) {
+            fallback = self.parent();
+        }
+        targetObject = {sl::Handle<sl::Object>(fallback)};
+    }
+    if (!mainCamera) mainCamera = sl::Camera::main();
+
+    if (!reinstantiate) {
+        MakeCaptureCamera();
+        _viewRect = _disperseCamera ? _disperseCamera->pixelRect() : sl::PixelRect{};
+        float d = static_cast<float>(std::max(downsampling, 1));
+        _viewRectDownsampled = {_viewRect.width / d, _viewRect.height / d};
+        MakeCaptureResources();
+    }
+    DescribeTargets(!reinstantiate);
+    size_t n = targetObject.size();
 
     if (playSound && audioSource) {
         size_t origin = static_cast<size_t>(std::clamp(soundOrigin, 0, static_cast<int>(n) - 1));

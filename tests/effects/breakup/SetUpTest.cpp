@@ -359,3 +359,25 @@ TEST(Colliders, ACapsuleColliderIsOffWhileTheTargetBreaksUpAndOnAgainAfterwards)
 
 }  // namespace
 }  // namespace breakup::test
+
+namespace breakup::test {
+namespace {
+
+TEST(SetUp, TargetsAddedAfterSetUpAreDescribedAtTheNextRun) {
+    BreakupWorld w;
+    auto* a = w.AddCube("A", {-1, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
+    auto* b = w.AddCube("B", {1, 0, 0}, BreakupWorld::Unlit({0, 0, 1, 1}));
+    flurrix* fx = w.AddEffect({&a->object()}, [](flurrix& f) { f.fadingMode = flurrix::FOM::outInstantly; });
+    fx->targetObject.emplace_back(&b->object());
+    fx->maxParticles.push_back(500);
+    w.EnableInFrame(*fx);
+    w.Run(0.3);
+    ASSERT_EQ(fx->_componentTypes.size(), 2u);
+    EXPECT_FALSE(b->enabled()) << "the new target is faded";
+    ASSERT_TRUE(fx->_PS_clones[1]) << "and gets its particle system";
+    EXPECT_EQ(fx->_PS_clones[1]->parent(), &b->object());
+    EXPECT_EQ(fx->_PS_clones[0]->parent(), &a->object()) << "the first keeps its copy";
+}
+
+}  // namespace
+}  // namespace breakup::test
