@@ -286,8 +286,12 @@ void Autoplay::OnShowroom() {
         return;
     }
     if (Up(showroom->notEnoughCoinsPanel)) {
-        Fail("the showroom refused car " + std::to_string(showroom->spriteCount) + " for lack of coins (" +
-             std::to_string(Store::Current().GetInt("Coins")) + " coins)");
+        const int car = showroom->spriteCount;
+        const std::vector<CarOffer> cars = Cars();
+        const std::string price =
+            car >= 0 && static_cast<size_t>(car) < cars.size() ? std::to_string(cars[static_cast<size_t>(car)].price) : "?";
+        Fail(Context() + ": the showroom refused car " + std::to_string(car) + " (price " + price +
+             ") for lack of coins with " + std::to_string(Store::Current().GetInt("Coins")) + " coins saved");
         return;
     }
     std::vector<CarOffer> cars = Cars();
@@ -303,7 +307,7 @@ void Autoplay::OnShowroom() {
     int goal = shopping_ && !bought_ ? ChooseCarToBuy(cars, Store::Current().GetInt("Coins")) : -1;
     if (goal < 0) goal = BestOwnedCar(cars);
     if (goal < 0) {
-        Fail("the showroom has no car that is owned (the car table is empty or car 0 is not owned)");
+        Fail(Context() + ": the showroom has no car that is owned (the car table is empty or car 0 is not owned)");
         return;
     }
     if (showroom->spriteCount < goal) {
