@@ -12,6 +12,9 @@ public:
     // T on a new object. Never null while an engine runs.
     static T* Instance() {
         if (!Alive()) _instance = sl::Engine::Current().template FindComponent<T>();
+        // A scene still being built has not switched its objects on yet: a configured copy in it
+        // is the one to serve, not a blank new one.
+        if (!Alive()) _instance = sl::Engine::Current().template FindComponent<T>(true);
         if (!Alive()) {
             sl::Engine& engine = sl::Engine::Current();
             sl::Object* object = engine.CreateObject();
@@ -26,10 +29,10 @@ public:
 
     // The creation step.
     void OnCreate() override {
-        if (!Alive()) {
-            _instance = static_cast<T*>(this);
+        if (!Alive()) _instance = static_cast<T*>(this);
+        if (_instance.get() == this) {
             engine().DontDestroyOnLoad(&object());
-        } else if (_instance.get() != this) {
+        } else {
             engine().Destroy(&object());
         }
     }

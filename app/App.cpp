@@ -110,7 +110,8 @@ int RunApp(const AppOptions& options) {
         PhysicsSystem physics(engine);
         // The two ad networks are simulated; in a window their ads are cards a player closes.
         adsdk::SimulatedAdNetworksOptions adOptions;
-        adOptions.interactive = options.backend == Backend::Window;
+        // An unattended --autoplay run cannot close ad cards, so its ads end on their own.
+        adOptions.interactive = options.backend == Backend::Window && !options.autoplay;
         adsdk::SimulatedAdNetworks adNetworks(engine, adsdk::AdSettings::FromContent(), adOptions);
         SetAdsClickSound([] { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); });
         StoreCheckpoints checkpoints;

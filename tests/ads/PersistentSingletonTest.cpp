@@ -63,6 +63,27 @@ TEST_F(SingletonTest, InstanceMadeWhileObjectsAreBeingBuiltStillSurvives) {
     EXPECT_EQ(VideoNetAdsController::Instance(), made);
 }
 
+// A component that asks for the controller when it is created, like the main menu's banner.
+class AsksAtCreation : public sl::Component {
+public:
+    VideoNetAdsController* got = nullptr;
+    void OnCreate() override { got = VideoNetAdsController::Instance(); }
+};
+
+TEST_F(SingletonTest, AnAskerBeforeTheConfiguredCopyInTheSameSceneGetsThatCopy) {
+    engine.scenes().RegisterScene("AskFirst", [](sl::Engine& e) {
+        e.CreateObject("Menu")->AddComponent<AsksAtCreation>();
+        e.CreateObject("Ads")->AddComponent<VideoNetAdsController>()->gameId = "configured";
+    });
+    ASSERT_TRUE(engine.scenes().LoadNow("AskFirst").ok());
+    auto* asker = engine.Find("Menu")->GetComponent<AsksAtCreation>();
+    ASSERT_NE(asker->got, nullptr);
+    EXPECT_EQ(asker->got->gameId, "configured") << "not a blank controller made on the spot";
+    engine.RunFrames(1);
+    EXPECT_EQ(engine.FindComponents<VideoNetAdsController>().size(), 1u);
+    EXPECT_TRUE(asker->got->object().survivesSceneLoads());
+}
+
 TEST_F(SingletonTest, ADestroyedInstanceCountsAsNone) {
     ASSERT_TRUE(engine.scenes().LoadNow("First").ok());
     auto* first = VideoNetAdsController::Instance();
