@@ -144,6 +144,9 @@ int RunApp(const AppOptions& options) {
         // Headless and offscreen runs advance a fixed 1/60 s of real time per frame, so a run is
         // the same for the same seed; a window runs on the clock.
         const bool fixedClock = options.backend != Backend::Window;
+        // An asynchronous load spreads its work by wall-clock time; a run on the fixed clock does
+        // it in one slice instead, so that the same seed gives the same frames on any machine.
+        if (fixedClock) engine.scenes().asyncBudgetSeconds = 1e9;
         const double fixedFrame = 1.0 / 60.0;
         auto last = std::chrono::steady_clock::now();
         int64_t frames = 0;
