@@ -1,5 +1,7 @@
 #include <effects/breakup/demo/TouchRotate.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <engine/core/Transform.h>
 #include <engine/core/TypeRegistry.h>
 
@@ -9,8 +11,7 @@ void TouchRotate::OnFrame() {
     touchZero = input.GetTouch(0);
     // Where the finger was last frame, measured from the screen corner.
     float m = glm::length(touchZero.position - touchZero.deltaPosition);
-    transform().SetLocalEulerDegrees(transform().localEulerDegrees() +
-                                     glm::vec3(m * sensitivityX, m * sensitivityY, m * sensitivityZ));
+    transform().RotateLocal(glm::quat(glm::radians(glm::vec3(m * sensitivityX, m * sensitivityY, m * sensitivityZ))));
 }
 
 SL_REGISTER_COMPONENT(TouchRotate, "TouchRotate") {

@@ -1,11 +1,12 @@
 #include <effects/breakup/demo/rotateButton.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <engine/core/TypeRegistry.h>
 
 void rotateButton::onButton() {
-    if (sl::Object* o = objectTransform.get()) {
-        o->transform().SetLocalEulerDegrees(o->transform().localEulerDegrees() + rotation);
-    }
+    // Composed with its rotation: writing back decomposed angles would stick at 90 degrees of yaw.
+    if (sl::Object* o = objectTransform.get()) o->transform().RotateLocal(glm::quat(glm::radians(rotation)));
 }
 
 SL_REGISTER_COMPONENT(rotateButton, "rotateButton") {

@@ -1,11 +1,14 @@
 #include <effects/breakup/demo/rotation.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <engine/core/Engine.h>
 #include <engine/core/Transform.h>
 #include <engine/core/TypeRegistry.h>
 
 void rotation::Step() {
-    transform().SetLocalEulerDegrees(transform().localEulerDegrees() + glm::vec3(xRotation, yRotation, zRotation));
+    // Turned by composing, not by writing back decomposed angles, which stick at 90 degrees of yaw.
+    transform().RotateLocal(glm::quat(glm::radians(glm::vec3(xRotation, yRotation, zRotation))));
 }
 
 void rotation::clickOn() {

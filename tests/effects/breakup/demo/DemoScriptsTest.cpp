@@ -241,6 +241,18 @@ TEST(Rotation, StepsEveryFrameWhileOnAndStopsWhenClickedOff) {
     EXPECT_NEAR(o->transform().localEulerDegrees().y, after + 1.0f, 1e-3f) << "switching off stops it";
 }
 
+TEST(Rotation, TurnsPastAQuarterTurn) {
+    BreakupWorld w;
+    sl::Object* o = w.engine.CreateObject("Spinner");
+    o->SetActive(false);
+    o->AddComponent<rotation>()->yRotation = 2.0f;
+    o->SetActive(true);
+    w.engine.RunFrames(90, kFrame);
+    // About 90 steps of 2 degrees: well past the 90 degrees where decomposed angles turn back.
+    glm::vec3 forward = o->transform().forward();
+    EXPECT_LT(forward.z, -0.5f) << "facing backwards after about half a turn";
+}
+
 TEST(MoveLimitAndRotateButton, KeepToTheBoxAndTurnByTheStep) {
     BreakupWorld w;
     sl::Object* o = w.engine.CreateObject("Mover");
@@ -254,6 +266,8 @@ TEST(MoveLimitAndRotateButton, KeepToTheBoxAndTurnByTheStep) {
     b->onButton();
     b->onButton();
     EXPECT_NEAR(o->transform().localEulerDegrees().y, 30.0f, 1e-3f);
+    for (int k = 0; k < 10; ++k) b->onButton();
+    EXPECT_NEAR(o->transform().forward().z, std::cos(glm::radians(180.0f)), 1e-4f) << "twelve steps: half a turn";
 }
 
 TEST(AssetUrl, OpensTheLinkFromTheFieldOrTheSettings) {
