@@ -17,6 +17,7 @@
 #include <engine/physics/PhysicsSystem.h>
 #include <engine/render/Light.h>
 #include <engine/render/MeshRenderer.h>
+#include <engine/render/ParticleSystem.h>
 #include <engine/render/RenderSystem.h>
 #include <engine/ui/Slider.h>
 #include <engine/ui/Text.h>
@@ -148,6 +149,15 @@ TEST_F(DemoScene, SlidersColourButtonsAndTheLinkReachTheirHandlers) {
     Press("Canvas/Controls/Link");
     ASSERT_EQ(sl::Platform::requestedUrls().size(), 1u);
     EXPECT_EQ(sl::Platform::requestedUrls()[0], sl::Settings::Named("breakup").GetString("links.effectPage"));
+
+    auto* sparkles = Get<sl::ParticleSystem>("Sparkles");
+    ASSERT_TRUE(sparkles->isPlaying());
+    Press("Canvas/Controls/SparklesToggle");
+    EXPECT_FALSE(sparkles->isPlaying()) << "the toggle's change stops them";
+    EXPECT_EQ(sl::Platform::targetFrameRate(), 60) << "limitFramerate";
+    EXPECT_FALSE(engine.quitRequested());
+    Press("Canvas/Controls/Quit");
+    EXPECT_TRUE(engine.quitRequested());
 
     Press("Canvas/UiControls/UiBreak");
     EXPECT_TRUE(Get<flurrix>("Canvas/UiEffect")->enabled()) << "the UI effect has its own toggle";
