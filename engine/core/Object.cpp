@@ -81,6 +81,15 @@ int Object::siblingIndex() const {
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+void Object::SetSiblingIndex(int index) {
+    auto& list = parent_ ? parent_->children_ : engine_.roots_;
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end()) return;
+    list.erase(it);
+    size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
 Object* Object::FindChild(std::string_view path) const {
     const Object* at = this;
     while (!path.empty() && at) {

@@ -44,6 +44,8 @@ public:
     size_t childCount() const { return children_.size(); }
     Object* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
     int siblingIndex() const;
+    // Moves the object to `index` among its siblings (clamped), keeping the others' order.
+    void SetSiblingIndex(int index);
     // A descendant by relative path of names, "Panel/Buttons/Next".
     Object* FindChild(std::string_view path) const;
     // Names from the root: "Canvas/Panel/Next".

@@ -145,6 +145,20 @@ TEST_F(LifecycleTest, LookUpByNameTagPathAndType) {
     EXPECT_EQ(root->GetComponentInChildren<Recorder>(true), r);
 }
 
+TEST_F(LifecycleTest, SiblingIndexMovesAChildAndKeepsTheOthersOrder) {
+    Object* parent = engine.CreateObject("p");
+    Object* a = engine.CreateObject("a", parent);
+    Object* b = engine.CreateObject("b", parent);
+    Object* c = engine.CreateObject("c", parent);
+    c->SetSiblingIndex(0);
+    EXPECT_EQ(parent->child(0), c);
+    EXPECT_EQ(parent->child(1), a);
+    EXPECT_EQ(parent->child(2), b);
+    a->SetSiblingIndex(99);  // past the end: last
+    EXPECT_EQ(parent->child(2), a);
+    EXPECT_EQ(a->siblingIndex(), 2);
+}
+
 TEST_F(LifecycleTest, TransformsComposeThroughParents) {
     Object* parent = engine.CreateObject("p");
     Object* child = engine.CreateObject("c", parent);
