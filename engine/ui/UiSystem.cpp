@@ -111,17 +111,11 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen, s
         return Rect{screen.x + r.x * scale, screen.y + r.y * scale, r.width * scale, r.height * scale};
     };
 
-    struct Frame {
-        Object* object;
-        Rect parent;
-        glm::vec2 parentPivot;
-        int order;
-        bool isRoot;
-    };
-    std::vector<Frame> stack;
+    std::vector<LayoutFrame>& stack = layoutStack_;
+    stack.clear();
     stack.push_back({&root, units, units.center(), baseOrder, true});
     while (!stack.empty()) {
-        Frame f = stack.back();
+        LayoutFrame f = stack.back();
         stack.pop_back();
         Object* o = f.object;
         if (!o->activeInHierarchy() || o->destroyPending()) continue;
@@ -161,6 +155,7 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen, s
                 item.scale = scale;
                 item.order = order;
                 item.onScreen = onScreen;
+                item.sequence = static_cast<uint32_t>(out.size());
                 out.push_back(item);
             }
         }
@@ -170,20 +165,26 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen, s
     }
 }
 
+// Sort orders first; within one order the hierarchy order stays. An in-place sort on the
+// recorded sequence, since a stable sort takes a buffer from the heap every frame.
+void UiSystem::SortItems(std::vector<UiDrawItem>& items) {
+    std::sort(items.begin(), items.end(), [](const UiDrawItem& a, const UiDrawItem& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+    });
+}
+
 void UiSystem::Layout() {
     items_.clear();
     // A copy: handlers of nothing run here, but a canvas list changing under us must not hurt.
-    std::vector<Canvas*> canvases = Canvas::enabledCanvases();
-    for (Canvas* c : canvases) {
+    canvasScratch_ = Canvas::enabledCanvases();
+    for (Canvas* c : canvasScratch_) {
         if (&c->object().engine() != &engine_ || !c->isActiveAndEnabled() || c->destroyPending()) continue;
         if (!IsRootCanvasInTree(*c)) continue;
         bool onScreen = true;
         Rect screen = CanvasScreenRect(*c, onScreen);
         LayoutCanvas(*c, screen, onScreen, items_, true);
     }
-    // Sort orders first; within one order the hierarchy order stays.
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const UiDrawItem& a, const UiDrawItem& b) { return a.order < b.order; });
+    SortItems(items_);
     layoutFrame_ = engine_.time().frameCount();
     hasLayout_ = true;
 }
@@ -420,15 +421,42 @@ std::vector<UiSystem::Batch> UiSystem::BuildCameraBatches(const Camera& camera, 
         PixelRect r = camera.pixelRect();
         LayoutCanvas(*c, {r.x, r.y, r.width, r.height}, true, items, true);
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const UiDrawItem& a, const UiDrawItem& b) { return a.order < b.order; });
+    SortItems(items);
     return Batches(items, false);
 }
 
+size_t UiSystem::FillBatches(const std::vector<UiDrawItem>& items, bool onScreenOnly, std::vector<Batch>& out) {
+    size_t used = 0;
+    UiTriangles& tris = trianglesScratch_;
+    for (const UiDrawItem& item : items) {
+        if (onScreenOnly && !item.onScreen) continue;
+        Graphic* g = item.graphic.get();
+        if (!g) continue;
+        tris.clear();
+        g->Build(item.screenRect, item.scale, tris);
+        if (tris.empty()) continue;
+        const Texture* tex = g->drawTexture();
+        // Neighbours with the same texture and order share a batch.
+        if (used == 0 || out[used - 1].texture != tex || out[used - 1].order != item.order) {
+            if (used == out.size()) out.emplace_back();
+            Batch& b = out[used++];
+            b.texture = tex;
+            b.order = item.order;
+            b.triangles.clear();  // keeps its storage for the next frame
+        }
+        UiTriangles& dest = out[used - 1].triangles;
+        dest.insert(dest.end(), tris.begin(), tris.end());
+    }
+    return used;
+}
+
 void UiSystem::Submit() {
+    EnsureLayout();
     const float height = static_cast<float>(screenSize().y);
-    std::vector<OverlayVertex> verts;
-    for (const Batch& b : BuildBatches(true)) {
+    std::vector<OverlayVertex>& verts = overlayScratch_;
+    const size_t count = FillBatches(items_, true, frameBatches_);
+    for (size_t i = 0; i < count; ++i) {
+        const Batch& b = frameBatches_[i];
         verts.clear();
         verts.reserve(b.triangles.size());
         for (const UiVertex& v : b.triangles) {

@@ -31,6 +31,7 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Handle.h>
 #include <engine/core/Result.h>
+#include <engine/render/Overlay.h>
 #include <engine/ui/UiGeometry.h>
 #include <engine/ui/UiRect.h>
 
@@ -53,6 +54,7 @@ struct UiDrawItem {
     float scale = 1.0f;
     int order = 0;          // the overlay order it is submitted with
     bool onScreen = true;   // false for canvases of cameras that draw into a render target
+    uint32_t sequence = 0;  // hierarchy order, which breaks ties between equal orders
 };
 
 struct UiHit {
@@ -139,6 +141,23 @@ private:
     // On the last layout.
     UiHit HitTestLaidOut(glm::vec2 screenPoint) const;
     static std::vector<Batch> Batches(const std::vector<UiDrawItem>& items, bool onScreenOnly);
+    // The same into storage kept from frame to frame (the per-frame path allocates nothing once
+    // warm); returns the number of batches filled.
+    size_t FillBatches(const std::vector<UiDrawItem>& items, bool onScreenOnly, std::vector<Batch>& out);
+    static void SortItems(std::vector<UiDrawItem>& items);
+
+    struct LayoutFrame {
+        Object* object;
+        Rect parent;
+        glm::vec2 parentPivot;
+        int order;
+        bool isRoot;
+    };
+    std::vector<LayoutFrame> layoutStack_;
+    std::vector<Canvas*> canvasScratch_;
+    std::vector<Batch> frameBatches_;
+    UiTriangles trianglesScratch_;
+    std::vector<OverlayVertex> overlayScratch_;
 
     Engine& engine_;
     glm::ivec2 screenSize_{1920, 1080};
