@@ -6,6 +6,7 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
+#include <engine/core/FieldCodec.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/physics/BoxCollider.h>
 #include <engine/render/Material.h>
@@ -24,6 +25,7 @@ SL_REGISTER_COMPONENT(CourseBuilder, "CourseBuilder") {
     type.Field("wallColor", &CourseBuilder::wallColor);
     type.Field("checkPointColor", &CourseBuilder::checkPointColor);
     type.Field("finishColor", &CourseBuilder::finishColor);
+    type.Field("slowMotionColor", &CourseBuilder::slowMotionColor);
     type.Field("thickness", &CourseBuilder::thickness);
     type.Field("wallHeight", &CourseBuilder::wallHeight);
     type.Field("cruiseSpeed", &CourseBuilder::cruiseSpeed);
@@ -48,6 +50,14 @@ std::shared_ptr<sl::Material> Coloured(const sl::Color& c) {
     m->SetColor("_Color", c);
     return m;
 }
+
+// Field values written by the builder itself need no scene to resolve references in.
+struct PlainFields final : sl::FieldContext {
+    sl::Result<sl::Object*> ResolveObject(const sl::Value&) override { return sl::Error{"no references here"}; }
+    sl::Result<std::shared_ptr<sl::Asset>> LoadAsset(std::type_index, const sl::Value&) override {
+        return sl::Error{"no assets here"};
+    }
+};
 
 }  // namespace
 
@@ -84,13 +94,13 @@ void CourseBuilder::AddPoint(const glm::vec3& local, float speed, bool airborne)
 // A box whose top face runs along the centre line from `from` to `to` (flat, up or down), with
 // optional side walls.
 void CourseBuilder::Slab(const Cursor& from, const glm::vec3& to, float width, bool walls,
-                         const std::shared_ptr<sl::Material>& mat) {
+                         const std::shared_ptr<sl::Material>& mat, float roll) {
     glm::vec3 along = to - from.position;
     float flat = glm::length(glm::vec2(along.x, along.z));
     float len = glm::length(along);
     if (len < 1e-4f) return;
     float pitch = -std::atan2(along.y, flat);
-    glm::quat rot = Yaw(from.yaw) * glm::angleAxis(pitch, glm::vec3(1, 0, 0));
+    glm::quat rot = Yaw(from.yaw) * glm::angleAxis(pitch, glm::vec3(1, 0, 0)) * glm::angleAxis(roll, glm::vec3(0, 0, 1));
     glm::vec3 up = rot * glm::vec3(0, 1, 0);
     glm::vec3 right = rot * glm::vec3(1, 0, 0);
     glm::vec3 mid = (from.position + to) * 0.5f;
@@ -137,6 +147,37 @@ float CourseBuilder::JumpSpeed(size_t rampIndex) const {
     return std::clamp(std::max(cruiseSpeed, foot * 1.12f), 0.0f, kMaxSpeed);
 }
 
+float CourseBuilder::SpeedBefore(size_t pieceIndex) const {
+    const auto& pieces = course->pieces;
+    for (size_t j = pieceIndex + 1; j < pieces.size(); ++j) {
+        CoursePieceKind k = pieces[j].kind;
+        if (k == CoursePieceKind::CheckPoint || k == CoursePieceKind::SlowMotion) continue;
+        return k == CoursePieceKind::Ramp ? JumpSpeed(j) : cruiseSpeed;
+    }
+    return cruiseSpeed;
+}
+
+// A trigger across the track that sets the speed of time for whatever drives through. The zone's
+// component comes from the props module by its registered name, so the course has no link to it.
+void CourseBuilder::TimeZone(const Cursor& at, float width, float timeScale, bool gate) {
+    sl::Object* zone = engine().CreateObject(gate ? "SlowMotion" : "NormalTime", &object());
+    zone->transform().SetLocalPosition(at.position);
+    zone->transform().SetLocalRotation(Yaw(at.yaw));
+    auto* trigger = zone->AddComponent<sl::BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->size = {width + 2.0f, 6.0f, 2.0f};
+    trigger->center = {0.0f, 3.0f, 0.0f};
+    if (gate) Gate(zone, width, slowMat_);
+    timeZones_.emplace_back(zone);
+    const sl::ComponentType* type = sl::TypeRegistry::Global().Find("TimeSpeed");
+    const sl::FieldInfo* field = type ? type->FindField("timeSpeed") : nullptr;
+    sl::Component* speed = field ? sl::TypeRegistry::Global().AddTo(*zone, "TimeSpeed") : nullptr;
+    PlainFields context;
+    if (!speed || !field->read(*speed, sl::Value(static_cast<double>(timeScale)), context).ok()) {
+        sl::LogWarning("GAME: course '" + object().Path() + "' has a slow-motion zone but no TimeSpeed component to run it");
+    }
+}
+
 void CourseBuilder::Build() {
     if (built_) return;
     if (!course) {
@@ -149,6 +190,8 @@ void CourseBuilder::Build() {
     wallMat_ = Coloured(wallColor);
     checkMat_ = Coloured(checkPointColor);
     finishMat_ = Coloured(finishColor);
+    slowMat_ = Coloured(slowMotionColor);
+    timeZones_.clear();
 
     track_ = engine().CreateObject("Track", &object());
     if (!checkPoints) {
@@ -168,6 +211,7 @@ void CourseBuilder::Build() {
     AddPoint(c.position, cruiseSpeed, false);
     const auto& pieces = course->pieces;
     int checkPointIndex = 0;
+    bool slowed = false;  // a slow-motion zone waits for its landing to bring time back
     for (size_t i = 0; i < pieces.size(); ++i) {
         const CoursePiece& p = pieces[i];
         float width = p.width > 0.0f ? p.width : course->width;
@@ -178,14 +222,8 @@ void CourseBuilder::Build() {
                 glm::vec3 to = c.position + f * p.length;
                 Slab(c, to, width, walls, trackMat_);
                 // A straight that runs into a ramp is the run-up: ask for the jump's speed at its end.
-                float speed = cruiseSpeed;
-                for (size_t j = i + 1; j < pieces.size(); ++j) {
-                    if (pieces[j].kind == CoursePieceKind::CheckPoint) continue;
-                    if (pieces[j].kind == CoursePieceKind::Ramp) speed = JumpSpeed(j);
-                    break;
-                }
                 c.position = to;
-                AddPoint(c.position, speed, false);
+                AddPoint(c.position, SpeedBefore(i), false);
                 break;
             }
             case CoursePieceKind::Ramp: {
@@ -199,7 +237,15 @@ void CourseBuilder::Build() {
                 glm::vec3 to = c.position + f * p.length - glm::vec3(0, p.drop, 0);
                 Slab(c, to, width, walls, rampMat_);
                 c.position = to;
-                AddPoint(c.position, cruiseSpeed, false);
+                // Straight into the next ramp when jumps are stacked.
+                AddPoint(c.position, SpeedBefore(i), false);
+                if (slowed) {
+                    // A few metres on, so that the car is down on all four wheels first.
+                    Cursor after = c;
+                    after.position += f * 4.0f;
+                    TimeZone(after, width, 1.0f, false);
+                    slowed = false;
+                }
                 break;
             }
             case CoursePieceKind::Gap: {
@@ -215,14 +261,17 @@ void CourseBuilder::Build() {
                 float step = total / static_cast<float>(steps);
                 float chord = 2.0f * p.radius * std::sin(std::abs(step) * 0.5f);
                 // Cornering speed with some grip to spare.
-                float speed = std::min(cruiseSpeed, std::sqrt(0.55f * kGravity * p.radius));
+                // A banked turn holds more: the lean carries part of the load.
+                float lean = std::tan(glm::radians(p.bank));
+                float speed = std::min(cruiseSpeed, std::sqrt((0.55f + lean) / (1.0f - 0.55f * lean) * kGravity * p.radius));
+                float roll = p.angle > 0.0f ? -glm::radians(p.bank) : glm::radians(p.bank);
                 if (!path_.empty()) path_.back().speed = std::min(path_.back().speed, speed);
                 for (int s = 0; s < steps; ++s) {
                     Cursor seg = c;
                     seg.yaw = c.yaw + step * 0.5f;
                     glm::vec3 to = c.position + Forward(seg.yaw) * chord;
                     // Wider than the chord so that the outside of each corner is covered.
-                    Slab(seg, to, width + chord * std::sin(std::abs(step)), walls, trackMat_);
+                    Slab(seg, to, width + chord * std::sin(std::abs(step)), walls, trackMat_, roll);
                     c.position = to;
                     c.yaw += step;
                     AddPoint(c.position, speed, false);
@@ -242,6 +291,11 @@ void CourseBuilder::Build() {
                 cp->AddComponent<CheckPoint>();
                 Gate(cp, width, checkMat_);
                 ++checkPointIndex;
+                break;
+            }
+            case CoursePieceKind::SlowMotion: {
+                TimeZone(c, width, p.timeScale, true);
+                slowed = true;
                 break;
             }
             case CoursePieceKind::Finish: {

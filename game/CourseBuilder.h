@@ -37,6 +37,7 @@ public:
     sl::Color wallColor{0.85f, 0.18f, 0.16f, 1.0f};
     sl::Color checkPointColor{0.2f, 0.75f, 1.0f, 1.0f};
     sl::Color finishColor{0.2f, 0.9f, 0.35f, 1.0f};
+    sl::Color slowMotionColor{0.7f, 0.3f, 0.95f, 1.0f};
     float thickness = 1.0f;     // m, of the track boxes
     float wallHeight = 1.2f;    // m above the track
     float cruiseSpeed = 17.0f;  // m/s where nothing asks for more
@@ -49,6 +50,8 @@ public:
     const std::vector<CoursePathPoint>& path() const { return path_; }
     sl::Object* finish() const { return finish_.get(); }
     sl::Object* failZone() const { return failZone_.get(); }
+    // The slow-motion zones and the zones after their landings that bring time back, in course order.
+    const std::vector<sl::Handle<sl::Object>>& timeZones() const { return timeZones_; }
     sl::Object* checkPointParent() const { return checkPoints.get(); }
     // Total length of the centre line, m.
     float length() const;
@@ -63,17 +66,22 @@ private:
 
     sl::Object* Box(sl::Object* parent, const char* name, const glm::vec3& center, const glm::quat& rotation,
                     const glm::vec3& size, const std::shared_ptr<sl::Material>& material, bool collider);
-    void Slab(const Cursor& from, const glm::vec3& to, float width, bool walls, const std::shared_ptr<sl::Material>& mat);
+    void Slab(const Cursor& from, const glm::vec3& to, float width, bool walls, const std::shared_ptr<sl::Material>& mat,
+              float roll = 0.0f);
+    void TimeZone(const Cursor& at, float width, float timeScale, bool gate);
     void Gate(sl::Object* holder, float width, const std::shared_ptr<sl::Material>& mat);
     void AddPoint(const glm::vec3& local, float speed, bool airborne);
     void Grow(const glm::vec3& local);
     float JumpSpeed(size_t rampIndex) const;
+    // The speed a piece's end should be passed at: a jump's when a ramp follows, else cruising.
+    float SpeedBefore(size_t pieceIndex) const;
 
     sl::Object* track_ = nullptr;
     sl::Handle<sl::Object> finish_;
     sl::Handle<sl::Object> failZone_;
     std::vector<CoursePathPoint> path_;
-    std::shared_ptr<sl::Material> trackMat_, rampMat_, wallMat_, checkMat_, finishMat_;
+    std::vector<sl::Handle<sl::Object>> timeZones_;
+    std::shared_ptr<sl::Material> trackMat_, rampMat_, wallMat_, checkMat_, finishMat_, slowMat_;
     glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
     bool built_ = false;
 };

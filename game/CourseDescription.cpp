@@ -83,6 +83,12 @@ struct Reader {
                 } else {
                     piece.angle = static_cast<float>(*a);
                 }
+            } else if (k == "slowmo") {
+                ++kinds;
+                piece.kind = CoursePieceKind::SlowMotion;
+                ok &= Number(value, "slowmo", 0.0f, 1.0f, piece.timeScale);
+            } else if (k == "bank") {
+                ok &= Number(value, "bank", 0.0f, 30.0f, piece.bank);
             } else if (k == "rise") {
                 ok &= Number(value, "rise", 0.0f, 50.0f, piece.rise);
             } else if (k == "drop") {
@@ -100,12 +106,12 @@ struct Reader {
                 }
             } else {
                 Report(value, "unknown key '" + k +
-                                  "' (expected one of straight, ramp, gap, landing, turn, rise, drop, radius, width, walls)");
+                                  "' (expected one of straight, ramp, gap, landing, turn, slowmo, rise, drop, radius, bank, width, walls)");
                 ok = false;
             }
         }
         if (kinds != 1) {
-            Report(n, "a piece names exactly one of straight, ramp, gap, landing, turn");
+            Report(n, "a piece names exactly one of straight, ramp, gap, landing, turn, slowmo");
             return;
         }
         if (!ok) return;
@@ -119,6 +125,10 @@ struct Reader {
         }
         if (piece.kind == CoursePieceKind::Turn && piece.radius <= 0.0f) {
             Report(n, "turn: needs radius = METRES above 0");
+            return;
+        }
+        if (piece.bank != 0.0f && piece.kind != CoursePieceKind::Turn) {
+            Report(n, "bank: only a turn leans");
             return;
         }
         out.push_back(piece);
@@ -136,6 +146,7 @@ const char* CoursePieceKindName(CoursePieceKind kind) {
         case CoursePieceKind::Turn: return "turn";
         case CoursePieceKind::CheckPoint: return "checkpoint";
         case CoursePieceKind::Finish: return "finish";
+        case CoursePieceKind::SlowMotion: return "slowmo";
     }
     return "?";
 }
@@ -168,6 +179,8 @@ sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::Parse(std::str
             } else {
                 r.Report(value, "walls: expected true or false");
             }
+        } else if (k == "timeLimit") {
+            r.Number(value, "timeLimit", 0.0f, 3600.0f, course->timeLimit);
         } else if (k == "pieces") {
             havePieces = true;
             const auto* list = value.as_array();
@@ -177,7 +190,7 @@ sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::Parse(std::str
             }
             for (const auto& piece : *list) r.ReadPiece(piece, course->pieces);
         } else {
-            r.Report(value, "unknown key '" + k + "' (expected title, width, walls, pieces)");
+            r.Report(value, "unknown key '" + k + "' (expected title, width, walls, timeLimit, pieces)");
         }
     }
     if (!havePieces) r.errors.push_back(fileName + ": no pieces = [...] list");

@@ -7,6 +7,7 @@
 //   title = "First jump"
 //   width = 10            # m, track width (a piece may set its own)
 //   walls = true          # low side walls along the track (a piece may set its own)
+//   timeLimit = 60        # s of game time a good run needs at most
 //   pieces = [
 //     { straight = 40 },              # m
 //     "checkpoint",
@@ -14,6 +15,8 @@
 //     { gap = 10, drop = 1 },         # m of nothing, m lower on the far side
 //     { landing = 14, drop = 2.5 },   # a slope down, m along, m down
 //     { turn = 90, radius = 30 },     # degrees, positive to the right; m, centre line
+//     { turn = 90, radius = 30, bank = 12 },  # banked: degrees of lean into the turn
+//     { slowmo = 0.5 },               # a zone that slows time until the next landing
 //     "finish",
 //   ]
 #include <memory>
@@ -25,7 +28,7 @@
 #include <engine/core/Result.h>
 #include <engine/core/Value.h>
 
-enum class CoursePieceKind { Straight, Ramp, Gap, Landing, Turn, CheckPoint, Finish };
+enum class CoursePieceKind { Straight, Ramp, Gap, Landing, Turn, CheckPoint, Finish, SlowMotion };
 
 struct CoursePiece {
     CoursePieceKind kind = CoursePieceKind::Straight;
@@ -34,6 +37,8 @@ struct CoursePiece {
     float drop = 0.0f;    // m down (gap, landing)
     float angle = 0.0f;   // degrees, positive turns right (turn)
     float radius = 0.0f;  // m, of the centre line (turn)
+    float bank = 0.0f;    // degrees the track leans into the turn (turn)
+    float timeScale = 1.0f;  // speed of time inside the zone (slow motion)
     float width = 0.0f;   // m; 0 = the course's width
     int walls = -1;       // -1 = the course's choice, 0 = none, 1 = walls
     sl::SourceLocation location;
@@ -44,6 +49,7 @@ public:
     std::string title;
     float width = 10.0f;
     bool walls = true;
+    float timeLimit = 0.0f;  // s of game time; 0 = none
     std::vector<CoursePiece> pieces;
 
     static sl::Result<std::shared_ptr<CourseDescription>> Parse(std::string_view text, std::string fileName);

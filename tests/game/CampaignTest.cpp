@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <engine/store/Keys.h>
+#include <game/CourseBuilder.h>
 #include <game/GameAutopilot.h>
 #include <kit/vehicle/Autopilot.h>
 #include <kit/vehicle/CarController.h>
@@ -24,6 +25,11 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
     o.online = false;
     GamePlayWorld w(o);
     ASSERT_TRUE(SetGameAutopilot(true));
+    auto* builder = w.gm().Levels[static_cast<size_t>(level)]->GetComponent<CourseBuilder>();
+    ASSERT_TRUE(builder && builder->course);
+    // The level's own limit counts game time, which slow-motion zones stretch.
+    const double gameStart = w.engine.time().time();
+    double gameTaken = -1.0;
     double limit = 180.0;
     double t = 0.0;
     float lowest = 1e9f;
@@ -40,6 +46,7 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
                         cc ? (int)cc->isActiveAndEnabled() : -1);
         }
         lowest = std::min(lowest, w.car().transform().position().y);
+        if (gameTaken < 0.0 && w.gm().currentState != GameState::Playing) gameTaken = w.engine.time().time() - gameStart;
     }
     auto* pilot = w.car().GetComponent<sl::vehicle::Autopilot>();
     EXPECT_EQ(w.gm().currentState, GameState::LevelComplete)
@@ -47,6 +54,9 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
         << (pilot ? pilot->nextWaypoint() : -1) << " of " << (pilot ? pilot->courseSize() : 0) << ", car at "
         << w.car().transform().position().x << " " << w.car().transform().position().y << " "
         << w.car().transform().position().z << ", checkpoints " << w.gm().currentCheckPoint;
+    EXPECT_GT(gameTaken, 0.0);
+    EXPECT_LE(gameTaken, builder->course->timeLimit) << "level " << level << " within its time limit";
+    std::printf("level %d: %.1f s of game time, limit %.0f s\n", level, gameTaken, builder->course->timeLimit);
     w.Simulate(6.0);
     EXPECT_EQ(w.Saved(sl::LevelCompleteKey(level)), 1);
     EXPECT_EQ(w.Saved("CurrentLevelNum"), level + 1);

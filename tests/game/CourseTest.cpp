@@ -14,6 +14,8 @@
 #include <game/LevelComplete.h>
 #include <game/LevelFailed.h>
 #include <engine/render/ParticleSystem.h>
+#include <engine/render/MeshRenderer.h>
+#include <props/TimeSpeed.h>
 
 namespace gametest {
 namespace {
@@ -51,6 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCourse{"unknownKey", "pieces = [\"checkpoint\",\n { straight = 5, colour = 3 }, \"finish\"]", "unknown key 'colour'", "2:27"},
         BadCourse{"noFinish", "pieces = [\"checkpoint\", { straight = 5 }]", "exactly one \"finish\"", ""},
         BadCourse{"noCheckPoint", "pieces = [{ straight = 5 }, \"finish\"]", "at least one \"checkpoint\"", ""},
+        BadCourse{"bankOnAStraight", "pieces = [\"checkpoint\",\n { straight = 5, bank = 10 }, \"finish\"]", "only a turn leans", "2:2"},
+        BadCourse{"bankTooSteep", "pieces = [\"checkpoint\",\n { turn = 90, radius = 20, bank = 45 }, \"finish\"]", "at most 30", "2:35"},
+        BadCourse{"slowMotionFaster", "pieces = [\"checkpoint\",\n { slowmo = 2 }, \"finish\"]", "slowmo: expected a number above 0 and at most 1", "2:13"},
+        BadCourse{"timeLimitText", "timeLimit = \"soon\"\npieces = [\"checkpoint\", \"finish\"]", "timeLimit: expected a number", "1:13"},
         BadCourse{"brokenToml", "pieces = [\n{ straight = }", "", "2:"}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -76,6 +82,7 @@ TEST(Courses, EveryLevelBuildsACompleteCourse) {
     for (int i = 0; i < 15; ++i) {
         auto course = CourseDescription::LoadFile(LevelFile(i));
         ASSERT_TRUE(course.ok()) << course.error();
+        EXPECT_GT(course.value()->timeLimit, 0.0f) << "level " << i << " has a time limit";
         sl::Object* level = engine.CreateObject("Level" + std::to_string(i));
         level->SetActive(false);
         auto* builder = level->AddComponent<CourseBuilder>();
@@ -132,7 +139,7 @@ TEST(Courses, JumpSpeedsClearTheirGaps) {
         size_t point = 1;
         for (size_t k = 0; k < pieces.size(); ++k) {
             const CoursePiece& p = pieces[k];
-            if (p.kind == CoursePieceKind::CheckPoint) continue;
+            if (p.kind == CoursePieceKind::CheckPoint || p.kind == CoursePieceKind::SlowMotion) continue;
             if (p.kind == CoursePieceKind::Finish) break;
             if (p.kind == CoursePieceKind::Turn) {
                 point += static_cast<size_t>(std::max(2, static_cast<int>(std::ceil(std::abs(p.angle) / 7.5f))));
@@ -152,6 +159,96 @@ TEST(Courses, JumpSpeedsClearTheirGaps) {
             ++point;
         }
     }
+}
+
+sl::Object* BuildCourse(sl::Engine& engine, const char* text) {
+    auto course = CourseDescription::Parse(text, "test.toml");
+    EXPECT_TRUE(course.ok()) << course.error();
+    if (!course.ok()) return nullptr;
+    sl::Object* level = engine.CreateObject("L");
+    auto* builder = level->AddComponent<CourseBuilder>();
+    builder->course = course.value();
+    builder->Build();
+    return level;
+}
+
+// A slow-motion zone stands before its ramp with the time scale asked for, and a zone just past
+// the landing brings time back; the autopilot's path gets no extra points for them.
+TEST(Courses, SlowMotionZoneBeforeTheJumpAndNormalTimeAfterTheLanding) {
+    sl::SetLogPrinting(false);
+    sl::Engine engine;
+    sl::Object* level = BuildCourse(engine, R"(
+pieces = [
+  { straight = 40 }, "checkpoint", { slowmo = 0.4 },
+  { ramp = 12, rise = 3 }, { gap = 10, drop = 1 }, { landing = 14, drop = 2 },
+  { straight = 40 }, "finish",
+])");
+    ASSERT_NE(level, nullptr);
+    auto* builder = level->GetComponent<CourseBuilder>();
+    ASSERT_EQ(builder->timeZones().size(), 2u);
+    sl::Object* slow = builder->timeZones()[0].get();
+    sl::Object* normal = builder->timeZones()[1].get();
+    ASSERT_NE(slow->GetComponent<TimeSpeed>(), nullptr);
+    ASSERT_NE(normal->GetComponent<TimeSpeed>(), nullptr);
+    EXPECT_FLOAT_EQ(slow->GetComponent<TimeSpeed>()->timeSpeed, 0.4f);
+    EXPECT_FLOAT_EQ(normal->GetComponent<TimeSpeed>()->timeSpeed, 1.0f);
+    EXPECT_TRUE(slow->GetComponent<sl::BoxCollider>()->isTrigger);
+    EXPECT_TRUE(normal->GetComponent<sl::BoxCollider>()->isTrigger);
+    // Course runs along +z: the zone at the ramp's foot (40 m), time back past the landing (76 m).
+    EXPECT_NEAR(slow->transform().position().z, 40.0f, 0.01f);
+    EXPECT_GT(normal->transform().position().z, 76.0f);
+    EXPECT_LT(normal->transform().position().z, 86.0f);
+    EXPECT_NEAR(normal->transform().position().y, -0.0f, 0.01f) << "on the landing's foot, 3 up and 3 down";
+    // start, straight, ramp, gap, landing, straight, past the line, stop.
+    EXPECT_EQ(builder->path().size(), 8u);
+}
+
+// A banked turn leans its slabs into the bend (outside edge up) and lets the autopilot through
+// faster than the same turn flat.
+TEST(Courses, BankedTurnLeansInAndIsTakenFaster) {
+    sl::SetLogPrinting(false);
+    sl::Engine engine;
+    const char* flat = R"(pieces = [{ straight = 20 }, "checkpoint", { turn = 90, radius = 30 }, { straight = 20 }, "finish"])";
+    const char* banked = R"(pieces = [{ straight = 20 }, "checkpoint", { turn = 90, radius = 30, bank = 15 }, { straight = 20 }, "finish"])";
+    sl::Object* a = BuildCourse(engine, flat);
+    sl::Object* b = BuildCourse(engine, banked);
+    ASSERT_TRUE(a && b);
+    // Point 2 is the first step of the turn.
+    float flatSpeed = a->GetComponent<CourseBuilder>()->path()[2].speed;
+    float bankedSpeed = b->GetComponent<CourseBuilder>()->path()[2].speed;
+    EXPECT_GT(bankedSpeed, flatSpeed + 1.0f);
+    // A slab of the turn: its right side (the inside of a right turn) lower than its left.
+    sl::Object* track = b->FindChild("Track");
+    ASSERT_NE(track, nullptr);
+    int leaning = 0;
+    for (size_t k = 0; k < track->childCount(); ++k) {
+        sl::Object* slab = track->child(k);
+        if (slab->name() != "Slab") continue;
+        glm::vec3 right = slab->transform().right();
+        if (right.y < -0.2f) ++leaning;
+        EXPECT_LT(right.y, 0.01f) << "no slab leans out of the turn";
+    }
+    EXPECT_GE(leaning, 12) << "every step of the 90 degree turn leans";
+}
+
+// Jumps stacked with no straight between them: the landing's end asks for the next jump's speed.
+TEST(Courses, StackedJumpAsksForItsSpeedAtTheLanding) {
+    sl::SetLogPrinting(false);
+    sl::Engine engine;
+    sl::Object* level = BuildCourse(engine, R"(
+pieces = [
+  { straight = 60 }, "checkpoint",
+  { ramp = 12, rise = 3 }, { gap = 10, drop = 1 }, { landing = 14, drop = 2 },
+  { ramp = 12, rise = 3 }, { gap = 14, drop = 1 }, { landing = 14, drop = 2 },
+  { straight = 40 }, "finish",
+])");
+    ASSERT_NE(level, nullptr);
+    const auto& path = level->GetComponent<CourseBuilder>()->path();
+    // start, straight, ramp, gap, landing(4), ramp(5), gap, landing(7), straight...
+    ASSERT_GT(path.size(), 8u);
+    EXPECT_GT(path[4].speed, 20.0f) << "the foot of the second ramp";
+    EXPECT_GE(path[4].speed, path[1].speed) << "the longer gap needs at least the first one's speed";
+    EXPECT_LT(path[7].speed, path[4].speed) << "after the last landing the course cruises";
 }
 
 }  // namespace
