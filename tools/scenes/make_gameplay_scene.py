@@ -13,14 +13,34 @@ SPRITES = "sprites/game/"
 # controller, colour of its body. Car 0 is owned from the start.
 CARS = [
     dict(name="Rookie", speed=55, accel=50, handling=70, price=0, bought=True, color=[0.85, 0.16, 0.14, 1],
-         tuning=dict(mass=1200.0, engineForce=7000.0, topSpeed=38.0, frictionSlip=2.3)),
+         trim=[0.95, 0.95, 0.92, 1],
+         tuning=dict(mass=1200.0, engineForce=7000.0, topSpeed=38.0, frictionSlip=2.3),
+         # A boxy hatchback: tall cabin set back, a small roof spoiler.
+         model=dict(body=[1.8, 0.6, 3.8], bodyAt=[0, 0.12, 0], cabin=[1.5, 0.55, 1.9], cabinAt=[0, 0.65, -0.35],
+                    spoiler=[1.4, 0.08, 0.35], spoilerAt=[0, 0.95, -1.3], struts=0.0, nose=[1.7, 0.25, 0.5])),
     dict(name="Hornet", speed=65, accel=62, handling=66, price=2000, bought=False, color=[0.95, 0.75, 0.1, 1],
-         tuning=dict(mass=1150.0, engineForce=8000.0, topSpeed=41.0, frictionSlip=2.2)),
+         trim=[0.08, 0.08, 0.09, 1],
+         tuning=dict(mass=1150.0, engineForce=8000.0, topSpeed=41.0, frictionSlip=2.2),
+         # A short coupe with a black stripe over the bonnet and a lip spoiler on the boot.
+         model=dict(body=[1.75, 0.5, 3.7], bodyAt=[0, 0.1, 0], cabin=[1.45, 0.42, 1.5], cabinAt=[0, 0.52, -0.1],
+                    spoiler=[1.6, 0.1, 0.4], spoilerAt=[0, 0.42, -1.7], struts=0.0, nose=[0.5, 0.52, 1.6])),
     dict(name="Vector", speed=78, accel=72, handling=60, price=5000, bought=False, color=[0.15, 0.45, 0.95, 1],
-         tuning=dict(mass=1250.0, engineForce=9500.0, topSpeed=45.0, frictionSlip=2.1)),
+         trim=[0.9, 0.9, 0.95, 1],
+         tuning=dict(mass=1250.0, engineForce=9500.0, topSpeed=45.0, frictionSlip=2.1),
+         # A long, low grand tourer with a wing on struts.
+         model=dict(body=[1.9, 0.45, 4.2], bodyAt=[0, 0.05, 0], cabin=[1.4, 0.36, 1.6], cabinAt=[0, 0.44, -0.2],
+                    spoiler=[1.8, 0.08, 0.5], spoilerAt=[0, 0.78, -1.85], struts=0.45, nose=[1.8, 0.2, 0.6])),
     dict(name="Phantom", speed=92, accel=88, handling=74, price=12000, bought=False, color=[0.12, 0.12, 0.14, 1],
-         tuning=dict(mass=1300.0, engineForce=11500.0, topSpeed=50.0, frictionSlip=2.4)),
+         trim=[0.2, 1.0, 0.45, 1],
+         tuning=dict(mass=1300.0, engineForce=11500.0, topSpeed=50.0, frictionSlip=2.4),
+         # A wide, flat racer: the lowest cabin, a big wing and bright green trim.
+         model=dict(body=[2.0, 0.4, 4.3], bodyAt=[0, 0.02, 0], cabin=[1.3, 0.3, 1.4], cabinAt=[0, 0.36, -0.1],
+                    spoiler=[2.1, 0.1, 0.6], spoilerAt=[0, 0.85, -1.95], struts=0.55, nose=[2.05, 0.12, 0.7])),
 ]
+
+# Levels with a stunt car that drives up a ramp beside the track and leaps as the player starts:
+# (level index, x of the show to the side of the course, z where its ramp stands).
+RAMP_SHOWS = [(1, -26.0, 45.0), (5, -26.0, 40.0)]
 
 
 def fmt(v):
@@ -107,6 +127,37 @@ def promotion(s, parent, name="Promotion"):
         "Button": {"onClick": [call("ClickToOpenURL")]}})
 
 
+def ramp_show(s, level, x, z):
+    """A stand beside the course: a stunt car, hidden until it touches the ramp "Tramplin", drives
+    at it from behind and leaps off with its lights, a burst and a trail."""
+    show = s.node("RampShow", level, position=[x, 0, z])
+    s.node("Stand", show, position=[0, -0.5, -15], scale=[10, 1, 70], components={
+        "MeshRenderer": {"mesh": "builtin:box", "material": "materials/game/show_ground.toml"}, "BoxCollider": {}})
+    s.node("Tramplin", show, position=[0, 0.9, 0], rotation=[-14, 0, 0], scale=[6, 0.4, 8], components={
+        "MeshRenderer": {"mesh": "builtin:box", "material": "materials/game/ramp_show.toml"}, "BoxCollider": {}})
+    s.node("Target", show, position=[0, 8, 300])
+    car = s.node("StuntCar", show, position=[0, 0.6, -40], components={
+        "Rigidbody": {"mass": 1.2},
+        "BoxCollider": {"size": [1.8, 0.8, 4.0]},
+        "TrailRenderer": {"time": 0.8, "startWidth": 0.1, "endWidth": 0.1, "startColor": [1, 0.6, 0.1, 1],
+                          "endColor": [1, 0.2, 0.05, 0]},
+        "Car": {"target": show + "/Target", "moveSpeed": 14.0, "ExplosionParticle": show + "/StuntCar/Burst",
+                "carlights": show + "/StuntCar/Lights"}})
+    s.node("Body", car, scale=[1.8, 0.5, 4.0], components={
+        "MeshRenderer": {"mesh": "builtin:box", "material": "materials/game/car1.toml"}})
+    s.node("Cabin", car, position=[0, 0.45, -0.3], scale=[1.4, 0.4, 1.8], components={
+        "MeshRenderer": {"mesh": "builtin:box", "material": "materials/game/glass.toml"}})
+    lights = s.node("Lights", car, position=[0, 0.1, 2.05])
+    for side in (-1, 1):
+        s.node("Lamp" + ("L" if side < 0 else "R"), lights, position=[side * 0.6, 0, 0], scale=[0.35, 0.2, 0.1],
+               components={"MeshRenderer": {"mesh": "builtin:box", "material": "materials/game/ramp_show.toml"}})
+    s.node("Burst", car, components={"ParticleSystem": {
+        "main": {"duration": 0.6, "looping": False, "startLifetime": [0.4, 0.9], "startSpeed": [4.0, 9.0],
+                 "startSize": [0.3, 0.8], "simulationSpace": "World"},
+        "emission": {"rateOverTime": 0.0, "bursts": [{"time": 0.0, "count": 60}]},
+        "colorOverLifetime": {"enabled": True, "start": [1, 0.8, 0.2, 1], "end": [0.9, 0.2, 0.05, 0]}}})
+
+
 def write_prefab():
     s = Scene()
     s.out.append("# The run-long asset registry: sound table, car table and the background music.")
@@ -134,10 +185,17 @@ def write_materials():
     for i, car in enumerate(CARS):
         with open(os.path.join(d, f"car{i}.toml"), "w") as f:
             f.write(f'# Body of the car "{car["name"]}".\nshader = "Lit"\n[properties]\n_Color = {fmt(car["color"])}\n')
+        with open(os.path.join(d, f"car{i}_trim.toml"), "w") as f:
+            f.write(f'# Stripes, spoiler and nose of the car "{car["name"]}".\nshader = "Lit"\n[properties]\n'
+                    f'_Color = {fmt(car["trim"])}\n')
     with open(os.path.join(d, "glass.toml"), "w") as f:
         f.write('# Car windows.\nshader = "Lit"\n[properties]\n_Color = [0.55, 0.75, 0.9, 1]\n')
     with open(os.path.join(d, "tyre.toml"), "w") as f:
         f.write('# Tyres.\nshader = "Lit"\n[properties]\n_Color = [0.08, 0.08, 0.09, 1]\n')
+    with open(os.path.join(d, "ramp_show.toml"), "w") as f:
+        f.write('# The stunt show ramp and its stand beside a course.\nshader = "Lit"\n[properties]\n_Color = [1.0, 0.85, 0.15, 1]\n')
+    with open(os.path.join(d, "show_ground.toml"), "w") as f:
+        f.write('# The stunt show stand.\nshader = "Lit"\n[properties]\n_Color = [0.25, 0.27, 0.3, 1]\n')
 
 
 def write_scene():
@@ -199,6 +257,9 @@ def write_scene():
                      components={"CourseBuilder": {"course": f"levels/level{i:02d}.toml"}})
         s.node("Start", lvl, position=[0, 0.9, 0])
         s.node("CheckPoints", lvl)
+        for show_level, x, z in RAMP_SHOWS:
+            if show_level == i:
+                ramp_show(s, lvl, x, z)
 
     s.node("Cars", comment="One car per row of the car table, all inactive until chosen.")
     for i, car in enumerate(CARS):
@@ -206,11 +267,25 @@ def write_scene():
             "Rigidbody": {"mass": car["tuning"]["mass"]},
             "BoxCollider": {"size": [1.8, 0.6, 4.0], "center": [0, 0.1, 0]},
             "CarController": {"settings": car["tuning"], "wheels": [f"Cars/Car{i}/{w}" for w in
-                                                                   ("WheelFL", "WheelFR", "WheelRL", "WheelRR")]}})
-        s.node("Body", c, position=[0, 0.1, 0], scale=[1.8, 0.55, 4.0], components={
-            "MeshRenderer": {"mesh": "builtin:box", "material": f"materials/game/car{i}.toml"}})
-        s.node("Cabin", c, position=[0, 0.55, -0.3], scale=[1.5, 0.45, 2.0], components={
-            "MeshRenderer": {"mesh": "builtin:box", "material": "materials/game/glass.toml"}})
+                                                                   ("WheelFL", "WheelFR", "WheelRL", "WheelRR")]},
+            # The engine note follows the car's speed through its gears.
+            "EngineSound": {"clip": "sounds/engine_loop.wav", "idleVolume": 0.25, "maxVolume": 0.7},
+            "CarEngineSound": {}})
+        m = car["model"]
+        mesh = lambda mat: {"MeshRenderer": {"mesh": "builtin:box", "material": mat}}
+        s.node("Body", c, position=m["bodyAt"], scale=m["body"], components=mesh(f"materials/game/car{i}.toml"))
+        s.node("Cabin", c, position=m["cabinAt"], scale=m["cabin"], components=mesh("materials/game/glass.toml"))
+        # Nose: a bumper across the front, or a stripe along the bonnet when it is narrow.
+        nose_z = m["body"][2] / 2 - m["nose"][2] / 2 + 0.05 if m["nose"][2] < 1.0 else 0.9
+        nose_y = m["bodyAt"][1] - m["body"][1] / 2 + m["nose"][1] / 2 if m["nose"][2] < 1.0 else \
+            m["bodyAt"][1] + 0.01
+        s.node("Nose", c, position=[0, nose_y, nose_z], scale=m["nose"], components=mesh(f"materials/game/car{i}_trim.toml"))
+        s.node("Spoiler", c, position=m["spoilerAt"], scale=m["spoiler"], components=mesh(f"materials/game/car{i}_trim.toml"))
+        if m["struts"] > 0:
+            for side in (-1, 1):
+                s.node(f"Strut{'L' if side < 0 else 'R'}", c,
+                       position=[side * m["spoiler"][0] * 0.3, m["spoilerAt"][1] - m["struts"] / 2, m["spoilerAt"][2]],
+                       scale=[0.08, m["struts"], 0.12], components=mesh(f"materials/game/car{i}_trim.toml"))
         wheels = []
         for wname, at in (("WheelFL", [-0.8, -0.2, 1.3]), ("WheelFR", [0.8, -0.2, 1.3]),
                           ("WheelRL", [-0.8, -0.2, -1.3]), ("WheelRR", [0.8, -0.2, -1.3])):
