@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <toml++/toml.h>
-
 #include <engine/content/internal/SceneModel.h>
+
+#include <toml++/toml.h>  // compiled into this module: see CMakeLists.txt
 
 namespace sl::content {
 
