@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <memory>
 
@@ -92,7 +94,11 @@ struct World {
     }
     // Level 0 with the autopilot on, past the first second.
     void StartDriving() {
-        (void)engine->scenes().LoadNow("GamePlay");
+        // A scene that does not load would leave an empty world to measure: stop instead.
+        if (sl::Status loaded = engine->scenes().LoadNow("GamePlay"); !loaded) {
+            std::fprintf(stderr, "game_bench: GamePlay does not load: %s\n", loaded.error().c_str());
+            std::abort();
+        }
         engine->RunFrames(2);
         SetGameAutopilot(true);
         engine->RunFrames(60);

@@ -23,13 +23,26 @@ Camera* Camera::main() {
 }
 
 std::vector<Camera*> Camera::allCameras() {
-    std::vector<Camera*> out = detail::Cameras().items();
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+    std::vector<Camera*> out;
+    AllCameras(out);
+    return out;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+    out.assign(detail::Cameras().items().begin(), detail::Cameras().items().end());
+    // Cameras with a target first, then by depth; an insertion sort keeps equal ones in order
+    // without the heap buffer a stable sort takes, and there are only a few cameras.
+    auto before = [](const Camera* a, const Camera* b) {
         bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
         if (at != bt) return at;
         return a->depth < b->depth;
-    });
-    return out;
+    };
+    for (size_t i = 1; i < out.size(); ++i) {
+        Camera* c = out[i];
+        size_t j = i;
+        for (; j > 0 && before(c, out[j - 1]); --j) out[j] = out[j - 1];
+        out[j] = c;
+    }
 }
 
 glm::ivec2 Camera::targetSize() const {

@@ -48,6 +48,8 @@ public:
     static Camera* main();
     // Enabled cameras, in render order.
     static std::vector<Camera*> allCameras();
+    // The same into `out`, keeping its storage.
+    static void AllCameras(std::vector<Camera*>& out);
 
     // Size of what the camera draws into (the target, or the screen).
     glm::ivec2 targetSize() const;

@@ -33,9 +33,20 @@ void Overlay::Add(const Texture* texture, const OverlayVertex* vertices, size_t 
 }
 
 std::vector<Overlay::Batch> Overlay::SortedBatches() {
-    std::vector<Batch> out = Frame().batches;
-    std::stable_sort(out.begin(), out.end(), [](const Batch& a, const Batch& b) { return a.order < b.order; });
+    std::vector<Batch> out;
+    SortedBatches(out);
     return out;
+}
+
+void Overlay::SortedBatches(std::vector<Batch>& out) {
+    out.assign(Frame().batches.begin(), Frame().batches.end());
+    // Insertion sort: stable like std::stable_sort without its heap buffer; a frame has few batches.
+    for (size_t i = 1; i < out.size(); ++i) {
+        Batch b = out[i];
+        size_t j = i;
+        for (; j > 0 && out[j - 1].order > b.order; --j) out[j] = out[j - 1];
+        out[j] = b;
+    }
 }
 
 const std::vector<OverlayVertex>& Overlay::vertices() { return Frame().vertices; }

@@ -35,6 +35,8 @@ public:
 
     // The frame's submissions, stably sorted by order (the renderer and tests read these).
     static std::vector<Batch> SortedBatches();
+    // The same into `out`, whose storage is kept (the frame's path allocates nothing once warm).
+    static void SortedBatches(std::vector<Batch>& out);
     static const std::vector<OverlayVertex>& vertices();
     static size_t batchCount();
     static void Clear();

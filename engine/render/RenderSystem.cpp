@@ -138,10 +138,10 @@ void RenderSystem::OnRender() {
 
 void RenderSystem::StepEffects(float seconds) {
     // Copies: a step never enables or disables components, but stay safe against it.
-    std::vector<ParticleSystem*> systems = detail::ParticleSystems().items();
-    for (ParticleSystem* ps : systems) ps->Simulate(seconds);
-    std::vector<Renderer*> renderers = detail::Renderers().items();
-    for (Renderer* r : renderers) {
+    effectsScratch_.assign(detail::ParticleSystems().items().begin(), detail::ParticleSystems().items().end());
+    for (ParticleSystem* ps : effectsScratch_) ps->Simulate(seconds);
+    renderersScratch_.assign(detail::Renderers().items().begin(), detail::Renderers().items().end());
+    for (Renderer* r : renderersScratch_) {
         if (r->kind() == RendererKind::Trail) static_cast<TrailRenderer*>(r)->Simulate(seconds);
     }
 }
@@ -154,7 +154,8 @@ void RenderSystem::RenderCamera(Camera& camera) {
 void RenderSystem::DrawFrame() {
     StepEffects(engine_.time().deltaTime());
     EnsureScreen();
-    for (Camera* camera : Camera::allCameras()) frameStats_.Add(scene_->RenderCamera(*camera, *screen_));
+    Camera::AllCameras(camerasScratch_);
+    for (Camera* camera : camerasScratch_) frameStats_.Add(scene_->RenderCamera(*camera, *screen_));
     frameStats_.Add(scene_->DrawOverlay(*screen_));
     Overlay::Clear();
     if (device_) backend_->Present(screen_->gpuFramebuffer, {screen_->width(), screen_->height()});

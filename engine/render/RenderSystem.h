@@ -32,6 +32,8 @@ namespace gl {
 class Device;
 }
 class SceneRenderer;
+class ParticleSystem;
+class Renderer;
 
 class RenderSystem : public EngineSystem {
 public:
@@ -113,6 +115,10 @@ private:
     bool pumpedThisFrame_ = false;
     std::chrono::steady_clock::time_point nextFrameTime_{};
     int screenshotCounter_ = 0;
+    // Kept from frame to frame so that drawing a frame allocates nothing once warm.
+    std::vector<ParticleSystem*> effectsScratch_;
+    std::vector<Renderer*> renderersScratch_;
+    std::vector<Camera*> camerasScratch_;
 };
 
 }  // namespace sl

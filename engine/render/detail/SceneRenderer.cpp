@@ -336,7 +336,8 @@ RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
         device_->BeginOverlay({screen.width(), screen.height()});
     }
     const auto& all = Overlay::vertices();
-    std::vector<Overlay::Batch> batches = Overlay::SortedBatches();
+    std::vector<Overlay::Batch>& batches = overlayBatches_;
+    Overlay::SortedBatches(batches);
     size_t i = 0;
     while (i < batches.size()) {
         vertices_.clear();

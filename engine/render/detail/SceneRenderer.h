@@ -5,6 +5,8 @@
 // into one dynamic draw. Counts everything in RenderStats with or without a GL device.
 #include <vector>
 
+#include <engine/render/Overlay.h>
+
 #include <glm/glm.hpp>
 
 #include <engine/render/Camera.h>
@@ -49,6 +51,7 @@ private:
     std::vector<Item> items_;
     std::vector<glm::mat4> matrices_;
     std::vector<gl::DynamicVertex> vertices_;
+    std::vector<Overlay::Batch> overlayBatches_;
     int lastShader_ = -1;  // shader id x 2 + dynamic
     uint64_t lastMaterial_ = 0;
     const Mesh* lastMesh_ = nullptr;
