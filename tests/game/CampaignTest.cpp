@@ -30,6 +30,9 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
     // The level's own limit counts game time, which slow-motion zones stretch.
     const double gameStart = w.engine.time().time();
     double gameTaken = -1.0;
+    float slowest = 1.0f, lastScale = 1.0f;
+    bool slowMotion = false;
+    for (const CoursePiece& p : builder->course->pieces) slowMotion |= p.kind == CoursePieceKind::SlowMotion;
     double limit = 180.0;
     double t = 0.0;
     float lowest = 1e9f;
@@ -46,6 +49,10 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
                         cc ? (int)cc->isActiveAndEnabled() : -1);
         }
         lowest = std::min(lowest, w.car().transform().position().y);
+        if (w.gm().currentState == GameState::Playing) {
+            lastScale = w.engine.time().timeScale();
+            slowest = std::min(slowest, lastScale);
+        }
         if (gameTaken < 0.0 && w.gm().currentState != GameState::Playing) gameTaken = w.engine.time().time() - gameStart;
     }
     auto* pilot = w.car().GetComponent<sl::vehicle::Autopilot>();
@@ -55,6 +62,9 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
         << w.car().transform().position().x << " " << w.car().transform().position().y << " "
         << w.car().transform().position().z << ", checkpoints " << w.gm().currentCheckPoint;
     EXPECT_GT(gameTaken, 0.0);
+    // A slow-motion zone slows the run down to its jump, and time is back to normal by the finish.
+    if (slowMotion) EXPECT_LT(slowest, 0.9f) << "level " << level << " never slowed down";
+    EXPECT_FLOAT_EQ(lastScale, 1.0f) << "level " << level << " still in slow motion before the finish";
     EXPECT_LE(gameTaken, builder->course->timeLimit) << "level " << level << " within its time limit";
     std::printf("level %d: %.1f s of game time, limit %.0f s\n", level, gameTaken, builder->course->timeLimit);
     w.Simulate(6.0);
