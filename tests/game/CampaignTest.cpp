@@ -10,6 +10,7 @@
 #include <game/GameAutopilot.h>
 #include <kit/vehicle/Autopilot.h>
 #include <kit/vehicle/CarController.h>
+#include <engine/render/MeshRenderer.h>
 
 namespace gametest {
 namespace {
@@ -98,6 +99,42 @@ TEST(Campaign, CarOffTheEdgeFallsIntoTheFailZone) {
         for (int i = 0; i < 20 && w.gm().currentState == GameState::Playing; ++i) w.Simulate(0.25);
         EXPECT_EQ(w.gm().currentState, GameState::Failed) << "level " << level;
         EXPECT_TRUE(w.Active("Canvas/LevelFailPanel")) << "level " << level;
+    }
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// The stunt car beside levels 2 and 6 stays hidden until it reaches its ramp, then shows itself
+// with its lamps and leaps: the scene wires the show to the ramp named "Tramplin".
+TEST(Campaign, StuntCarShowLeapsOffItsRamp) {
+    for (int level : {1, 5}) {
+        GamePlayWorld::Options o;
+        o.saved = {{"CurrentLevelNum", level}};
+        o.online = false;
+        GamePlayWorld w(o);
+        char show[64];
+        std::snprintf(show, sizeof show, "Levels/Level%02d/RampShow", level);
+        sl::Object& car = w.Get(std::string(show) + "/StuntCar");
+        auto* body = w.Get(std::string(show) + "/StuntCar/Body").GetComponent<sl::MeshRenderer>();
+        ASSERT_NE(body, nullptr);
+        w.Frames(2);
+        EXPECT_FALSE(body->enabled()) << "level " << level << ": hidden on its way to the ramp";
+        EXPECT_FALSE(w.Active(std::string(show) + "/StuntCar/Lights"));
+        float startY = car.transform().position().y;
+        float highest = startY;
+        bool shown = false;
+        for (int i = 0; i < 40; ++i) {
+            w.Simulate(0.125);
+            shown |= body->enabled();
+            highest = std::max(highest, car.transform().position().y);
+        }
+        EXPECT_TRUE(shown) << "level " << level << ": shows itself at the ramp";
+        EXPECT_TRUE(w.Active(std::string(show) + "/StuntCar/Lights"));
+        EXPECT_GT(highest, startY + 2.0f) << "level " << level << ": leaps off the ramp";
     }
 }
 

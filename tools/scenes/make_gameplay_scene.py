@@ -135,9 +135,9 @@ def ramp_show(s, level, x, z):
         "MeshRenderer": {"mesh": "builtin:box", "material": "materials/game/show_ground.toml"}, "BoxCollider": {}})
     s.node("Tramplin", show, position=[0, 0.9, 0], rotation=[-14, 0, 0], scale=[6, 0.4, 8], components={
         "MeshRenderer": {"mesh": "builtin:box", "material": "materials/game/ramp_show.toml"}, "BoxCollider": {}})
-    s.node("Target", show, position=[0, 8, 300])
-    car = s.node("StuntCar", show, position=[0, 0.6, -40], components={
-        "Rigidbody": {"mass": 1.2},
+    s.node("Target", show, position=[0, 5, 45])
+    car = s.node("StuntCar", show, position=[0, 0.6, -12], components={
+        "Rigidbody": {"mass": 0.6},
         "BoxCollider": {"size": [1.8, 0.8, 4.0]},
         "TrailRenderer": {"time": 0.8, "startWidth": 0.1, "endWidth": 0.1, "startColor": [1, 0.6, 0.1, 1],
                           "endColor": [1, 0.2, 0.05, 0]},
