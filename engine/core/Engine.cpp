@@ -455,12 +455,15 @@ void Engine::DestroyNow(Object* object) {
     } else {
         RemoveRoot(object);
     }
+    // One sweep of the first-frame queue for the whole tree (every component in it is marked):
+    // removing them one by one made destroying a large unstarted scene quadratic.
+    pendingFirstFrame_.erase(std::remove_if(pendingFirstFrame_.begin(), pendingFirstFrame_.end(),
+                                            [](const Component* c) { return c->destroyPending_; }),
+                             pendingFirstFrame_.end());
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         Object* o = *it;
         for (auto& c : o->components_) {
             Component* raw = c.get();
-            pendingFirstFrame_.erase(std::remove(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), raw),
-                                     pendingFirstFrame_.end());
             components_[raw->engineIndex_] = nullptr;
             --componentCount_;
         }

@@ -95,7 +95,7 @@ namespace detail {
 
 Status ReadFloats(const Value& v, float* out, int count, const char* what) {
     if (!v.isList() || static_cast<int>(v.asList().size()) != count) {
-        return Error{std::string("expected ") + what + " of " + std::to_string(count) + " numbers, found " +
+        return Error{std::string("expected ") + what + " (" + std::to_string(count) + " numbers), found " +
                      (v.isList() ? "a list of " + std::to_string(v.asList().size()) : std::string(v.KindName()))};
     }
     for (int i = 0; i < count; ++i) {
