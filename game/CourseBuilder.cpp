@@ -26,6 +26,7 @@ SL_REGISTER_COMPONENT(CourseBuilder, "CourseBuilder") {
     type.Field("checkPointColor", &CourseBuilder::checkPointColor);
     type.Field("finishColor", &CourseBuilder::finishColor);
     type.Field("slowMotionColor", &CourseBuilder::slowMotionColor);
+    type.Field("beamColor", &CourseBuilder::beamColor);
     type.Field("thickness", &CourseBuilder::thickness);
     type.Field("wallHeight", &CourseBuilder::wallHeight);
     type.Field("cruiseSpeed", &CourseBuilder::cruiseSpeed);
@@ -191,6 +192,7 @@ void CourseBuilder::Build() {
     checkMat_ = Coloured(checkPointColor);
     finishMat_ = Coloured(finishColor);
     slowMat_ = Coloured(slowMotionColor);
+    beamMat_ = Coloured(beamColor);
     timeZones_.clear();
 
     track_ = engine().CreateObject("Track", &object());
@@ -220,7 +222,7 @@ void CourseBuilder::Build() {
         switch (p.kind) {
             case CoursePieceKind::Straight: {
                 glm::vec3 to = c.position + f * p.length;
-                Slab(c, to, width, walls, trackMat_);
+                Slab(c, to, width, walls, width < course->width * 0.75f ? beamMat_ : trackMat_);
                 // A straight that runs into a ramp is the run-up: ask for the jump's speed at its end.
                 c.position = to;
                 AddPoint(c.position, SpeedBefore(i), false);

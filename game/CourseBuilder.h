@@ -38,6 +38,8 @@ public:
     sl::Color checkPointColor{0.2f, 0.75f, 1.0f, 1.0f};
     sl::Color finishColor{0.2f, 0.9f, 0.35f, 1.0f};
     sl::Color slowMotionColor{0.7f, 0.3f, 0.95f, 1.0f};
+    // Stretches under three quarters of the course's width: a beam should look like one.
+    sl::Color beamColor{0.93f, 0.93f, 0.88f, 1.0f};
     float thickness = 1.0f;     // m, of the track boxes
     float wallHeight = 1.2f;    // m above the track
     float cruiseSpeed = 17.0f;  // m/s where nothing asks for more
@@ -81,7 +83,7 @@ private:
     sl::Handle<sl::Object> failZone_;
     std::vector<CoursePathPoint> path_;
     std::vector<sl::Handle<sl::Object>> timeZones_;
-    std::shared_ptr<sl::Material> trackMat_, rampMat_, wallMat_, checkMat_, finishMat_, slowMat_;
+    std::shared_ptr<sl::Material> trackMat_, rampMat_, wallMat_, checkMat_, finishMat_, slowMat_, beamMat_;
     glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
     bool built_ = false;
 };
