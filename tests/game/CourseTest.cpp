@@ -161,6 +161,32 @@ TEST(Courses, JumpSpeedsClearTheirGaps) {
     }
 }
 
+// A revive puts the car down at rest on its last checkpoint: every checkpoint leaves a run-up of
+// flat track before the next ramp, so that the car can reach the jump's speed again.
+TEST(Courses, EveryCheckPointLeavesARunUpBeforeTheNextRamp) {
+    constexpr float kRunUp = 30.0f;  // m
+    for (int i = 0; i < 15; ++i) {
+        auto course = CourseDescription::LoadFile(LevelFile(i));
+        ASSERT_TRUE(course.ok()) << course.error();
+        const auto& pieces = course.value()->pieces;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            if (pieces[k].kind != CoursePieceKind::CheckPoint) continue;
+            float run = 0.0f;
+            for (size_t j = k + 1; j < pieces.size(); ++j) {
+                const CoursePiece& p = pieces[j];
+                if (p.kind == CoursePieceKind::Straight) run += p.length;
+                if (p.kind == CoursePieceKind::Turn) run += p.radius * glm::radians(std::abs(p.angle));
+                if (p.kind == CoursePieceKind::Ramp || p.kind == CoursePieceKind::Finish) {
+                    if (p.kind == CoursePieceKind::Ramp) {
+                        EXPECT_GE(run, kRunUp) << "level " << i << ": checkpoint at " << pieces[k].location.ToString();
+                    }
+                    break;
+                }
+            }
+        }
+    }
+}
+
 sl::Object* BuildCourse(sl::Engine& engine, const char* text) {
     auto course = CourseDescription::Parse(text, "test.toml");
     EXPECT_TRUE(course.ok()) << course.error();
