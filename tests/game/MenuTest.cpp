@@ -89,6 +89,18 @@ TEST(SoundToggle, SpriteMusicAndClicksFollow) {
     EXPECT_FALSE(GameAssets::isSoundOff);
 }
 
+TEST(SoundToggle, TheSettingsPanelsToggleShowsTheSameState) {
+    GamePlayWorld w;
+    w.Frames(2);
+    w.Press("Canvas/HUD/SettingsButton");
+    w.Frames(1);
+    EXPECT_EQ(w.SpriteOf("Canvas/SettingPanel/SoundToggle"), w.gm().soundOn.get());
+    w.Press("Canvas/SettingPanel/SoundToggle");
+    w.Frames(2);
+    EXPECT_EQ(w.SpriteOf("Canvas/HUD/SoundButton"), w.gm().soundOff.get());
+    EXPECT_EQ(w.SpriteOf("Canvas/SettingPanel/SoundToggle"), w.gm().soundOff.get());
+}
+
 TEST(SoundToggle, AnotherStoredValueOnlyClicks) {
     GamePlayWorld::Options o;
     o.saved = {{"Sound", 7}};

@@ -342,7 +342,9 @@ def write_scene():
     button(s, "MainMenu", p, [0.5, 0.5], [270, -60], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
 
     p = panel(s, "SettingPanel", "Settings", (1000, 680))
-    button(s, "SoundToggle", p, [0.5, 0.5], [-300, 60], [150, 150], "sound_on", [call("Sound")], "Sound")
+    # Shows the HUD button's picture, which the controller keeps in step with the sound setting.
+    button(s, "SoundToggle", p, [0.5, 0.5], [-300, 60], [150, 150], "sound_on", [call("Sound")], "Sound",
+           extra={"SpriteMirror": {"source": "Canvas/HUD/SoundButton"}})
     for name, sprite, handler, x in (("ButtonControl", "buttons", "SetCarButtonsControl", 0),
                                       ("SteeringControl", "steering", "SetCarSteeringControl", 300)):
         b = button(s, name, p, [0.5, 0.5], [x, 60], [150, 150], sprite, [call(handler)],
