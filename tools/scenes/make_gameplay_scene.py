@@ -270,7 +270,9 @@ def write_scene():
                                                                    ("WheelFL", "WheelFR", "WheelRL", "WheelRR")]},
             # The engine note follows the car's speed through its gears.
             "EngineSound": {"clip": "sounds/engine_loop.wav", "idleVolume": 0.25, "maxVolume": 0.7},
-            "CarEngineSound": {}})
+            "CarEngineSound": {},
+            # Half a second in the air: the car's own camera and half-speed time, until ground.
+            "ShaskaDetection": {"chaseCam": "ChaseCamera", "carCam": f"Cars/Car{i}/CarCam"}})
         m = car["model"]
         mesh = lambda mat: {"MeshRenderer": {"mesh": "builtin:box", "material": mat}}
         s.node("Body", c, position=m["bodyAt"], scale=m["body"], components=mesh(f"materials/game/car{i}.toml"))
@@ -294,6 +296,8 @@ def write_scene():
                 "MeshRenderer": {"mesh": "builtin:cylinder", "material": "materials/game/tyre.toml"}})
             wheels.append(wp)
         car["wheels"] = wheels
+        s.node("CarCam", c, active=False, components={
+            "Camera": {"fieldOfView": 65.0, "farClipPlane": 1500.0}, "CarCamera": {}})
 
     # --- UI ---
     s.node("Canvas", comment="HUD and panels, laid out for 1920 x 1080.",
