@@ -36,7 +36,8 @@ TEST_F(CarControllerTest, RestsOnItsWheelsAtTheSpringsLoad) {
     EXPECT_NEAR(glm::distance(car.position(), at), 0.0f, 1e-3f) << "stays put";
 }
 
-TEST_F(CarControllerTest, InputsMoveTheCarTheWayTheySay) {
+// Each case builds a world of its own (one engine at a time), so no fixture world here.
+TEST(CarControllerInputs, MoveTheCarTheWayTheySay) {
     struct Case {
         CarInput input;
         float seconds;
