@@ -15,10 +15,44 @@ using Network = SimulatedDisplayNetwork;
 
 enum class SlotState { Idle, Loading, Loaded };
 
-class SimInterstitial final : public InterstitialSlot, public std::enable_shared_from_this<SimInterstitial> {
+// The load bookkeeping the interstitial and the rewarded video share: the state under the core's
+// mutex, the is-loaded test, and the network's answer after its load time.
+template <class Self>
+class FullScreenLoad {
+protected:
+    explicit FullScreenLoad(std::weak_ptr<Network> network) : network_(std::move(network)) {}
+
+    bool Loaded() const {
+        auto net = network_.lock();
+        if (!net) return false;
+        std::lock_guard lock(net->core().mutex());
+        return state_ == SlotState::Loaded;
+    }
+
+    // Loaded, or failed with the configured message (the slot is idle again), after the load time.
+    void FinishLoadLater(Network& net, const std::string& unitId) {
+        auto self = static_cast<Self*>(this)->shared_from_this();
+        Network* raw = &net;
+        auto failure = net.LoadFailure(unitId);
+        net.core().Schedule(net.core().settings().loadSeconds, [self, raw, failure] {
+            {
+                std::lock_guard lock(raw->core().mutex());
+                self->state_ = failure ? SlotState::Idle : SlotState::Loaded;
+            }
+            if (failure) self->failedToLoad.Raise(self, LoadFailedArgs{*failure});
+        });
+    }
+
+    std::weak_ptr<Network> network_;
+    SlotState state_ = SlotState::Idle;  // under the core's mutex
+};
+
+class SimInterstitial final : public InterstitialSlot,
+                              public FullScreenLoad<SimInterstitial>,
+                              public std::enable_shared_from_this<SimInterstitial> {
 public:
     SimInterstitial(std::weak_ptr<Network> network, std::string unitId)
-        : network_(std::move(network)), unitId_(std::move(unitId)) {}
+        : FullScreenLoad(std::move(network)), unitId_(std::move(unitId)) {}
 
     void Load(const LoadRequest& request) override {
         auto net = network_.lock();
@@ -29,24 +63,10 @@ public:
             if (state_ == SlotState::Loading) return;
             state_ = SlotState::Loading;
         }
-        auto self = shared_from_this();
-        Network* raw = net.get();
-        auto failure = net->LoadFailure(unitId_);
-        net->core().Schedule(net->core().settings().loadSeconds, [self, raw, failure] {
-            {
-                std::lock_guard lock(raw->core().mutex());
-                self->state_ = failure ? SlotState::Idle : SlotState::Loaded;
-            }
-            if (failure) self->failedToLoad.Raise(self, LoadFailedArgs{*failure});
-        });
+        FinishLoadLater(*net, unitId_);
     }
 
-    bool IsLoaded() const override {
-        auto net = network_.lock();
-        if (!net) return false;
-        std::lock_guard lock(net->core().mutex());
-        return state_ == SlotState::Loaded;
-    }
+    bool IsLoaded() const override { return Loaded(); }
 
     void Show() override {
         auto net = network_.lock();
@@ -67,9 +87,7 @@ public:
     }
 
 private:
-    std::weak_ptr<Network> network_;
     std::string unitId_;
-    SlotState state_ = SlotState::Idle;  // under the core's mutex
 };
 
 class SimBanner final : public BannerSlot, public std::enable_shared_from_this<SimBanner> {
@@ -152,9 +170,11 @@ private:
     uint64_t screenId_ = 0;
 };
 
-class SimRewarded final : public RewardedSlot, public std::enable_shared_from_this<SimRewarded> {
+class SimRewarded final : public RewardedSlot,
+                          public FullScreenLoad<SimRewarded>,
+                          public std::enable_shared_from_this<SimRewarded> {
 public:
-    explicit SimRewarded(std::weak_ptr<Network> network) : network_(std::move(network)) {}
+    explicit SimRewarded(std::weak_ptr<Network> network) : FullScreenLoad(std::move(network)) {}
 
     void Load(const LoadRequest& request, const std::string& adUnitId) override {
         auto net = network_.lock();
@@ -167,24 +187,10 @@ public:
             state_ = SlotState::Loading;
             unitId_ = adUnitId;
         }
-        auto self = shared_from_this();
-        Network* raw = net.get();
-        auto failure = net->LoadFailure(adUnitId);
-        net->core().Schedule(net->core().settings().loadSeconds, [self, raw, failure] {
-            {
-                std::lock_guard lock(raw->core().mutex());
-                self->state_ = failure ? SlotState::Idle : SlotState::Loaded;
-            }
-            if (failure) self->failedToLoad.Raise(self, LoadFailedArgs{*failure});
-        });
+        FinishLoadLater(*net, adUnitId);
     }
 
-    bool IsLoaded() const override {
-        auto net = network_.lock();
-        if (!net) return false;
-        std::lock_guard lock(net->core().mutex());
-        return state_ == SlotState::Loaded;
-    }
+    bool IsLoaded() const override { return Loaded(); }
 
     void Show() override {
         auto net = network_.lock();
@@ -209,9 +215,7 @@ public:
     }
 
 private:
-    std::weak_ptr<Network> network_;
-    std::string unitId_;                 // under the core's mutex
-    SlotState state_ = SlotState::Idle;  // under the core's mutex
+    std::string unitId_;  // under the core's mutex
 };
 
 class SimNativeAd final : public NativeAd {
