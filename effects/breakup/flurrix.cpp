@@ -145,8 +145,8 @@ sl::Routine flurrix::RestoreOrgTimeScale() {
     timeScaleRaised_ = false;
 }
 
-SL_REGISTER_COMPONENT(flurrix, "flurrix") {
-    sl::TypeRegistry::Global().RegisterEnum<flurrix::FOM>({
+const std::vector<std::pair<std::string, int>>& FadingModeNames() {
+    static const std::vector<std::pair<std::string, int>> names = {
         {"none", 0},
         {"outInstantly", 1},
         {"outByTransparencyTintColor", 2},
@@ -160,7 +160,12 @@ SL_REGISTER_COMPONENT(flurrix, "flurrix") {
         {"outInByTransparencyTintColor", 10},
         {"outInByTransparencyColor", 11},
         {"outInByCutoff", 12},
-    });
+    };
+    return names;
+}
+
+SL_REGISTER_COMPONENT(flurrix, "flurrix") {
+    sl::TypeRegistry::Global().RegisterEnum<flurrix::FOM>(FadingModeNames());
     type.Field("targetObject", &flurrix::targetObject);
     type.Field("mainCamera", &flurrix::mainCamera);
     type.Field("disperseCamera", &flurrix::disperseCamera);

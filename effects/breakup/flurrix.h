@@ -13,6 +13,7 @@
 // capsule collider; nothing in play code depends on it. Main thread only.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -44,6 +45,9 @@ struct ParticleMainRef {
     sl::ParticleMain* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 };
+
+// Content names of the fading modes (flurrix::FOM, and the demo's copy of it).
+const std::vector<std::pair<std::string, int>>& FadingModeNames();
 
 class flurrix : public sl::Component {
 public:

@@ -171,21 +171,8 @@ sl::Routine toggleControl::outInNewPos(int i) {
 }
 
 SL_REGISTER_COMPONENT(toggleControl, "toggleControl") {
-    sl::TypeRegistry::Global().RegisterEnum<toggleControl::FOM>({
-        {"none", 0},
-        {"outInstantly", 1},
-        {"outByTransparencyTintColor", 2},
-        {"outByTransparencyColor", 3},
-        {"outByCutoff", 4},
-        {"inInstantly", 5},
-        {"inByTransparencyTintColor", 6},
-        {"inByTransparencyColor", 7},
-        {"inByCutoff", 8},
-        {"outInInstantly", 9},
-        {"outInByTransparencyTintColor", 10},
-        {"outInByTransparencyColor", 11},
-        {"outInByCutoff", 12},
-    });
+    // The demo's modes are the effect's, by name and value.
+    sl::TypeRegistry::Global().RegisterEnum<toggleControl::FOM>(FadingModeNames());
     type.Field("disperseScript", &toggleControl::disperseScript);
     type.Field("mainCamera", &toggleControl::mainCamera);
     type.Field("count", &toggleControl::count);
