@@ -219,13 +219,40 @@ Touch* Input::FindTouch(int id) {
     return nullptr;
 }
 
+int Input::AddPointerClaimer(PointerClaimer claimer) {
+    int token = nextClaimerToken_++;
+    claimers_.emplace_back(token, std::move(claimer));
+    return token;
+}
+
+void Input::RemovePointerClaimer(int token) {
+    std::erase_if(claimers_, [token](const auto& c) { return c.first == token; });
+}
+
+bool Input::PointerClaimed(int pointerId) const {
+    if (pointerId == kMousePointer) return mouseClaimed_;
+    return std::find(claimedTouches_.begin(), claimedTouches_.end(), pointerId) != claimedTouches_.end();
+}
+
+bool Input::PositionClaimed(glm::vec2 position) const {
+    for (const auto& [token, claimer] : claimers_) {
+        if (claimer && claimer(position)) return true;
+    }
+    return false;
+}
+
 bool Input::Apply(const Event& e) {
     switch (e.kind) {
         case EventKind::Key:
             return Press(keys_[static_cast<size_t>(e.code)], e.down);
-        case EventKind::Mouse:
+        case EventKind::Mouse: {
             mousePresent_ = true;
-            return Press(mouse_[static_cast<size_t>(e.code)], e.down);
+            ButtonState& b = mouse_[static_cast<size_t>(e.code)];
+            const bool wasHeld = b.held;
+            bool applied = Press(b, e.down);
+            if (applied && e.code == 0 && e.down && !wasHeld) mouseClaimed_ = PositionClaimed(mousePosition_);
+            return applied;
+        }
         case EventKind::Pad:
             return Press(pad_[static_cast<size_t>(e.code)], e.down);
         case EventKind::PadAxis:
@@ -259,6 +286,7 @@ bool Input::Apply(const Event& e) {
                 return true;  // already down; a repeated begin changes nothing
             }
             touches_.push_back(Touch{e.code, e.position, {0.0f, 0.0f}, TouchPhase::Began});
+            if (PositionClaimed(e.position)) claimedTouches_.push_back(e.code);
             return true;
         }
         case EventKind::TouchMove: {
@@ -306,6 +334,9 @@ void Input::BeginFrame(float unscaledDeltaTime) {
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });
+    // Claims end with the frame after their pointer's release.
+    std::erase_if(claimedTouches_, [this](int id) { return FindTouch(id) == nullptr; });
+    if (!mouse_[0].held) mouseClaimed_ = false;
     for (auto& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0.0f, 0.0f};
@@ -363,6 +394,8 @@ void Input::Reset() {
     mousePosition_ = mouseDelta_ = scrollDelta_ = {0.0f, 0.0f};
     mousePresent_ = false;
     touches_.clear();
+    claimedTouches_.clear();
+    mouseClaimed_ = false;
     touchSupported_ = false;
     padConnected_ = false;
     axisSettings_ = {};

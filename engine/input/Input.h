@@ -106,6 +106,23 @@ public:
     bool GetPadButtonUp(PadButton button) const;
     float GetPadAxis(PadAxis axis) const;
 
+    // --- Pointers taken by a layer above the UI (a full-screen ad card, a banner strip) ---
+    // A claimer is asked at every new press (a touch beginning, the left mouse button going down)
+    // with the press's position. When one answers yes, that pointer is claimed from its press
+    // through its release: the UI and every other pointer reader skip it, so neither the press nor
+    // the release reaches what lies beneath, even if the layer has gone by the release. The claim
+    // ends with the frame after the release. Main thread only.
+    static constexpr int kMousePointer = -1;  // the left mouse button, as a pointer id
+    using PointerClaimer = std::function<bool(glm::vec2 position)>;
+    // Returns a token for RemovePointerClaimer.
+    int AddPointerClaimer(PointerClaimer claimer);
+    void RemovePointerClaimer(int token);
+    // A touch id, or kMousePointer.
+    bool PointerClaimed(int pointerId) const;
+    // Whether a claimer would take a press at this position now (a release over a layer that
+    // appeared while the pointer was held must not click what lies beneath either).
+    bool PositionClaimed(glm::vec2 position) const;
+
     // --- Feeding (window backend, automation driver, tests); main thread only ---
 
     void KeyDown(Key key);
@@ -178,6 +195,11 @@ private:
     AxisSettings axisSettings_;
     DigitalAxis horizontal_;
     DigitalAxis vertical_;
+
+    std::vector<std::pair<int, PointerClaimer>> claimers_;
+    int nextClaimerToken_ = 1;
+    std::vector<int> claimedTouches_;
+    bool mouseClaimed_ = false;
 
     std::vector<Event> queue_;
     std::vector<Event> carried_;

@@ -281,12 +281,23 @@ void UiSystem::PointerCancel(int id) {
 
 void UiSystem::ReadInput() {
     const Input& in = Input::Current();
+    // Pointers claimed by a layer above the UI (an ad) never reach it: neither the press nor
+    // its release. A release over such a layer that came up while the pointer was held clicks
+    // nothing either.
+    auto release = [&](int id, glm::vec2 p) {
+        if (in.PositionClaimed(p)) {
+            PointerCancel(id);
+        } else {
+            PointerUp(id, p);
+        }
+    };
     if (in.touchSupported()) {
         for (const Touch& t : in.touches()) {
+            if (in.PointerClaimed(t.id)) continue;
             switch (t.phase) {
                 case TouchPhase::Began: PointerDown(t.id, t.position); break;
                 case TouchPhase::Moved: PointerMove(t.id, t.position); break;
-                case TouchPhase::Ended: PointerUp(t.id, t.position); break;
+                case TouchPhase::Ended: release(t.id, t.position); break;
                 case TouchPhase::Canceled: PointerCancel(t.id); break;
                 case TouchPhase::Stationary: break;
             }
@@ -294,11 +305,12 @@ void UiSystem::ReadInput() {
         return;
     }
     // The mouse's left button is one more finger.
-    constexpr int kMouseId = -1;
+    constexpr int kMouseId = Input::kMousePointer;
+    if (in.PointerClaimed(kMouseId)) return;
     glm::vec2 m = in.mousePosition();
     if (in.GetMouseButtonDown(kMouseLeft)) PointerDown(kMouseId, m);
     else if (in.GetMouseButton(kMouseLeft) && in.mouseDelta() != glm::vec2(0.0f)) PointerMove(kMouseId, m);
-    if (in.GetMouseButtonUp(kMouseLeft)) PointerUp(kMouseId, m);
+    if (in.GetMouseButtonUp(kMouseLeft)) release(kMouseId, m);
 }
 
 // ---------------------------------------------------------------------------------------------

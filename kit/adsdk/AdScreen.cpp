@@ -116,6 +116,16 @@ AdScreen::AdScreen(HouseAdSettings houseAd) : houseAd_(std::move(houseAd)) {}
 
 AdScreen::~AdScreen() { delete art_; }
 
+bool AdScreen::Covers(const SimulationCore& display, const SimulationCore& video, glm::vec2 point) const {
+    if (display.showing() || video.showing()) return true;
+    const glm::vec2 screen = RenderSystem::ScreenSize();
+    const glm::vec2 topLeft{point.x, screen.y - point.y};
+    for (auto& b : display.Banners()) {
+        if (b.visible && LayoutBanner(screen, b.position).Contains(topLeft)) return true;
+    }
+    return false;
+}
+
 void AdScreen::HandleInput(SimulationCore& display, SimulationCore& video) {
     const Input& input = Input::Current();
     std::vector<glm::vec2> presses;

@@ -31,6 +31,9 @@ public:
     explicit AdScreen(HouseAdSettings houseAd);
     ~AdScreen();
 
+    // Whether a press at this point (pixels, bottom-left origin, as input gives them) is the
+    // ads' own: anywhere while a card is up, on a visible banner's strip otherwise.
+    bool Covers(const SimulationCore& display, const SimulationCore& video, glm::vec2 point) const;
     // Clicks and touches of this frame on the card's buttons and the banners.
     void HandleInput(SimulationCore& display, SimulationCore& video);
     // Adds the card and the banners to the overlay.

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cctype>
 
+#include <engine/input/Input.h>
 #include <kit/adsdk/AdScreen.h>
 
 namespace sl::adsdk {
@@ -22,11 +23,16 @@ SimulatedAdNetworks::SimulatedAdNetworks(Engine& engine, const AdSettings& setti
     display_->core().SetInteractive(options.interactive);
     video_->core().SetInteractive(options.interactive);
     DisplayNetwork::SetCurrent(display_);
+    // The card takes every press and its release, a banner those on its strip: nothing beneath
+    // them sees either.
+    pointerClaimer_ = Input::Current().AddPointerClaimer(
+        [this](glm::vec2 p) { return screen_->Covers(display_->core(), video_->core(), p); });
     VideoNetwork::SetCurrent(video_);
     engine_.AddSystem(this);
 }
 
 SimulatedAdNetworks::~SimulatedAdNetworks() {
+    Input::Current().RemovePointerClaimer(pointerClaimer_);
     engine_.RemoveSystem(this);
     DisplayNetwork::SetCurrent(nullptr);
     VideoNetwork::SetCurrent(nullptr);

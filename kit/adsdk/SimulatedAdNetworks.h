@@ -45,6 +45,7 @@ private:
     std::shared_ptr<SimulatedDisplayNetwork> display_;
     std::shared_ptr<SimulatedVideoNetwork> video_;
     std::unique_ptr<AdScreen> screen_;
+    int pointerClaimer_ = 0;  // the token of the screen's claim on presses (Input)
 };
 
 // What the automation driver and tests change and read on the installed networks.

@@ -153,6 +153,47 @@ TEST_F(InputTest, QuickTapIsBeganThenEnded) {
     EXPECT_EQ(input.touchCount(), 0);
 }
 
+// A layer above the UI claims presses on its area: the claim is decided at the press and lasts
+// through the release, whatever the layer does meanwhile, and ends the frame after the release.
+TEST_F(InputTest, ClaimedPointersStayClaimedFromPressToRelease) {
+    bool layerUp = true;
+    int token = input.AddPointerClaimer([&](glm::vec2 p) { return layerUp && p.x < 100.0f; });
+    input.TouchBegin(1, {50, 50});   // on the layer
+    input.TouchBegin(2, {500, 50});  // beside it
+    Frame();
+    EXPECT_TRUE(input.PointerClaimed(1));
+    EXPECT_FALSE(input.PointerClaimed(2));
+    layerUp = false;  // the layer goes while the finger is down
+    input.TouchEnd(1, {50, 50});
+    Frame();
+    EXPECT_TRUE(input.PointerClaimed(1)) << "the release belongs to the press";
+    Frame();
+    EXPECT_FALSE(input.PointerClaimed(1)) << "ends the frame after the release";
+    // The mouse: claimed by its press position.
+    layerUp = true;
+    input.MouseMove({20, 20});
+    input.MouseButton(0, true);
+    Frame();
+    EXPECT_TRUE(input.PointerClaimed(Input::kMousePointer));
+    input.MouseButton(0, false);
+    Frame();
+    EXPECT_TRUE(input.PointerClaimed(Input::kMousePointer));
+    Frame();
+    EXPECT_FALSE(input.PointerClaimed(Input::kMousePointer));
+    input.MouseMove({300, 20});
+    input.MouseButton(0, true);
+    Frame();
+    EXPECT_FALSE(input.PointerClaimed(Input::kMousePointer)) << "a press beside the layer is the UI's";
+    input.MouseButton(0, false);
+    Frame();
+    // Without a claimer nothing is claimed.
+    input.RemovePointerClaimer(token);
+    EXPECT_FALSE(input.PositionClaimed({20, 20}));
+    input.TouchBegin(3, {20, 20});
+    Frame();
+    EXPECT_FALSE(input.PointerClaimed(3));
+}
+
 TEST_F(InputTest, ReleaseAllLetsNothingStick) {
     input.KeyDown(Key::W);
     input.MouseButton(kMouseRight, true);
