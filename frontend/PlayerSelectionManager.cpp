@@ -9,6 +9,7 @@
 #include <engine/ui/Button.h>
 #include <engine/ui/Image.h>
 #include <engine/ui/Text.h>
+#include <game/Coins.h>
 #include <game/GameAssets.h>
 #include <game/SoundManager.h>
 
@@ -139,7 +140,7 @@ void PlayerSelectionManager::RewardCoin() {
     sl::Handle<PlayerSelectionManager> self = this;
     AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, [self] {
         sl::Store& store = sl::Store::Current();
-        store.SetInt("Coins", store.GetInt("Coins") + kRewardCoins);
+        store.Batch([](sl::StoreBatch& b) { coins::Pay(b, kRewardCoins); });
         if (!self) return;
         self->coinsValue = ComponentOf<sl::ui::Text>(self->coins);
         if (self->coinsValue) self->coinsValue->text = std::to_string(store.GetInt("Coins"));

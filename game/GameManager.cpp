@@ -215,6 +215,7 @@ void GameManager::OnFrame() {
 
 void GameManager::YesExit() {
     SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    RecordCompletion();
     sl::Platform::Quit();
 }
 

@@ -67,6 +67,11 @@ public:
     std::vector<std::shared_ptr<sl::Sprite>> gamePromotion;
     GameState currentState = GameState::Playing;
 
+    // What this attempt has done towards its completion. The play state cannot tell (pause, resume
+    // and a revive set it back to Playing), so the finish, Replay and Next go by this instead.
+    enum class Finish { NotReached, Reached, Recorded };
+    Finish finish = Finish::NotReached;
+
     // Saved values, read afresh on every call.
     int GetCurrentLevel();
     int GetLevelsCompleted();
@@ -81,6 +86,15 @@ public:
     void RestCarToLastCheckPoint();
 
     // Level end.
+    // The finish was reached this attempt: the celebration has started (false once more only with
+    // the next load of the scene).
+    bool FinishReached() const { return finish != Finish::NotReached; }
+    // Marks the finish as reached; false when this attempt had reached it already.
+    bool ReachFinish();
+    // Writes this attempt's completion (progress and coins, one batch) unless it is written
+    // already or the finish was never reached. Run by the completion routine, and by every way out
+    // of the attempt so that a finish reached is never lost.
+    void RecordCompletion();
     sl::Routine WiatForAdLoad();
     void LevelFailed();
     void LevelComplete();
@@ -125,6 +139,8 @@ public:
     void OnFrame() override;
 
 private:
+    bool completionStarted_ = false;  // WiatForAdLoad has run once this attempt
+
     // A list entry by index, or null when the index has none (or it is gone).
     static sl::Object* Entry(const std::vector<sl::Handle<sl::Object>>& list, int index);
     void ShowCoins(int balance);

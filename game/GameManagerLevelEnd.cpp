@@ -1,33 +1,55 @@
 // Level end and progression: the completion routine and the failure, on the play controller.
+#include <algorithm>
+#include <climits>
+
 #include <engine/core/Log.h>
 #include <engine/store/Keys.h>
 #include <engine/store/Store.h>
+#include <game/Coins.h>
 #include <game/GameManager.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 
-sl::Routine GameManager::WiatForAdLoad() {
-    co_await sl::WaitGameSeconds(0.5);
-    gamekit::ShowInterstitialAdmob();
-    co_await sl::WaitGameSeconds(1.0);
+bool GameManager::ReachFinish() {
+    if (FinishReached()) return false;
+    finish = Finish::Reached;
+    return true;
+}
 
+void GameManager::RecordCompletion() {
+    if (finish != Finish::Reached) return;
+    finish = Finish::Recorded;
     sl::Store& store = sl::Store::Current();
     const std::string levelKey = sl::LevelCompleteKey(std::max(currentLevel, 0));
     // One transaction: a crash can never leave the level marked complete without its coins.
     bool saved = store.Batch([&](sl::StoreBatch& b) {
         if (b.GetInt(levelKey) == 1) {
-            b.SetInt("Coins", b.GetInt("Coins") + 50);
+            coins::Pay(b, 50);
             b.SetInt("CurrentLevelNum", b.GetInt("CurrentLevelNum") + 1);
         } else {
             b.SetInt(levelKey, 1);
             b.SetInt("LevelsCompleted", b.GetInt("LevelsCompleted") + 1);
             b.SetInt("CurrentLevelNum", b.GetInt("CurrentLevelNum") + 1);
-            b.SetInt("Coins", b.GetInt("Coins") + 250 * b.GetInt("CurrentLevelNum"));
+            // 250 x the level's number counted from 1; held at the int's range like the balance.
+            long long payout = 250LL * std::max(b.GetInt("CurrentLevelNum"), 0);
+            coins::Pay(b, static_cast<int>(std::min<long long>(payout, INT_MAX)));
         }
     });
     if (!saved) sl::LogError("GAME: the completion of level " + std::to_string(currentLevel) + " could not be saved");
     ShowCoins(store.GetInt("Coins"));
+}
 
+sl::Routine GameManager::WiatForAdLoad() {
+    // One attempt completes at most once, however many ways the routine is started.
+    if (completionStarted_) co_return;
+    completionStarted_ = true;
+    if (finish == Finish::NotReached) finish = Finish::Reached;
+    co_await sl::WaitGameSeconds(0.5);
+    gamekit::ShowInterstitialAdmob();
+    co_await sl::WaitGameSeconds(1.0);
+
+    RecordCompletion();
+    sl::Store& store = sl::Store::Current();
     if (store.GetInt("LevelsCompleted") < totalLevels) {
         Show(levelCompletePanel, true);
     } else {

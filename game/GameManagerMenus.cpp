@@ -84,8 +84,11 @@ void GameManager::SetCarSteeringControl() {
 
 void GameManager::ReplayButton() {
     Click();
-    if (currentState == GameState::LevelComplete || currentState == GameState::GameComplete) {
-        // Undoes the completion's step forward, so that the same level is played again.
+    // Decided by what this attempt recorded, not by the state (pause and resume, or a fall during
+    // the celebration, change it): a finish reached is saved first, then its step forward undone,
+    // so that the level just driven is played again.
+    RecordCompletion();
+    if (finish == Finish::Recorded) {
         sl::Store& store = sl::Store::Current();
         store.SetInt("CurrentLevelNum", store.GetInt("CurrentLevelNum") - 1);
     }
@@ -94,11 +97,13 @@ void GameManager::ReplayButton() {
 
 void GameManager::NextLvlButton() {
     Click();
+    RecordCompletion();
     StartCoroutine(WaitForSceneLoad());
 }
 
 void GameManager::GoToMainMenu() {
     Click();
+    RecordCompletion();  // a finish reached is never lost by leaving
     engine().scenes().LoadScene("MainMenu");
 }
 

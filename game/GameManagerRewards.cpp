@@ -5,6 +5,7 @@
 #include <engine/render/Sprite.h>
 #include <engine/store/Store.h>
 #include <engine/ui/Text.h>
+#include <game/Coins.h>
 #include <game/GameManager.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
@@ -46,7 +47,7 @@ void GameManager::RewardedVideoCompleted() {
         carVid = false;
     } else if (coinVid) {
         sl::Store& store = sl::Store::Current();
-        bool saved = store.Batch([](sl::StoreBatch& b) { b.SetInt("Coins", b.GetInt("Coins") + kVideoCoins); });
+        bool saved = store.Batch([](sl::StoreBatch& b) { coins::Pay(b, kVideoCoins); });
         if (!saved) sl::LogError("GAME: the video reward could not be saved");
         ShowCoins(store.GetInt("Coins"));
         coinVid = false;

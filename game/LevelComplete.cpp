@@ -15,6 +15,8 @@ SL_REGISTER_COMPONENT(LevelComplete, "LevelComplete") {
 void LevelComplete::OnTriggerEntered(sl::Component& other) {
     GameManager* manager = GameManager::instance.get();
     if (!manager || !IsPlayerCollider(other) || manager->currentState == GameState::LevelComplete) return;
+    // Pause, resume or a revive set the state back to Playing: the attempt remembers the finish.
+    if (!manager->ReachFinish()) return;
     // The view pulls back and up for the celebration.
     gamekit::PullBackChaseCamera(10.0f, 5.0f);
     manager->currentState = GameState::LevelComplete;

@@ -2,6 +2,8 @@
 // purchases, coins for videos, and the ways out.
 #include "FrontendWorld.h"
 
+#include <climits>
+
 #include <engine/store/Keys.h>
 #include <frontend/PlayerSelectionManager.h>
 #include <kit/adsdk/SimulationCore.h>
@@ -301,6 +303,16 @@ TEST(PlayerSelection, EachRewardedVideoPaysFiveHundredCoins) {
     EXPECT_EQ(w.TextOf(kCoins), "1040");
     EXPECT_EQ(w.Shown("rewarded"), 2);
     EXPECT_EQ(w.Clicks(), clicks) << "the video button plays no click";
+}
+
+// An old or edited save near the maximum: the reward is held there, never wrapped negative.
+TEST(PlayerSelection, TheVideoRewardHoldsAtTheLargestBalance) {
+    FrontendWorld w("PlayerSelection", {{"Coins", INT_MAX - 1}});
+    w.Frames(5);
+    w.Press("Canvas/CoinsVideoButton");
+    w.Frames(5);
+    EXPECT_EQ(w.Saved("Coins"), INT_MAX);
+    EXPECT_EQ(w.TextOf(kCoins), std::to_string(INT_MAX));
 }
 
 TEST(PlayerSelection, NoCoinsWithoutAVideoWatchedToTheEnd) {
