@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
+#include <ctime>
+#include <vector>
 #include <memory>
 
 #include <engine/app/Platform.h>
@@ -57,12 +59,13 @@ struct StopwatchStop final : sl::EngineSystem {
     Stopwatch& watch;
 };
 
-// The executable's headless set of systems (null renderer, silent audio), offline.
+// The executable's headless set of systems (null renderer, silent audio), offline unless asked.
 struct World {
-    World() {
+    explicit World(bool online = false) {
         sl::SetLogPrinting(false);
         sl::Assets::Shared().SetRoot(std::string(STUNTLINE_SOURCE_DIR) + "/content");
-        sl::Platform::SetReachabilityOverride(sl::InternetReachability::NotReachable);
+        sl::Platform::SetReachabilityOverride(online ? sl::InternetReachability::ViaLocalAreaNetwork
+                                                     : sl::InternetReachability::NotReachable);
         sl::Store::SetCurrent(store.get());
         engine = std::make_unique<sl::Engine>();
         input = std::make_unique<sl::InputSystem>(*engine);
@@ -76,7 +79,8 @@ struct World {
         engine->AddSystem(&physicsStart);
         physics = std::make_unique<sl::PhysicsSystem>(*engine);
         engine->AddSystem(&physicsStop);
-        ads = std::make_unique<sl::adsdk::SimulatedAdNetworks>(*engine, sl::adsdk::AdSettings{});
+        ads = std::make_unique<sl::adsdk::SimulatedAdNetworks>(
+            *engine, online ? sl::adsdk::AdSettings::FromContent() : sl::adsdk::AdSettings{});
         engine->scenes().AddSource(sl::MakeFileSceneSource(std::string(STUNTLINE_SOURCE_DIR) + "/content/scenes"));
     }
     ~World() {
@@ -210,6 +214,54 @@ void BM_GamePlayLoad(benchmark::State& state) {
     state.counters["longest_async_frame_ms"] = longestFrame * 1e3;
 }
 BENCHMARK(BM_GamePlayLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// CPU time of this thread: a frame's cost without the time the machine gave to other programs.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Level 0 driven from the start to the finish and on through the interstitial that follows it
+// (online, so that the ad shows), every frame timed: the worst frame against the median, and
+// where the worst one fell (frames from the load; the finish's frame).
+void BM_LevelWithAdFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        World w(/*online=*/true);
+        w.StartDriving();
+        std::vector<double> frames;
+        frames.reserve(20000);
+        int finishFrame = -1;
+        for (int i = 0; i < 18000; ++i) {
+            double t0 = ThreadSeconds();
+            w.engine->RunFrame(1.0 / 60.0);
+            frames.push_back(ThreadSeconds() - t0);
+            GameManager* gm = GameManager::instance.get();
+            if (finishFrame < 0 && gm && gm->currentState != GameState::Playing) finishFrame = i;
+            if (finishFrame >= 0 && i > finishFrame + 6 * 60) break;  // the ad and its countdown
+        }
+        if (finishFrame < 0 || sl::adsdk::ShownAds().empty()) {
+            state.SkipWithError(finishFrame < 0 ? "the car did not reach the finish" : "no ad was shown");
+            return;
+        }
+        std::vector<double> sorted = frames;
+        std::sort(sorted.begin(), sorted.end());
+        double median = sorted[sorted.size() / 2];
+        auto worst = std::max_element(frames.begin(), frames.end());
+        state.counters["frames"] = static_cast<double>(frames.size());
+        state.counters["finish_frame"] = finishFrame;
+        state.counters["median_us"] = median * 1e6;
+        state.counters["p99_us"] = sorted[sorted.size() * 99 / 100] * 1e6;
+        state.counters["worst_us"] = *worst * 1e6;
+        state.counters["worst_frame"] = static_cast<double>(worst - frames.begin());
+        state.counters["worst_over_median"] = *worst / median;
+        // The worst frame while driving alone (before the finish).
+        auto worstDriving = std::max_element(frames.begin(), frames.begin() + finishFrame);
+        state.counters["worst_driving_over_median"] = *worstDriving / median;
+        state.counters["worst_driving_frame"] = static_cast<double>(worstDriving - frames.begin());
+    }
+}
+BENCHMARK(BM_LevelWithAdFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

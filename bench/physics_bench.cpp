@@ -5,6 +5,7 @@
 //   build/release/bench/physics_bench
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -108,6 +109,42 @@ void BM_PhysicsSystemStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsSystemStep)->Unit(benchmark::kMicrosecond);
 
+// Growth with the number of cars: a floor and N cars, each driving its own circle on a grid 80 m
+// apart, one physics step a frame through the engine. Time per car shows whether the cost stays
+// linear.
+void BM_EngineFrameCars(benchmark::State& state) {
+    sl::SetLogPrinting(false);
+    const int cars = static_cast<int>(state.range(0));
+    sl::Engine engine;
+    sl::PhysicsSystem physics(engine);
+    sl::Object* floor = engine.CreateObject("Floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<sl::BoxCollider>()->size = {2400, 1, 2400};
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cars))));
+    std::vector<sl::vehicle::CarController*> controllers;
+    for (int i = 0; i < cars; ++i) {
+        engine.BeginObjectBatch();
+        sl::Object* car = engine.CreateObject("Car");
+        car->transform().SetPosition({(i % side) * 80.0f - 560.0f + 30.0f, 0.6f, (i / side) * 80.0f - 560.0f});
+        auto* chassis = car->AddComponent<sl::BoxCollider>();
+        chassis->size = {1.8f, 0.6f, 4.2f};
+        chassis->center = {0, 0.1f, 0};
+        auto* controller = car->AddComponent<sl::vehicle::CarController>();
+        controller->settings = kCar;
+        controller->playerInput = false;
+        engine.EndObjectBatch();
+        controller->input = {kThrottleShare, kSteer / kCar.maxSteer, 0.0f};
+        controllers.push_back(controller);
+    }
+    engine.RunFor(3.0, kStep);
+    auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) engine.RunFrame(kStep);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.counters["us_per_car"] = seconds * 1e6 / static_cast<double>(state.iterations()) / cars;
+    state.counters["speed_mps"] = controllers.front()->speed();
+}
+BENCHMARK(BM_EngineFrameCars)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->ArgName("cars")->Unit(benchmark::kMicrosecond);
+
 // --- Bare Bullet -----------------------------------------------------------------------------
 
 btVector3 Bt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
@@ -183,7 +220,8 @@ struct BareWorld {
         world.addAction(vehicle.get());
         for (int i = 0; i < 150; ++i) Step();
     }
-    void Step() {
+    // Not inlined, so that tools/perf/callgrind.py can count it.
+    [[gnu::noinline]] void Step() {
         for (int sub = 0; sub < 2; ++sub) {
             for (int i = 0; i < 4; ++i) {
                 vehicle->applyEngineForce(i >= 2 ? kThrottleShare * kCar.engineForce * 0.5f : 0.0f, i);

@@ -121,6 +121,44 @@ void BM_ParticleReadWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleReadWrite)->Unit(benchmark::kMicrosecond);
 
+// Growth with the number of particles: one system of N billboards, stepped and drawn by one
+// camera each frame (null backend: the simulation and the vertex building, without GL).
+void BM_ParticleFrame(benchmark::State& state) {
+    sl::SetLogPrinting(false);
+    const int count = static_cast<int>(state.range(0));
+    sl::Engine engine;
+    sl::RenderSystemDesc desc;
+    desc.backend = sl::RenderBackendKind::Null;
+    auto system = std::move(sl::RenderSystem::Create(engine, desc).value());
+    sl::Object* cam = engine.CreateObject("Camera");
+    cam->transform().SetPosition({0, 0, -30});
+    auto* camera = cam->AddComponent<sl::Camera>();
+    sl::Object* o = engine.CreateObject("Particles");
+    o->SetActive(false);
+    auto* ps = o->AddComponent<sl::ParticleSystem>();
+    ps->main.maxParticles = count;
+    ps->main.startLifetime = 1e9f;
+    ps->main.startSpeed = 0.5f;
+    ps->main.gravityModifier = 0.0f;
+    ps->emission.rateOverTime = 0;
+    ps->colorOverLifetime.enabled = true;
+    o->SetActive(true);
+    ps->Emit(count);
+    int64_t drawn = 0;
+    for (auto _ : state) {
+        ps->Simulate(1.0f / 60);
+        int64_t before = system->frameStats().particlesDrawn;
+        system->RenderCamera(*camera);
+        drawn = system->frameStats().particlesDrawn - before;
+    }
+    if (drawn != count) state.SkipWithError("not every particle was drawn");
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["ns_per_particle"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * count,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+}
+BENCHMARK(BM_ParticleFrame)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("particles")->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

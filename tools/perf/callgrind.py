@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Instructions per call of a function inside a benchmark, counted by callgrind. Instruction
+counts are stable from run to run, unlike times on a machine shared with other work.
+
+    tools/perf/callgrind.py frame      # a headless gameplay frame: level 0, the autopilot driving
+    tools/perf/callgrind.py physics    # the engine frame of one physics step / a bare Bullet step
+    tools/perf/callgrind.py all
+Options: --build DIR (default build/release), --keep (print where the profiles are).
+Only the instructions inside the named function are counted (loading and the benchmark's own
+bookkeeping are not); "calls" is how often it was entered from outside itself.
+"""
+import argparse, os, re, subprocess, sys, tempfile
+
+root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# name: (benchmark executable, benchmark filter, function counted)
+MEASURES = {
+    "frame": ("game_bench", "BM_GamePlayFrame", "sl::Engine::RunFrame(double)"),
+    "engine_step": ("physics_bench", "BM_EngineFrameWithOnePhysicsStep", "sl::Engine::RunFrame(double)"),
+    "bullet_step": ("physics_bench", "BM_BareBulletStep", "(anonymous namespace)::BareWorld::Step()"),
+}
+GROUPS = {"frame": ["frame"], "physics": ["engine_step", "bullet_step"], "all": ["frame", "engine_step", "bullet_step"]}
+
+
+def measure(build, name, keep):
+    exe, bench, function = MEASURES[name]
+    path = os.path.join(build, "bench", exe)
+    if not os.access(path, os.X_OK):
+        sys.exit(f"callgrind: {path} is not built")
+    fd, out = tempfile.mkstemp(prefix=f"callgrind.{name}.")
+    os.close(fd)
+    # A fixed number of iterations for the physics benchmarks keeps the run short under valgrind.
+    extra = [] if name == "frame" else ["--benchmark_min_time=0.01"]
+    run = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--collect-atstart=no",
+                          f"--toggle-collect={function}", path, f"--benchmark_filter=^{bench}(/|$)"] + extra,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if run.returncode != 0:
+        sys.exit(f"callgrind: {exe} failed:\n{run.stderr[-3000:]}")
+    total, calls, names, pending = None, 0, {}, False
+    with open(out) as f:
+        for line in f:
+            if line.startswith("summary:") or line.startswith("totals:"):
+                total = int(line.split()[1])
+            m = re.match(r"c?fn=\((\d+)\)(?: (.*))?", line)
+            if m and m.group(2):
+                names[m.group(1)] = m.group(2).strip()
+            if m and line.startswith("cfn="):
+                pending = names.get(m.group(1), "") == function
+                continue
+            if pending and line.startswith("calls="):
+                calls += int(line.split("=")[1].split()[0])
+            pending = False
+    if not total or not calls:
+        sys.exit(f"callgrind: nothing was counted for {function} in {out}")
+    if keep:
+        print(f"  profile: {out}  (callgrind_annotate --inclusive=yes {out} | less)")
+    else:
+        os.remove(out)
+    return total / calls, calls
+
+
+parser = argparse.ArgumentParser()
+parser.add_argument("what", nargs="?", default="frame", choices=sorted(GROUPS))
+parser.add_argument("--build", default=os.path.join(root, "build", "release"))
+parser.add_argument("--keep", action="store_true")
+args = parser.parse_args()
+results = {}
+for name in GROUPS[args.what]:
+    per, calls = measure(args.build, name, args.keep)
+    results[name] = per
+    print(f"{name:12} {per:12,.0f} instructions per call ({calls} calls)")
+if "engine_step" in results and "bullet_step" in results:
+    print(f"engine frame / bare Bullet step: {results['engine_step'] / results['bullet_step']:.2f}x")

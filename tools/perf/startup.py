@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Launch to first frame: the wall time of `stuntline --headless --frames 1` (process start,
+content, the first scene's load, one frame, exit), the median of several runs, for the build's
+first scene and for the gameplay scene; the peak resident memory of such a run; and, with
+--callgrind, the instructions of one run (stable, unlike times on a shared machine).
+
+    tools/perf/startup.py [--build build/release] [--runs 15] [--callgrind]
+"""
+import argparse, os, resource, statistics, subprocess, sys, tempfile, time
+
+root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+parser = argparse.ArgumentParser()
+parser.add_argument("--build", default=os.path.join(root, "build", "release"))
+parser.add_argument("--runs", type=int, default=15)
+parser.add_argument("--callgrind", action="store_true")
+args = parser.parse_args()
+exe = os.path.join(args.build, "app", "stuntline")
+if not os.access(exe, os.X_OK):
+    sys.exit(f"startup: {exe} is not built")
+
+with tempfile.TemporaryDirectory(prefix="startup.") as scratch:
+    def command(scene):
+        cmd = [exe, "--headless", "--frames", "1", "--offline", "--save", os.path.join(scratch, "save.db")]
+        return cmd + ["--scene", scene] if scene else cmd
+
+    scenes = ("", "GamePlay")
+    for scene in scenes:
+        times = []
+        for _ in range(args.runs):
+            t0 = time.perf_counter()
+            run = subprocess.run(command(scene), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            times.append(time.perf_counter() - t0)
+            if run.returncode != 0:
+                sys.exit(f"startup: {' '.join(command(scene))} exited with {run.returncode}")
+        print(f"{scene or 'first scene':12} median {statistics.median(times) * 1e3:6.1f} ms over {args.runs} runs"
+              f" (best {min(times) * 1e3:.1f})")
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    print(f"peak resident memory of those runs: {peak / 1024:.1f} MB")
+    if args.callgrind:
+        for scene in scenes:
+            out = os.path.join(scratch, "cg.out")
+            cg = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"] + command(scene),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            collected = [l for l in cg.stderr.splitlines() if "Collected" in l]
+            if cg.returncode != 0 or not collected:
+                sys.exit("startup: the callgrind run failed:\n" + cg.stderr[-2000:])
+            print(f"{scene or 'first scene':12} {int(collected[-1].split()[-1]):,} instructions")
