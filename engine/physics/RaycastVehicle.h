@@ -76,6 +76,9 @@ public:
 
     // What the wheel rays see (the chassis itself and triggers never).
     LayerMask groundLayers = Physics::kAllLayers;
+    // A wheel finds no ground on a surface steeper than this (degrees from level): a car tipped
+    // against a wall must not stand its wheels on the wall and drive up it.
+    float maxGroundSlope = 60.0f;
 
     Rigidbody* chassis() const;
     bool active() const;  // the chassis is in the world

@@ -128,6 +128,8 @@ void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVe
     const btCollisionObject* hit = world_.CastWheelRay(from, to, vehicle_.chassis, vehicle_.owner->groundLayers,
                                                        result.m_hitPointInWorld, result.m_hitNormalInWorld,
                                                        result.m_distFraction);
+    // Steeper than the vehicle allows (a wall): no ground for this wheel.
+    if (hit && result.m_hitNormalInWorld.getY() < std::cos(vehicle_.owner->maxGroundSlope * SIMD_RADS_PER_DEG)) return nullptr;
     return const_cast<btCollisionObject*>(hit);
 }
 
