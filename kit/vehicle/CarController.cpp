@@ -243,6 +243,20 @@ void CarController::Stabilise(const CarInput& in, float dt) {
         airTime_ = 0.0f;
         glm::vec3 vel = rb.velocity();
         rb.AddForce(-up * (s.downforce * glm::dot(vel, vel)));
+        // A wall that turns a fast car pushes on its body above the centre of mass, rolling it
+        // away from the wall and over. On the ground the car holds its roll to the ground under
+        // its wheels (a banked turn included), so it scrapes along on its wheels instead.
+        glm::vec3 ground(0.0f);
+        for (int i = 0; i < v.wheelCount(); ++i) {
+            if (v.wheel(i).grounded) ground += v.wheel(i).contactNormal;
+        }
+        glm::vec3 forward = t.forward();
+        if (glm::length(ground) > 1e-4f) {
+            ground = glm::normalize(ground);
+            float rollError = glm::dot(glm::cross(up, ground), forward);  // sin of the roll off the ground
+            float rollRate = glm::dot(rb.angularVelocity(), forward);
+            rb.AddTorque(forward * (rollError * s.groundRollStiffness - rollRate * s.groundRollDamping), ForceMode::Acceleration);
+        }
         // Anti-roll bars: the more compressed side of an axle is held up, the other pulled down.
         if (v.wheelCount() == 4) {
             for (auto [l, r] : {std::pair{kFrontLeft, kFrontRight}, std::pair{kRearLeft, kRearRight}}) {

@@ -42,6 +42,8 @@ constexpr std::array kNumbers{
     NumberField{"rollInfluence", &CarSettings::rollInfluence},
     NumberField{"antiRoll", &CarSettings::antiRoll},
     NumberField{"downforce", &CarSettings::downforce},
+    NumberField{"groundRollStiffness", &CarSettings::groundRollStiffness},
+    NumberField{"groundRollDamping", &CarSettings::groundRollDamping},
     NumberField{"airAngularDamping", &CarSettings::airAngularDamping},
     NumberField{"selfRighting", &CarSettings::selfRighting},
     NumberField{"airControl", &CarSettings::airControl},

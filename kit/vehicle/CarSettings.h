@@ -48,6 +48,10 @@ struct CarSettings {
     float rollInfluence = 0.05f;  // 0..1: how much cornering forces roll the body
     float antiRoll = 12000.0f;    // N per m of left-right compression difference, per axle
     float downforce = 2.0f;       // N per (m/s)² while a wheel is on the ground
+    // On the ground the body's roll is held to the ground under the wheels (a spring and a damper
+    // on the roll only; pitch is free for ramps and landings).
+    float groundRollStiffness = 60.0f;  // rad/s² per rad of roll off the ground
+    float groundRollDamping = 8.0f;     // 1/s: roll rate lost per second
 
     // In the air
     float airAngularDamping = 1.5f;  // 1/s: spin lost per second while no wheel touches
