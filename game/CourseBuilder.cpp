@@ -9,11 +9,13 @@
 #include <engine/core/FieldCodec.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/physics/BoxCollider.h>
+#include <engine/physics/MeshCollider.h>
 #include <engine/render/Material.h>
 #include <engine/render/Mesh.h>
 #include <engine/render/MeshRenderer.h>
 #include <engine/render/ParticleSystem.h>
 #include <game/CheckPoint.h>
+#include <game/CourseGeometry.h>
 #include <game/LevelComplete.h>
 #include <game/LevelFailed.h>
 
@@ -42,8 +44,37 @@ constexpr float kMaxSpeed = 34.0f;
 constexpr float kJumpMargin = 5.0f;
 // m of track behind the start marker.
 constexpr float kStartPad = 15.0f;
+// A car meeting a wall at an angle slides along it and keeps most of its speed: no friction, and
+// only a little bounce so that it is not thrown back across the track.
+constexpr float kWallFriction = 0.0f;
+constexpr float kWallBounce = 0.1f;
+// Bends are swept in steps of at most this many degrees: the walls' chords then stay within a
+// few millimetres of the true arc.
+constexpr float kBendStepDegrees = 3.0f;
+// The builder's own check: steps, gaps and walls inside the track above this are faults, m.
+constexpr float kJoinTolerance = 0.03f;
 
 glm::quat Yaw(float yaw) { return glm::angleAxis(yaw, glm::vec3(0, 1, 0)); }
+
+// A point of a box made by the builder, in the course's space, from its unit-box coordinates
+// (each -0.5 .. 0.5): what was built, read back from the object.
+glm::vec3 BoxPoint(const sl::Object& box, const glm::vec3& unit) {
+    const sl::Transform& t = box.transform();
+    return t.localPosition() + t.localRotation() * (t.localScale() * unit);
+}
+
+// The corners of a wall block's face towards the track (`side` -1 = a wall on the left).
+void AddWallFace(BuiltPiece& piece, const sl::Object& wall, float side) {
+    for (float y : {-0.5f, 0.5f}) {
+        for (float z : {-0.5f, 0.5f}) piece.wallCorners.push_back(BoxPoint(wall, {-side * 0.5f, y, z}));
+    }
+}
+
+void MakeWallCollider(sl::Object& o) {
+    auto* c = o.AddComponent<sl::BoxCollider>();
+    c->friction = kWallFriction;
+    c->bounciness = kWallBounce;
+}
 glm::vec3 Forward(float yaw) { return {std::sin(yaw), 0.0f, std::cos(yaw)}; }
 
 std::shared_ptr<sl::Material> Coloured(const sl::Color& c) {
@@ -64,6 +95,10 @@ struct PlainFields final : sl::FieldContext {
 
 void CourseBuilder::OnCreate() { Build(); }
 
+int CourseBuilder::BendSteps(float degrees) {
+    return std::max(2, static_cast<int>(std::ceil(std::abs(degrees) / kBendStepDegrees)));
+}
+
 float CourseBuilder::length() const {
     float total = 0.0f;
     for (size_t i = 1; i < path_.size(); ++i) total += glm::length(path_[i].position - path_[i - 1].position);
@@ -83,6 +118,21 @@ sl::Object* CourseBuilder::Box(sl::Object* parent, const char* name, const glm::
     return o;
 }
 
+sl::Object* CourseBuilder::WallBox(const glm::vec3& center, const glm::quat& rotation, const glm::vec3& size, bool visible) {
+    sl::Object* o = nullptr;
+    if (visible) {
+        o = Box(track_, "Wall", center, rotation, size, wallMat_, false);
+    } else {
+        // A bend draws its wall as one ribbon; its blocks only collide.
+        o = engine().CreateObject("WallBlock", track_);
+        o->transform().SetLocalPosition(center);
+        o->transform().SetLocalRotation(rotation);
+        o->transform().SetLocalScale(size);
+    }
+    MakeWallCollider(*o);
+    return o;
+}
+
 void CourseBuilder::Grow(const glm::vec3& p) {
     boundsMin_ = glm::min(boundsMin_, p);
     boundsMax_ = glm::max(boundsMax_, p);
@@ -93,7 +143,8 @@ void CourseBuilder::AddPoint(const glm::vec3& local, float speed, bool airborne)
 }
 
 // A box whose top face runs along the centre line from `from` to `to` (flat, up or down), with
-// optional side walls.
+// optional side walls. Its top face ends exactly at both points, so consecutive slabs meet edge to
+// edge with no overlap (an overlap of coplanar faces flickers and shades as a streak).
 void CourseBuilder::Slab(const Cursor& from, const glm::vec3& to, float width, bool walls,
                          const std::shared_ptr<sl::Material>& mat, float roll) {
     glm::vec3 along = to - from.position;
@@ -105,12 +156,30 @@ void CourseBuilder::Slab(const Cursor& from, const glm::vec3& to, float width, b
     glm::vec3 up = rot * glm::vec3(0, 1, 0);
     glm::vec3 right = rot * glm::vec3(1, 0, 0);
     glm::vec3 mid = (from.position + to) * 0.5f;
-    // A little overlap so that joints between pieces have no seam for a wheel to catch.
-    Box(track_, "Slab", mid - up * (thickness * 0.5f), rot, {width, thickness, len + 0.3f}, mat, true);
+    sl::Object* slab = Box(track_, "Slab", mid - up * (thickness * 0.5f), rot, {width, thickness, len}, mat, true);
+    BuiltPiece* piece = built_pieces_.empty() ? nullptr : &built_pieces_.back();
+    if (piece) {
+        TrackSection start, end;
+        start.centre = BoxPoint(*slab, {0.0f, 0.5f, -0.5f});
+        end.centre = BoxPoint(*slab, {0.0f, 0.5f, 0.5f});
+        for (TrackSection* cut : {&start, &end}) {
+            cut->forward = rot * glm::vec3(0, 0, 1);
+            cut->right = right;
+            cut->up = up;
+            cut->width = width;
+        }
+        if (!piece->surfaced) piece->start = start;
+        piece->end = end;
+        piece->surfaced = true;
+        piece->width = width;
+        if (piece->centreLine.empty()) piece->centreLine.push_back(start.centre);
+        piece->centreLine.push_back(end.centre);
+    }
     if (walls) {
         for (float side : {-1.0f, 1.0f}) {
             glm::vec3 c = mid + right * (side * (width + kWallThickness) * 0.5f) + up * (wallHeight * 0.5f - thickness * 0.5f);
-            Box(track_, "Wall", c, rot, {kWallThickness, wallHeight + thickness, len + 0.3f}, wallMat_, true);
+            sl::Object* wall = WallBox(c, rot, {kWallThickness, wallHeight + thickness, len}, true);
+            if (piece) RecordWall(*piece, *wall, side);
         }
     }
     float half = width * 0.5f + kWallThickness;
@@ -119,6 +188,75 @@ void CourseBuilder::Slab(const Cursor& from, const glm::vec3& to, float width, b
         Grow(p - right * half - up * thickness);
         Grow(p + up * wallHeight);
     }
+}
+
+void CourseBuilder::RecordWall(BuiltPiece& piece, const sl::Object& wall, float side) {
+    int s = side < 0.0f ? 0 : 1;
+    glm::vec3 start = BoxPoint(wall, {-side * 0.5f, -0.5f, -0.5f});
+    glm::vec3 end = BoxPoint(wall, {-side * 0.5f, -0.5f, 0.5f});
+    if (!piece.wall[s]) piece.wallStart[s] = start;
+    piece.wallEnd[s] = end;
+    piece.wall[s] = true;
+    AddWallFace(piece, wall, side);
+}
+
+// A bend as one swept piece: a ribbon of track (which is also its collider) and, with walls, a
+// ribbon of wall per side drawn whole and collided as blocks on the chords of its inner face.
+// The chords of the outer wall lie on the track side of the arc by a few millimetres at most and
+// those of the inner wall off it, so no block corner reaches into the driving line.
+void CourseBuilder::Bend(Cursor& c, const CoursePiece& p, float width, bool walls, float speed) {
+    int steps = BendSteps(p.angle);
+    std::vector<TrackSection> sections =
+        BendSections(c.position, c.yaw, glm::radians(p.angle), p.radius, width, glm::radians(p.bank), steps);
+
+    sl::Object* surface = engine().CreateObject("Bend", track_);
+    auto* r = surface->AddComponent<sl::MeshRenderer>();
+    r->mesh = TrackRibbonMesh(sections, thickness);
+    r->SetSharedMaterial(trackMat_);
+    surface->AddComponent<sl::MeshCollider>()->mesh = r->mesh;
+
+    BuiltPiece* piece = built_pieces_.empty() ? nullptr : &built_pieces_.back();
+    if (piece) {
+        piece->surfaced = true;
+        piece->start = sections.front();
+        piece->end = sections.back();
+        piece->width = width;
+        for (const TrackSection& s : sections) piece->centreLine.push_back(s.centre);
+    }
+    if (walls) {
+        for (float side : {-1.0f, 1.0f}) {
+            sl::Object* ribbon = engine().CreateObject("BendWall", track_);
+            auto* wr = ribbon->AddComponent<sl::MeshRenderer>();
+            wr->mesh = WallRibbonMesh(sections, side, wallHeight, thickness, kWallThickness);
+            wr->SetSharedMaterial(wallMat_);
+            for (size_t k = 0; k + 1 < sections.size(); ++k) {
+                const TrackSection& a = sections[k];
+                const TrackSection& b = sections[k + 1];
+                glm::vec3 e0 = a.Edge(side), e1 = b.Edge(side);
+                glm::vec3 forward = e1 - e0;
+                float len = glm::length(forward);
+                if (len < 1e-4f) continue;
+                forward /= len;
+                glm::vec3 up = glm::normalize(a.up + b.up);
+                glm::vec3 right = glm::normalize(glm::cross(up, forward));
+                up = glm::cross(forward, right);
+                glm::quat rot = glm::quat_cast(glm::mat3(right, up, forward));
+                glm::vec3 centre = (e0 + e1) * 0.5f + right * (side * kWallThickness * 0.5f) +
+                                   up * (wallHeight * 0.5f - thickness * 0.5f);
+                sl::Object* block = WallBox(centre, rot, {kWallThickness, wallHeight + thickness, len}, false);
+                if (piece) RecordWall(*piece, *block, side);
+            }
+        }
+    }
+    for (size_t k = 1; k < sections.size(); ++k) AddPoint(sections[k].centre, speed, false);
+    for (const TrackSection& s : sections) {
+        float half = width * 0.5f + kWallThickness;
+        Grow(s.centre + s.right * half - s.up * thickness);
+        Grow(s.centre - s.right * half - s.up * thickness);
+        Grow(s.centre + s.up * wallHeight);
+    }
+    c.position = sections.back().centre;
+    c.yaw += glm::radians(p.angle);
 }
 
 // Two posts and a bar across the track, drawn only.
@@ -201,15 +339,19 @@ void CourseBuilder::Build() {
         checkPoints = existing ? existing : engine().CreateObject("CheckPoints", &object());
     }
     path_.clear();
+    built_pieces_.clear();
+    faults_.clear();
     boundsMin_ = boundsMax_ = glm::vec3(0.0f);
 
     Cursor c;
     // A pad behind the start, so that a car standing on the start marker has all four wheels down.
     Cursor pad;
     pad.position = {0.0f, 0.0f, -kStartPad};
+    // Its faults are reported at the first piece, which it leads into.
+    BeginPiece(0, "start pad", course->pieces.empty() ? sl::SourceLocation{} : course->pieces.front().location);
     Slab(pad, c.position, course->width, course->walls, trackMat_);
-    Box(track_, "StartWall", {0.0f, wallHeight, -kStartPad - kWallThickness * 0.5f}, glm::quat(1, 0, 0, 0),
-        {course->width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness}, wallMat_, true);
+    MakeWallCollider(*Box(track_, "StartWall", {0.0f, wallHeight, -kStartPad - kWallThickness * 0.5f}, glm::quat(1, 0, 0, 0),
+                          {course->width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness}, wallMat_, false));
     AddPoint(c.position, cruiseSpeed, false);
     const auto& pieces = course->pieces;
     int checkPointIndex = 0;
@@ -219,6 +361,9 @@ void CourseBuilder::Build() {
         float width = p.width > 0.0f ? p.width : course->width;
         bool walls = p.walls < 0 ? course->walls : p.walls == 1;
         glm::vec3 f = Forward(c.yaw);
+        if (p.kind != CoursePieceKind::CheckPoint && p.kind != CoursePieceKind::SlowMotion) {
+            BeginPiece(i, p.kind == CoursePieceKind::Finish ? "run-off" : CoursePieceKindName(p.kind), p.location);
+        }
         switch (p.kind) {
             case CoursePieceKind::Straight: {
                 glm::vec3 to = c.position + f * p.length;
@@ -258,26 +403,12 @@ void CourseBuilder::Build() {
                 break;
             }
             case CoursePieceKind::Turn: {
-                float total = glm::radians(p.angle);
-                int steps = std::max(2, static_cast<int>(std::ceil(std::abs(p.angle) / 7.5f)));
-                float step = total / static_cast<float>(steps);
-                float chord = 2.0f * p.radius * std::sin(std::abs(step) * 0.5f);
                 // Cornering speed with some grip to spare.
                 // A banked turn holds more: the lean carries part of the load.
                 float lean = std::tan(glm::radians(p.bank));
                 float speed = std::min(cruiseSpeed, std::sqrt((0.55f + lean) / (1.0f - 0.55f * lean) * kGravity * p.radius));
-                float roll = p.angle > 0.0f ? -glm::radians(p.bank) : glm::radians(p.bank);
                 if (!path_.empty()) path_.back().speed = std::min(path_.back().speed, speed);
-                for (int s = 0; s < steps; ++s) {
-                    Cursor seg = c;
-                    seg.yaw = c.yaw + step * 0.5f;
-                    glm::vec3 to = c.position + Forward(seg.yaw) * chord;
-                    // Wider than the chord so that the outside of each corner is covered.
-                    Slab(seg, to, width + chord * std::sin(std::abs(step)), walls, trackMat_, roll);
-                    c.position = to;
-                    c.yaw += step;
-                    AddPoint(c.position, speed, false);
-                }
+                Bend(c, p, width, walls, speed);
                 break;
             }
             case CoursePieceKind::CheckPoint: {
@@ -335,8 +466,9 @@ void CourseBuilder::Build() {
                 glm::vec3 to = c.position + f * runOff;
                 Slab(c, to, width, true, trackMat_);
                 glm::quat rot = Yaw(c.yaw);
-                Box(track_, "EndWall", to + f * (kWallThickness * 0.5f) + glm::vec3(0, wallHeight, 0), rot,
-                    {width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness}, wallMat_, true);
+                MakeWallCollider(*Box(track_, "EndWall", to + f * (kWallThickness * 0.5f) + glm::vec3(0, wallHeight, 0), rot,
+                                      {width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness}, wallMat_,
+                                      false));
                 AddPoint(c.position + f * 8.0f, 4.0f, false);
                 AddPoint(to - f * 6.0f, 0.0f, false);
                 break;
@@ -355,4 +487,17 @@ void CourseBuilder::Build() {
     zone->size = {size.x, 4.0f, size.z};
     fail->AddComponent<LevelFailed>();
     failZone_ = fail;
+
+    // The builder checks what it made: a course that fails says where.
+    faults_ = CheckCourseGeometry(built_pieces_, kJoinTolerance);
+    for (const CourseFault& fault : faults_) sl::LogError("GAME: course " + fault.message);
+    built_pieces_.clear();
+}
+
+void CourseBuilder::BeginPiece(size_t index, const char* kind, const sl::SourceLocation& location) {
+    BuiltPiece piece;
+    piece.piece = index;
+    piece.kind = kind;
+    piece.location = location;
+    built_pieces_.push_back(std::move(piece));
 }

@@ -15,6 +15,7 @@
 #include <engine/core/Component.h>
 #include <engine/core/Handle.h>
 #include <game/CourseDescription.h>
+#include <game/CourseGeometry.h>
 
 namespace sl {
 class Material;
@@ -57,6 +58,11 @@ public:
     sl::Object* checkPointParent() const { return checkPoints.get(); }
     // Total length of the centre line, m.
     float length() const;
+    // A turn of this many degrees is swept in this many steps; the path has a point at each.
+    static int BendSteps(float degrees);
+    // What the builder's check of its own geometry found (each also logged as an error naming the
+    // piece's file:line:column); empty for a sound course.
+    const std::vector<CourseFault>& faults() const { return faults_; }
 
     void OnCreate() override;
 
@@ -68,8 +74,13 @@ private:
 
     sl::Object* Box(sl::Object* parent, const char* name, const glm::vec3& center, const glm::quat& rotation,
                     const glm::vec3& size, const std::shared_ptr<sl::Material>& material, bool collider);
+    sl::Object* WallBox(const glm::vec3& center, const glm::quat& rotation, const glm::vec3& size, bool visible);
     void Slab(const Cursor& from, const glm::vec3& to, float width, bool walls, const std::shared_ptr<sl::Material>& mat,
               float roll = 0.0f);
+    void Bend(Cursor& c, const CoursePiece& p, float width, bool walls, float speed);
+    // Geometry made from here on belongs to this piece (for the check).
+    void BeginPiece(size_t index, const char* kind, const sl::SourceLocation& location);
+    void RecordWall(BuiltPiece& piece, const sl::Object& wall, float side);
     void TimeZone(const Cursor& at, float width, float timeScale, bool gate);
     void Gate(sl::Object* holder, float width, const std::shared_ptr<sl::Material>& mat);
     void AddPoint(const glm::vec3& local, float speed, bool airborne);
@@ -83,6 +94,8 @@ private:
     sl::Handle<sl::Object> failZone_;
     std::vector<CoursePathPoint> path_;
     std::vector<sl::Handle<sl::Object>> timeZones_;
+    std::vector<BuiltPiece> built_pieces_;  // while building
+    std::vector<CourseFault> faults_;
     std::shared_ptr<sl::Material> trackMat_, rampMat_, wallMat_, checkMat_, finishMat_, slowMat_, beamMat_;
     glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
     bool built_ = false;

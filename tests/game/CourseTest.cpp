@@ -11,6 +11,8 @@
 #include <game/CheckPoint.h>
 #include <game/CourseBuilder.h>
 #include <game/CourseDescription.h>
+#include <game/CourseGeometry.h>
+#include <engine/render/Mesh.h>
 #include <game/LevelComplete.h>
 #include <game/LevelFailed.h>
 #include <engine/render/ParticleSystem.h>
@@ -142,7 +144,7 @@ TEST(Courses, JumpSpeedsClearTheirGaps) {
             if (p.kind == CoursePieceKind::CheckPoint || p.kind == CoursePieceKind::SlowMotion) continue;
             if (p.kind == CoursePieceKind::Finish) break;
             if (p.kind == CoursePieceKind::Turn) {
-                point += static_cast<size_t>(std::max(2, static_cast<int>(std::ceil(std::abs(p.angle) / 7.5f))));
+                point += static_cast<size_t>(CourseBuilder::BendSteps(p.angle));
                 continue;
             }
             if (p.kind == CoursePieceKind::Ramp && k + 1 < pieces.size() && pieces[k + 1].kind == CoursePieceKind::Gap) {
@@ -229,8 +231,9 @@ pieces = [
     EXPECT_EQ(builder->path().size(), 8u);
 }
 
-// A banked turn leans its slabs into the bend (outside edge up) and lets the autopilot through
-// faster than the same turn flat.
+// A banked turn leans into the bend (outside edge up) and lets the autopilot through faster than
+// the same turn flat; the lean comes in and goes out smoothly, so the bend meets the flat
+// straights on either side edge to edge (the builder's own check finds no step).
 TEST(Courses, BankedTurnLeansInAndIsTakenFaster) {
     sl::SetLogPrinting(false);
     sl::Engine engine;
@@ -243,19 +246,127 @@ TEST(Courses, BankedTurnLeansInAndIsTakenFaster) {
     float flatSpeed = a->GetComponent<CourseBuilder>()->path()[2].speed;
     float bankedSpeed = b->GetComponent<CourseBuilder>()->path()[2].speed;
     EXPECT_GT(bankedSpeed, flatSpeed + 1.0f);
-    // A slab of the turn: its right side (the inside of a right turn) lower than its left.
-    sl::Object* track = b->FindChild("Track");
-    ASSERT_NE(track, nullptr);
-    int leaning = 0;
-    for (size_t k = 0; k < track->childCount(); ++k) {
-        sl::Object* slab = track->child(k);
-        if (slab->name() != "Slab") continue;
-        glm::vec3 right = slab->transform().right();
-        if (right.y < -0.2f) ++leaning;
-        EXPECT_LT(right.y, 0.01f) << "no slab leans out of the turn";
-    }
-    EXPECT_GE(leaning, 12) << "every step of the 90 degree turn leans";
+    EXPECT_TRUE(b->GetComponent<CourseBuilder>()->faults().empty()) << b->GetComponent<CourseBuilder>()->faults()[0].message;
+    // The bend's top surface: a right turn from (0, 0, 20) round a centre at (30, 0, 20). Its
+    // highest point is on the outside of the turn and its lowest on the inside.
+    auto topOfBend = [](sl::Object* level, glm::vec3& highest, glm::vec3& lowest) {
+        sl::Object* bend = level->FindChild("Track") ? level->FindChild("Track")->FindChild("Bend") : nullptr;
+        ASSERT_NE(bend, nullptr);
+        auto* r = bend->GetComponent<sl::MeshRenderer>();
+        ASSERT_TRUE(r && r->mesh);
+        highest = glm::vec3(0, -1e9f, 0);
+        lowest = glm::vec3(0, 1e9f, 0);
+        for (size_t k = 0; k < r->mesh->positions.size(); ++k) {
+            if (r->mesh->normals[k].y < 0.5f) continue;  // the top faces only
+            const glm::vec3& p = r->mesh->positions[k];
+            if (p.y > highest.y) highest = p;
+            if (p.y < lowest.y) lowest = p;
+        }
+    };
+    glm::vec3 high, low;
+    topOfBend(b, high, low);
+    const glm::vec2 centre(30.0f, 20.0f);
+    EXPECT_GT(high.y, 1.0f) << "the outside edge rises (5 m x sin 15 degrees)";
+    EXPECT_LT(low.y, -1.0f) << "the inside edge dips";
+    EXPECT_GT(glm::distance(glm::vec2(high.x, high.z), centre), 30.0f) << "highest on the outside";
+    EXPECT_LT(glm::distance(glm::vec2(low.x, low.z), centre), 30.0f) << "lowest on the inside";
+    topOfBend(a, high, low);
+    EXPECT_NEAR(high.y, 0.0f, 1e-3f) << "a flat bend stays flat";
+    EXPECT_NEAR(low.y, 0.0f, 1e-3f);
 }
+
+// The campaign's courses pass the builder's own check: no wall inside the track, no step or gap
+// between pieces.
+TEST(Courses, EveryLevelPassesTheBuildersOwnCheck) {
+    sl::SetLogPrinting(false);
+    sl::Engine engine;
+    for (int i = 0; i < 15; ++i) {
+        auto course = CourseDescription::LoadFile(LevelFile(i));
+        ASSERT_TRUE(course.ok());
+        sl::Object* level = engine.CreateObject("L");
+        auto* builder = level->AddComponent<CourseBuilder>();
+        builder->course = course.value();
+        builder->Build();
+        for (const CourseFault& f : builder->faults()) ADD_FAILURE() << "level " << i << ": " << f.message;
+        engine.Destroy(level);
+        engine.RunFrames(1);
+    }
+}
+
+// The check finds real faults in built geometry and names the piece's place in its file.
+struct GeometryCase {
+    const char* what;
+    glm::vec3 nextStartShift;  // moves the second piece's start
+    float nextRoll;            // rad: leans the second piece's start about its centre
+    glm::vec3 wallShift;       // moves the second piece's right wall
+    const char* fault;         // part of the expected message, or "" for none
+};
+
+class CourseCheck : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(CourseCheck, FindsStepsGapsAndWallsInTheTrack) {
+    const GeometryCase& c = GetParam();
+    // Two 10 m wide straights end to end along +z, walls on both sides, the second at line 7.
+    auto straight = [](size_t index, float z0, float z1, int line) {
+        BuiltPiece p;
+        p.piece = index;
+        p.kind = "straight";
+        p.location = {"course.toml", line, 3};
+        p.surfaced = true;
+        p.joinsPrevious = true;
+        p.width = 10.0f;
+        p.start.centre = {0, 0, z0};
+        p.end.centre = {0, 0, z1};
+        p.start.width = p.end.width = 10.0f;
+        p.centreLine = {p.start.centre, p.end.centre};
+        for (int s = 0; s < 2; ++s) {
+            float x = s == 0 ? -5.0f : 5.0f;
+            p.wall[s] = true;
+            p.wallStart[s] = {x, -1.0f, z0};
+            p.wallEnd[s] = {x, -1.0f, z1};
+            for (float y : {-1.0f, 1.2f}) {
+                for (float z : {z0, z1}) p.wallCorners.push_back({x, y, z});
+            }
+        }
+        return p;
+    };
+    std::vector<BuiltPiece> pieces{straight(0, 0, 20, 5), straight(1, 20, 40, 7)};
+    BuiltPiece& next = pieces[1];
+    next.start.centre += c.nextStartShift;
+    next.centreLine[0] = next.start.centre;
+    next.start.right = glm::vec3(std::cos(c.nextRoll), std::sin(c.nextRoll), 0.0f);
+    for (glm::vec3& corner : next.wallCorners) {
+        if (corner.x > 0.0f) corner += c.wallShift;
+    }
+    next.wallStart[1] += c.wallShift;
+    next.wallEnd[1] += c.wallShift;
+
+    std::vector<CourseFault> faults = CheckCourseGeometry(pieces, 0.03f);
+    if (*c.fault == '\0') {
+        EXPECT_TRUE(faults.empty()) << faults[0].message;
+        return;
+    }
+    ASSERT_FALSE(faults.empty());
+    bool found = false;
+    std::string all;
+    for (const CourseFault& f : faults) {
+        all += f.message + "\n";
+        found |= f.message.find(c.fault) != std::string::npos;
+        EXPECT_EQ(f.message.rfind("course.toml:7:3 (straight)", 0), 0u) << "names the second piece: " << f.message;
+    }
+    EXPECT_TRUE(found) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CourseCheck,
+    ::testing::Values(GeometryCase{"sound", {0, 0, 0}, 0.0f, {0, 0, 0}, ""},
+                      GeometryCase{"withinTolerance", {0, 0.02f, 0}, 0.0f, {0.01f, 0, 0}, ""},
+                      GeometryCase{"stepUp", {0, 0.08f, 0}, 0.0f, {0, 0, 0}, "0.08 m away"},
+                      GeometryCase{"gapAlong", {0, 0, 0.5f}, 0.0f, {0, 0, 0}, "a step or a gap"},
+                      // A slab leaning 12 degrees where it meets a flat one: its edges 1 m off.
+                      GeometryCase{"bankedSlabMeetsFlat", {0, 0, 0}, 0.21f, {0, 0, 0}, "1.05 m away"},
+                      GeometryCase{"wallSticksIn", {0, 0, 0}, 0.0f, {-0.4f, 0, 0}, "into the track of"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // Jumps stacked with no straight between them: the landing's end asks for the next jump's speed.
 TEST(Courses, StackedJumpAsksForItsSpeedAtTheLanding) {

@@ -265,7 +265,8 @@ def write_scene():
     for i, car in enumerate(CARS):
         c = s.node(f"Car{i}", "Cars", active=False, tag="Player", components={
             "Rigidbody": {"mass": car["tuning"]["mass"]},
-            "BoxCollider": {"size": [1.8, 0.6, 4.0], "center": [0, 0.1, 0]},
+            # No friction on the body: it slides along walls and off kerbs instead of hanging on them.
+            "BoxCollider": {"size": [1.8, 0.6, 4.0], "center": [0, 0.1, 0], "friction": 0.0},
             "CarController": {"settings": car["tuning"], "wheels": [f"Cars/Car{i}/{w}" for w in
                                                                    ("WheelFL", "WheelFR", "WheelRL", "WheelRR")]},
             # The engine note follows the car's speed through its gears.

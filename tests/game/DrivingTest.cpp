@@ -1,0 +1,104 @@
+// Driving the real courses as a person would rather than as the autopilot does: holding only the
+// throttle, and meeting a wall at an angle. A car must never be pinned against the course.
+#include "GamePlayWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <engine/physics/Rigidbody.h>
+#include <game/CourseBuilder.h>
+#include <kit/vehicle/CarController.h>
+
+namespace gametest {
+namespace {
+
+CourseBuilder& Builder(GamePlayWorld& w) { return *w.LevelObject().GetComponent<CourseBuilder>(); }
+
+// The furthest point of the course's path that the car has come within `reach` m of.
+size_t Progress(const std::vector<CoursePathPoint>& path, const glm::vec3& car, size_t sofar, float reach = 12.0f) {
+    for (size_t k = sofar; k < path.size(); ++k) {
+        if (glm::distance(path[k].position, car) < reach) sofar = k;
+    }
+    return sofar;
+}
+
+// Levels 3 to 6 (indices 2..5), throttle held and nothing else: the car meets the outside wall of
+// every bend and must slide round it, never standing against a wall for 3 s.
+class ThrottleOnly : public ::testing::TestWithParam<int> {};
+
+TEST_P(ThrottleOnly, CarScrapesRoundTheBendsAndKeepsMoving) {
+    const int level = GetParam();
+    GamePlayWorld::Options o;
+    o.saved = {{"CurrentLevelNum", level}, {"LevelsCompleted", level}};
+    o.online = false;
+    GamePlayWorld w(o);
+    auto* car = w.car().GetComponent<sl::vehicle::CarController>();
+    ASSERT_NE(car, nullptr);
+    const auto& path = Builder(w).path();
+    // The path point at the end of the course's first bend.
+    size_t firstBendEnd = 0;
+    for (size_t k = 1; k + 1 < path.size() && firstBendEnd == 0; ++k) {
+        glm::vec3 a = path[k].position - path[k - 1].position, b = path[k + 1].position - path[k].position;
+        if (glm::length(a) > 1e-3f && glm::length(b) > 1e-3f && glm::dot(glm::normalize(a), glm::normalize(b)) < 0.9999f) {
+            while (k + 1 < path.size() && glm::dot(glm::normalize(path[k].position - path[k - 1].position),
+                                                   glm::normalize(path[k + 1].position - path[k].position)) < 0.9999f) ++k;
+            firstBendEnd = k;
+        }
+    }
+    ASSERT_GT(firstBendEnd, 0u) << "level " << level << " has a bend";
+
+    double still = 0.0, longestStill = 0.0, t = 0.0;
+    size_t reached = 0;
+    while (t < 45.0 && w.gm().currentState == GameState::Playing) {
+        car->input.throttle = 1.0f;
+        w.Simulate(0.1);
+        t += 0.1;
+        still = std::abs(car->speed()) < 0.5f ? still + 0.1 : 0.0;
+        longestStill = std::max(longestStill, still);
+        reached = Progress(path, w.car().transform().position(), reached);
+    }
+    EXPECT_LT(longestStill, 3.0) << "level " << level << ": pinned for " << longestStill << " s";
+    EXPECT_GE(reached, firstBendEnd) << "level " << level << ": round the first bend";
+    EXPECT_NE(w.gm().currentState, GameState::Playing) << "level " << level << ": the run ended (finish or a fall), "
+                                                       << t << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels3To6, ThrottleOnly, ::testing::Range(2, 6),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });
+
+// A car driven into the side wall at an angle slides along it and keeps most of its speed.
+TEST(Driving, CarMeetingAWallAtAnAngleSlidesAlongIt) {
+    for (float angle : {15.0f, 30.0f}) {
+        GamePlayWorld::Options o;
+        o.saved = {{"CurrentLevelNum", 0}};
+        o.online = false;
+        GamePlayWorld w(o);
+        sl::Object& car = w.car();
+        auto* controller = car.GetComponent<sl::vehicle::CarController>();
+        auto* body = car.GetComponent<sl::Rigidbody>();
+        ASSERT_TRUE(controller && body);
+        const sl::Transform& start = w.gm().LevelsStartPosition[0]->transform();
+        const glm::vec3 along = start.forward(), side = start.right();
+        const glm::vec3 origin = car.transform().position();
+        // Heading right, towards the wall, at 20 m/s, 10 m along the first straight.
+        glm::quat turn = glm::angleAxis(glm::radians(-angle), glm::vec3(0, 1, 0));
+        car.transform().SetPositionAndRotation(origin + along * 10.0f, start.rotation() * turn);
+        w.Frames(1);
+        body->SetVelocity(car.transform().forward() * 20.0f);
+        float startAlong = glm::dot(car.transform().position() - origin, along);
+        for (int i = 0; i < 15; ++i) {
+            controller->input.throttle = 0.4f;
+            w.Simulate(0.1);
+        }
+        glm::vec3 v = body->velocity();
+        float lateral = glm::dot(car.transform().position() - origin, side);
+        EXPECT_GT(glm::dot(v, along), 14.0f) << angle << " degrees: keeps most of its speed along the wall";
+        EXPECT_GT(glm::dot(car.transform().position() - origin, along) - startAlong, 20.0f) << angle << " degrees";
+        EXPECT_LT(std::abs(lateral), 7.0f) << angle << " degrees: still on the 14 m track";
+        EXPECT_GT(std::abs(lateral), 3.0f) << angle << " degrees: it did reach the wall";
+        EXPECT_EQ(w.gm().currentState, GameState::Playing);
+    }
+}
+
+}  // namespace
+}  // namespace gametest
