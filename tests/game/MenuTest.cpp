@@ -132,10 +132,12 @@ TEST(ControlScheme, ExactlyTheChosenImageIsOn) {
 
 // Reloads until the new scene is in; returns the frames it took.
 int RunUntilReloaded(GamePlayWorld& w, GameManager* old) {
+    // By handle, not by address: the new controller may well be allocated where the old one was.
+    const sl::HandleId was = old ? old->handleId() : sl::HandleId{};
     for (int i = 0; i < 600; ++i) {
         w.Frames(1);
         GameManager* now = GameManager::instance.get();
-        if (now && now != old) return i + 1;
+        if (now && !(now->handleId() == was)) return i + 1;
     }
     return -1;
 }
