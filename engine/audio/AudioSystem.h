@@ -29,8 +29,8 @@ class AudioSource;
 
 enum class AudioBackendKind {
     Device,     // the SDL audio device; silence (one log line) when it cannot be opened
-    Recording,  // keeps every play and, if asked, the mixed output; mixes once per frame
-    Silent,     // mixes once per frame into nowhere
+    Recording,  // keeps every play and, if asked, the mixed output; steps the voices once per frame
+    Silent,     // steps the voices once per frame, keeps nothing
 };
 
 struct AudioSettings {
@@ -38,7 +38,7 @@ struct AudioSettings {
     int maxVoices = 32;             // sounding at once; the least important goes first
     int deviceBufferFrames = 1024;  // SDL buffer, frames at the mix rate (about 21 ms)
     int declickFrames = 64;         // fade on stops and volume changes; 0 = instant
-    bool captureOutput = false;     // Recording: keep the mixed output
+    bool captureOutput = false;     // Recording: mix and keep the output (otherwise nothing is mixed)
     double maxCaptureSeconds = 600.0;
 };
 

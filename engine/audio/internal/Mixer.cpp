@@ -197,6 +197,60 @@ void Mixer::MixVoice(Voice& v, float* out, size_t frames) {
     }
 }
 
+void Mixer::AdvanceVoice(Voice& v, size_t frames) {
+    // MixVoice's frame loop, less the samples: the gain ramp is checked before the position
+    // moves, so a fade that ends in frame i ends the voice before that frame's step.
+    const auto length = static_cast<double>(v.clip.frames);
+    const double step = v.pitch;
+    // A ramp that ends in this block ends it in frame rampLeft - 1; a stopping voice goes there.
+    const bool rampEnds = v.rampLeft > 0 && static_cast<size_t>(v.rampLeft) <= frames;
+    const size_t moves = rampEnds && v.stopping ? static_cast<size_t>(v.rampLeft) - 1 : frames;
+    if (!v.loop) {
+        // Far from the end (by more than the rounding of a block's sum), jump; near it, step as
+        // the mixer does, so the end lands on the same frame.
+        double reach = v.position + step * static_cast<double>(moves);
+        if (reach + step < length - 1.0) {
+            v.position = reach;
+        } else {
+            for (size_t i = 0; i < moves; ++i) {
+                v.position += step;
+                if (v.position >= length) {
+                    End(v, v.stopping ? v.endReason : VoiceEnd::Finished);
+                    return;
+                }
+            }
+        }
+    } else {
+        v.position = std::fmod(v.position + step * static_cast<double>(moves), length);
+    }
+    if (v.rampLeft > 0) {
+        if (rampEnds) {
+            v.rampLeft = 0;
+            v.gain = v.stopping ? 0.0f : v.sourceVolume * v.scale;
+            if (v.stopping) End(v, v.endReason);
+        } else {
+            v.rampLeft -= static_cast<int>(frames);
+            v.gain += v.gainStep * static_cast<float>(frames);
+        }
+    }
+}
+
+void Mixer::Advance(size_t frames) {
+    if (masterPaused_) return;
+    for (Voice& v : voices_) {
+        if (v.id != 0 && !v.paused) AdvanceVoice(v, frames);
+    }
+    if (masterRampLeft_ > 0) {
+        if (static_cast<size_t>(masterRampLeft_) <= frames) {
+            masterRampLeft_ = 0;
+            masterGain_ = masterTarget_;
+        } else {
+            masterRampLeft_ -= static_cast<int>(frames);
+            masterGain_ += masterStep_ * static_cast<float>(frames);
+        }
+    }
+}
+
 void Mixer::Render(float* out, size_t frames) {
     std::memset(out, 0, frames * 2 * sizeof(float));
     if (masterPaused_) return;

@@ -49,6 +49,9 @@ public:
     void Apply(const MixCommand& command);
     // Adds every voice into `out` (interleaved stereo, `frames` frames), overwriting it.
     void Render(float* out, size_t frames);
+    // Moves every voice on by `frames` as Render would, without making a sample: the same ends
+    // in the same order and block. For output nobody hears (headless runs without a capture).
+    void Advance(size_t frames);
 
     // Ends reported since the last call; the caller swaps them out.
     std::vector<MixEvent>& events() { return events_; }
@@ -80,6 +83,7 @@ private:
     void SetTarget(Voice& v, float target);
     void End(Voice& v, VoiceEnd reason);
     void MixVoice(Voice& v, float* out, size_t frames);
+    void AdvanceVoice(Voice& v, size_t frames);
 
     int maxVoices_;
     int declick_;

@@ -15,16 +15,18 @@ void SyncBackend::Exchange(std::vector<MixCommand>& commands, double realTime, s
     // frames each and never lets the audio clock drift from the engine's real time.
     auto due = static_cast<size_t>(std::max(0.0, std::round(realTime * sampleRate_)));
     size_t frames = due > rendered_ ? due - rendered_ : 0;
-    if (frames > 0) {
+    size_t room = capture_ && capture_->size() / 2 < maxCaptureFrames_ ? maxCaptureFrames_ - capture_->size() / 2 : 0;
+    if (frames > 0 && room == 0) {
+        // Nobody hears this output (no capture, or a full one): the voices move on and end
+        // exactly as in a mix, without a sample being made.
+        mixer_.Advance(frames);
+    } else if (frames > 0) {
         block_.resize(frames * 2);
         mixer_.Render(block_.data(), frames);
-        rendered_ += frames;
-        if (capture_) {
-            size_t have = capture_->size() / 2;
-            size_t take = have < maxCaptureFrames_ ? std::min(frames, maxCaptureFrames_ - have) : 0;
-            capture_->insert(capture_->end(), block_.begin(), block_.begin() + static_cast<long>(take * 2));
-        }
+        size_t take = std::min(frames, room);
+        capture_->insert(capture_->end(), block_.begin(), block_.begin() + static_cast<long>(take * 2));
     }
+    rendered_ += frames;
     auto& ended = mixer_.events();
     events.insert(events.end(), ended.begin(), ended.end());
     ended.clear();
