@@ -221,10 +221,28 @@ SL_SCRIPT_COMMAND("activate", "activate PATH true|false", "switches an object on
     return {};
 });
 
-SL_SCRIPT_COMMAND("move", "move PATH X Y Z [RX RY RZ]", "places an object in the world (rotation in degrees)",
+SL_SCRIPT_COMMAND("move", "move PATH X Y Z [RX RY RZ] | move PATH to OTHER [DX DY DZ]",
+                  "places an object in the world (rotation in degrees), or at another object with its rotation "
+                  "(the offset is along the other's own axes)",
                   [](ScriptCall& c) -> Status {
     auto o = ObjectAt(c.engine(), c.Arg(0));
     if (!o) return Error{o.error()};
+    if (c.count() >= 3 && c.Arg(1) == "to") {
+        auto other = ObjectAt(c.engine(), c.Arg(2));
+        if (!other) return Error{other.error()};
+        glm::vec3 offset{0.0f};
+        if (c.count() >= 6) {
+            for (int i = 0; i < 3; ++i) {
+                auto d = c.Number(static_cast<size_t>(3 + i));
+                if (!d) return Error{d.error()};
+                offset[i] = static_cast<float>(d.value());
+            }
+        }
+        const Transform& at = other.value()->transform();
+        o.value()->transform().SetPosition(at.position() + at.rotation() * offset);
+        o.value()->transform().SetRotation(at.rotation());
+        return {};
+    }
     float v[6] = {};
     size_t n = c.count() >= 7 ? 6 : 3;
     for (size_t i = 0; i < n; ++i) {

@@ -1,5 +1,8 @@
 // Script commands for the simulated ad networks: their fill and outcome, and what they showed.
 #include <engine/automation/ScriptDriver.h>
+#include <engine/input/Input.h>
+#include <engine/render/RenderSystem.h>
+#include <kit/adsdk/AdScreen.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
 
 namespace sl::adsdk {
@@ -20,12 +23,26 @@ Value ShownValue(const ShownAd& ad) {
     return Value(std::move(t));
 }
 
+// The core with a full-screen ad up, or null.
+SimulationCore* Showing() {
+    auto* installed = SimulatedAdNetworks::Installed();
+    if (!installed) return nullptr;
+    for (SimulationCore* core : {&installed->display().core(), &installed->video().core()}) {
+        if (core->showing()) return core;
+    }
+    return nullptr;
+}
+
 Value AdsState() {
     Value::List shown;
     for (auto& ad : ShownAds()) shown.push_back(ShownValue(ad));
     Value::Table t;
     t.emplace_back("installed", SimulatedAdNetworks::Installed() != nullptr);
+    t.emplace_back("shownCount", static_cast<int64_t>(shown.size()));
     t.emplace_back("shown", Value(std::move(shown)));
+    SimulationCore* core = Showing();
+    t.emplace_back("showing", core != nullptr);
+    t.emplace_back("closable", core != nullptr && core->CurrentShow().canClose);
     return Value(std::move(t));
 }
 
@@ -73,6 +90,40 @@ SL_SCRIPT_COMMAND("ads-press", "ads-press close|skip", "presses a button of the 
         return {};
     }
     return Error{"no full-screen ad is on screen"};
+});
+
+SL_SCRIPT_COMMAND("ads-interactive", "ads-interactive on|off",
+                  "whether full-screen ads wait for their close and skip buttons, as in a window", [](ScriptCall& c) -> Status {
+    auto* installed = SimulatedAdNetworks::Installed();
+    if (!installed) return Error{"no simulated ad networks are installed"};
+    if (c.count() < 1 || (c.Arg(0) != "on" && c.Arg(0) != "off")) return Error{"expected on or off"};
+    installed->display().core().SetInteractive(c.Arg(0) == "on");
+    installed->video().core().SetInteractive(c.Arg(0) == "on");
+    return {};
+});
+
+// Unlike ads-press, the click goes through the input as a player's mouse does: pressed on the
+// button in one frame, released in the next, so whatever lies beneath the card gets its chance
+// to (wrongly) see it.
+SL_SCRIPT_COMMAND("ads-click", "ads-click close|skip",
+                  "clicks a button of the full-screen ad on screen with the mouse, through the input",
+                  [](ScriptCall& c) -> Status {
+    if (c.count() < 1 || (c.Arg(0) != "close" && c.Arg(0) != "skip")) return Error{"expected close or skip"};
+    SimulationCore* core = Showing();
+    if (!core) return Error{"no full-screen ad is on screen"};
+    ShowView view = core->CurrentShow();
+    if (c.Arg(0) == "close" && !view.canClose) return Error{"the ad's close button is not shown yet (its countdown runs)"};
+    if (c.Arg(0) == "skip" && (!view.rewarded || view.canClose)) return Error{"the ad shows no skip button"};
+    const glm::vec2 screen = RenderSystem::ScreenSize();
+    CardLayout l = LayoutCard(screen);
+    const ScreenRect& r = c.Arg(0) == "close" ? l.close : l.skip;
+    glm::vec2 topLeft = (r.min + r.max) * 0.5f;
+    Input& input = Input::Current();
+    input.MouseMove({topLeft.x, screen.y - topLeft.y});
+    input.MouseButton(kMouseLeft, true);
+    input.MouseButton(kMouseLeft, false);
+    c.WaitFrames(2);  // down one frame, up the next
+    return {};
 });
 
 }  // namespace sl::adsdk
