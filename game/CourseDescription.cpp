@@ -181,6 +181,8 @@ sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::Parse(std::str
             }
         } else if (k == "timeLimit") {
             r.Number(value, "timeLimit", 0.0f, 3600.0f, course->timeLimit);
+        } else if (k == "par") {
+            r.Number(value, "par", 0.0f, 3600.0f, course->par);
         } else if (k == "pieces") {
             havePieces = true;
             const auto* list = value.as_array();
@@ -190,7 +192,7 @@ sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::Parse(std::str
             }
             for (const auto& piece : *list) r.ReadPiece(piece, course->pieces);
         } else {
-            r.Report(value, "unknown key '" + k + "' (expected title, width, walls, timeLimit, pieces)");
+            r.Report(value, "unknown key '" + k + "' (expected title, width, walls, timeLimit, par, pieces)");
         }
     }
     if (!havePieces) r.errors.push_back(fileName + ": no pieces = [...] list");

@@ -8,6 +8,7 @@
 //   width = 10            # m, track width (a piece may set its own)
 //   walls = true          # low side walls along the track (a piece may set its own)
 //   timeLimit = 60        # s of game time a good run needs at most
+//   par = 40              # s of game time for the gold medal (silver and bronze follow from it)
 //   pieces = [
 //     { straight = 40 },              # m
 //     "checkpoint",
@@ -50,6 +51,7 @@ public:
     float width = 10.0f;
     bool walls = true;
     float timeLimit = 0.0f;  // s of game time; 0 = none
+    float par = 0.0f;        // s of game time for gold; 0 = no medals
     std::vector<CoursePiece> pieces;
 
     static sl::Result<std::shared_ptr<CourseDescription>> Parse(std::string_view text, std::string fileName);

@@ -7,6 +7,7 @@
 #include <engine/store/Store.h>
 #include <game/Coins.h>
 #include <game/GameManager.h>
+#include <game/RaceClock.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 
@@ -34,6 +35,8 @@ void GameManager::RecordCompletion() {
             long long payout = 250LL * std::max(b.GetInt("CurrentLevelNum"), 0);
             coins::Pay(b, static_cast<int>(std::min<long long>(payout, INT_MAX)));
         }
+        // The run's time, after the completion's own writes: a best time never lands without them.
+        RaceClock::RecordFinishedRun(b, currentLevel);
     });
     if (!saved) sl::LogError("GAME: the completion of level " + std::to_string(currentLevel) + " could not be saved");
     ShowCoins(store.GetInt("Coins"));

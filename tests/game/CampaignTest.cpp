@@ -8,6 +8,7 @@
 #include <engine/store/Keys.h>
 #include <game/CourseBuilder.h>
 #include <game/GameAutopilot.h>
+#include <game/RaceClock.h>
 #include <kit/vehicle/Autopilot.h>
 #include <kit/vehicle/CarController.h>
 #include <engine/render/MeshRenderer.h>
@@ -68,6 +69,17 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
     EXPECT_FLOAT_EQ(lastScale, 1.0f) << "level " << level << " still in slow motion before the finish";
     EXPECT_LE(gameTaken, builder->course->timeLimit) << "level " << level << " within its time limit";
     std::printf("level %d: %.1f s of game time, limit %.0f s\n", level, gameTaken, builder->course->timeLimit);
+    // The race clock timed the run; the autopilot's perfect line earns gold, and the par asks no
+    // less than a fifth above it, so that gold stays a feat.
+    RaceClock* clock = RaceClock::instance.get();
+    ASSERT_NE(clock, nullptr);
+    const int raceMs = clock->timer().elapsedMs();
+    std::printf("level %d: race clock %d ms, par %d ms\n", level, raceMs, clock->parMs());
+    EXPECT_TRUE(clock->timer().finished());
+    EXPECT_GT(raceMs, 0);
+    EXPECT_LE(raceMs, static_cast<int>(gameTaken * 1000.0) + 20) << "the clock starts with the throttle, not before";
+    EXPECT_EQ(MedalFor(raceMs, clock->parMs()), Medal::Gold) << "level " << level << ": the autopilot beats par";
+    EXPECT_LE(clock->parMs(), raceMs * 6 / 5) << "level " << level << ": par within a fifth of the autopilot";
     w.Simulate(6.0);
     EXPECT_EQ(w.Saved(sl::LevelCompleteKey(level)), 1);
     EXPECT_EQ(w.Saved("CurrentLevelNum"), level + 1);

@@ -314,6 +314,21 @@ def write_scene():
     button(s, "SettingsButton", hud, [1, 1], [-360, -80], [120, 120], "settings", [call("SettingsButton")])
     button(s, "VideoButton", hud, [0, 1], [110, -170], [110, 110], "video", [call("ShowRewardedVideo")])
 
+    # The race against the clock: time (and the limit) at the top, level and checkpoints beside
+    # them, the split under the time for a moment, the speed above the pedals.
+    def label(name, anchor, pos, size, text, font, align="MiddleCenter", color=(1, 1, 1, 1), active=None, pivot=None):
+        return s.node(name, hud, active=active, components={
+            "UiRect": rect(anchor, pos, size, pivot),
+            "Text": {"text": text, "fontSize": font, "alignment": align, "color": list(color), "wrap": False}})
+    s.node("RaceBack", hud, components={"UiRect": rect([0.5, 1], [0, -75], [520, 130]),
+                                         "Image": {"color": [0, 0, 0, 0.35], "raycastTarget": False}})
+    label("RaceTime", [0.5, 1], [0, -58], [500, 84], "0:00.00", 76.0)
+    label("RaceLimit", [0.5, 1], [0, -118], [500, 36], "", 28.0, color=(0.85, 0.85, 0.85, 1))
+    label("RaceSplit", [0.5, 1], [0, -178], [700, 60], "", 44.0, active=False)
+    label("LevelName", [0, 1], [40, -260], [700, 50], "Level 1", 34.0, align="MiddleLeft", pivot=[0, 0.5])
+    label("CheckPoints", [0, 1], [40, -310], [400, 50], "CP 0/0", 34.0, align="MiddleLeft", pivot=[0, 0.5])
+    label("Speed", [1, 0], [-260, 330], [360, 70], "0 km/h", 56.0, align="MiddleRight")
+
     # The on-screen driving controls of the chosen scheme (the settings panel switches them).
     ctl = s.node("Controls", hud, components={
         "UiRect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
@@ -338,6 +353,14 @@ def write_scene():
         s.node(name, wh, components={"UiRect": rect([1, 0], pos, size),
                                      "Image": {"sprite": SPRITES + sprite + ".png", "preserveAspect": True},
                                      "DriveButton": {"action": action}})
+
+    s.node("RaceClock", "Canvas", comment="Times the attempt and shows it on the HUD and the end panels.",
+           components={"RaceClock": {
+               "timeText": "Canvas/HUD/RaceTime", "limitText": "Canvas/HUD/RaceLimit",
+               "speedText": "Canvas/HUD/Speed", "levelText": "Canvas/HUD/LevelName",
+               "checkPointsText": "Canvas/HUD/CheckPoints", "splitText": "Canvas/HUD/RaceSplit",
+               "resultText": "Canvas/LevelCompletePanel/Result", "failResultText": "Canvas/LevelFailPanel/Result",
+               "newBestBadge": "Canvas/LevelCompletePanel/NewBest"}})
 
     p = panel(s, "PausePanel", "Paused")
     button(s, "Resume", p, [0.5, 0.5], [-270, -60], [150, 150], "resume", [call("ResumeButton")], "Resume")
@@ -364,6 +387,13 @@ def write_scene():
 
     p = panel(s, "LevelCompletePanel", "Level complete", (1100, 720))
     promotion(s, p)
+    # The run: time, best, medal and the coins of this attempt (RaceClock fills it in).
+    s.node("Result", p, components={"UiRect": rect([0.5, 0.5], [0, 205], [1000, 100]),
+                                     "Text": {"text": "", "fontSize": 38.0, "alignment": "MiddleCenter",
+                                              "color": [1, 1, 1, 1]}})
+    s.node("NewBest", p, active=False, components={
+        "UiRect": rect([0.5, 0.5], [380, 300], [300, 60]),
+        "Text": {"text": "New best!", "fontSize": 44.0, "alignment": "MiddleCenter", "color": [1, 0.82, 0.2, 1]}})
     button(s, "Next", p, [0.5, 0.5], [330, -230], [150, 150], "next",
            [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("NextLvlButton")], "Next")
     button(s, "Replay", p, [0.5, 0.5], [110, -230], [150, 150], "replay",
@@ -373,6 +403,9 @@ def write_scene():
 
     p = panel(s, "LevelFailPanel", "Level failed")
     promotion(s, p)
+    s.node("Result", p, components={"UiRect": rect([0.5, 0.5], [0, 180], [860, 60]),
+                                     "Text": {"text": "", "fontSize": 34.0, "alignment": "MiddleCenter",
+                                              "color": [1, 1, 1, 1]}})
     button(s, "Replay", p, [0.5, 0.5], [-120, -210], [150, 150], "replay",
            [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
     button(s, "MainMenu", p, [0.5, 0.5], [120, -210], [150, 150], "menu", [call("GoToMainMenu")], "Menu")

@@ -1,0 +1,298 @@
+#include <game/RaceClock.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include <engine/automation/ScriptDriver.h>
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/store/Store.h>
+#include <engine/ui/Text.h>
+#include <game/CourseBuilder.h>
+#include <game/GameManager.h>
+#include <kit/vehicle/CarController.h>
+
+sl::Handle<RaceClock> RaceClock::instance;
+
+SL_REGISTER_COMPONENT(RaceClock, "RaceClock") {
+    type.Field("timeText", &RaceClock::timeText);
+    type.Field("limitText", &RaceClock::limitText);
+    type.Field("speedText", &RaceClock::speedText);
+    type.Field("levelText", &RaceClock::levelText);
+    type.Field("checkPointsText", &RaceClock::checkPointsText);
+    type.Field("splitText", &RaceClock::splitText);
+    type.Field("resultText", &RaceClock::resultText);
+    type.Field("failResultText", &RaceClock::failResultText);
+    type.Field("newBestBadge", &RaceClock::newBestBadge);
+    type.Field("splitShowSeconds", &RaceClock::splitShowSeconds);
+    type.Field("limitWarnSeconds", &RaceClock::limitWarnSeconds);
+}
+
+namespace {
+
+constexpr sl::Color kPlain{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr sl::Color kAhead{0.3f, 1.0f, 0.4f, 1.0f};
+constexpr sl::Color kBehind{1.0f, 0.3f, 0.25f, 1.0f};
+constexpr sl::Color kGold{1.0f, 0.82f, 0.2f, 1.0f};
+
+sl::ui::Text* TextOf(const sl::Handle<sl::Object>& holder) {
+    sl::Object* o = holder.get();
+    return o ? o->GetComponent<sl::ui::Text>() : nullptr;
+}
+
+// Sets a label only when its text changes, so a label standing still costs no layout.
+void SetText(const sl::Handle<sl::Object>& holder, const std::string& text) {
+    if (sl::ui::Text* t = TextOf(holder); t && t->text != text) t->text = text;
+}
+
+void SetColor(const sl::Handle<sl::Object>& holder, const sl::Color& color) {
+    if (sl::ui::Text* t = TextOf(holder)) t->color = color;
+}
+
+void SetShown(const sl::Handle<sl::Object>& holder, bool shown) {
+    if (sl::Object* o = holder.get(); o && o->activeSelf() != shown) o->SetActive(shown);
+}
+
+bool Up(const sl::Handle<sl::Object>& panel) {
+    const sl::Object* p = panel.get();
+    return p && p->activeInHierarchy();
+}
+
+const CourseBuilder* BuilderOf(const GameManager& gm) {
+    if (gm.currentLevel < 0 || static_cast<size_t>(gm.currentLevel) >= gm.Levels.size()) return nullptr;
+    const sl::Object* level = gm.Levels[static_cast<size_t>(gm.currentLevel)].get();
+    return level ? level->GetComponent<CourseBuilder>() : nullptr;
+}
+
+sl::vehicle::CarController* CarOf(const GameManager& gm) {
+    sl::Object* car = gm.car();
+    return car ? car->GetComponent<sl::vehicle::CarController>() : nullptr;
+}
+
+}  // namespace
+
+void RaceClock::OnCreate() {
+    RaceClock* live = instance.get();
+    if (live && live != this && !live->destroyPending()) {
+        sl::LogWarning("GAME: a second RaceClock in the scene is not used");
+        SetEnabled(false);
+        return;
+    }
+    instance = this;
+}
+
+void RaceClock::OnDestroy() {
+    if (instance.get() == this) instance = {};
+}
+
+void RaceClock::OnEnable() {
+    // The clock runs after every component's physics step, so that it sees the controls the car
+    // applied in that step.
+    StartCoroutine(AfterEachStep());
+}
+
+void RaceClock::OnFirstFrame() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) return;
+    level_ = gm->currentLevel;
+    coinsAtStart_ = sl::Store::Current().GetInt("Coins");
+    if (const CourseBuilder* builder = BuilderOf(*gm); builder && builder->course) {
+        course_ = builder->course.get();
+        limitMs_ = static_cast<int>(std::lround(course_->timeLimit * 1000.0));
+        parMs_ = static_cast<int>(std::lround(course_->par * 1000.0));
+        checkPointTotal_ = course_->checkPointCount();
+    }
+    std::string title = "Level " + std::to_string(level_ + 1);
+    if (course_ && !course_->title.empty()) title += "  " + course_->title;
+    SetText(levelText, title);
+    SetText(limitText, limitMs_ > 0 ? "limit " + FormatRaceTime(limitMs_) : std::string());
+    SetShown(splitText, false);
+    SetShown(newBestBadge, false);
+    ShowHud();
+}
+
+sl::Routine RaceClock::AfterEachStep() {
+    for (;;) {
+        co_await sl::NextPhysicsStep();
+        Step();
+    }
+}
+
+void RaceClock::Step() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || gm->destroyPending() || timer_.finished() || timedOut_) return;
+    const GameState state = gm->currentState;
+    if (timer_.running() && (state == GameState::LevelComplete || state == GameState::GameComplete)) {
+        // The finish was reached in the step before this one.
+        timer_.Finish();
+        return;
+    }
+    if (state == GameState::Failed) {
+        timer_.Stop();
+        return;
+    }
+    const sl::vehicle::CarController* car = CarOf(*gm);
+    if (!timer_.started() && car && state == GameState::Playing) {
+        const sl::vehicle::CarInput& in = car->appliedInput();
+        if (in.throttle != 0.0f || in.brake > 0.0f) timer_.Start();
+    }
+    if (!timer_.started()) return;
+    // A checkpoint passed in the step before: its split is the time up to here.
+    while (seenCheckPoints_ < gm->currentCheckPoint) {
+        timer_.Split();
+        ShowSplit(seenCheckPoints_);
+        ++seenCheckPoints_;
+    }
+    const bool counting = state == GameState::Playing && !Up(gm->revivePanel);
+    if (counting) timer_.Step(engine().time().deltaTime());
+    if (limitMs_ > 0 && timer_.elapsedMs() >= limitMs_ && state == GameState::Playing) TimeUp();
+}
+
+void RaceClock::TimeUp() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) return;
+    timedOut_ = true;
+    timer_.Stop();
+    sl::LogInfo("GAME: time is up on level " + std::to_string(level_) + " after " + FormatRaceTime(timer_.elapsedMs()));
+    // The same end as a fall with no revive on offer: a revive would not give the time back.
+    if (sl::Object* revive = gm->revivePanel.get()) revive->SetActive(false);
+    gm->SetCarControllerEnabled(false);
+    gm->LevelFailed();
+}
+
+void RaceClock::ShowSplit(int k) {
+    if (!splitText.get()) return;
+    const int now = timer_.elapsedMs();
+    sl::Store& store = sl::Store::Current();
+    const int best = level_ >= 0 && store.GetInt(racekeys::LevelBestMs(level_)) > 0
+                         ? store.GetInt(racekeys::LevelSplitMs(level_, k))
+                         : 0;
+    std::string text = "CP " + std::to_string(k + 1) + "  " + FormatRaceTime(now);
+    if (best > 0) {
+        text += "  " + FormatSplitDelta(now - best);
+        SetColor(splitText, now <= best ? kAhead : kBehind);
+    } else {
+        SetColor(splitText, kPlain);
+    }
+    SetText(splitText, text);
+    SetShown(splitText, true);
+    splitLeft_ = splitShowSeconds;
+}
+
+void RaceClock::OnFrame() {
+    ShowHud();
+    if (splitLeft_ > 0.0f) {
+        splitLeft_ -= engine().time().unscaledDeltaTime();
+        if (splitLeft_ <= 0.0f) SetShown(splitText, false);
+    }
+    if (!resultShown_) ShowResult();
+    if (timer_.finished() && !finishShown_) {
+        finishShown_ = true;
+        shownTime_.clear();  // shown again in the plain colour
+    }
+}
+
+void RaceClock::ShowHud() {
+    const int ms = timer_.elapsedMs();
+    std::string time = FormatRaceTime(ms);
+    if (time != shownTime_) {
+        shownTime_ = time;
+        SetText(timeText, time);
+        bool late = !timer_.finished() && limitMs_ > 0 && ms >= limitMs_ - static_cast<int>(limitWarnSeconds * 1000.0f);
+        SetColor(timeText, late ? kBehind : kPlain);
+    }
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) return;
+    const sl::vehicle::CarController* car = CarOf(*gm);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d km/h", car ? static_cast<int>(std::lround(std::abs(car->speed()) * 3.6f)) : 0);
+    if (shownSpeed_ != buf) {
+        shownSpeed_ = buf;
+        SetText(speedText, shownSpeed_);
+    }
+    std::snprintf(buf, sizeof buf, "CP %d/%d", std::min(gm->currentCheckPoint, checkPointTotal_), checkPointTotal_);
+    if (shownCheckPoints_ != buf) {
+        shownCheckPoints_ = buf;
+        SetText(checkPointsText, shownCheckPoints_);
+    }
+}
+
+void RaceClock::ShowResult() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm) return;
+    const bool complete = Up(gm->levelCompletePanel) || Up(gm->gameCompletePanel);
+    const bool failed = Up(gm->levelFailPanel);
+    if (!complete && !failed) return;
+    resultShown_ = true;
+    sl::Store& store = sl::Store::Current();
+    const int best = level_ >= 0 ? store.GetInt(racekeys::LevelBestMs(level_)) : 0;
+    std::string bestText = best > 0 ? FormatRaceTime(best) : std::string("-");
+    if (complete) {
+        std::string text = "Time " + FormatRaceTime(timer_.elapsedMs()) + "    Best " + bestText;
+        const Medal medal = MedalFor(timer_.elapsedMs(), parMs_);
+        text += "\n" + std::string(medal == Medal::None ? "No medal" : std::string(MedalName(medal)) + " medal");
+        text += "    +" + std::to_string(store.GetInt("Coins") - coinsAtStart_) + " coins";
+        SetText(resultText, text);
+        SetColor(resultText, medal == Medal::Gold ? kGold : kPlain);
+        SetShown(newBestBadge, record_.newBest);
+    } else {
+        std::string text = timedOut_ ? "Out of time at " + FormatRaceTime(timer_.elapsedMs())
+                                     : "Time " + FormatRaceTime(timer_.elapsedMs());
+        text += "    Best " + bestText;
+        SetText(failResultText, text);
+    }
+}
+
+void RaceClock::RecordFinishedRun(sl::StoreBatch& batch, int level) {
+    RaceClock* clock = instance.get();
+    if (!clock || clock->destroyPending()) return;
+    // The finish may have been reached in the last step before the routine saw it.
+    if (clock->timer_.running()) clock->timer_.Finish();
+    clock->record_ = WriteRaceRecord(batch, level, clock->timer_, clock->parMs_);
+    if (clock->record_.newBest) {
+        sl::LogInfo("GAME: new best on level " + std::to_string(level) + ": " + FormatRaceTime(clock->record_.timeMs));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Automation: "expect engine race.timeMs > 0", "expect engine race.bestMs == 17230".
+
+namespace {
+
+sl::Value RaceState() {
+    sl::Value::Table t;
+    RaceClock* clock = RaceClock::instance.get();
+    if (!clock || clock->destroyPending()) {
+        t.emplace_back("scene", false);
+        return t;
+    }
+    const RaceTimer& timer = clock->timer();
+    t.emplace_back("scene", true);
+    t.emplace_back("started", timer.started());
+    t.emplace_back("running", timer.running());
+    t.emplace_back("finished", timer.finished());
+    t.emplace_back("timedOut", clock->timedOut());
+    t.emplace_back("timeMs", timer.elapsedMs());
+    t.emplace_back("limitMs", clock->limitMs());
+    t.emplace_back("parMs", clock->parMs());
+    sl::Value::List splits;
+    for (int k = 0; k < timer.splitCount(); ++k) splits.emplace_back(timer.split(k));
+    t.emplace_back("splits", std::move(splits));
+    const int level = clock->level();
+    sl::Store& store = sl::Store::Current();
+    const int best = level >= 0 ? store.GetInt(racekeys::LevelBestMs(level)) : 0;
+    t.emplace_back("bestMs", best);
+    t.emplace_back("bestMedal", MedalName(static_cast<Medal>(level >= 0 ? store.GetInt(racekeys::LevelMedal(level)) : 0)));
+    t.emplace_back("medal", MedalName(timer.finished() ? MedalFor(timer.elapsedMs(), clock->parMs()) : Medal::None));
+    t.emplace_back("newBest", clock->record().newBest);
+    return t;
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    sl::ScriptCommands::Global().AddStateProvider("race", &RaceState);
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// The race against the clock in the gameplay scene: times the attempt, shows it on the HUD (time,
+// speed, level, checkpoints, the split at each checkpoint, the time limit), fails the attempt when
+// the level's time limit runs out, keeps the run's best time and splits, and fills the end panel
+// with the run's time, best, medal and coins.
+//
+// The clock starts on the first physics step in which the driver gives throttle or brake, and runs
+// while the state is Playing and no revive offer is up; it stops at the finish. It counts physics
+// steps of game time, so slow motion stretches it and the pause stops it.
+//
+// It only watches the play controller (state, checkpoints, panels): the level's flow stays the
+// controller's. The completion writes the record through RecordFinishedRun in its own batch.
+#include <string>
+
+#include <engine/core/Component.h>
+#include <engine/core/Handle.h>
+#include <engine/core/Routine.h>
+#include <game/RaceRecord.h>
+
+class CourseDescription;
+
+namespace sl {
+class Object;
+}
+
+class RaceClock : public sl::Component {
+public:
+    // The clock of the loaded gameplay scene; empty once its scene is gone.
+    static sl::Handle<RaceClock> instance;
+
+    // HUD labels (objects with a Text), each optional.
+    sl::Handle<sl::Object> timeText;
+    sl::Handle<sl::Object> limitText;
+    sl::Handle<sl::Object> speedText;
+    sl::Handle<sl::Object> levelText;
+    sl::Handle<sl::Object> checkPointsText;
+    sl::Handle<sl::Object> splitText;
+    // End panels: the run's time, best, medal and coins; the badge shown for a new best.
+    sl::Handle<sl::Object> resultText;
+    sl::Handle<sl::Object> failResultText;
+    sl::Handle<sl::Object> newBestBadge;
+    float splitShowSeconds = 2.5f;  // real seconds a split stays up
+    float limitWarnSeconds = 10.0f;  // the time turns red this long before the limit
+
+    const RaceTimer& timer() const { return timer_; }
+    int limitMs() const { return limitMs_; }
+    int parMs() const { return parMs_; }
+    int level() const { return level_; }
+    bool timedOut() const { return timedOut_; }
+    const RaceRecordResult& record() const { return record_; }
+
+    // Called by the completion routine inside its store batch, after its own writes: keeps the
+    // run's time as the level's best when it is one. Does nothing without a live clock.
+    static void RecordFinishedRun(sl::StoreBatch& batch, int level);
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnDestroy() override;
+
+private:
+    sl::Routine AfterEachStep();
+    void Step();
+    void ShowHud();
+    void ShowSplit(int k);
+    void ShowResult();
+    void TimeUp();
+
+    RaceTimer timer_;
+    const CourseDescription* course_ = nullptr;
+    int level_ = -1;
+    int limitMs_ = 0;
+    int parMs_ = 0;
+    int checkPointTotal_ = 0;
+    int seenCheckPoints_ = 0;
+    int coinsAtStart_ = 0;
+    float splitLeft_ = 0.0f;
+    bool timedOut_ = false;
+    bool resultShown_ = false;
+    bool finishShown_ = false;
+    RaceRecordResult record_;
+    std::string shownTime_, shownSpeed_, shownCheckPoints_;
+};

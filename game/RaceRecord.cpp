@@ -1,0 +1,77 @@
+#include <game/RaceRecord.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <engine/store/Store.h>
+
+namespace racekeys {
+
+std::string LevelBestMs(int level) {
+    return std::string(kLevelPrefix) + std::to_string(level) + std::string(kBestMsSuffix);
+}
+
+std::string LevelSplitMs(int level, int checkPoint) {
+    return std::string(kLevelPrefix) + std::to_string(level) + std::string(kSplitInfix) + std::to_string(checkPoint) +
+           std::string(kSplitSuffix);
+}
+
+std::string LevelMedal(int level) {
+    return std::string(kLevelPrefix) + std::to_string(level) + std::string(kMedalSuffix);
+}
+
+}  // namespace racekeys
+
+const char* MedalName(Medal medal) {
+    switch (medal) {
+        case Medal::Gold: return "Gold";
+        case Medal::Silver: return "Silver";
+        case Medal::Bronze: return "Bronze";
+        case Medal::None: break;
+    }
+    return "None";
+}
+
+Medal MedalFor(int timeMs, int parMs) {
+    if (parMs <= 0 || timeMs <= 0) return Medal::None;
+    // Integer thresholds, so that a time on the line gets the same medal everywhere.
+    const long long t = timeMs;
+    if (t <= parMs) return Medal::Gold;
+    if (t * 100 <= static_cast<long long>(parMs) * static_cast<long long>(kSilverShare * 100 + 0.5)) return Medal::Silver;
+    if (t * 100 <= static_cast<long long>(parMs) * static_cast<long long>(kBronzeShare * 100 + 0.5)) return Medal::Bronze;
+    return Medal::None;
+}
+
+std::string FormatRaceTime(int ms) {
+    if (ms < 0) ms = 0;
+    int hundredths = ms / 10;
+    int minutes = hundredths / 6000;
+    int seconds = (hundredths / 100) % 60;
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%d:%02d.%02d", minutes, seconds, hundredths % 100);
+    return buf;
+}
+
+std::string FormatSplitDelta(int deltaMs) {
+    int magnitude = std::abs(deltaMs) / 10;
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%c%d.%02d", deltaMs < 0 ? '-' : '+', magnitude / 100, magnitude % 100);
+    return buf;
+}
+
+RaceRecordResult WriteRaceRecord(sl::StoreBatch& batch, int level, const RaceTimer& run, int parMs) {
+    RaceRecordResult r;
+    if (level < 0 || !run.finished()) return r;
+    r.written = true;
+    r.timeMs = run.elapsedMs();
+    r.medal = MedalFor(r.timeMs, parMs);
+    const std::string bestKey = racekeys::LevelBestMs(level);
+    r.previousBestMs = batch.GetInt(bestKey);
+    // A stored value of 0 or below is no best (absent keys read 0).
+    r.newBest = r.previousBestMs <= 0 || r.timeMs < r.previousBestMs;
+    if (!r.newBest) return r;
+    batch.SetInt(bestKey, r.timeMs);
+    for (int k = 0; k < run.splitCount(); ++k) batch.SetInt(racekeys::LevelSplitMs(level, k), run.split(k));
+    batch.SetInt(racekeys::LevelMedal(level), static_cast<int>(r.medal));
+    return r;
+}
