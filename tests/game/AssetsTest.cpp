@@ -93,10 +93,12 @@ TEST(Registry, ReloadKeepsTheServingRegistryAndItsMusic) {
     w.Press("Canvas/HUD/PauseButton");  // makes the one-shot object
     sl::Object* firstSound = SoundManager::oneShotObject.get();
     ASSERT_NE(firstSound, nullptr);
-    GameManager* old = &w.gm();
+    // By handle, not by address: the new controller may be allocated where the old one was.
+    const sl::HandleId old = w.gm().handleId();
+    auto reloaded = [&] { GameManager* now = GameManager::instance.get(); return now && !(now->handleId() == old); };
     w.Press("Canvas/PausePanel/Replay");
-    for (int i = 0; i < 300 && GameManager::instance.get() == old; ++i) w.Frames(1);
-    ASSERT_NE(GameManager::instance.get(), old);
+    for (int i = 0; i < 300 && !reloaded(); ++i) w.Frames(1);
+    ASSERT_TRUE(reloaded());
     w.Frames(2);
     EXPECT_EQ(GameAssets::instance.get(), serving);
     EXPECT_EQ(w.engine.FindComponents<GameAssets>(true).size(), 1u);
