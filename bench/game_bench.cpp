@@ -20,6 +20,7 @@
 #include <engine/core/Log.h>
 #include <engine/input/InputSystem.h>
 #include <engine/physics/PhysicsSystem.h>
+#include <engine/render/Image.h>
 #include <engine/render/RenderSystem.h>
 #include <engine/store/Store.h>
 #include <engine/ui/UiSystem.h>
@@ -59,9 +60,10 @@ struct StopwatchStop final : sl::EngineSystem {
     Stopwatch& watch;
 };
 
-// The executable's headless set of systems (null renderer, silent audio), offline unless asked.
+// The executable's headless set of systems (null renderer, silent audio), offline unless asked;
+// or the same with the offscreen GL renderer at 1280 x 720 for the frame's real drawing cost.
 struct World {
-    explicit World(bool online = false) {
+    explicit World(bool online = false, sl::RenderBackendKind backend = sl::RenderBackendKind::Null) {
         sl::SetLogPrinting(false);
         sl::Assets::Shared().SetRoot(std::string(STUNTLINE_SOURCE_DIR) + "/content");
         sl::Platform::SetReachabilityOverride(online ? sl::InternetReachability::ViaLocalAreaNetwork
@@ -71,7 +73,9 @@ struct World {
         input = std::make_unique<sl::InputSystem>(*engine);
         ui = std::make_unique<sl::ui::UiSystem>(*engine);
         sl::RenderSystemDesc desc;
-        desc.backend = sl::RenderBackendKind::Null;
+        desc.backend = backend;
+        desc.width = 1280;
+        desc.height = 720;
         render = std::move(sl::RenderSystem::Create(*engine, desc).value());
         sl::AudioSettings audioSettings;
         audioSettings.backend = sl::AudioBackendKind::Silent;
@@ -161,6 +165,34 @@ void BM_GamePlayFrame(benchmark::State& state) {
     state.counters["game_and_physics_us"] = (total - submission) / n * 1e6;
 }
 BENCHMARK(BM_GamePlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The same frame drawn by the offscreen GL renderer (llvmpipe on a machine without a GPU) at
+// 1280 x 720. Reading one pixel back after each frame waits for the drawing to finish, so the
+// time is the whole frame's, not only its submission.
+void BM_GamePlayFrameOffscreen(benchmark::State& state) {
+    World w(false, sl::RenderBackendKind::Offscreen);
+    w.StartDriving();
+    sl::Image pixel(1, 1);
+    double submission = 0.0, total = 0.0, drawCalls = 0.0;
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.KeepDriving();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        w.engine->RunFrame(1.0 / 60.0);
+        w.render->ReadBack(nullptr, {0, 0, 1, 1}, pixel);
+        total += Seconds(t0, Clock::now());
+        submission += w.render->stats().submissionSeconds;
+        drawCalls += w.render->stats().drawCalls;
+        ++frames;
+    }
+    double n = static_cast<double>(frames);
+    state.counters["frame_ms"] = total / n * 1e3;
+    state.counters["render_submission_us"] = submission / n * 1e6;
+    state.counters["draw_calls"] = drawCalls / n;
+}
+BENCHMARK(BM_GamePlayFrameOffscreen)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
     World w;
