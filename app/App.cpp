@@ -11,6 +11,7 @@
 #include <engine/audio/AudioSystem.h>
 #include <engine/input/InputSystem.h>
 #include <engine/physics/PhysicsSystem.h>
+#include <engine/render/RenderQuality.h>
 #include <engine/render/RenderSystem.h>
 #include <engine/ui/UiSystem.h>
 #include <game/SoundManager.h>
@@ -95,6 +96,13 @@ int RunApp(const AppOptions& options) {
         renderDesc.height = static_cast<int>(app.GetInt("window.height", 720));
         renderDesc.targetFrameRate = static_cast<int>(app.GetInt("window.targetFrameRate", 60));
         Platform::SetTargetFrameRate(renderDesc.targetFrameRate);
+        std::string quality = app.GetString("render.quality", "high");
+        if (auto q = ParseRenderQuality(quality)) {
+            SetRenderQuality(*q);
+        } else {
+            LogWarning("APP: settings/app.toml: render.quality is \"" + quality + "\"; it is \"low\" or \"high\" (using high)");
+            SetRenderQuality(RenderQuality::High);
+        }
         auto render = RenderSystem::Create(engine, renderDesc);
         if (!render) {
             std::fprintf(stderr, "stuntline: %s\n", render.error().c_str());

@@ -21,6 +21,7 @@
 #include <engine/input/InputSystem.h>
 #include <engine/physics/PhysicsSystem.h>
 #include <engine/render/Image.h>
+#include <engine/render/RenderQuality.h>
 #include <engine/render/RenderSystem.h>
 #include <engine/store/Store.h>
 #include <engine/ui/UiSystem.h>
@@ -168,9 +169,10 @@ BENCHMARK(BM_GamePlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // The same frame drawn by the offscreen GL renderer (llvmpipe on a machine without a GPU) at
 // 1280 x 720. Reading one pixel back after each frame waits for the drawing to finish, so the
-// time is the whole frame's, not only its submission.
+// time is the whole frame's, not only its submission. high:0 is the low render quality.
 void BM_GamePlayFrameOffscreen(benchmark::State& state) {
     World w(false, sl::RenderBackendKind::Offscreen);
+    sl::SetRenderQuality(state.range(0) ? sl::RenderQuality::High : sl::RenderQuality::Low);
     w.StartDriving();
     sl::Image pixel(1, 1);
     double submission = 0.0, total = 0.0, drawCalls = 0.0;
@@ -191,8 +193,9 @@ void BM_GamePlayFrameOffscreen(benchmark::State& state) {
     state.counters["frame_ms"] = total / n * 1e3;
     state.counters["render_submission_us"] = submission / n * 1e6;
     state.counters["draw_calls"] = drawCalls / n;
+    sl::SetRenderQuality(sl::RenderQuality::High);
 }
-BENCHMARK(BM_GamePlayFrameOffscreen)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_GamePlayFrameOffscreen)->Arg(0)->Arg(1)->ArgName("high")->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
     World w;

@@ -21,6 +21,7 @@ SL_REGISTER_COMPONENT(Light, "Light") {
     type.Field("type", &Light::type);
     type.Field("color", &Light::color);
     type.Field("intensity", &Light::intensity);
+    type.Field("shadows", &Light::shadows);
 }
 
 }  // namespace sl

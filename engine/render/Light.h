@@ -15,6 +15,8 @@ public:
     LightType type = LightType::Directional;
     Color color{1.0f, 0.96f, 0.84f, 1.0f};
     float intensity = 1.0f;
+    // The sun casts shadows (at the high render quality).
+    bool shadows = true;
 
     // The directional light that lights the scene, or null.
     static Light* Sun();

@@ -41,6 +41,11 @@ SL_REGISTER_COMPONENT(RenderSettings, "RenderSettings") {
     type.Field("ambientColor", &RenderSettings::ambientColor);
     type.Field("ambientIntensity", &RenderSettings::ambientIntensity);
     type.Field("skyMaterial", &RenderSettings::skyMaterial);
+    type.Field("fog", &RenderSettings::fog);
+    type.Field("fogStart", &RenderSettings::fogStart);
+    type.Field("fogDensity", &RenderSettings::fogDensity);
+    type.Field("exposure", &RenderSettings::exposure);
+    type.Field("shadowDistance", &RenderSettings::shadowDistance);
 }
 
 }  // namespace sl

@@ -15,6 +15,16 @@ public:
     Color ambientColor{0.42f, 0.45f, 0.52f, 1.0f};
     float ambientIntensity = 1.0f;
     std::shared_ptr<Material> skyMaterial;  // null = the built-in sky
+    // Distance fog: lit surfaces fade into the sky's horizon colour (or the camera's background
+    // colour when it does not clear to the sky) from fogStart metres, at fogDensity per metre
+    // (exponential squared).
+    bool fog = true;
+    float fogStart = 60.0f;
+    float fogDensity = 0.0022f;
+    // Scales the light before tone mapping.
+    float exposure = 1.0f;
+    // The sun's shadows reach this far from the camera, m.
+    float shadowDistance = 45.0f;
 
     // The settings in force, or null.
     static RenderSettings* Active();

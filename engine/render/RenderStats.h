@@ -8,6 +8,7 @@ namespace sl {
 struct RenderStats {
     int cameras = 0;
     int drawCalls = 0;       // every draw submitted (instanced batches count once)
+    int shadowDrawCalls = 0; // of which into the sun's shadow map
     int stateChanges = 0;    // shader + material + mesh switches
     int shaderChanges = 0;
     int materialChanges = 0;
@@ -21,6 +22,7 @@ struct RenderStats {
     void Add(const RenderStats& o) {
         cameras += o.cameras;
         drawCalls += o.drawCalls;
+        shadowDrawCalls += o.shadowDrawCalls;
         stateChanges += o.stateChanges;
         shaderChanges += o.shaderChanges;
         materialChanges += o.materialChanges;

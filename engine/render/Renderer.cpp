@@ -73,6 +73,7 @@ Bounds MeshRenderer::worldBounds() const {
 SL_REGISTER_COMPONENT(Renderer, "Renderer") {
     type.Property("material", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial);
     type.Field("sortingOrder", &Renderer::sortingOrder);
+    type.Field("castShadows", &Renderer::castShadows);
 }
 
 SL_REGISTER_COMPONENT(MeshRenderer, "MeshRenderer") {

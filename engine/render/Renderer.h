@@ -33,6 +33,8 @@ public:
 
     // Within a queue, lower orders draw first (before depth sorting of transparent queues).
     int sortingOrder = 0;
+    // Opaque and cutout mesh renderers cast a shadow from the sun unless this is off.
+    bool castShadows = true;
 
     void OnEnable() final;
     void OnDisable() final;

@@ -16,6 +16,20 @@ std::vector<ShaderInfo> MakeCatalogue() {
     const ShaderProperty tint{"_TintColor", PropertyType::Color, {1, 1, 1, 1}};
     const ShaderProperty mainTex{"_MainTex", PropertyType::Texture, {1, 1, 1, 1}};
     const ShaderProperty cutoff{"_Cutoff", PropertyType::Float, {0.5f, 0, 0, 0}};
+    // Lit shaders: a highlight of _Specular strength, sharper with _Smoothness (0..1); light of
+    // its own in _EmissionColor (lamps); _MetreUV 1 maps the texture by the size of a stretched
+    // box in metres, a repeat every _Tiling metres (track slabs, walls).
+    const std::vector<ShaderProperty> surface{
+        {"_Specular", PropertyType::Float, {0.0f, 0, 0, 0}},
+        {"_Smoothness", PropertyType::Float, {0.5f, 0, 0, 0}},
+        {"_EmissionColor", PropertyType::Color, {0, 0, 0, 1}},
+        {"_MetreUV", PropertyType::Float, {0.0f, 0, 0, 0}},
+        {"_Tiling", PropertyType::Float, {4.0f, 0, 0, 0}},
+    };
+    auto withSurface = [&](std::vector<ShaderProperty> props) {
+        props.insert(props.end(), surface.begin(), surface.end());
+        return props;
+    };
 
     std::vector<ShaderInfo> all;
     auto add = [&](ShaderInfo s) {
@@ -25,14 +39,14 @@ std::vector<ShaderInfo> MakeCatalogue() {
     ShaderInfo lit;
     lit.name = "Lit";
     lit.lit = true;
-    lit.properties = {color, mainTex};
+    lit.properties = withSurface({color, mainTex});
     add(lit);
 
     ShaderInfo cut = lit;
     cut.name = "Cutout";
     cut.queue = RenderQueue::AlphaTest;
     cut.cutout = true;
-    cut.properties = {color, mainTex, cutoff};
+    cut.properties = withSurface({color, mainTex, cutoff});
     add(cut);
 
     ShaderInfo transparent = lit;
@@ -40,7 +54,7 @@ std::vector<ShaderInfo> MakeCatalogue() {
     transparent.queue = RenderQueue::Transparent;
     transparent.blend = BlendMode::Alpha;
     transparent.depthWrite = false;
-    transparent.properties = {color, tint, mainTex};
+    transparent.properties = withSurface({color, tint, mainTex});
     add(transparent);
 
     ShaderInfo unlit;

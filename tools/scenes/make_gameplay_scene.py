@@ -244,7 +244,10 @@ def write_scene():
     s.node("GameManager", comment="The play controller. Promotion links come from settings/game.toml.",
            components={"GameManager": gm})
 
-    s.node("Sun", rotation=[50, -30, 0], components={"Light": {"intensity": 1.1}})
+    # The light is added up in linear values and tone mapped: a strong sun, a sky-blue fill.
+    s.node("RenderSettings", components={"RenderSettings": {"ambientColor": [0.62, 0.66, 0.75, 1],
+                                                            "ambientIntensity": 1.0}})
+    s.node("Sun", rotation=[50, -30, 0], components={"Light": {"intensity": 1.6}})
 
     s.node("ChaseCamera", tag="MainCamera", position=[0, 4, -9], comment="Follows the car.",
            components={"Camera": {"fieldOfView": 60.0, "farClipPlane": 1500.0}, "AudioListener": {},

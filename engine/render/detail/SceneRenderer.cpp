@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <engine/core/Object.h>
 #include <engine/render/Light.h>
 #include <engine/render/MeshRenderer.h>
 #include <engine/render/Overlay.h>
 #include <engine/render/ParticleSystem.h>
+#include <engine/render/RenderQuality.h>
 #include <engine/render/RenderSettings.h>
 #include <engine/render/TrailRenderer.h>
 #include <engine/render/detail/Defaults.h>
@@ -50,6 +53,26 @@ Color Mix(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
+glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+// sRGB to linear, as the shaders do it.
+glm::vec3 ToLinear(glm::vec3 c) { return c * (c * (c * 0.305306011f + 0.682171111f) + 0.012522878f); }
+
+// The hue of a colour at unit brightness, so that a sky tints the ambient light without changing
+// how much of it there is.
+glm::vec3 Hue(glm::vec3 c) {
+    float lum = glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f));
+    return lum > 1e-4f ? c / lum : glm::vec3(1.0f);
+}
+
+glm::vec3 MaterialRgb(const Material& m, std::string_view property, glm::vec3 fallback) {
+    return m.HasProperty(property) ? Rgb(m.GetColor(property)) : fallback;
+}
+
+constexpr int kShadowMapSize = 1024;
+// How far behind the shadowed region (towards the sun) casters are still drawn, m.
+constexpr float kCasterReach = 150.0f;
+
 void PushQuad(std::vector<gl::DynamicVertex>& out, glm::vec3 tl, glm::vec3 tr, glm::vec3 br, glm::vec3 bl, glm::vec4 c) {
     out.push_back({tl, {0, 0}, c});
     out.push_back({tr, {1, 0}, c});
@@ -83,10 +106,34 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
     frame.cameraPos = eye;
     Color ambient = RenderSettings::Ambient();
     frame.ambient = {ambient.r, ambient.g, ambient.b};
-    if (Light* sun = Light::Sun()) {
+    const RenderSettings* settings = RenderSettings::Active();
+    std::shared_ptr<Material> sky = RenderSettings::SkyMaterial();
+    {
+        // The ambient light takes its hue from the sky above and the ground colour below.
+        glm::vec3 base = ToLinear(frame.ambient);
+        glm::vec3 top = MaterialRgb(*sky, "_TopColor", glm::vec3(0.5f));
+        glm::vec3 horizon = MaterialRgb(*sky, "_HorizonColor", glm::vec3(0.7f));
+        glm::vec3 ground = MaterialRgb(*sky, "_GroundColor", glm::vec3(0.35f));
+        glm::vec3 skyHue = glm::mix(Hue(ToLinear(horizon)), Hue(ToLinear(top)), 0.5f);
+        // Brighter from above than from below, as much on average as the ambient colour says.
+        frame.ambientSky = base * glm::mix(glm::vec3(1.0f), skyHue, 0.25f) * 1.3f;
+        frame.ambientGround = base * glm::mix(glm::vec3(1.0f), Hue(ToLinear(ground)), 0.3f) * 0.7f;
+        frame.exposure = settings ? settings->exposure : 1.0f;
+        bool fog = settings ? settings->fog : true;
+        if (fog && !camera.orthographic) {
+            glm::vec3 fogRgb = camera.clearFlags == CameraClear::Sky ? horizon : Rgb(camera.backgroundColor);
+            frame.fogColor = glm::vec4(fogRgb, 1.0f);
+            frame.fogParams = {settings ? settings->fogStart : 60.0f, settings ? settings->fogDensity : 0.0022f};
+        }
+    }
+    Light* sun = Light::Sun();
+    if (sun) {
         frame.lightDir = glm::normalize(sun->transform().forward());
-        frame.lightColor = glm::vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
+        frame.lightColor = ToLinear(Rgb(sun->color)) * sun->intensity;
         frame.hasSun = true;
+    }
+    if (sun && sun->shadows && CurrentRenderQuality() == RenderQuality::High) {
+        RenderShadows(camera, frame.lightDir, frame, stats);
     }
 
     lastShader_ = -1;
@@ -123,6 +170,81 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
     stats.stateChanges = stats.shaderChanges + stats.materialChanges + stats.meshChanges;
     stats.submissionSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     return stats;
+}
+
+void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDir, gl::FrameUniforms& frame, RenderStats& stats) {
+    const RenderSettings* settings = RenderSettings::Active();
+    float reach = std::min(settings ? settings->shadowDistance : 45.0f, camera.farClipPlane);
+    if (reach <= camera.nearClipPlane) return;
+
+    // The part of the view the shadows cover, as a sphere: its size does not change as the
+    // camera turns, so the map's texels stay the same size and shadow edges do not crawl.
+    glm::vec3 corners[8];
+    int n = 0;
+    glm::mat4 toWorld = glm::inverse(camera.viewMatrix());
+    float aspect = camera.pixelRect().height > 0 ? camera.pixelRect().width / camera.pixelRect().height : 1.0f;
+    for (float d : {camera.nearClipPlane, reach}) {
+        float hh = camera.orthographic ? camera.orthographicSize : d * std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+        float hw = hh * aspect;
+        for (float sx : {-1.0f, 1.0f}) {
+            for (float sy : {-1.0f, 1.0f}) corners[n++] = glm::vec3(toWorld * glm::vec4(sx * hw, sy * hh, -d, 1.0f));
+        }
+    }
+    glm::vec3 centre(0.0f);
+    for (const glm::vec3& c : corners) centre += c * 0.125f;
+    float radius = 0.0f;
+    for (const glm::vec3& c : corners) radius = std::max(radius, glm::distance(c, centre));
+    radius = std::ceil(radius);
+
+    glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    // Mirrored in x like the cameras' views of this left-handed world, so that the same faces are
+    // front faces and culling keeps the sides that face the sun.
+    glm::mat4 lightView = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) * glm::lookAt(glm::vec3(0.0f), lightDir, up);
+    // The centre moves in whole texels across the map, for the same reason.
+    const int size = kShadowMapSize;
+    float texel = 2.0f * radius / static_cast<float>(size);
+    glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.0f));
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    glm::mat4 lightProj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + radius + kCasterReach), -(c.z - radius));
+    glm::mat4 lightViewProj = lightProj * lightView;
+
+    // Opaque meshes seen by the camera's layers and inside the light's box cast; one instanced
+    // draw per mesh.
+    casters_.clear();
+    Frustum frustum(lightViewProj);
+    for (Renderer* r : detail::Renderers().items()) {
+        if (r->kind() != RendererKind::Mesh || !r->castShadows || !InMask(camera.cullingMask, r->object().layer())) continue;
+        auto* mr = static_cast<MeshRenderer*>(r);
+        if (!mr->mesh || mr->mesh->indices.empty()) continue;
+        const Material& mat = r->drawMaterial();
+        if (mat.renderQueue() >= RenderQueue::Transparent || !mat.shader().lit) continue;
+        if (!frustum.Intersects(mr->worldBounds())) continue;
+        casters_.push_back({mr->mesh.get(), mr});
+    }
+    if (casters_.empty()) return;
+    std::sort(casters_.begin(), casters_.end(), [](const Caster& a, const Caster& b) { return a.mesh < b.mesh; });
+    matrices_.clear();
+    for (const Caster& caster : casters_) matrices_.push_back(caster.renderer->transform().localToWorld());
+    if (device_) {
+        device_->UploadInstances(matrices_.data(), matrices_.size());
+        device_->BeginShadowPass(size, lightViewProj);
+    }
+    size_t i = 0;
+    while (i < casters_.size()) {
+        size_t j = i + 1;
+        while (j < casters_.size() && casters_[j].mesh == casters_[i].mesh) ++j;
+        if (device_) device_->DrawShadowInstanced(*const_cast<Mesh*>(casters_[i].mesh), i, j - i);
+        ++stats.drawCalls;
+        ++stats.shadowDrawCalls;
+        stats.triangles += static_cast<int64_t>(casters_[i].mesh->triangleCount() * (j - i));
+        i = j;
+    }
+    if (device_) device_->EndShadowPass();
+    frame.shadowMatrix = lightViewProj;
+    // Offset along the normal: a little more than a texel's diagonal.
+    frame.shadowParams = {1.0f, 1.0f / static_cast<float>(size), texel * 2.0f, reach * 0.8f};
+    frame.shadowFar = reach;
 }
 
 void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 forward, RenderStats& stats) {

@@ -42,6 +42,9 @@ private:
         ItemKind kind = ItemKind::Mesh;
     };
 
+    // The sun's shadow map for this camera, when there is one to draw; fills the frame's shadow
+    // values.
+    void RenderShadows(const Camera& camera, const glm::vec3& lightDir, gl::FrameUniforms& frame, RenderStats& stats);
     void Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 forward, RenderStats& stats);
     void Submit(const Camera& camera, RenderStats& stats);
     void BuildParticles(const ParticleSystem& ps, const Camera& camera);
@@ -49,6 +52,11 @@ private:
 
     gl::Device* device_;
     std::vector<Item> items_;
+    struct Caster {
+        const Mesh* mesh;
+        const MeshRenderer* renderer;
+    };
+    std::vector<Caster> casters_;
     std::vector<glm::mat4> matrices_;
     std::vector<gl::DynamicVertex> vertices_;
     std::vector<Overlay::Batch> overlayBatches_;

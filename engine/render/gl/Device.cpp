@@ -14,6 +14,8 @@
 namespace sl::gl {
 
 namespace {
+// Texture unit 0 holds the material's texture, this one the sun's shadow map.
+constexpr int kShadowUnit = 1;
 Device* gDevice = nullptr;
 uint32_t gGeneration = 0;
 
@@ -67,11 +69,14 @@ Result<std::unique_ptr<Device>> Device::Create(bool gles) {
 }
 
 Device::~Device() {
-    for (auto* list : {&meshPrograms_, &dynamicPrograms_}) {
+    for (auto* list : {&meshPrograms_, &dynamicPrograms_, &shadowedPrograms_}) {
         for (auto& p : *list) glDeleteProgram(p.id);
     }
     glDeleteProgram(sky_.id);
     glDeleteProgram(overlay_.id);
+    glDeleteProgram(shadow_.id);
+    glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &shadowFramebuffer_);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &dynamicBuffer_);
     glDeleteBuffers(1, &skyBuffer_);
@@ -117,7 +122,17 @@ void Device::ResolveCommon(Program& p) {
     p.hasSun = glGetUniformLocation(p.id, "u_hasSun");
     p.flipV = glGetUniformLocation(p.id, "u_flipV");
     p.texture = glGetUniformLocation(p.id, "u_texture");
+    p.ambientSky = glGetUniformLocation(p.id, "u_ambientSky");
+    p.ambientGround = glGetUniformLocation(p.id, "u_ambientGround");
+    p.exposure = glGetUniformLocation(p.id, "u_exposure");
+    p.fogColor = glGetUniformLocation(p.id, "u_fogColor");
+    p.fogParams = glGetUniformLocation(p.id, "u_fogParams");
+    p.shadowMatrix = glGetUniformLocation(p.id, "u_shadowMatrix");
+    p.shadowParams = glGetUniformLocation(p.id, "u_shadowParams");
+    p.shadowFar = glGetUniformLocation(p.id, "u_shadowFar");
     glUseProgram(p.id);
+    GLint shadowMap = glGetUniformLocation(p.id, "u_shadowMap");
+    if (shadowMap >= 0) glUniform1i(shadowMap, kShadowUnit);
     GLint mainTex = glGetUniformLocation(p.id, "_MainTex");
     if (mainTex >= 0) glUniform1i(mainTex, 0);
     if (p.texture >= 0) glUniform1i(p.texture, 0);
@@ -133,7 +148,13 @@ int Device::Program::Location(int propertyId) {
 
 Status Device::Build() {
     for (const ShaderInfo& s : AllShaders()) {
-        Program mesh, dyn;
+        Program mesh, dyn, shadowed;
+        if (s.lit) {
+            auto p = Link(MeshVertexSource(false), MeshFragmentSource(s, true), s.name + " (shadowed)");
+            if (!p) return Error{p.error()};
+            shadowed.id = p.value();
+            ResolveCommon(shadowed);
+        }
         if (!s.sky) {
             auto m = Link(MeshVertexSource(false), MeshFragmentSource(s), s.name);
             if (!m) return Error{m.error()};
@@ -146,6 +167,7 @@ Status Device::Build() {
         }
         meshPrograms_.push_back(mesh);
         dynamicPrograms_.push_back(dyn);
+        shadowedPrograms_.push_back(shadowed);
     }
     auto sky = Link(SkyVertexSource(), SkyFragmentSource(), "Sky");
     if (!sky) return Error{sky.error()};
@@ -155,6 +177,13 @@ Status Device::Build() {
     if (!overlay) return Error{overlay.error()};
     overlay_.id = overlay.value();
     ResolveCommon(overlay_);
+    auto shadow = Link(ShadowVertexSource(), ShadowFragmentSource(), "Shadow");
+    if (!shadow) return Error{shadow.error()};
+    shadow_.id = shadow.value();
+    ResolveCommon(shadow_);
+    // A map of one texel until shadows are drawn, so that the shadow sampler always has a depth
+    // texture behind it.
+    MakeShadowMap(1);
 
     glGenBuffers(1, &instanceBuffer_);
     glGenBuffers(1, &dynamicBuffer_);
@@ -287,6 +316,14 @@ void Device::ApplyFrame(Program& p) {
     if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(frame_.lightColor));
     if (p.ambient >= 0) glUniform3fv(p.ambient, 1, glm::value_ptr(frame_.ambient));
     if (p.hasSun >= 0) glUniform1f(p.hasSun, frame_.hasSun ? 1.0f : 0.0f);
+    if (p.ambientSky >= 0) glUniform3fv(p.ambientSky, 1, glm::value_ptr(frame_.ambientSky));
+    if (p.ambientGround >= 0) glUniform3fv(p.ambientGround, 1, glm::value_ptr(frame_.ambientGround));
+    if (p.exposure >= 0) glUniform1f(p.exposure, frame_.exposure);
+    if (p.fogColor >= 0) glUniform4fv(p.fogColor, 1, glm::value_ptr(frame_.fogColor));
+    if (p.fogParams >= 0) glUniform2fv(p.fogParams, 1, glm::value_ptr(frame_.fogParams));
+    if (p.shadowMatrix >= 0) glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame_.shadowMatrix));
+    if (p.shadowParams >= 0) glUniform4fv(p.shadowParams, 1, glm::value_ptr(frame_.shadowParams));
+    if (p.shadowFar >= 0) glUniform1f(p.shadowFar, frame_.shadowFar);
 }
 
 void Device::Bind(Program& p) {
@@ -326,7 +363,8 @@ void Device::SetBlend(BlendMode blend, bool depthWrite, bool cullBack, bool dept
 }
 
 void Device::UseShader(const ShaderInfo& shader, bool dynamic) {
-    Program& p = dynamic ? dynamicPrograms_[shader.id] : meshPrograms_[shader.id];
+    bool shadowed = !dynamic && shader.lit && frame_.shadowParams.x > 0.5f;
+    Program& p = dynamic ? dynamicPrograms_[shader.id] : shadowed ? shadowedPrograms_[shader.id] : meshPrograms_[shader.id];
     Bind(p);
     // Ribbons and billboards are seen from both sides.
     SetBlend(shader.blend, shader.depthWrite, shader.cullBack && !dynamic, true);
@@ -480,6 +518,58 @@ void Device::DrawSky(const Material& sky) {
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
+
+// --- the sun's shadow map ---------------------------------------------------------------------
+
+void Device::MakeShadowMap(int size) {
+    if (size == shadowSize_ && shadowTexture_) return;
+    if (!shadowTexture_) glGenTextures(1, &shadowTexture_);
+    if (!shadowFramebuffer_) glGenFramebuffers(1, &shadowFramebuffer_);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // Linear filtering of a comparing sampler gives each lookup a 2x2 percentage-closer filter.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    state_.depthWrite = 1;
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE0);
+    shadowSize_ = size;
+}
+
+void Device::BeginShadowPass(int size, const glm::mat4& lightViewProj) {
+    MakeShadowMap(std::max(1, size));
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    SetBlend(BlendMode::Opaque, true, true, true);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Slope-scaled offset keeps lit faces from shadowing themselves (acne) without the constant
+    // bias that would lift the shadow off its caster.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 2.0f);
+    FrameUniforms f;
+    f.viewProj = lightViewProj;
+    BeginCamera(f);
+    Bind(shadow_);
+}
+
+void Device::DrawShadowInstanced(Mesh& mesh, size_t firstInstance, size_t count) {
+    DrawMeshInstanced(mesh, firstInstance, count);
+}
+
+void Device::EndShadowPass() { glDisable(GL_POLYGON_OFFSET_FILL); }
 
 void Device::BeginOverlay(glm::ivec2 size) {
     FrameUniforms f;

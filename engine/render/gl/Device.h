@@ -30,6 +30,17 @@ struct FrameUniforms {
     glm::vec3 lightDir{0.0f, -1.0f, 0.0f};
     glm::vec3 lightColor{0.0f};
     glm::vec3 ambient{0.4f};
+    // Hemisphere ambient (linear): from straight above and from straight below.
+    glm::vec3 ambientSky{0.15f};
+    glm::vec3 ambientGround{0.08f};
+    float exposure = 1.0f;
+    glm::vec4 fogColor{0.0f};  // a > 0.5: fog on
+    glm::vec2 fogParams{0.0f};  // start (m), density (1/m)
+    // The sun's shadow map: world to its clip space; on, texel size (uv), normal offset (m),
+    // fade start (m); shadows fade out by shadowFar.
+    glm::mat4 shadowMatrix{1.0f};
+    glm::vec4 shadowParams{0.0f};
+    float shadowFar = 0.0f;
     bool hasSun = false;
 };
 
@@ -59,6 +70,12 @@ public:
     void DrawMeshInstanced(Mesh& mesh, size_t firstInstance, size_t count);
     void DrawDynamic(const DynamicVertex* vertices, size_t count);
     void DrawSky(const Material& sky);
+    // The sun's shadow map, `size` texels square: binds it for depth-only instanced draws seen
+    // through `lightViewProj` (after UploadInstances of the casters). Cameras begun afterwards
+    // sample it when their FrameUniforms say so.
+    void BeginShadowPass(int size, const glm::mat4& lightViewProj);
+    void DrawShadowInstanced(Mesh& mesh, size_t firstInstance, size_t count);
+    void EndShadowPass();
     // Pixels (origin top-left) of a target `size` wide and high; null texture = white.
     void BeginOverlay(glm::ivec2 size);
     void DrawOverlay(const Texture* texture, const DynamicVertex* vertices, size_t count);
@@ -77,6 +94,8 @@ private:
         std::vector<int> propertyLocations;  // by Material::PropertyId; -2 = not looked up
         int viewProj = -1, invViewProj = -1, cameraPos = -1, lightDir = -1, lightColor = -1, ambient = -1;
         int hasSun = -1, flipV = -1, texture = -1;
+        int ambientSky = -1, ambientGround = -1, exposure = -1, fogColor = -1, fogParams = -1;
+        int shadowMatrix = -1, shadowParams = -1, shadowFar = -1;
         uint64_t frame = 0;  // the camera whose values it holds
         float flipVValue = -1.0f;
         int Location(int propertyId);
@@ -90,13 +109,19 @@ private:
     void BindTexture(const Texture* texture, int unit);
     void UploadMesh(Mesh& mesh);
     void SetBlend(BlendMode blend, bool depthWrite, bool cullBack, bool depthTest);
+    void MakeShadowMap(int size);
 
     bool gles_;
     uint32_t generation_;
     std::vector<Program> meshPrograms_;     // by shader id
     std::vector<Program> dynamicPrograms_;  // by shader id
+    std::vector<Program> shadowedPrograms_; // by shader id: lit meshes that sample the shadow map
     Program sky_;
     Program overlay_;
+    Program shadow_;
+    uint32_t shadowTexture_ = 0;
+    uint32_t shadowFramebuffer_ = 0;
+    int shadowSize_ = 0;
     Program* current_ = nullptr;
     const Texture* boundTexture_ = nullptr;
     FrameUniforms frame_;

@@ -20,10 +20,14 @@ layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
 uniform mat4 u_viewProj;
 uniform float u_flipV;
+uniform float _MetreUV;
+uniform float _Tiling;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
+out vec3 v_world;
 void main() {
+    vec2 uv = a_uv;
 #ifdef DYNAMIC
     vec4 world = vec4(a_position, 1.0);
     v_normal = vec3(0.0, 1.0, 0.0);
@@ -33,17 +37,51 @@ void main() {
     // The cofactor matrix: the inverse transpose up to a scale, which the normalisation drops.
     vec3 c0 = a_model0.xyz, c1 = a_model1.xyz, c2 = a_model2.xyz;
     v_normal = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1)) * a_normal;
+    if (_MetreUV > 0.5) {
+        // Stretched boxes (track slabs, walls) keep their texture's size in metres: a face along
+        // the box's length repeats every _Tiling metres; the top and bottom span the width once,
+        // so lane lines stay at the edges and the centre whatever the width.
+        vec3 metres = a_position * vec3(length(c0), length(c1), length(c2));
+        vec3 n = abs(a_normal);
+        float tile = max(_Tiling, 0.01);
+        if (n.y > 0.5) uv = vec2(a_position.x + 0.5, metres.z / tile);
+        else if (n.x > 0.5) uv = vec2(metres.z / tile, 0.5 - metres.y / tile);
+        else uv = vec2(metres.x / tile, 0.5 - metres.y / tile);
+    }
 #endif
-    v_uv = vec2(a_uv.x, mix(a_uv.y, 1.0 - a_uv.y, u_flipV));
+    v_uv = vec2(uv.x, mix(uv.y, 1.0 - uv.y, u_flipV));
     v_color = a_color;
+    v_world = world.xyz;
     gl_Position = u_viewProj * world;
 }
 )";
     return s;
 }
 
-std::string MeshFragmentSource(const ShaderInfo& shader) {
+std::string ShadowVertexSource() {
+    return R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in vec4 a_model0;
+layout(location = 5) in vec4 a_model1;
+layout(location = 6) in vec4 a_model2;
+layout(location = 7) in vec4 a_model3;
+uniform mat4 u_viewProj;
+void main() {
+    gl_Position = u_viewProj * (mat4(a_model0, a_model1, a_model2, a_model3) * vec4(a_position, 1.0));
+}
+)";
+}
+
+std::string ShadowFragmentSource() {
+    return R"(
+out vec4 o_color;
+void main() { o_color = vec4(1.0); }
+)";
+}
+
+std::string MeshFragmentSource(const ShaderInfo& shader, bool shadows) {
     std::string s;
+    if (shader.lit && shadows) s += "#define SHADOWS 1\n";
     if (shader.lit) s += "#define LIT 1\n";
     if (shader.cutout) s += "#define CUTOUT 1\n";
     if (shader.vertexColor) s += "#define VERTEX_COLOR 1\n";
@@ -55,13 +93,64 @@ uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform vec4 _TintColor;
 uniform float _Cutoff;
+uniform float _Specular;
+uniform float _Smoothness;
+uniform vec4 _EmissionColor;
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
-uniform vec3 u_ambient;
+uniform vec3 u_cameraPos;
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientGround;
+uniform float u_exposure;
+uniform vec4 u_fogColor;   // rgb: the colour distance fades to (the sky's horizon); a: on
+uniform vec2 u_fogParams;  // start (m), density (1/m)
+#ifdef SHADOWS
+uniform highp sampler2DShadow u_shadowMap;
+#endif
+uniform mat4 u_shadowMatrix;
+uniform vec4 u_shadowParams;  // on, texel size, normal offset (m), fade start (m from the camera)
+uniform float u_shadowFar;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
+in vec3 v_world;
 out vec4 o_color;
+
+// Colours in materials and textures are sRGB; light adds up in linear values.
+vec3 ToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
+// A filmic curve from linear light straight to display values (the sRGB encoding is folded into
+// it, so there is no power function per pixel): keeps the middle of the range close to the
+// material's colour and rolls bright sunlit highlights off instead of clipping them.
+vec3 ToDisplay(vec3 x) {
+    x = max(x * u_exposure - 0.004, vec3(0.0));
+    return (x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06);
+}
+
+#ifdef SHADOWS
+float Shadow(vec3 n, float ndotl) {
+    // Pushed out along the normal, more where the light grazes: no acne, and no gap under the
+    // caster as a large depth bias would leave.
+    vec3 p = v_world + n * (u_shadowParams.z * (1.5 - ndotl));
+    vec4 sc = u_shadowMatrix * vec4(p, 1.0);
+    vec3 c = sc.xyz / sc.w * 0.5 + 0.5;
+    float t = u_shadowParams.y;
+    // Four bilinear comparisons (each a 2x2 percentage-closer filter) a texel and a half apart:
+    // a soft edge about three texels wide.
+    float lit = texture(u_shadowMap, vec3(c.xy + vec2(-0.75, -0.75) * t, c.z));
+    lit += texture(u_shadowMap, vec3(c.xy + vec2(0.75, -0.75) * t, c.z));
+    lit += texture(u_shadowMap, vec3(c.xy + vec2(-0.75, 0.75) * t, c.z));
+    lit += texture(u_shadowMap, vec3(c.xy + vec2(0.75, 0.75) * t, c.z));
+    // Outside the map, and towards the end of the shadows' reach, fully lit.
+    vec2 edge = abs(c.xy - 0.5);
+    float outside = step(0.5, max(edge.x, edge.y)) + step(1.0, c.z);
+    float d = distance(v_world, u_cameraPos);
+    float fade = clamp((d - u_shadowParams.w) / max(u_shadowFar - u_shadowParams.w, 1.0) + outside, 0.0, 1.0);
+    return mix(lit * 0.25, 1.0, fade);
+}
+#else
+float Shadow(vec3 n, float ndotl) { return 1.0; }
+#endif
+
 void main() {
     vec4 c = texture(_MainTex, v_uv);
 #ifdef HAS_COLOR
@@ -79,8 +168,32 @@ void main() {
 #endif
 #ifdef LIT
     vec3 n = normalize(v_normal);
-    float diffuse = max(dot(n, -u_lightDir), 0.0);
-    c.rgb *= u_ambient + u_lightColor * diffuse;
+    vec3 l = -u_lightDir;
+    float ndotl = max(dot(n, l), 0.0);
+    vec3 albedo = ToLinear(c.rgb);
+    // Hemisphere ambient: the sky's colour from above, the ground's from below.
+    vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
+    float shadow = Shadow(n, ndotl);
+    vec3 rgb = albedo * (ambient + u_lightColor * (ndotl * shadow));
+    if (_Specular > 0.0) {
+        vec3 v = normalize(u_cameraPos - v_world);
+        vec3 h = normalize(l + v);
+        float power = exp2(10.0 * _Smoothness + 1.0);
+        // Normalised Blinn-Phong: a smoother surface gives a smaller, brighter highlight.
+        float spec = exp2(power * log2(max(dot(n, h), 1e-4))) * (power + 8.0) / 25.0;
+        float f = 1.0 - max(dot(n, v), 0.0);
+        float f2 = f * f;
+        float fresnel = 0.04 + 0.96 * f2 * f2 * f;
+        rgb += u_lightColor * (spec * _Specular * ndotl * shadow);
+        // The sky mirrored at grazing angles, as on a polished body.
+        rgb += u_ambientSky * (fresnel * _Specular * _Smoothness * 0.6);
+    }
+    rgb += ToLinear(_EmissionColor.rgb) * 4.0;
+    c.rgb = ToDisplay(rgb);
+    if (u_fogColor.a > 0.5) {
+        float d = max(distance(v_world, u_cameraPos) - u_fogParams.x, 0.0) * u_fogParams.y;
+        c.rgb = mix(c.rgb, u_fogColor.rgb, 1.0 - exp(-d * d));
+    }
 #endif
 #ifdef OPAQUE
     c.a = 1.0;

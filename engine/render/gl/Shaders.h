@@ -19,7 +19,11 @@ enum Attribute : unsigned {
 std::string ShaderHeader(bool gles);
 // `dynamic`: world-space vertices with a colour (particles, trails) instead of instanced meshes.
 std::string MeshVertexSource(bool dynamic);
-std::string MeshFragmentSource(const ShaderInfo& shader);
+// `shadows`: a lit shader that samples the sun's shadow map.
+std::string MeshFragmentSource(const ShaderInfo& shader, bool shadows = false);
+// Depth only, into the sun's shadow map.
+std::string ShadowVertexSource();
+std::string ShadowFragmentSource();
 std::string SkyVertexSource();
 std::string SkyFragmentSource();
 std::string OverlayVertexSource();

@@ -33,7 +33,8 @@ TEST_P(Batching, OneDrawPerMaterialAndMesh) {
     const RenderStats& s = w.system->stats();
     EXPECT_EQ(s.renderersDrawn + s.renderersCulled, 300);
     EXPECT_GT(s.renderersDrawn, 250);
-    EXPECT_EQ(s.drawCalls, 1 + 4 * 2) << "the sky, then 4 materials x 2 meshes";
+    EXPECT_EQ(s.drawCalls - s.shadowDrawCalls, 1 + 4 * 2) << "the sky, then 4 materials x 2 meshes";
+    EXPECT_EQ(s.shadowDrawCalls, 2) << "one draw per mesh into the shadow map, whatever the materials";
     EXPECT_EQ(s.materialChanges, 1 + 4);
     EXPECT_EQ(s.meshChanges, 4 * 2);
     EXPECT_EQ(s.stateChanges, s.shaderChanges + s.materialChanges + s.meshChanges);
@@ -41,7 +42,7 @@ TEST_P(Batching, OneDrawPerMaterialAndMesh) {
     // A renderer with its own material instance is a batch of its own.
     all[1]->material()->SetColor("_Color", {1, 1, 0, 1});
     w.Frame();
-    EXPECT_EQ(w.system->stats().drawCalls, 1 + 4 * 2 + 1);
+    EXPECT_EQ(w.system->stats().drawCalls - w.system->stats().shadowDrawCalls, 1 + 4 * 2 + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Batching, ::testing::Values(RenderBackendKind::Null, RenderBackendKind::Offscreen),

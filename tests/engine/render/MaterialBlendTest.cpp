@@ -1,5 +1,6 @@
 // Cutout and transparent shaders as they come out in pixels: a quad in front of an orthographic
-// camera, lit only by a white ambient light so colours come through unchanged.
+// camera, lit only by a white ambient light (unlit shaders show their colours unchanged; lit ones
+// as the tone curve gives them).
 #include "RenderFixture.h"
 
 #include <engine/render/Texture.h>
@@ -75,6 +76,19 @@ class TransparentMaterial : public ::testing::TestWithParam<BlendCase> {};
 
 TEST_P(TransparentMaterial, BlendsOverWhatIsBehindByItsAlpha) {
     const BlendCase& c = GetParam();
+    // The material's own colour as drawn (lit shaders pass it through the tone curve): the same
+    // quad with full alpha.
+    Color drawn;
+    {
+        Flat f({0, 0, 1, 1});
+        SL_REQUIRE_OFFSCREEN(f.w);
+        auto m = std::make_shared<Material>(c.shader);
+        m->SetColor("_Color", {1, 0, 0, 1});
+        f.quad->SetSharedMaterial(m);
+        drawn = f.w.Frame().GetPixel(80, 45);
+        ASSERT_GT(drawn.r, 0.8f);
+        ASSERT_LT(drawn.b, 0.01f);
+    }
     for (float backgroundAlpha : {1.0f, 0.0f}) {
         Flat f({0, 0, 1, backgroundAlpha});
         SL_REQUIRE_OFFSCREEN(f.w);
@@ -89,7 +103,7 @@ TEST_P(TransparentMaterial, BlendsOverWhatIsBehindByItsAlpha) {
         // Over an opaque background the result is opaque; over a clear one it keeps the alpha,
         // which is how a capture tells see-through pixels.
         float expectedAlpha = backgroundAlpha == 1.0f ? 1.0f : c.alpha;
-        EXPECT_TRUE(ColorNear(got, {c.alpha, 0, 1 - c.alpha, expectedAlpha}, 2.5f / 255)) << c.shader << " " << c.property;
+        EXPECT_TRUE(ColorNear(got, {drawn.r * c.alpha, 0, 1 - c.alpha, expectedAlpha}, 2.5f / 255)) << c.shader << " " << c.property;
     }
 }
 
@@ -130,7 +144,7 @@ TEST(CutoutMaterialEdge, ACutoffOfOneHidesEvenFullyOpaquePixels) {
         m->SetFloat("_Cutoff", cutoff);
         f.quad->SetSharedMaterial(m);
         float g = f.w.Frame().GetPixel(80, 45).g;
-        if (cutoff < 1.0f) EXPECT_GT(g, 0.9f) << "alpha 1 is above 0.99";
+        if (cutoff < 1.0f) EXPECT_GT(g, 0.75f) << "alpha 1 is above 0.99 (drawn, lit through the tone curve)";
         else EXPECT_LT(g, 0.01f) << "alpha 1 is not above 1";
     }
 }

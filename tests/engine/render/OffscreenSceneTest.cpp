@@ -29,7 +29,10 @@ TEST(OffscreenScene, LitCubeInFrontOfSky) {
     MaybeSave(frame, "lit-cube");
     ASSERT_EQ(frame.width(), 160);
     ASSERT_EQ(frame.height(), 90);
-    EXPECT_TRUE(ColorNear(frame.GetPixel(80, 45), {1, 0, 0, 1}, 0.02f));
+    // Lit head-on by a sun of intensity 1: red, as bright as the tone curve gives full light.
+    Color centre = frame.GetPixel(80, 45);
+    EXPECT_GT(centre.r, 0.8f);
+    EXPECT_LT(centre.g + centre.b, 0.02f);
     EXPECT_TRUE(ColorNear(frame.GetPixel(2, 2), {0.1f, 0.2f, 0.9f, 1}, 0.02f));
     EXPECT_TRUE(ColorNear(frame.GetPixel(157, 87), {0.1f, 0.2f, 0.9f, 1}, 0.02f));
 }

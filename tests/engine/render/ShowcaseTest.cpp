@@ -52,7 +52,7 @@ TEST(OffscreenScene, PrimitivesLandWhereTheCameraProjectsThem) {
     EXPECT_LT(p.x, 320.0f);
     Color c = frame.GetPixel(static_cast<int>(p.x), static_cast<int>(p.y));
     EXPECT_GT(c.r, 0.3f);
-    EXPECT_LT(c.g, 0.2f);
+    EXPECT_GT(c.r, c.g * 2.0f) << "red, not the plane or the sky";
     // The unlit quad faces the camera (it would be culled if it faced away).
     glm::vec3 q = cam->WorldToScreenPoint({0, 2, 0});
     EXPECT_TRUE(ColorNear(frame.GetPixel(static_cast<int>(q.x), static_cast<int>(q.y)), {1, 0, 1, 1}, 0.02f));

@@ -1,0 +1,149 @@
+// The sun's shadow and the distance fog as they come out in pixels.
+#include "RenderFixture.h"
+
+#include <engine/render/RenderQuality.h>
+
+namespace sl::test {
+namespace {
+
+std::shared_ptr<Material> LitColour(Color c) {
+    auto m = std::make_shared<Material>("Lit");
+    m->SetColor("_Color", c);
+    return m;
+}
+
+float Brightness(const Color& c) { return (c.r + c.g + c.b) / 3.0f; }
+
+// A grey ground seen from straight above, a box over it and a sun shining down at a slant.
+struct ShadowScene {
+    RenderWorld w{RenderBackendKind::Offscreen, 320, 320};
+    Camera* camera = nullptr;
+    const glm::vec3 sun = glm::normalize(glm::vec3(0.5f, -1.0f, 0.3f));
+
+    explicit ShadowScene(float boxHeight) {
+        if (!w.system) return;
+        camera = w.AddCamera({0, 15, 0});
+        camera->transform().SetLocalEulerDegrees({90, 0, 0});
+        camera->fieldOfView = 40.0f;
+        w.AddSun(sun);
+        w.AddMesh("plane", LitColour({0.6f, 0.6f, 0.6f, 1}), {0, 0, 0}, {4, 1, 4});
+        w.AddMesh("box", LitColour({0.9f, 0.3f, 0.2f, 1}), {0, boxHeight, 0});
+    }
+    // Where the light that passes `p` meets the ground.
+    glm::vec3 OnGround(glm::vec3 p) const { return p + sun * (p.y / -sun.y); }
+    Color At(const Image& frame, glm::vec3 world) const {
+        glm::vec3 s = camera->WorldToScreenPoint(world);
+        return frame.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+};
+
+struct ShadowCase {
+    float boxHeight;   // of the box's centre; 0.5 rests it on the ground
+    glm::vec3 probe;   // a point of the box whose shadow is looked for
+    const char* what;
+};
+
+class SunShadow : public ::testing::TestWithParam<ShadowCase> {
+protected:
+    void TearDown() override { SetRenderQuality(RenderQuality::High); }
+};
+
+TEST_P(SunShadow, DarkensTheGroundWhereTheLightIsBlocked) {
+    const ShadowCase& c = GetParam();
+    ShadowScene scene(c.boxHeight);
+    SL_REQUIRE_OFFSCREEN(scene.w);
+    glm::vec3 shadowed = scene.OnGround(c.probe);
+    // The same distance from the box on the side towards the sun: lit.
+    glm::vec3 lit = glm::vec3(-shadowed.x, 0.0f, -shadowed.z);
+
+    Image high = scene.w.Frame();
+    MaybeSave(high, std::string("shadow-") + c.what);
+    float inShadow = Brightness(scene.At(high, shadowed));
+    float inLight = Brightness(scene.At(high, lit));
+    EXPECT_LT(inShadow, inLight * 0.7f) << c.what << ": the ground under the box's shadow is darker";
+
+    // Without shadows that patch of ground is lit like any other, and a lit patch looks the
+    // same either way (no speckles of the ground shadowing itself).
+    SetRenderQuality(RenderQuality::Low);
+    Image low = scene.w.Frame();
+    EXPECT_NEAR(Brightness(scene.At(low, shadowed)), inLight, 0.02f) << c.what;
+    EXPECT_NEAR(Brightness(scene.At(low, lit)), inLight, 0.02f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SunShadow,
+                         ::testing::Values(
+                             // High over the ground: the shadow is well away from the box, where
+                             // the light says, so a player can read the height of a jump.
+                             ShadowCase{3.0f, {0.0f, 3.0f, 0.0f}, "high"},
+                             // Resting on the ground: the shadow starts right at the box's foot
+                             // (no gap under it, as too large a depth bias would leave).
+                             ShadowCase{0.5f, {0.5f, 0.25f, 0.0f}, "resting"}));
+
+TEST(SunShadow, AGroundWithNothingOverItIsLitEvenly) {
+    ShadowScene scene(3.0f);
+    SL_REQUIRE_OFFSCREEN(scene.w);
+    Image frame = scene.w.Frame();
+    // Lit ground away from the shadow, sampled on a grid: no acne, no stripes.
+    float lo = 1.0f, hi = 0.0f;
+    for (float x = -4.5f; x <= -1.5f; x += 0.25f) {
+        for (float z = -4.5f; z <= -1.5f; z += 0.25f) {
+            float b = Brightness(scene.At(frame, {x, 0.0f, z}));
+            lo = std::min(lo, b);
+            hi = std::max(hi, b);
+        }
+    }
+    EXPECT_LT(hi - lo, 0.02f);
+}
+
+// A sky of one horizon colour, a white box near the camera and a big one far away.
+struct FogScene {
+    RenderWorld w{RenderBackendKind::Offscreen, 160, 90};
+    Camera* camera = nullptr;
+    RenderSettings* settings = nullptr;
+    const Color horizon{0.3f, 0.8f, 0.45f, 1};
+
+    FogScene() {
+        if (!w.system) return;
+        auto sky = std::make_shared<Material>("Sky");
+        sky->SetColor("_TopColor", {0.1f, 0.2f, 0.9f, 1});
+        sky->SetColor("_HorizonColor", horizon);
+        sky->SetColor("_GroundColor", {0.3f, 0.3f, 0.3f, 1});
+        sky->SetFloat("_SunSize", 0.0f);
+        settings = w.engine.CreateObject("Settings")->AddComponent<RenderSettings>();
+        settings->skyMaterial = sky;
+        camera = w.AddCamera({0, 0, 0});
+        camera->farClipPlane = 3000.0f;
+        w.AddSun({0.2f, -0.5f, 1.0f});
+        w.AddMesh("box", LitColour(Color::White()), {-2.0f, 0, 12.0f}, {2, 2, 2});
+        w.AddMesh("box", LitColour(Color::White()), {300.0f, 0, 1500.0f}, {300, 300, 10});
+    }
+    Color Near(const Image& f) const { return At(f, {-2.0f, 0, 11.0f}); }
+    Color Far(const Image& f) const { return At(f, {300.0f, 0, 1495.0f}); }
+    Color At(const Image& f, glm::vec3 p) const {
+        glm::vec3 s = camera->WorldToScreenPoint(p);
+        return f.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+};
+
+TEST(DistanceFog, FarSurfacesFadeIntoTheSkysHorizon) {
+    FogScene scene;
+    SL_REQUIRE_OFFSCREEN(scene.w);
+    Image frame = scene.w.Frame();
+    MaybeSave(frame, "fog");
+    EXPECT_TRUE(ColorNear(scene.Far(frame), scene.horizon, 0.03f)) << "1.5 km away: all fog";
+    EXPECT_GT(Brightness(scene.Near(frame)), 0.75f) << "12 m away: the white box itself";
+    EXPECT_FALSE(ColorNear(scene.Near(frame), scene.horizon, 0.2f));
+
+    // Another sky, another fog colour.
+    const Color dusk{0.9f, 0.5f, 0.3f, 1};
+    scene.settings->skyMaterial->SetColor("_HorizonColor", dusk);
+    frame = scene.w.Frame();
+    EXPECT_TRUE(ColorNear(scene.Far(frame), dusk, 0.03f));
+
+    scene.settings->fog = false;
+    frame = scene.w.Frame();
+    EXPECT_GT(Brightness(scene.Far(frame)), 0.75f) << "without fog the far box is white";
+}
+
+}  // namespace
+}  // namespace sl::test
