@@ -187,6 +187,11 @@ void GameManager::OnEnable() {
     ShowCoins(sl::Store::Current().GetInt("Coins"));
     currentState = GameState::Playing;
     SetSprite(soundButton, GameAssets::isSoundOff ? soundOff : soundOn);
+    // The kit keeps its control mode across loads: the tick shows the mode in use, not the scene's
+    // first look.
+    const bool wheel = gamekit::SteeringWheelInUse();
+    SetImageEnabled(steeringControl, wheel);
+    SetImageEnabled(buttonControl, !wheel);
     currentLevel = ClampedLevel(GetCurrentLevel());
     levelsCompleted = GetLevelsCompleted();
     selectedPlayer = ClampedCar(GetSelectedPlayer());

@@ -22,6 +22,7 @@ bool VehicleControllerEnabled(const sl::Object& car) {
 
 void UseTouchButtons() { sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons); }
 void UseSteeringWheel() { sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::SteeringWheel); }
+bool SteeringWheelInUse() { return sl::vehicle::CarControls::mode() == sl::vehicle::ControlMode::SteeringWheel; }
 void PullBackChaseCamera(float extraDistance, float extraHeight) {
     auto* camera = sl::Engine::Current().FindComponent<sl::vehicle::ChaseCamera>(true);
     if (!camera) return;

@@ -15,6 +15,7 @@ bool VehicleControllerEnabled(const sl::Object& car);
 // The kit's global on-screen control mode.
 void UseTouchButtons();
 void UseSteeringWheel();
+bool SteeringWheelInUse();
 // Activates the chase camera's object and moves it by these amounts back and up.
 void PullBackChaseCamera(float extraDistance, float extraHeight);
 // Points the chase camera at the car and puts it behind it at once.

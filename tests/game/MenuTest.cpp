@@ -142,6 +142,26 @@ int RunUntilReloaded(GamePlayWorld& w, GameManager* old) {
     return -1;
 }
 
+// The kit keeps the control mode across loads; after a reload the tick marks the mode in use.
+TEST(ControlScheme, TheTickShowsTheModeInUseAfterAReload) {
+    GamePlayWorld w;
+    auto chosen = [&](const char* option) {
+        return w.Get(std::string("Canvas/SettingPanel/") + option + "/Chosen").GetComponent<sl::ui::Image>()->enabled();
+    };
+    for (const char* option : {"SteeringControl", "ButtonControl", "SteeringControl"}) {
+        w.Press("Canvas/HUD/PauseButton");
+        w.Press(std::string("Canvas/SettingPanel/") + option);
+        GameManager* old = &w.gm();
+        w.Press("Canvas/PausePanel/Replay");
+        ASSERT_GT(RunUntilReloaded(w, old), 0);
+        const bool wheel = std::string(option) == "SteeringControl";
+        EXPECT_EQ(sl::vehicle::CarControls::mode() == sl::vehicle::ControlMode::SteeringWheel, wheel);
+        EXPECT_EQ(chosen("SteeringControl"), wheel) << "after choosing " << option;
+        EXPECT_EQ(chosen("ButtonControl"), !wheel) << "after choosing " << option;
+    }
+    sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons);
+}
+
 struct ReplayCase {
     const char* what;
     int level;
@@ -238,6 +258,24 @@ TEST(Promotion, RotatesEveryThreeAndAHalfSecondsAndOpensTheShownLink) {
     w.Press("Canvas/HUD/PauseButton");
     w.Simulate(10.0);
     EXPECT_EQ(gm.urlIterator, 1);
+}
+
+// The game-complete panel's picture belongs to the link its tap opens, at every step of the
+// rotation (it used to keep the scene's first picture).
+TEST(Promotion, TheGameCompletePanelShowsThePictureOfTheLinkItOpens) {
+    GamePlayWorld w;
+    GameManager& gm = w.gm();
+    ASSERT_GE(gm.gamePromotion.size(), 2u);
+    w.Get("Canvas/GameCompletePanel").SetActive(true);
+    const std::string promo = "Canvas/GameCompletePanel/Promotion";
+    for (int step = 0; step < 4; ++step) {
+        w.Frames(1);
+        const size_t shown = static_cast<size_t>(gm.urlIterator);
+        EXPECT_EQ(w.SpriteOf(promo), gm.gamePromotion[shown].get()) << "step " << step;
+        w.Press(promo);
+        EXPECT_EQ(sl::Platform::requestedUrls().back(), gm.gamesURL[shown]) << "step " << step;
+        w.Simulate(3.5);
+    }
 }
 
 TEST(Promotion, EmptyListsDoNothing) {
