@@ -2,9 +2,12 @@
 // bar, and the how-to-play panel of its UIManager.
 #include "FrontendWorld.h"
 
+#include <algorithm>
+
 #include <ads/AdmobAdsController.h>
 #include <ads/VideoNetAdsController.h>
 #include <engine/app/Settings.h>
+#include <engine/ui/RawImage.h>
 #include <frontend/FrontendLinks.h>
 #include <frontend/MainMenuManager.h>
 
@@ -25,6 +28,30 @@ TEST(MainMenu, AsksForTheTopBannerWhenCreatedFromConfiguredControllers) {
     EXPECT_EQ(AdmobAdsController::Instance()->bannerAndroidID, ids.display.bannerUnitId);
     EXPECT_EQ(VideoNetAdsController::Instance()->gameId, ids.video.gameId);
     EXPECT_EQ(w.engine.FindComponents<AdmobAdsController>(true).size(), 1u);
+}
+
+// The main menu carries the first network's native ad: its SDK is started with the game's app id,
+// the panel is hidden until an ad has been filled in, then shows the ad's parts.
+TEST(MainMenu, TheNativeAdPanelIsFilledFromTheFirstNetwork) {
+    FrontendWorld w("MainMenu");
+    const auto& ids = sl::adsdk::AdSettings::FromContent();
+    EXPECT_TRUE(w.networks.display().started());
+    EXPECT_EQ(w.networks.display().startedAppId(), ids.display.appId);
+    EXPECT_FALSE(w.Active("Canvas/NativeAdPanel")) << "hidden until an ad arrives";
+    w.Frames(10);
+    ASSERT_TRUE(w.Active("Canvas/NativeAdPanel"));
+    EXPECT_EQ(w.TextOf("Canvas/NativeAdPanel/Headline"), ids.houseAd.headline);
+    EXPECT_EQ(w.TextOf("Canvas/NativeAdPanel/Advertiser"), ids.houseAd.title);
+    EXPECT_FALSE(w.TextOf("Canvas/NativeAdPanel/CallToAction/Label").empty());
+    auto* icon = w.Get("Canvas/NativeAdPanel/Icon").GetComponent<sl::ui::RawImage>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->texture, nullptr);
+    // The panel covers none of the menu's buttons.
+    const std::vector<sl::Object*> pressable = w.ui.PressableControls();
+    for (const char* button : {"Canvas/PlayButton", "Canvas/RateUsButton", "Canvas/MoreGamesButton",
+                               "Canvas/HowToPlayButton"}) {
+        EXPECT_NE(std::find(pressable.begin(), pressable.end(), &w.Get(button)), pressable.end()) << button;
+    }
 }
 
 TEST(MainMenu, RestoresNormalSpeedOnItsFirstFrame) {

@@ -120,11 +120,14 @@ def panel(s, name, title, size=(900, 620)):
     return path
 
 
-def promotion(s, parent, name="Promotion"):
-    return s.node(name, parent, components={
+def promotion(s, parent, name="Promotion", mirror_of=None, comment=None):
+    components = {
         "UiRect": rect([0.5, 0.5], [0, 20], [384, 240]),
         "Image": {"sprite": SPRITES + "promo_ramp.png", "preserveAspect": True},
-        "Button": {"onClick": [call("ClickToOpenURL")]}})
+        "Button": {"onClick": [call("ClickToOpenURL")]}}
+    if mirror_of:
+        components["SpriteMirror"] = {"source": mirror_of}
+    return s.node(name, parent, comment=comment, components=components)
 
 
 def ramp_show(s, level, x, z):
@@ -414,7 +417,9 @@ def write_scene():
     button(s, "MainMenu", p, [0.5, 0.5], [120, -210], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
 
     p = panel(s, "GameCompletePanel", "All levels done!")
-    promotion(s, p)
+    promotion(s, p, mirror_of="Canvas/LevelCompletePanel/Promotion",
+              comment="The controller rotates the other two panels' pictures; this one shows the same entry, so the "
+                      "picture always belongs to the link a tap opens.")
     button(s, "Replay", p, [0.5, 0.5], [-120, -210], [150, 150], "replay",
            [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
     button(s, "MainMenu", p, [0.5, 0.5], [120, -210], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
