@@ -98,8 +98,14 @@ void toggleControl::nextPrevAction(int i) {
     fx->maxParticlesMultiplier = At(maxPartilceMultiplier, i, 1.0f);
     FOMConvert(i);
 
-    if (auto substitute = At(materialSubstitute, i, std::shared_ptr<sl::Material>())) {
-        for (size_t k = 0; k < 2 && k < fx->materialSubstitute.size(); ++k) fx->materialSubstitute[k] = substitute;
+    if (!ownSubstitutesTaken_) {
+        ownSubstitutesTaken_ = true;
+        for (size_t k = 0; k < 2 && k < fx->materialSubstitute.size(); ++k) ownSubstitutes_.push_back(fx->materialSubstitute[k]);
+    }
+    // A preset without a substitute puts the effect's own back, so no earlier preset's stays.
+    auto substitute = At(materialSubstitute, i, std::shared_ptr<sl::Material>());
+    for (size_t k = 0; k < 2 && k < fx->materialSubstitute.size(); ++k) {
+        fx->materialSubstitute[k] = substitute ? substitute : (k < ownSubstitutes_.size() ? ownSubstitutes_[k] : nullptr);
     }
     fx->executionInterval = At(executionInterval, i, fx->executionInterval);
     fx->fadingDelay = At(fadingDelay, i, fx->fadingDelay);

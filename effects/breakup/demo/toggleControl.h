@@ -91,4 +91,8 @@ private:
     sl::Object* EffectObject() const;
 
     sl::RoutineId glide_ = 0;
+    // The effect's own first two substitutes as the scene set them: what a preset without a
+    // substitute of its own puts back, so that a cutoff preset's dissolve material does not stay.
+    std::vector<std::shared_ptr<sl::Material>> ownSubstitutes_;
+    bool ownSubstitutesTaken_ = false;
 };

@@ -114,6 +114,25 @@ TEST(ToggleControl, StepsThroughThePresetsAndWrapsAround) {
     }
 }
 
+// Stepping through every preset in order: a preset with a substitute material writes it to the
+// effect's first two entries; one without puts the effect's own back, so that a cutoff preset's
+// dissolve material never stays on for the tint and transparency presets after it.
+TEST(ToggleControl, EveryPresetLeavesTheSubstitutesItAsksFor) {
+    DemoWorld d({Mode::outInstantly, Mode::outByCutoff, Mode::outByTransparencyTintColor, Mode::inByCutoff, Mode::inByTransparencyTintColor});
+    auto dissolve = BreakupWorld::Unlit({0, 1, 0, 1});
+    d.tc->materialSubstitute = {nullptr, dissolve, nullptr, dissolve, nullptr};
+    for (int step = 0; step < 7; ++step) {
+        d.tc->next();
+        const int i = d.tc->count;
+        const bool substituted = i == 1 || i == 3;
+        // The effect had none of its own (the scene's two empty entries).
+        for (size_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(d.fx->materialSubstitute[k], substituted ? dissolve : nullptr) << "preset " << i << " entry " << k;
+        }
+    }
+    ASSERT_EQ(d.fx->materialSubstitute.size(), 2u);
+}
+
 TEST(ToggleControl, OutInPresetsLeaveTheTargetWhereItIsOthersMoveItHome) {
     DemoWorld d({Mode::outInstantly, Mode::outInInstantly, Mode::inInstantly});
     sl::Transform& t = d.cube->transform();
