@@ -8,6 +8,8 @@
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
+#include <engine/input/Input.h>
+#include <engine/input/Key.h>
 #include <engine/store/Store.h>
 #include <engine/ui/Text.h>
 #include <game/CourseBuilder.h>
@@ -28,6 +30,10 @@ SL_REGISTER_COMPONENT(RaceClock, "RaceClock") {
     type.Field("newBestBadge", &RaceClock::newBestBadge);
     type.Field("splitShowSeconds", &RaceClock::splitShowSeconds);
     type.Field("limitWarnSeconds", &RaceClock::limitWarnSeconds);
+    type.Field("restartKey", &RaceClock::restartKey);
+    type.Field("pauseKey", &RaceClock::pauseKey);
+    type.Handler("Restart", &RaceClock::Restart);
+    type.Handler("TogglePause", &RaceClock::TogglePause);
 }
 
 namespace {
@@ -182,6 +188,7 @@ void RaceClock::ShowSplit(int k) {
 }
 
 void RaceClock::OnFrame() {
+    ReadKeys();
     ShowHud();
     if (splitLeft_ > 0.0f) {
         splitLeft_ -= engine().time().unscaledDeltaTime();
@@ -243,6 +250,46 @@ void RaceClock::ShowResult() {
         text += "    Best " + bestText;
         SetText(failResultText, text);
     }
+}
+
+void RaceClock::ReadKeys() {
+    const sl::Input& in = sl::Input::Current();
+    const sl::Key restart = sl::KeyFromName(restartKey);
+    const sl::Key pause = sl::KeyFromName(pauseKey);
+    if (restart != sl::Key::None && in.GetKeyDown(restart)) {
+        Restart();
+        return;
+    }
+    if ((pause != sl::Key::None && in.GetKeyDown(pause)) || in.GetPadButtonDown(sl::PadButton::Start)) TogglePause();
+}
+
+void RaceClock::Restart() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || gm->destroyPending() || restarting_) return;
+    const bool ended = gm->currentState == GameState::LevelComplete || gm->currentState == GameState::GameComplete;
+    if (ended && !Up(gm->levelCompletePanel) && !Up(gm->gameCompletePanel)) return;
+    restarting_ = true;
+    // The level being played, whatever the completion did to the stored choice.
+    sl::Store& store = sl::Store::Current();
+    if (store.GetInt("CurrentLevelNum") != gm->currentLevel) store.SetInt("CurrentLevelNum", gm->currentLevel);
+    gm->StartCoroutine(gm->WaitForSceneLoad());
+}
+
+void RaceClock::TogglePause() {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || gm->destroyPending()) return;
+    if (gm->currentState == GameState::Pause && Up(gm->pausePanel) && !Up(gm->settingPanel) && !Up(gm->exitPanel)) {
+        gm->ResumeButton();
+        return;
+    }
+    // Only while driving with nothing else on screen.
+    const sl::Handle<sl::Object>* panels[] = {&gm->pausePanel, &gm->settingPanel, &gm->exitPanel, &gm->revivePanel,
+                                              &gm->levelCompletePanel, &gm->levelFailPanel, &gm->gameCompletePanel,
+                                              &gm->loadingPanel};
+    for (const auto* p : panels) {
+        if (Up(*p)) return;
+    }
+    if (gm->currentState == GameState::Playing) gm->PauseButton();
 }
 
 void RaceClock::RecordFinishedRun(sl::StoreBatch& batch, int level) {

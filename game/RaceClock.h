@@ -40,6 +40,10 @@ public:
     sl::Handle<sl::Object> failResultText;
     sl::Handle<sl::Object> newBestBadge;
     float splitShowSeconds = 2.5f;  // real seconds a split stays up
+    // Keys by name (engine/input/Key.h): restart the level at once, pause or resume. The gamepad's
+    // Start button pauses as well.
+    std::string restartKey = "r";
+    std::string pauseKey = "p";
     float limitWarnSeconds = 10.0f;  // the time turns red this long before the limit
 
     const RaceTimer& timer() const { return timer_; }
@@ -52,6 +56,12 @@ public:
     // Called by the completion routine inside its store batch, after its own writes: keeps the
     // run's time as the level's best when it is one. Does nothing without a live clock.
     static void RecordFinishedRun(sl::StoreBatch& batch, int level);
+
+    // The restart key's action: the same level again at once, with no ad and no loading panel.
+    // Ignored during the celebration, before the completion is saved (it would be lost).
+    void Restart();
+    // The pause key's action: pauses while driving, resumes from the pause menu.
+    void TogglePause();
 
     void OnCreate() override;
     void OnEnable() override;
@@ -66,6 +76,7 @@ private:
     void ShowSplit(int k);
     void ShowResult();
     void TimeUp();
+    void ReadKeys();
 
     RaceTimer timer_;
     const CourseDescription* course_ = nullptr;
@@ -79,6 +90,7 @@ private:
     bool timedOut_ = false;
     bool resultShown_ = false;
     bool finishShown_ = false;
+    bool restarting_ = false;
     RaceRecordResult record_;
     std::string shownTime_, shownSpeed_, shownCheckPoints_;
 };

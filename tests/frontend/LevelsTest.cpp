@@ -140,5 +140,56 @@ TEST(Levels, BackReturnsToTheShowroomAfterAFifthOfASecondWithoutAnAd) {
     EXPECT_EQ(w.Clicks(), 1);
 }
 
+// Under each button, the medal and best time kept for that level; nothing where there is none,
+// and a medal value the game never writes shows the time alone.
+TEST(Levels, EachButtonShowsItsMedalAndBest) {
+    FrontendWorld w("Levels", {{"LevelsCompleted", 3},
+                               {"Level0BestMs", 15260}, {"Level0Medal", 3},
+                               {"Level1BestMs", 19990}, {"Level1Medal", 1},
+                               {"Level2BestMs", 61000}, {"Level2Medal", 0},
+                               {"Level3BestMs", 20000}, {"Level3Medal", 9}});
+    w.Frames(2);
+    auto record = [&](int n) {
+        auto* t = w.Get(Button(n) + "/Record").GetComponent<sl::ui::Text>();
+        return t ? t->text : std::string("<no text>");
+    };
+    EXPECT_EQ(record(0), "Gold 0:15.26");
+    EXPECT_EQ(record(1), "Bronze 0:19.99");
+    EXPECT_EQ(record(2), "1:01.00");
+    EXPECT_EQ(record(3), "0:20.00");
+    EXPECT_EQ(record(4), "");
+}
+
+}  // namespace
+}  // namespace fetest
+
+namespace fetest {
+namespace {
+
+// Escape goes back as the back button does: once, to the showroom after a fifth of a second; not
+// while the loading screen is up.
+TEST(Levels, EscapeGoesBackLikeTheBackButton) {
+    FrontendWorld w("Levels");
+    w.Frames(2);
+    sl::Input::Current().KeyDown(sl::Key::Escape);
+    w.Frames(1);
+    sl::Input::Current().KeyUp(sl::Key::Escape);
+    EXPECT_EQ(w.Clicks(), 1);
+    w.Simulate(0.4);
+    EXPECT_EQ(w.scene(), "PlayerSelection");
+}
+
+TEST(Levels, EscapeDoesNothingWhileTheLevelLoads) {
+    FrontendWorld w("Levels");
+    w.Frames(2);
+    w.Get("Canvas/LoadingScreen").SetActive(true);
+    sl::Input::Current().KeyDown(sl::Key::Escape);
+    w.Frames(1);
+    sl::Input::Current().KeyUp(sl::Key::Escape);
+    w.Simulate(0.4);
+    EXPECT_EQ(w.Clicks(), 0);
+    EXPECT_EQ(w.scene(), "Levels");
+}
+
 }  // namespace
 }  // namespace fetest

@@ -363,3 +363,31 @@ INSTANTIATE_TEST_SUITE_P(Ways, PlayerSelectionLeave,
 
 }  // namespace
 }  // namespace fetest
+
+namespace fetest {
+namespace {
+
+// Escape in the showroom goes back to the main menu as the back button does (with its ad
+// request), but not while a purchase panel is up.
+TEST(Showroom, EscapeGoesBackUnlessAPanelIsUp) {
+    {
+        FrontendWorld w("PlayerSelection");
+        w.Frames(2);
+        w.Get("Canvas/NotEnoughCoinsPanel").SetActive(true);
+        sl::Input::Current().KeyDown(sl::Key::Escape);
+        w.Frames(1);
+        sl::Input::Current().KeyUp(sl::Key::Escape);
+        w.Simulate(0.8);
+        EXPECT_EQ(w.scene(), "PlayerSelection");
+    }
+    FrontendWorld w("PlayerSelection");
+    w.Frames(2);
+    sl::Input::Current().KeyDown(sl::Key::Escape);
+    w.Frames(1);
+    sl::Input::Current().KeyUp(sl::Key::Escape);
+    w.Simulate(0.8);
+    EXPECT_EQ(w.scene(), "MainMenu");
+}
+
+}  // namespace
+}  // namespace fetest

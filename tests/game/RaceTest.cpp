@@ -2,6 +2,7 @@
 // best time kept only when better, the medal thresholds and the end panel.
 #include "GamePlayWorld.h"
 
+#include <engine/input/Input.h>
 #include <game/RaceClock.h>
 #include <game/RaceRecord.h>
 #include <kit/vehicle/CarController.h>
@@ -219,6 +220,98 @@ TEST(RaceClockRun, CompletionStoresTheBestInItsBatchAndShowsTheRun) {
     const std::string shown = FormatRaceTime(runMs);
     EXPECT_EQ(TextAt(w, "Canvas/LevelCompletePanel/Result"),
               "Time " + shown + "    Best " + shown + "\nGold medal    +250 coins");
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+void Tap(GamePlayWorld& w, sl::Key key) {
+    sl::Input::Current().KeyDown(key);
+    w.Frames(1);
+    sl::Input::Current().KeyUp(key);
+    w.Frames(1);
+}
+
+// Taps the key, then runs frames until a new controller serves (by handle: it may sit where the
+// old one was). True when one did within `limit` frames.
+bool ReloadedAfterTap(GamePlayWorld& w, sl::Key key, int limit) {
+    const sl::HandleId was = w.gm().handleId();
+    sl::Input::Current().KeyDown(key);
+    for (int i = 0; i < limit; ++i) {
+        if (i == 1) sl::Input::Current().KeyUp(key);
+        w.Frames(1);
+        GameManager* now = GameManager::instance.get();
+        if (now && !(now->handleId() == was)) return true;
+    }
+    return false;
+}
+
+TEST(RaceKeys, RestartReloadsTheSameLevelAtOnceWithoutAnAdOrLoadingPanel) {
+    GamePlayWorld::Options o;
+    o.saved = {{"CurrentLevelNum", 2}, {"LevelsCompleted", 2}};
+    GamePlayWorld w(o);
+    Controller(w).input.throttle = 1.0f;
+    w.Simulate(1.0);
+    const int ads = w.Shown("interstitial");
+    ASSERT_TRUE(ReloadedAfterTap(w, sl::Key::R, 300));
+    w.Frames(2);
+    EXPECT_EQ(w.gm().currentLevel, 2);
+    EXPECT_EQ(w.Shown("interstitial"), ads);
+    EXPECT_EQ(Clock().timer().elapsedMs(), 0) << "a fresh clock";
+    EXPECT_FALSE(Clock().timer().started());
+}
+
+TEST(RaceKeys, RestartWaitsForTheCompletionToBeSavedThenReplaysTheSameLevel) {
+    GamePlayWorld w;
+    Controller(w).input.throttle = 1.0f;
+    w.Simulate(1.0);
+    w.Enter(w.Finish());
+    w.Frames(2);
+    // During the celebration the completion is not saved yet: the key is ignored.
+    EXPECT_FALSE(ReloadedAfterTap(w, sl::Key::R, 60));
+    w.Simulate(6.0);
+    ASSERT_TRUE(w.Active("Canvas/LevelCompletePanel"));
+    ASSERT_EQ(w.Saved("CurrentLevelNum"), 1);
+    ASSERT_TRUE(ReloadedAfterTap(w, sl::Key::R, 300));
+    EXPECT_EQ(w.Saved("CurrentLevelNum"), 0);
+    EXPECT_EQ(w.gm().currentLevel, 0);
+    EXPECT_EQ(w.Saved("Level0Complete"), 1) << "the completion kept";
+}
+
+TEST(RaceKeys, PauseKeyAndGamepadStartPauseAndResume) {
+    GamePlayWorld w;
+    Tap(w, sl::Key::P);
+    EXPECT_EQ(w.gm().currentState, GameState::Pause);
+    EXPECT_TRUE(w.Active("Canvas/PausePanel"));
+    EXPECT_EQ(w.engine.time().timeScale(), 0.0f);
+    Tap(w, sl::Key::P);
+    EXPECT_EQ(w.gm().currentState, GameState::Playing);
+    EXPECT_FALSE(w.Active("Canvas/PausePanel"));
+    EXPECT_EQ(w.engine.time().timeScale(), 1.0f);
+
+    sl::Input::Current().GamepadConnected(true);
+    sl::Input::Current().GamepadButton(sl::PadButton::Start, true);
+    w.Frames(1);
+    sl::Input::Current().GamepadButton(sl::PadButton::Start, false);
+    w.Frames(1);
+    EXPECT_EQ(w.gm().currentState, GameState::Pause);
+
+    // From the settings panel the key does nothing: the panel's own buttons lead on.
+    w.Press("Canvas/PausePanel/Settings");
+    Tap(w, sl::Key::P);
+    EXPECT_TRUE(w.Active("Canvas/SettingPanel"));
+    EXPECT_EQ(w.engine.time().timeScale(), 0.0f);
+}
+
+TEST(RaceKeys, PauseKeyDoesNothingOverTheEndPanels) {
+    GamePlayWorld w;
+    w.gm().LevelFailed();
+    Tap(w, sl::Key::P);
+    EXPECT_EQ(w.gm().currentState, GameState::Failed);
+    EXPECT_FALSE(w.Active("Canvas/PausePanel"));
 }
 
 }  // namespace

@@ -275,6 +275,9 @@ def levels():
         "loadingScreen": "Canvas/LoadingScreen",
         "levelsParent": "Canvas/LevelButtons",
         "levelParentCount": LEVELS}})
+    s.node("LevelRecords", components={"LevelRecords": {"levelsParent": "Canvas/LevelButtons"},
+                                       "BackKey": {"button": "Canvas/BackButton",
+                                                   "blockers": ["Canvas/LoadingScreen"]}})
     canvas(s)
     backdrop(s)
     text(s, "Title", "Canvas", "Select a level", [0.5, 1], [0, -110], [1200, 120], 88.0, GOLDEN)
@@ -296,6 +299,8 @@ def levels():
         s.node("Lock", b, active=n != 0, components={
             "UiRect": FULL, "Image": {"sprite": FE + "lock.png", "raycastTarget": False}})
         text(s, "Number", b, str(n + 1), [0.5, 0.5], [0, 34], [tile, 110], 84.0)
+        # The medal and best time kept for the level (LevelRecords fills it in), under the tile.
+        text(s, "Record", b, "", [0.5, 0], [0, -24], [300, 44], 32.0)
     loading_panel(s, "LoadingScreen")
     s.write("scenes", "Levels.toml")
 
@@ -383,7 +388,10 @@ def player_selection():
         "handleBar": "Canvas/Stats/Handling/Bar",
         "AccelBar": "Canvas/Stats/Acceleration/Bar",
         "coins": "Canvas/CoinsBar/CoinsValue",
-        "boughtButton": "Canvas/BuyButton"}})
+        "boughtButton": "Canvas/BuyButton"},
+        # Escape goes back as the back button does, unless a panel is up.
+        "BackKey": {"button": "Canvas/BackButton",
+                    "blockers": ["Canvas/SuccessPanel", "Canvas/NotEnoughCoinsPanel"]}})
 
     canvas(s)
     m = "PlayerSelectionManager"
