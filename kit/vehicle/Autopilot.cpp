@@ -76,9 +76,28 @@ glm::vec3 Autopilot::PursuedPoint(const glm::vec3& from, float distance) const {
     return len > 1e-3f ? last + dir / len * left : last;
 }
 
+// The speed a sharp corner at waypoint `i` can be taken at: on the circle that touches both legs
+// and passes within cornerCut of the waypoint, at cornerAccel. A course sampled finely along its
+// bends has no sharp corners and is not slowed.
+float Autopilot::CornerSpeed(size_t i) const {
+    if (i == 0 || i + 1 >= course_.size() || cornerAccel <= 0.0f) return 1e9f;
+    glm::vec3 in = Flat(course_[i].position - course_[i - 1].position);
+    glm::vec3 out = Flat(course_[i + 1].position - course_[i].position);
+    float a = glm::length(in), b = glm::length(out);
+    if (a < 1e-3f || b < 1e-3f) return 1e9f;
+    float turn = std::acos(std::clamp(glm::dot(in / a, out / b), -1.0f, 1.0f));
+    float half = std::cos(turn * 0.5f);
+    if (turn < 1e-3f || half < 1e-3f) return 1e9f;
+    float radius = cornerCut / (1.0f / half - 1.0f);
+    return std::sqrt(cornerAccel * radius);
+}
+
 // The speed to hold now: the next waypoint's, or less when a slower one ahead needs braking for.
 float Autopilot::WantedSpeed(const glm::vec3& from) const {
-    auto speedOf = [&](size_t i) { return course_[i].speed > 0.0f ? course_[i].speed : cruiseSpeed; };
+    auto speedOf = [&](size_t i) {
+        float v = course_[i].speed > 0.0f ? course_[i].speed : cruiseSpeed;
+        return std::min(v, CornerSpeed(i));
+    };
     float wanted = speedOf(static_cast<size_t>(next_));
     float distance = glm::length(Flat(course_[next_].position - from));
     for (size_t i = static_cast<size_t>(next_) + 1; i < course_.size() && distance < 200.0f; ++i) {
@@ -159,6 +178,8 @@ SL_REGISTER_COMPONENT(Autopilot, "Autopilot") {
     type.Field("brakeGain", &Autopilot::brakeGain);
     type.Field("brakeMargin", &Autopilot::brakeMargin);
     type.Field("deceleration", &Autopilot::deceleration);
+    type.Field("cornerCut", &Autopilot::cornerCut);
+    type.Field("cornerAccel", &Autopilot::cornerAccel);
     type.Field("loop", &Autopilot::loop);
     type.Handler("Restart", &Autopilot::Restart);
 }

@@ -38,6 +38,10 @@ public:
     float brakeGain = 0.25f;       // brake per m/s above the target (beyond brakeMargin)
     float brakeMargin = 1.5f;      // m/s
     float deceleration = 5.0f;     // m/s² the car can brake at: slows early for a slow waypoint
+    // Sharp corners between legs are taken on a curve passing this close to the waypoint, at
+    // this sideways acceleration: the car slows for them (0 = no slowing).
+    float cornerCut = 2.0f;        // m
+    float cornerAccel = 8.0f;      // m/s²
     bool loop = false;
 
     // A course from code; replaces the content's waypoints.
@@ -58,6 +62,7 @@ private:
     void LoadFromContent();
     glm::vec3 PursuedPoint(const glm::vec3& from, float distance) const;
     float WantedSpeed(const glm::vec3& from) const;
+    float CornerSpeed(size_t i) const;
 
     std::vector<Waypoint> course_;
     bool fromCode_ = false;

@@ -55,8 +55,14 @@ float CarController::speed() const { return vehicle_ ? vehicle_->forwardSpeed() 
 int CarController::groundedWheels() const { return vehicle_ ? vehicle_->groundedWheelCount() : 0; }
 
 float CarController::steerLimit() const {
-    float share = std::clamp(std::abs(speed()) / std::max(settings.topSpeed, 1.0f), 0.0f, 1.0f);
-    return settings.maxSteer + (settings.highSpeedSteer - settings.maxSteer) * share;
+    const CarSettings& s = settings;
+    float v = std::abs(speed());
+    float share = std::clamp(v / std::max(s.topSpeed, 1.0f), 0.0f, 1.0f);
+    float limit = s.maxSteer + (s.highSpeedSteer - s.maxSteer) * share;
+    // Less lock the faster the car goes: no more than the angle whose turn asks the tyres for
+    // steerLateralAccel (a wheel base L turning at angle a runs a circle of L / tan a).
+    if (s.steerLateralAccel > 0.0f && v > 1.0f) limit = std::min(limit, std::atan(wheelBase_ * s.steerLateralAccel / (v * v)));
+    return std::max(limit, 0.0f);
 }
 
 void CarController::OnCreate() { Setup(); }
@@ -80,6 +86,7 @@ void CarController::OnDisable() {
     Coast();
     driveLeft_ = 0.0f;
     applied_ = {};
+    keySteer_ = 0.0f;
 }
 
 void CarController::OnDestroy() { vehicle_.reset(); }
@@ -125,6 +132,14 @@ void CarController::BuildWheels() {
     float meanZ = 0.0f;
     for (const glm::vec3& c : centres) meanZ += c.z / static_cast<float>(centres.size());
     for (size_t i = 0; i < centres.size(); ++i) front.push_back(centres.size() == 4 ? i < 2 : centres[i].z > meanZ);
+    // Front axle to rear axle, from where the wheels are.
+    float frontZ = 0.0f, rearZ = 0.0f;
+    int fronts = 0, rears = 0;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        if (front[i]) frontZ += centres[i].z, ++fronts;
+        else rearZ += centres[i].z, ++rears;
+    }
+    wheelBase_ = fronts && rears ? std::max(frontZ / fronts - rearZ / rears, 0.5f) : std::max(s.wheelBase, 0.5f);
 
     std::vector<WheelSettings> built;
     for (size_t i = 0; i < centres.size(); ++i) {
@@ -156,18 +171,25 @@ CarInput CarController::GatherInput() const {
     CarInput in = input;
     if (playerInput) {
         const Input& keys = Input::Current();
-        in.steer += keys.GetAxis("Horizontal");
+        // The steering keys are on/off controls, eased by the car itself (the keys' own easing would
+        // stretch a tap); the stick is analog.
+        float keySteer = (keys.GetKey(Key::Right) || keys.GetKey(Key::D) || keys.GetPadButton(PadButton::DPadRight) ? 1.0f : 0.0f) -
+                         (keys.GetKey(Key::Left) || keys.GetKey(Key::A) || keys.GetPadButton(PadButton::DPadLeft) ? 1.0f : 0.0f);
+        in.keySteer += keySteer;
+        if (keySteer == 0.0f) in.steer += keys.GetAxisRaw("Horizontal");
         in.throttle += keys.GetAxis("Vertical");
         in.throttle += keys.GetPadAxis(PadAxis::RightTrigger) - keys.GetPadAxis(PadAxis::LeftTrigger);
         in.handbrake = in.handbrake || keys.GetKey(Key::Space) || keys.GetPadButton(PadButton::RightShoulder);
         const CarInput screen = CarControls::onScreen();
         in.throttle += screen.throttle;
         in.steer += screen.steer;
+        in.keySteer += screen.keySteer;
         in.brake = std::max(in.brake, screen.brake);
         in.handbrake = in.handbrake || screen.handbrake;
     }
     in.throttle = Clamp1(in.throttle);
     in.steer = Clamp1(in.steer);
+    in.keySteer = Clamp1(in.keySteer);
     in.brake = std::clamp(in.brake, 0.0f, 1.0f);
     return in;
 }
@@ -183,6 +205,9 @@ void CarController::OnPhysicsStep() {
         }
     }
     applied_ = GatherInput();
+    // On/off steering eases in and out; what the wheels are asked for is both kinds together.
+    keySteer_ = EaseKeySteer(keySteer_, applied_.keySteer, dt);
+    applied_.steer = Clamp1(applied_.steer + keySteer_);
     Drive(applied_, dt);
     Stabilise(applied_, dt);
     RecoverFromFlip(dt);
@@ -194,9 +219,8 @@ void CarController::Drive(const CarInput& in, float dt) {
     int n = v.wheelCount();
     if (n == 0) return;
 
-    float target = in.steer * steerLimit();
-    float step = std::max(s.steerSpeed, 0.0f) * dt;
-    steerAngle_ += std::clamp(target - steerAngle_, -step, step);
+    float turn = std::max(s.steerSpeed, 0.0f) * dt;
+    steerAngle_ += std::clamp(in.steer * steerLimit() - steerAngle_, -turn, turn);
 
     float speed = v.forwardSpeed();
     float engine = 0.0f, brake = 0.0f;
@@ -231,6 +255,17 @@ void CarController::Drive(const CarInput& in, float dt) {
         v.SetBrake(i, wheelBrake);
         v.SetSteering(i, isFront ? steerAngle_ : 0.0f);
     }
+}
+
+// An on/off control (a key, a touch button) moves the steering from the centre to full in
+// steerTime and back to the centre in steerReturnTime: a tapped key nudges the car, a held one
+// turns it, and letting go straightens the wheels. Shares of the lock of the moment, -1..1.
+float CarController::EaseKeySteer(float eased, float target, float dt) const {
+    const CarSettings& s = settings;
+    bool outwards = target * eased >= 0.0f && std::abs(target) > std::abs(eased);
+    float time = outwards ? s.steerTime : s.steerReturnTime;
+    float step = time > 0.0f ? dt / time : 2.0f;
+    return eased + std::clamp(target - eased, -step, step);
 }
 
 void CarController::Stabilise(const CarInput& in, float dt) {

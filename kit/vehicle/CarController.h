@@ -79,6 +79,7 @@ private:
     void BuildWheels();
     CarInput GatherInput() const;
     void Drive(const CarInput& in, float dt);
+    float EaseKeySteer(float eased, float target, float dt) const;
     void Stabilise(const CarInput& in, float dt);
     void RecoverFromFlip(float dt);
     void Coast();
@@ -91,6 +92,8 @@ private:
     std::vector<glm::vec3> connections_;  // per wheel, car local
     CarInput applied_;
     float steerAngle_ = 0.0f;
+    float keySteer_ = 0.0f;  // the on/off steering controls, eased
+    float wheelBase_ = 2.6f;  // m, front axle to rear axle as built
     float airTime_ = 0.0f;
     float flippedTime_ = 0.0f;
     int flipRecoveries_ = 0;

@@ -21,14 +21,15 @@ CarInput CarControls::onScreen() {
         switch (b->action) {
             case DriveAction::Throttle: in.throttle += 1.0f; break;
             case DriveAction::Brake: in.throttle -= 1.0f; break;  // brakes, then reverses once stopped
-            case DriveAction::Left: in.steer -= 1.0f; break;
-            case DriveAction::Right: in.steer += 1.0f; break;
+            case DriveAction::Left: in.keySteer -= 1.0f; break;
+            case DriveAction::Right: in.keySteer += 1.0f; break;
             case DriveAction::Handbrake: in.handbrake = true; break;
         }
     }
     for (const SteeringWheel* w : SteeringWheel::OnScreen()) in.steer += w->steer();
     in.throttle = std::clamp(in.throttle, -1.0f, 1.0f);
     in.steer = std::clamp(in.steer, -1.0f, 1.0f);
+    in.keySteer = std::clamp(in.keySteer, -1.0f, 1.0f);
     return in;
 }
 

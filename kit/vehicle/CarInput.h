@@ -5,9 +5,12 @@ namespace sl::vehicle {
 
 struct CarInput {
     float throttle = 0.0f;  // -1 (reverse) .. 1 (full ahead)
-    float steer = 0.0f;     // -1 (full left) .. 1 (full right)
+    float steer = 0.0f;     // -1 (full left) .. 1 (full right), analog (stick, touch wheel, autopilot)
     float brake = 0.0f;     // 0 .. 1
     bool handbrake = false;
+    // Steering from on/off controls (keys, touch buttons), -1 .. 1: the car eases it in and out.
+    // Last, so that {throttle, steer, brake} still reads as it did.
+    float keySteer = 0.0f;
 };
 
 // The two on-screen driving schemes; the choice holds for the whole run.

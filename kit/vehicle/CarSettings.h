@@ -38,10 +38,16 @@ struct CarSettings {
     float topSpeed = 42.0f;         // m/s forward; the engine fades out towards it
     float reverseTopSpeed = 9.0f;   // m/s
 
-    // Steering
-    float maxSteer = 0.55f;        // rad at standstill
-    float highSpeedSteer = 0.18f;  // rad at top speed
-    float steerSpeed = 2.5f;       // rad/s the front wheels turn
+    // Steering: the lock shrinks with speed (from maxSteer at rest towards highSpeedSteer at top
+    // speed, and never more than asks steerLateralAccel of the tyres). On/off controls (keys,
+    // touch buttons) ease in over steerTime and back to the centre over steerReturnTime when let
+    // go; analog ones (stick, touch wheel) are followed as they are. The wheels turn at steerSpeed.
+    float maxSteer = 0.55f;          // rad at standstill
+    float highSpeedSteer = 0.18f;    // rad at top speed
+    float steerLateralAccel = 10.5f; // m/s² a full lock asks for at speed (0 = no such limit)
+    float steerTime = 0.5f;          // s for an on/off control from the centre to full lock
+    float steerReturnTime = 0.2f;    // s for it from full lock back to the centre
+    float steerSpeed = 2.5f;         // rad/s the front wheels turn at most
 
     // Grip and stability
     float frictionSlip = 2.2f;    // grip: tyre force limit as a multiple of the wheel's load

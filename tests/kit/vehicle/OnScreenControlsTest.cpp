@@ -94,7 +94,7 @@ TEST_F(OnScreenControlsTest, HeldButtonsDriveTheCarAndLettingGoStops) {
     world.Simulate(0.1);
     vehicle::CarInput in = CarControls::onScreen();
     EXPECT_EQ(in.throttle, 1.0f);
-    EXPECT_EQ(in.steer, 1.0f);
+    EXPECT_EQ(in.keySteer, 1.0f) << "a button steers on and off, eased by the car";
     world.Simulate(1.5);
     EXPECT_GT(car.position().z, 2.0f);
     EXPECT_GT(car.position().x, 0.2f) << "turned right";
