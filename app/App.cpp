@@ -1,10 +1,14 @@
 #include <app/App.h>
 #include <app/Autoplay.h>
+#ifdef __EMSCRIPTEN__
+#include <app/web/BrowserRun.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <thread>
+#include <memory>
+#include <optional>
 
 #include <ads/AdsClickSound.h>
 #include <engine/app/Platform.h>
@@ -62,138 +66,215 @@ std::filesystem::path FindContentDir(const char* argv0) {
     return STUNTLINE_SOURCE_CONTENT_DIR;
 }
 
-int RunApp(const AppOptions& options) {
-    Assets::Shared().SetRoot(options.contentDir);
-    if (options.checkContent) return RunContentCheck(options.contentDir, std::cout);
+namespace {
 
+// One run of the game: the store, the engine and its systems, from set-up to the report at the
+// end. It lives on the heap so that the browser, which calls back once per animation frame long
+// after RunApp has returned, can drive the same frames the desktop loop drives.
+class AppRun {
+public:
+    explicit AppRun(const AppOptions& options) : options_(options) {}
+    AppRun(const AppRun&) = delete;
+    AppRun& operator=(const AppRun&) = delete;
+    ~AppRun() {
+        if (engine_) {
+            engine_->RemoveSystem(&checkpoints_);
+            // The objects go before the systems their components use.
+            engine_->DestroyAllObjects();
+        }
+        autoplay_.reset();
+        driver_.reset();
+        adNetworks_.reset();
+        physics_.reset();
+        audio_.reset();
+        render_.reset();
+        ui_.reset();
+        input_.reset();
+        engine_.reset();
+        Store::SetCurrent(nullptr);
+    }
+
+    // Opens everything; a non-zero result is the exit code of a run that cannot start.
+    int Start();
+    // One frame; false once the run is over (the game quit, the script ended, a frame limit).
+    bool Frame();
+    // The exit code, after the last frame: script expectations and the autopilot's report.
+    int Finish();
+
+private:
+    const AppOptions options_;  // a copy: in the browser the run outlives RunApp's caller
+    std::optional<AutoplaySaveFile> autoplaySave_;
+    std::unique_ptr<Store> store_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<InputSystem> input_;
+    std::unique_ptr<ui::UiSystem> ui_;
+    std::unique_ptr<RenderSystem> render_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<PhysicsSystem> physics_;
+    std::unique_ptr<adsdk::SimulatedAdNetworks> adNetworks_;
+    StoreCheckpoints checkpoints_;
+    std::unique_ptr<ScriptDriver> driver_;
+    std::unique_ptr<Autoplay> autoplay_;
+    int exitCode_ = 0;
+    bool fixedClock_ = true;
+    std::chrono::steady_clock::time_point last_;
+    int64_t frames_ = 0;
+};
+
+int AppRun::Start() {
+    const AppOptions& options = options_;
     // The campaign run plays on a fresh save of its own unless --save names one.
-    std::optional<AutoplaySaveFile> autoplaySave;
-    if (options.autoplay) autoplaySave.emplace(options.savePath);
-    std::unique_ptr<Store> store = autoplaySave ? autoplaySave->OpenStore() : OpenStore(options);
-    Store::SetCurrent(store.get());
+    if (options.autoplay) autoplaySave_.emplace(options.savePath);
+    store_ = autoplaySave_ ? autoplaySave_->OpenStore() : OpenStore(options);
+    Store::SetCurrent(store_.get());
+#ifdef __EMSCRIPTEN__
+    WatchStoreCommits(*store_);
+#endif
 
     if (options.offline) Platform::SetReachabilityOverride(InternetReachability::NotReachable);
     Platform::SetOpensLinks(options.backend == Backend::Window);
     const Settings& app = Settings::Named("app");
     Platform::SetApplicationIdentifier(app.GetString("applicationIdentifier", Platform::applicationIdentifier()));
 
-    int exitCode = 0;
-    {
-        EngineSettings settings;
-        settings.seed = options.seed;
-        Engine engine(settings);
-        engine.scenes().AddSource(MakeFileSceneSource(options.contentDir / "scenes"));
+    EngineSettings settings;
+    settings.seed = options.seed;
+    engine_ = std::make_unique<Engine>(settings);
+    Engine& engine = *engine_;
+    engine.scenes().AddSource(MakeFileSceneSource(options.contentDir / "scenes"));
 
-        // Input first: every other system sees this frame's input state.
-        InputSystem input(engine);
-        // The UI lays out and takes taps before the renderer draws its triangles.
-        ui::UiSystem uiSystem(engine);
-        RenderSystemDesc renderDesc;
-        renderDesc.backend = options.backend == Backend::Window      ? RenderBackendKind::Window
-                             : options.backend == Backend::Offscreen ? RenderBackendKind::Offscreen
-                                                                     : RenderBackendKind::Null;
-        renderDesc.width = static_cast<int>(app.GetInt("window.width", 1280));
-        renderDesc.height = static_cast<int>(app.GetInt("window.height", 720));
-        renderDesc.targetFrameRate = static_cast<int>(app.GetInt("window.targetFrameRate", 60));
-        Platform::SetTargetFrameRate(renderDesc.targetFrameRate);
-        std::string quality = app.GetString("render.quality", "high");
-        if (auto q = ParseRenderQuality(quality)) {
-            SetRenderQuality(*q);
-        } else {
-            LogWarning("APP: settings/app.toml: render.quality is \"" + quality + "\"; it is \"low\" or \"high\" (using high)");
-            SetRenderQuality(RenderQuality::High);
-        }
-        auto render = RenderSystem::Create(engine, renderDesc);
-        if (!render) {
-            std::fprintf(stderr, "stuntline: %s\n", render.error().c_str());
-            Store::SetCurrent(nullptr);
+    // Input first: every other system sees this frame's input state.
+    input_ = std::make_unique<InputSystem>(engine);
+    // The UI lays out and takes taps before the renderer draws its triangles.
+    ui_ = std::make_unique<ui::UiSystem>(engine);
+    RenderSystemDesc renderDesc;
+    renderDesc.backend = options.backend == Backend::Window      ? RenderBackendKind::Window
+                         : options.backend == Backend::Offscreen ? RenderBackendKind::Offscreen
+                                                                 : RenderBackendKind::Null;
+    renderDesc.width = static_cast<int>(app.GetInt("window.width", 1280));
+    renderDesc.height = static_cast<int>(app.GetInt("window.height", 720));
+    renderDesc.targetFrameRate = static_cast<int>(app.GetInt("window.targetFrameRate", 60));
+    Platform::SetTargetFrameRate(renderDesc.targetFrameRate);
+    std::string quality = app.GetString("render.quality", "high");
+    if (auto q = ParseRenderQuality(quality)) {
+        SetRenderQuality(*q);
+    } else {
+        LogWarning("APP: settings/app.toml: render.quality is \"" + quality + "\"; it is \"low\" or \"high\" (using high)");
+        SetRenderQuality(RenderQuality::High);
+    }
+    auto render = RenderSystem::Create(engine, renderDesc);
+    if (!render) {
+        std::fprintf(stderr, "stuntline: %s\n", render.error().c_str());
+        return 2;
+    }
+    render_ = std::move(render.value());
+    AudioSettings audioSettings;
+    // Headless runs keep a record of every play instead of using a device.
+    audioSettings.backend = options.backend == Backend::Window     ? AudioBackendKind::Device
+                            : options.backend == Backend::Headless ? AudioBackendKind::Recording
+                                                                   : AudioBackendKind::Silent;
+    audio_ = std::make_unique<AudioSystem>(engine, audioSettings);
+    physics_ = std::make_unique<PhysicsSystem>(engine);
+    // The two ad networks are simulated; in a window their ads are cards a player closes.
+    adsdk::SimulatedAdNetworksOptions adOptions;
+    // An unattended --autoplay run cannot close ad cards, so its ads end on their own.
+    adOptions.interactive = options.backend == Backend::Window && !options.autoplay;
+    adNetworks_ = std::make_unique<adsdk::SimulatedAdNetworks>(engine, adsdk::AdSettings::FromContent(), adOptions);
+    SetAdsClickSound([] { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); });
+    engine.AddSystem(&checkpoints_);
+
+    if (options.script) {
+        driver_ = std::make_unique<ScriptDriver>(engine);
+        if (Status s = driver_->LoadFile(*options.script); !s) {
+            std::fprintf(stderr, "%s\n", s.error().c_str());
             return 2;
         }
-        AudioSettings audioSettings;
-        // Headless runs keep a record of every play instead of using a device.
-        audioSettings.backend = options.backend == Backend::Window ? AudioBackendKind::Device
-                                : options.backend == Backend::Headless ? AudioBackendKind::Recording
-                                                                       : AudioBackendKind::Silent;
-        AudioSystem audio(engine, audioSettings);
-        PhysicsSystem physics(engine);
-        // The two ad networks are simulated; in a window their ads are cards a player closes.
-        adsdk::SimulatedAdNetworksOptions adOptions;
-        // An unattended --autoplay run cannot close ad cards, so its ads end on their own.
-        adOptions.interactive = options.backend == Backend::Window && !options.autoplay;
-        adsdk::SimulatedAdNetworks adNetworks(engine, adsdk::AdSettings::FromContent(), adOptions);
-        SetAdsClickSound([] { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); });
-        StoreCheckpoints checkpoints;
-        engine.AddSystem(&checkpoints);
-
-        std::unique_ptr<ScriptDriver> driver;
-        if (options.script) {
-            driver = std::make_unique<ScriptDriver>(engine);
-            if (Status s = driver->LoadFile(*options.script); !s) {
-                std::fprintf(stderr, "%s\n", s.error().c_str());
-                Store::SetCurrent(nullptr);
-                return 2;
-            }
-        }
-
-        std::unique_ptr<Autoplay> autoplay;
-        if (options.autoplay) autoplay = std::make_unique<Autoplay>(engine);
-
-        std::string first = options.scene.empty() ? app.GetString("firstScene", "Splash") : options.scene;
-        if (engine.scenes().HasScene(first)) {
-            if (Status s = engine.scenes().LoadNow(first); !s) {
-                LogError("APP: the first scene '" + first + "' cannot load: " + s.error());
-                exitCode = 3;
-            }
-        } else if (!options.scene.empty() || !options.script) {
-            LogError("APP: there is no scene named '" + first + "'");
-            exitCode = 3;
-        }
-
-        // Headless and offscreen runs advance a fixed 1/60 s of real time per frame, so a run is
-        // the same for the same seed; a window runs on the clock.
-        const bool fixedClock = options.backend != Backend::Window;
-        // An asynchronous load spreads its work by wall-clock time; a run on the fixed clock does
-        // it in one slice instead, so that the same seed gives the same frames on any machine.
-        if (fixedClock) engine.scenes().asyncBudgetSeconds = 1e9;
-        const double fixedFrame = 1.0 / 60.0;
-        auto last = std::chrono::steady_clock::now();
-        int64_t frames = 0;
-        while (exitCode == 0 && !engine.quitRequested()) {
-            double frameSeconds = fixedFrame;
-            if (!fixedClock) {
-                auto now = std::chrono::steady_clock::now();
-                frameSeconds = std::chrono::duration<double>(now - last).count();
-                last = now;
-            }
-            // Game code sets the frame rate through the platform service.
-            if (Platform::targetFrameRate() != render.value()->targetFrameRate()) {
-                render.value()->SetTargetFrameRate(Platform::targetFrameRate());
-            }
-            engine.RunFrame(frameSeconds);
-            ++frames;
-            if (options.screenshot && frames == options.screenshotFrame) {
-                if (Status s = render.value()->SaveScreenshot(options.screenshot->string()); !s) {
-                    LogError("APP: screenshot failed: " + s.error());
-                    exitCode = 4;
-                }
-                if (!driver) break;
-            }
-            if (options.maxFrames >= 0 && frames >= options.maxFrames) break;
-        }
-        if (driver && driver->failures() > 0) {
-            std::fprintf(stderr, "stuntline: %d expectation(s) failed\n", driver->failures());
-            exitCode = 1;
-        }
-        if (autoplay) {
-            int result = autoplay->Report(std::cout, std::cerr);
-            if (exitCode == 0) exitCode = result;
-        }
-        engine.RemoveSystem(&checkpoints);
-        // The objects go before the systems their components use.
-        engine.DestroyAllObjects();
     }
-    Store::SetCurrent(nullptr);
-    return exitCode;
+
+    if (options.autoplay) autoplay_ = std::make_unique<Autoplay>(engine);
+
+    std::string first = options.scene.empty() ? app.GetString("firstScene", "Splash") : options.scene;
+    if (engine.scenes().HasScene(first)) {
+        if (Status s = engine.scenes().LoadNow(first); !s) {
+            LogError("APP: the first scene '" + first + "' cannot load: " + s.error());
+            exitCode_ = 3;
+        }
+    } else if (!options.scene.empty() || !options.script) {
+        LogError("APP: there is no scene named '" + first + "'");
+        exitCode_ = 3;
+    }
+
+    // Headless and offscreen runs advance a fixed 1/60 s of real time per frame, so a run is
+    // the same for the same seed; a window runs on the clock.
+    fixedClock_ = options.backend != Backend::Window;
+    // An asynchronous load spreads its work by wall-clock time; a run on the fixed clock does
+    // it in one slice instead, so that the same seed gives the same frames on any machine.
+    if (fixedClock_) engine.scenes().asyncBudgetSeconds = 1e9;
+    last_ = std::chrono::steady_clock::now();
+    return 0;
+}
+
+bool AppRun::Frame() {
+    Engine& engine = *engine_;
+    if (exitCode_ != 0 || engine.quitRequested()) return false;
+    double frameSeconds = 1.0 / 60.0;
+    if (!fixedClock_) {
+        auto now = std::chrono::steady_clock::now();
+        frameSeconds = std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+    }
+    // Game code sets the frame rate through the platform service.
+    if (Platform::targetFrameRate() != render_->targetFrameRate()) {
+        render_->SetTargetFrameRate(Platform::targetFrameRate());
+    }
+    engine.RunFrame(frameSeconds);
+    ++frames_;
+    if (options_.screenshot && frames_ == options_.screenshotFrame) {
+        if (Status s = render_->SaveScreenshot(options_.screenshot->string()); !s) {
+            LogError("APP: screenshot failed: " + s.error());
+            exitCode_ = 4;
+        }
+        if (!driver_) return false;
+    }
+    if (options_.maxFrames >= 0 && frames_ >= options_.maxFrames) return false;
+    return exitCode_ == 0 && !engine.quitRequested();
+}
+
+int AppRun::Finish() {
+    if (driver_ && driver_->failures() > 0) {
+        std::fprintf(stderr, "stuntline: %d expectation(s) failed\n", driver_->failures());
+        exitCode_ = 1;
+    }
+    if (autoplay_) {
+        int result = autoplay_->Report(std::cout, std::cerr);
+        if (exitCode_ == 0) exitCode_ = result;
+    }
+    return exitCode_;
+}
+
+}  // namespace
+
+int RunApp(const AppOptions& options) {
+    Assets::Shared().SetRoot(options.contentDir);
+    if (options.checkContent) return RunContentCheck(options.contentDir, std::cout);
+
+    auto run = std::make_unique<AppRun>(options);
+    if (int failed = run->Start(); failed != 0) return failed;
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: it calls back once per animation frame and RunApp returns now.
+    // The page learns the exit code when the run ends.
+    RunBrowserFrames(
+        [run = run.get()] { return run->Frame(); },
+        [run = std::shared_ptr<AppRun>(std::move(run))]() mutable {
+            int code = run->Finish();
+            run.reset();
+            return code;
+        });
+    return 0;
+#else
+    while (run->Frame()) {
+    }
+    return run->Finish();
+#endif
 }
 
 }  // namespace sl
