@@ -356,7 +356,12 @@ std::unique_ptr<Store> Store::OpenInMemory() {
 
 int Store::GetInt(std::string_view key) const { return impl_->Read(key); }
 
-bool Store::SetInt(std::string_view key, int value) { return impl_->Write(key, value); }
+bool Store::SetInt(std::string_view key, int value) {
+    const bool saved = impl_->Write(key, value);
+    // Inside a batch the write is only committed with the batch.
+    if (saved && impl_->batchDepth == 0) Committed();
+    return saved;
+}
 
 int StoreBatch::GetInt(std::string_view key) const { return store_.impl_->Read(key); }
 
@@ -417,6 +422,7 @@ bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
         rollback();
         return false;
     }
+    Committed();
     return true;
 }
 
@@ -427,7 +433,9 @@ void Store::Checkpoint() {
         // Busy means another connection is reading; the next scene load tries again.
         Log((rc & 0xff) == SQLITE_BUSY ? LogLevel::Debug : LogLevel::Warning,
             "STORE: checkpoint of " + impl_->where + " did not finish: " + impl_->Message());
+        return;
     }
+    Committed();
 }
 
 std::map<std::string, int> Store::All() const {

@@ -69,6 +69,11 @@ public:
     // Moves the write-ahead log into the database file and empties it. Skipped inside a Batch.
     void Checkpoint();
 
+    // Runs after every write, batch and checkpoint that reached the file. Where the file system
+    // keeps files in memory until it is told to hand them on (a browser page's), the platform
+    // layer flushes the save from here; elsewhere nothing needs it.
+    void SetOnCommitted(std::function<void()> callback) { onCommitted_ = std::move(callback); }
+
     // Every entry, for dumps and tests.
     std::map<std::string, int> All() const;
 
@@ -91,8 +96,13 @@ private:
     friend class StoreBatch;
     Store(std::unique_ptr<Impl> impl, std::filesystem::path path);
 
+    void Committed() const {
+        if (onCommitted_) onCommitted_();
+    }
+
     std::unique_ptr<Impl> impl_;
     std::filesystem::path path_;
+    std::function<void()> onCommitted_;
 };
 
 // The save file's default place by the XDG rules: $XDG_DATA_HOME (when set and absolute) or

@@ -250,6 +250,54 @@ TEST_F(StoreTest, WriteThatCannotBeSavedReportsFailure) {
     EXPECT_EQ(store_->GetInt("Coins"), 8);
 }
 
+// The callback is where a platform that keeps files in memory hands the save on: it must come
+// once per commit, after the data is in the file, and never for writes that were not kept.
+TEST_F(StoreTest, CommitCallbackFollowsEachCommittedWriteBatchAndCheckpoint) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    auto coinsInFile = [&] {
+        sqlite3_stmt* stmt = nullptr;
+        int value = -1;
+        if (sqlite3_prepare_v2(other, "SELECT value FROM kv WHERE key = 'Coins'", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            value = sqlite3_column_int(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+        return value;
+    };
+    std::vector<int> seen;  // what another reader finds in the file at each callback
+    store_->SetOnCommitted([&] { seen.push_back(coinsInFile()); });
+
+    EXPECT_TRUE(store_->SetInt("Coins", 5));
+    EXPECT_EQ(seen, (std::vector<int>{5}));
+
+    EXPECT_TRUE(store_->Batch([&](StoreBatch& b) {
+        b.SetInt("Coins", 7);
+        store_->SetInt(CarBoughtKey(1), 1);  // joins the batch: no callback of its own
+        EXPECT_EQ(seen.size(), 1u);
+    }));
+    EXPECT_EQ(seen, (std::vector<int>{5, 7}));
+
+    EXPECT_THROW(store_->Batch([](StoreBatch& b) {
+        b.SetInt("Coins", 9);
+        throw std::runtime_error("interrupted");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, (std::vector<int>{5, 7}));
+
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        LogCapture log;  // the failed write's error line
+        EXPECT_FALSE(store_->SetInt("Coins", 11));
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_EQ(seen, (std::vector<int>{5, 7}));
+
+    store_->Checkpoint();
+    EXPECT_EQ(seen, (std::vector<int>{5, 7, 7}));
+    sqlite3_close(other);
+}
+
 TEST(StoreOpen, FailsCleanlyWhenNoFileCanBeMade) {
     SetLogPrinting(false);
     StoreTestDir dir;
