@@ -1,9 +1,13 @@
 #include <engine/app/Platform.h>
 
+#ifdef __EMSCRIPTEN__
+#include <engine/app/internal/BrowserPlatform.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <cstring>
@@ -11,7 +15,9 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace sl {
 
@@ -30,6 +36,10 @@ PlatformState& State() {
 }
 
 InternetReachability FromInterfaces() {
+#ifdef __EMSCRIPTEN__
+    // A page sees no interfaces; the browser knows whether it is online, not over which link.
+    return browser::IsOnline() ? InternetReachability::ViaLocalAreaNetwork : InternetReachability::NotReachable;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return InternetReachability::NotReachable;
     bool lan = false;
@@ -49,6 +59,7 @@ InternetReachability FromInterfaces() {
     if (lan) return InternetReachability::ViaLocalAreaNetwork;
     if (carrier) return InternetReachability::ViaCarrierDataNetwork;
     return InternetReachability::NotReachable;
+#endif
 }
 }  // namespace
 
@@ -82,6 +93,10 @@ Status Platform::OpenUrl(std::string_view url) {
     }
     LogInfo("APP: open link " + std::string(url));
     if (!s.opensLinks) return {};
+#ifdef __EMSCRIPTEN__
+    if (!browser::OpenInNewTab(std::string(url))) return Error{"the browser did not open a new tab"};
+    return {};
+#else
     std::string arg(url);
     char opener[] = "xdg-open";
     char* argv[] = {opener, arg.data(), nullptr};
@@ -94,6 +109,7 @@ Status Platform::OpenUrl(std::string_view url) {
     int status = 0;
     waitpid(pid, &status, WNOHANG);
     return {};
+#endif
 }
 
 void Platform::SetOpensLinks(bool open) { State().opensLinks = open; }

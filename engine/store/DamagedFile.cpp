@@ -26,8 +26,10 @@ fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
 
 // Renames without ever replacing what is at `to`. Returns 0 or an errno value.
 int RenameNoReplace(const fs::path& from, const fs::path& to) {
+#ifndef __EMSCRIPTEN__  // a page's file system has no renameat2; the check below serves it alone
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
     // The file system cannot rename without replacing: check first. The folder is the game's own,
     // so nothing else races for these names.
     if (Exists(to)) return EEXIST;

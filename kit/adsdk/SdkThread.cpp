@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#ifndef __EMSCRIPTEN__
+
 namespace sl::adsdk {
 
 SdkThread::SdkThread(std::string name) : name_(std::move(name)) {
@@ -54,3 +56,36 @@ void SdkThread::Run() {
 }
 
 }  // namespace sl::adsdk
+
+#else  // __EMSCRIPTEN__
+
+// A page has no threads to spare: the SDK's work waits in the queue and runs on the main loop when
+// the simulation drains it, once a frame, in the order it was posted; the effects reach the game
+// through the engine's dispatch queue exactly as they do from a real thread.
+namespace sl::adsdk {
+
+SdkThread::SdkThread(std::string name) : name_(std::move(name)) {}
+
+SdkThread::~SdkThread() {
+    stopping_ = true;
+    // Work still queued runs first, as on a thread: a raised event is never lost half-way.
+    Drain();
+}
+
+void SdkThread::Post(std::function<void()> work) { queue_.push_back(std::move(work)); }
+
+void SdkThread::Drain() {
+    // Work posted by running work joins the same drain, as it would on the thread.
+    if (busy_) return;
+    busy_ = true;
+    while (!queue_.empty()) {
+        auto work = std::move(queue_.front());
+        queue_.pop_front();
+        work();
+    }
+    busy_ = false;
+}
+
+}  // namespace sl::adsdk
+
+#endif  // __EMSCRIPTEN__

@@ -67,7 +67,10 @@ std::string KnownNames() {
 Status FieldCodec<CarSettings>::Read(const Value& v, CarSettings& out, FieldContext& ctx) {
     if (!v.isTable()) return detail::Expected("a table of car settings", v);
     CarSettings s = out;
-    for (const auto& [key, value] : v.asTable()) {
+    for (const auto& entry : v.asTable()) {
+        // Named references rather than a structured binding: lambdas below capture them.
+        const auto& key = entry.first;
+        const auto& value = entry.second;
         auto field = std::find_if(kNumbers.begin(), kNumbers.end(), [&](const NumberField& f) { return key == f.name; });
         if (field != kNumbers.end()) {
             if (Status st = FieldCodec<float>::Read(value, s.*(field->member), ctx); !st) return Error{key + ": " + st.error()};

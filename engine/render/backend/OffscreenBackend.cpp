@@ -1,6 +1,8 @@
 // Real GL without a window or a display: an EGL context with no surface (Mesa's surfaceless or
 // device platform; llvmpipe when there is no GPU). Frames are drawn into the render system's
-// screen target and stay there for screenshots and read-back.
+// screen target and stay there for screenshots and read-back. Not in the browser build: a page
+// has its canvas, and nothing to render offscreen with.
+#ifndef __EMSCRIPTEN__
 #include <cstring>
 #include <string>
 
@@ -149,3 +151,17 @@ Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(const RenderSystem
 }
 
 }  // namespace sl
+
+#else  // __EMSCRIPTEN__
+
+#include <engine/render/RenderBackend.h>
+
+namespace sl {
+
+Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(const RenderSystemDesc&) {
+    return Error{"RENDER: the browser build renders only into its page's canvas (there is no offscreen backend)"};
+}
+
+}  // namespace sl
+
+#endif  // __EMSCRIPTEN__

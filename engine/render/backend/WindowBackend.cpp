@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include <engine/render/gl/GlApi.h>
 
 #include <engine/core/Log.h>
 #include <engine/render/RenderBackend.h>
@@ -145,7 +145,13 @@ public:
     const char* name() const override { return "window"; }
     bool hasGpu() const override { return true; }
     bool isGles() const override { return gles_; }
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame from its animation-frame callback: it paces the page itself,
+    // and a page must never sleep.
+    bool paced() const override { return false; }
+#else
     bool paced() const override { return true; }
+#endif
     glm::ivec2 drawableSize() const override {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -167,9 +173,14 @@ public:
     }
     bool fullscreen() const override { return fullscreen_; }
     void SetVsync(bool on) override {
+#ifdef __EMSCRIPTEN__
+        // Frames come with the display's refresh already (one per animation frame).
+        (void)on;
+#else
         // Adaptive vsync first, then plain; an off request is always honoured.
         if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
         SDL_GL_SetSwapInterval(on ? 1 : 0);
+#endif
     }
 
     void Present(uint32_t screenFramebuffer, glm::ivec2 size) override {
