@@ -3,6 +3,7 @@
 
 #include <engine/automation/ScriptDriver.h>
 #include <engine/core/Object.h>
+#include <engine/ui/UiRect.h>
 #include <engine/ui/UiSystem.h>
 
 namespace sl::ui {
@@ -72,6 +73,27 @@ SL_SCRIPT_COMMAND("drag", "drag X1 Y1 X2 Y2 [STEPS]", "presses at one point, mov
         steps = static_cast<int>(std::clamp<int64_t>(s.value(), 0, 1000));
     }
     PrintHit(c, ui.value()->Drag(from.value(), to.value(), steps));
+    return {};
+});
+
+// Where an element is on the screen, for a driver outside the game (a browser test's touches, a
+// bug report): drawable pixels from the bottom-left corner, as of the last layout.
+SL_SCRIPT_COMMAND("screen-rect", "screen-rect PATH",
+                  "prints where a UI element is on the screen (pixels from the bottom-left corner) and the screen's size",
+                  [](ScriptCall& c) -> Status {
+    if (c.count() < 1) return Error{"an object path is missing"};
+    auto ui = System();
+    if (!ui) return Error{ui.error()};
+    std::string path = PathArg(c.Arg(0));
+    Object* o = c.engine().FindIncludingInactive(path);
+    if (!o) return Error{"no object '" + path + "'"};
+    const UiRect* rect = o->GetComponent<UiRect>();
+    if (!rect) return Error{"'" + path + "' has no UiRect"};
+    const Rect& r = rect->screenRect();
+    const glm::ivec2 screen = ui.value()->screenSize();
+    c.Print("{\"screenRect\":" + JsonQuote(path) + ",\"x\":" + std::to_string(r.x) + ",\"y\":" + std::to_string(r.y) +
+            ",\"width\":" + std::to_string(r.width) + ",\"height\":" + std::to_string(r.height) +
+            ",\"screen\":[" + std::to_string(screen.x) + "," + std::to_string(screen.y) + "]}");
     return {};
 });
 
