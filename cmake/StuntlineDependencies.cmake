@@ -1,4 +1,8 @@
 # Every dependency is a Debian package (tools/setup.sh installs them); nothing is vendored.
+if(EMSCRIPTEN)
+  include(StuntlineWebDependencies)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
