@@ -30,7 +30,11 @@ struct Font::Impl {
     stbtt_fontinfo info{};
 };
 
-Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+namespace {
+constexpr size_t kKernSlots = 8192;  // a power of two
+}
+
+Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), kernCache_(kKernSlots) {}
 Font::~Font() = default;
 
 Result<std::shared_ptr<Font>> Font::FromMemory(std::vector<uint8_t> ttf) {
@@ -162,10 +166,19 @@ const Font::Face& Font::FaceAt(int pixelSize) {
     return ref;
 }
 
+int Font::KernUnits(uint32_t left, uint32_t right) const {
+    const uint64_t key = ((static_cast<uint64_t>(left) << 32) | right) + 1;
+    KernEntry& e = kernCache_[(key * 0x9E3779B97F4A7C15ull >> 51) & (kKernSlots - 1)];
+    if (e.key == key) return e.units;
+    int units = stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right));
+    if (e.key == 0) e = {key, units};
+    return units;
+}
+
 float Font::Kerning(int pixelSize, uint32_t left, uint32_t right) const {
     const stbtt_fontinfo& info = impl_->info;
     float scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(std::clamp(pixelSize, 1, 256)));
-    return stbtt_GetCodepointKernAdvance(&info, static_cast<int>(left), static_cast<int>(right)) * scale;
+    return static_cast<float>(KernUnits(left, right)) * scale;
 }
 
 std::vector<uint32_t> DecodeUtf8(std::string_view s) {

@@ -7,6 +7,7 @@
 // Content refers to fonts by path ("fonts/Some.ttf") or as "builtin:default": DejaVu Sans, read
 // from content/fonts/DejaVuSans.ttf when the build copied it there, else from the system's
 // fonts-dejavu-core package.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -53,14 +54,27 @@ public:
     // Pixel sizes are the em size in pixels, held to 1..256.
     static int ClampPixelSize(float size);
     const Face& FaceAt(int pixelSize);
+    // Whether the glyphs of a size are baked already (FaceAt will not stall).
+    bool HasFace(int pixelSize) const { return faces_.count(std::clamp(pixelSize, 1, 256)) != 0; }
+    size_t faceCount() const { return faces_.size(); }
     // Extra advance between two characters at a size (usually 0 or negative).
     float Kerning(int pixelSize, uint32_t left, uint32_t right) const;
 
 private:
     struct Impl;
     explicit Font(std::unique_ptr<Impl> impl);
+    int KernUnits(uint32_t left, uint32_t right) const;
+
     std::unique_ptr<Impl> impl_;
     std::map<int, std::unique_ptr<Face>> faces_;
+    // Kerning in font units by pair: the font's tables are slow to search and text is laid out
+    // again whenever it changes. A fixed table (no allocation in play); a pair that finds its
+    // slot taken is looked up in the font again.
+    struct KernEntry {
+        uint64_t key = 0;  // left << 32 | right, + 1 so that 0 means empty
+        int units = 0;
+    };
+    mutable std::vector<KernEntry> kernCache_;
 };
 
 // UTF-8 to code points; malformed bytes become U+FFFD.

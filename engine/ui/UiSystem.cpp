@@ -12,7 +12,9 @@
 #include <engine/ui/Button.h>
 #include <engine/ui/Canvas.h>
 #include <engine/ui/Graphic.h>
+#include <engine/ui/Font.h>
 #include <engine/ui/Selectable.h>
+#include <engine/ui/Text.h>
 #include <engine/ui/detail/ComponentKind.h>
 
 namespace sl::ui {
@@ -57,6 +59,31 @@ UiSystem::~UiSystem() {
 }
 
 UiSystem* UiSystem::Active() { return ActiveSlot(); }
+
+void UiSystem::OnSceneLoaded(const std::string&) { BakeTextFaces(); }
+
+int UiSystem::BakeTextFaces() {
+    int baked = 0;
+    std::vector<std::pair<Font*, int>> done;
+    engine_.ForEachComponent([&](Component& c) {
+        auto* text = dynamic_cast<Text*>(&c);
+        if (!text) return;
+        // The root canvas above the text sets its scale, as the layout does.
+        Canvas* canvas = nullptr;
+        for (Object* o = &text->object(); o; o = o->parent()) {
+            if (auto* found = o->GetComponent<Canvas>(); found && found->isRootCanvas()) canvas = found;
+        }
+        Font* font = text->drawFont();
+        if (!canvas || !font) return;
+        bool onScreen = true;
+        const int px = Font::ClampPixelSize(text->fontSize * canvas->ComputeScale(CanvasScreenRect(*canvas, onScreen).size()));
+        if (std::find(done.begin(), done.end(), std::make_pair(font, px)) != done.end()) return;
+        done.emplace_back(font, px);
+        baked += font->HasFace(px) ? 0 : 1;
+        font->FaceAt(px);
+    });
+    return baked;
+}
 
 glm::ivec2 UiSystem::screenSize() const {
     if (RenderSystem* rs = RenderSystem::Current()) return rs->screenSize();

@@ -124,6 +124,11 @@ public:
 
     void OnFrameBegin() override;
     void OnRender() override;
+    // Bakes the glyphs of every text of the new scene, shown or not, at the size it has on this
+    // screen, so that a panel appearing in play does not stall its first frame baking them.
+    void OnSceneLoaded(const std::string& name) override;
+    // The same for the objects there are now; returns how many sizes were baked.
+    int BakeTextFaces();
 
 private:
     struct PointerState {

@@ -20,6 +20,9 @@ namespace {
 
 // Above every UI canvas.
 constexpr int kBannerOrder = 1 << 20;
+// Text sizes of the card and the banners, in units of UnitScale; Prepare bakes all of them.
+constexpr float kTitleText = 26.0f, kCloseText = 20.0f, kBodyText = 14.0f, kSmallText = 12.0f, kMarkText = 9.0f;
+constexpr float kTextSizes[] = {kTitleText, kCloseText, kBodyText, kSmallText, kMarkText};
 constexpr int kCardOrder = kBannerOrder + 1;
 
 float UnitScale(glm::vec2 screen) { return std::max(1.0f, std::min(screen.x, screen.y) / 360.0f); }
@@ -54,33 +57,55 @@ struct AdScreen::Art {
         return font.get();
     }
 
-    // Text in a rectangle given with a top-left origin.
+    // Text in a rectangle given with a top-left origin. Layouts are kept while their text, size
+    // and box stay the same: a card is drawn every frame and its texts change once a second.
     void Text(const std::string& text, const ScreenRect& r, float pixelSize, ui::TextAnchor anchor, Color color,
               int order, float screenHeight) {
         Font* f = GetFont();
         if (!f || text.empty()) return;
-        ui::TextLayoutSettings s;
-        s.pixelSize = Font::ClampPixelSize(pixelSize);
-        s.alignment = anchor;
-        s.wrap = true;
-        glm::vec2 box = r.max - r.min;
-        glm::vec2 originBottomLeft{r.min.x, screenHeight - r.max.y};
-        auto layout = ui::LayoutText(*f, text, box, originBottomLeft, s);
-        std::vector<OverlayVertex> v;
-        v.reserve(layout.glyphs.size() * 6);
+        const glm::vec2 box = r.max - r.min;
+        const glm::vec2 originBottomLeft{r.min.x, screenHeight - r.max.y};
+        const int px = Font::ClampPixelSize(pixelSize);
+        auto cached = std::find_if(layouts.begin(), layouts.end(), [&](const CachedLayout& c) {
+            return c.px == px && c.anchor == anchor && c.box == box && c.origin == originBottomLeft && c.text == text;
+        });
+        if (cached == layouts.end()) {
+            if (layouts.size() >= kMaxLayouts) layouts.erase(layouts.begin());
+            ui::TextLayoutSettings s;
+            s.pixelSize = px;
+            s.alignment = anchor;
+            s.wrap = true;
+            layouts.push_back({text, px, anchor, box, originBottomLeft, ui::LayoutText(*f, text, box, originBottomLeft, s)});
+            cached = layouts.end() - 1;
+        }
+        const ui::TextLayoutResult& layout = cached->layout;
+        vertices.clear();
         for (auto& g : layout.glyphs) {
             float x0 = r.min.x + g.rect.x, x1 = x0 + g.rect.width;
             float y0 = r.max.y - (g.rect.y + g.rect.height), y1 = y0 + g.rect.height;
             glm::vec2 a = g.uv.uvMin, b = g.uv.uvMax;
-            v.push_back({{x0, y0}, {a.x, a.y}, color});
-            v.push_back({{x1, y0}, {b.x, a.y}, color});
-            v.push_back({{x1, y1}, {b.x, b.y}, color});
-            v.push_back({{x0, y0}, {a.x, a.y}, color});
-            v.push_back({{x1, y1}, {b.x, b.y}, color});
-            v.push_back({{x0, y1}, {a.x, b.y}, color});
+            vertices.push_back({{x0, y0}, {a.x, a.y}, color});
+            vertices.push_back({{x1, y0}, {b.x, a.y}, color});
+            vertices.push_back({{x1, y1}, {b.x, b.y}, color});
+            vertices.push_back({{x0, y0}, {a.x, a.y}, color});
+            vertices.push_back({{x1, y1}, {b.x, b.y}, color});
+            vertices.push_back({{x0, y1}, {a.x, b.y}, color});
         }
-        if (!v.empty()) Overlay::Add(layout.atlas, v.data(), v.size(), order);
+        if (!vertices.empty()) Overlay::Add(layout.atlas, vertices.data(), vertices.size(), order);
     }
+
+    struct CachedLayout {
+        std::string text;
+        int px = 0;
+        ui::TextAnchor anchor{};
+        glm::vec2 box{0.0f};
+        glm::vec2 origin{0.0f};
+        ui::TextLayoutResult layout;
+    };
+    // A card and its banners show about ten texts at a time.
+    static constexpr size_t kMaxLayouts = 24;
+    std::vector<CachedLayout> layouts;
+    std::vector<OverlayVertex> vertices;
 };
 
 CardLayout LayoutCard(glm::vec2 screen) {
@@ -155,11 +180,21 @@ void AdScreen::HandleInput(SimulationCore& display, SimulationCore& video) {
     }
 }
 
+void AdScreen::Prepare(glm::vec2 screen) {
+    if (!art_) art_ = new Art();
+    if (screen == preparedFor_) return;
+    preparedFor_ = screen;
+    Font* font = art_->GetFont();
+    if (!font) return;
+    const float u = UnitScale(screen);
+    for (float size : kTextSizes) font->FaceAt(Font::ClampPixelSize(size * u));
+}
+
 void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
     // Without a renderer nothing would ever clear the overlay.
     if (!RenderSystem::Current()) return;
-    if (!art_) art_ = new Art();
     const glm::vec2 screen = RenderSystem::ScreenSize();
+    Prepare(screen);
     const float u = UnitScale(screen);
 
     for (auto& b : display.Banners()) {
@@ -170,11 +205,11 @@ void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
         ScreenRect icon{r.min + glm::vec2(4.0f * u), r.min + glm::vec2(h - 4.0f * u)};
         Quad(art_->icon.get(), icon, Color(1, 1, 1, 1), kBannerOrder);
         ScreenRect text{{icon.max.x + 6.0f * u, r.min.y}, {r.max.x - 22.0f * u, r.max.y}};
-        art_->Text(houseAd_.title + "  " + houseAd_.headline, text, 12.0f * u, ui::TextAnchor::MiddleLeft,
+        art_->Text(houseAd_.title + "  " + houseAd_.headline, text, kSmallText * u, ui::TextAnchor::MiddleLeft,
                    Color(1, 1, 1, 1), kBannerOrder, screen.y);
         ScreenRect mark{{r.max.x - 20.0f * u, r.min.y + 2.0f * u}, {r.max.x - 2.0f * u, r.min.y + 14.0f * u}};
         Quad(nullptr, mark, Color(0.95f, 0.75f, 0.1f, 1.0f), kBannerOrder);
-        art_->Text("Ad", mark, 9.0f * u, ui::TextAnchor::MiddleCenter, Color(0, 0, 0, 1), kBannerOrder, screen.y);
+        art_->Text("Ad", mark, kMarkText * u, ui::TextAnchor::MiddleCenter, Color(0, 0, 0, 1), kBannerOrder, screen.y);
     }
 
     SimulationCore* showing = display.showing() ? &display : video.showing() ? &video : nullptr;
@@ -188,28 +223,28 @@ void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
                     {centre.x + iconSide * 0.5f, centre.y + iconSide * 0.25f}};
     Quad(art_->icon.get(), icon, Color(1, 1, 1, 1), kCardOrder);
     ScreenRect title{{0, icon.max.y + 8.0f * u}, {screen.x, icon.max.y + 40.0f * u}};
-    art_->Text(houseAd_.title, title, 26.0f * u, ui::TextAnchor::MiddleCenter, Color(1, 1, 1, 1), kCardOrder, screen.y);
+    art_->Text(houseAd_.title, title, kTitleText * u, ui::TextAnchor::MiddleCenter, Color(1, 1, 1, 1), kCardOrder, screen.y);
     ScreenRect headline{{screen.x * 0.1f, title.max.y}, {screen.x * 0.9f, title.max.y + 30.0f * u}};
-    art_->Text(houseAd_.headline, headline, 14.0f * u, ui::TextAnchor::UpperCenter, Color(0.85f, 0.85f, 0.9f, 1),
+    art_->Text(houseAd_.headline, headline, kBodyText * u, ui::TextAnchor::UpperCenter, Color(0.85f, 0.85f, 0.9f, 1),
                kCardOrder, screen.y);
 
     const int secondsLeft = static_cast<int>(std::ceil(view.secondsLeft));
     std::string status = view.canClose ? (view.rewarded ? "Reward earned" : "")
                                        : (view.rewarded ? "Reward in " : "Ad ends in ") + std::to_string(secondsLeft);
     ScreenRect statusRect{{12.0f * u, 12.0f * u}, {screen.x * 0.6f, 40.0f * u}};
-    art_->Text(status, statusRect, 14.0f * u, ui::TextAnchor::MiddleLeft, Color(1, 1, 1, 1), kCardOrder, screen.y);
+    art_->Text(status, statusRect, kBodyText * u, ui::TextAnchor::MiddleLeft, Color(1, 1, 1, 1), kCardOrder, screen.y);
     if (view.testMode) {
         ScreenRect test{{12.0f * u, screen.y - 36.0f * u}, {screen.x * 0.5f, screen.y - 12.0f * u}};
-        art_->Text("Test ad", test, 12.0f * u, ui::TextAnchor::MiddleLeft, Color(0.95f, 0.75f, 0.1f, 1), kCardOrder,
+        art_->Text("Test ad", test, kSmallText * u, ui::TextAnchor::MiddleLeft, Color(0.95f, 0.75f, 0.1f, 1), kCardOrder,
                    screen.y);
     }
     if (view.canClose) {
         Quad(nullptr, l.close, Color(1, 1, 1, 0.9f), kCardOrder);
-        art_->Text("X", Inset(l.close, 2.0f * u), 20.0f * u, ui::TextAnchor::MiddleCenter, Color(0, 0, 0, 1), kCardOrder,
+        art_->Text("X", Inset(l.close, 2.0f * u), kCloseText * u, ui::TextAnchor::MiddleCenter, Color(0, 0, 0, 1), kCardOrder,
                    screen.y);
     } else if (view.rewarded) {
         Quad(nullptr, l.skip, Color(1, 1, 1, 0.25f), kCardOrder);
-        art_->Text("Skip", l.skip, 14.0f * u, ui::TextAnchor::MiddleCenter, Color(1, 1, 1, 1), kCardOrder, screen.y);
+        art_->Text("Skip", l.skip, kBodyText * u, ui::TextAnchor::MiddleCenter, Color(1, 1, 1, 1), kCardOrder, screen.y);
     }
 }
 

@@ -38,11 +38,15 @@ public:
     void HandleInput(SimulationCore& display, SimulationCore& video);
     // Adds the card and the banners to the overlay.
     void Draw(SimulationCore& display, SimulationCore& video);
+    // Makes the card's art and bakes its text sizes for this screen size, so that the first ad
+    // shown does not stall its frame; again only when the screen size changes.
+    void Prepare(glm::vec2 screen);
 
 private:
     struct Art;
     HouseAdSettings houseAd_;
     Art* art_ = nullptr;
+    glm::vec2 preparedFor_{-1.0f, -1.0f};
 };
 
 }  // namespace sl::adsdk

@@ -6,7 +6,9 @@
 #include <engine/automation/ScriptDriver.h>
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
+#include <engine/render/RenderSystem.h>
 #include <engine/render/Texture.h>
+#include <engine/ui/Font.h>
 #include <kit/adsdk/AdScreen.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
 
@@ -158,6 +160,26 @@ TEST(SimulatedDisplayTest, InAWindowTheCardWaitsForThePlayer) {
     w.Seconds(0.1);
     EXPECT_FALSE(core.showing());
     EXPECT_EQ(e.closed, 1);
+}
+
+// The card's text sizes are baked before any ad shows: the first card on screen must not stall
+// its frame baking glyphs.
+TEST(SimulatedDisplayTest, TheFirstCardShownBakesNoGlyphs) {
+    SimWorld w(Settings(0.0, 1.0));
+    RenderSystemDesc desc;
+    desc.backend = RenderBackendKind::Null;
+    auto render = std::move(RenderSystem::Create(w.engine, desc).value());
+    auto inter = w.networks.display().CreateInterstitial("inter");
+    inter->Load({});
+    w.Seconds(0.1);
+    Font& font = *Font::Default().value();
+    const size_t before = font.faceCount();
+    EXPECT_GT(before, 0u) << "nothing was baked ahead";
+    inter->Show();
+    w.Seconds(0.5);
+    ASSERT_TRUE(w.networks.display().core().showing());
+    EXPECT_EQ(font.faceCount(), before);
+    render.reset();
 }
 
 TEST(SimulatedDisplayTest, SkippingARewardedVideoPaysNothing) {

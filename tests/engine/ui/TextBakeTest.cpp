@@ -1,0 +1,78 @@
+// Glyph atlases are baked when a scene loads, for every text in it (shown or hidden) at the size
+// it has on this screen, so a panel that appears in play draws without baking anything.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <engine/ui/Font.h>
+
+#include "UiFixture.h"
+
+namespace sl::test {
+namespace {
+
+std::shared_ptr<Font> FreshFont() {
+    // A font object of the test's own, so that no other text has baked sizes into it.
+    auto f = Font::FromFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_TRUE(f) << f.error();
+    return f ? f.value() : nullptr;
+}
+
+struct TextBakeTest : UiFixture {};
+
+TEST_F(TextBakeTest, SceneLoadBakesHiddenAndShownTextsSoShowingAPanelBakesNothing) {
+    auto font = FreshFont();
+    ASSERT_TRUE(font);
+    ui::Canvas* canvas = MakeCanvas();
+    Object* panel = MakeElement(&canvas->object(), "Panel", {0, 0}, {800, 400});
+    auto* hidden = MakeElement(panel, "Title", {0, 0}, {800, 100})->AddComponent<ui::Text>();
+    hidden->text = "Level complete";
+    hidden->fontSize = 41;
+    hidden->font = font;
+    auto* shown = MakeElement(&canvas->object(), "Coins", {0, 500}, {300, 60})->AddComponent<ui::Text>();
+    shown->text = "1250";
+    shown->fontSize = 23;
+    shown->font = font;
+    auto* same = MakeElement(&canvas->object(), "Timer", {0, 600}, {300, 60})->AddComponent<ui::Text>();
+    same->text = "0:42";
+    same->fontSize = 23;  // one size baked once
+    same->font = font;
+    panel->SetActive(false);
+
+    ui.OnSceneLoaded("Test");
+    EXPECT_EQ(font->faceCount(), 2u);
+    EXPECT_EQ(ui.BakeTextFaces(), 0) << "a second pass finds everything baked";
+
+    engine.RunFrames(1);
+    panel->SetActive(true);
+    engine.RunFrames(2);
+    EXPECT_EQ(font->faceCount(), 2u) << "showing the panel baked a size the load missed";
+}
+
+TEST(FontKerning, CachedPairsGiveTheFontsOwnValues) {
+    auto font = FreshFont();
+    ASSERT_TRUE(font);
+    EXPECT_LT(font->Kerning(32, 'A', 'V'), 0.0f) << "DejaVu Sans kerns A-V";
+    // Far more pairs than the cache has slots: every later lookup, cached or not, must agree
+    // with the first one (which always asks the font).
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint32_t l = 32; l < 256; ++l) {
+        for (uint32_t r = 32; r < 127; ++r) pairs.emplace_back(l, r);
+    }
+    std::vector<float> first;
+    for (auto [l, r] : pairs) first.push_back(font->Kerning(20, l, r));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            ASSERT_EQ(font->Kerning(20, pairs[i].first, pairs[i].second), first[i])
+                << "pair " << pairs[i].first << "," << pairs[i].second;
+        }
+    }
+    // The size scales the same cached value.
+    EXPECT_FLOAT_EQ(font->Kerning(40, 'A', 'V'), 2.0f * font->Kerning(20, 'A', 'V'));
+}
+
+}  // namespace
+}  // namespace sl::test
