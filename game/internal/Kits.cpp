@@ -20,6 +20,11 @@ bool VehicleControllerEnabled(const sl::Object& car) {
     return c && c->enabled();
 }
 
+float AppliedThrottle(const sl::Object& car) {
+    auto* c = car.GetComponent<sl::vehicle::CarController>();
+    return c ? c->appliedInput().throttle : 0.0f;
+}
+
 void UseTouchButtons() { sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons); }
 void UseSteeringWheel() { sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::SteeringWheel); }
 bool SteeringWheelInUse() { return sl::vehicle::CarControls::mode() == sl::vehicle::ControlMode::SteeringWheel; }

@@ -12,6 +12,8 @@ namespace gamekit {
 // The car's vehicle controller: while off the car ignores the controls.
 void SetVehicleControllerEnabled(sl::Object& car, bool enabled);
 bool VehicleControllerEnabled(const sl::Object& car);
+// The throttle the car's controller applied on the last physics step (-1..1).
+float AppliedThrottle(const sl::Object& car);
 // The kit's global on-screen control mode.
 void UseTouchButtons();
 void UseSteeringWheel();

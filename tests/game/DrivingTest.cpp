@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <engine/physics/Rigidbody.h>
+#include <game/CarRescue.h>
 #include <game/CourseBuilder.h>
 #include <kit/vehicle/CarController.h>
 
@@ -58,6 +59,7 @@ TEST_P(ThrottleOnly, CarScrapesRoundTheBendsAndKeepsMoving) {
         reached = Progress(path, w.car().transform().position(), reached);
     }
     EXPECT_LT(longestStill, 3.0) << "level " << level << ": pinned for " << longestStill << " s";
+    EXPECT_EQ(w.Get("Canvas/RescueFade").GetComponent<CarRescue>()->rescues(), 0) << "level " << level << ": never needed putting back";
     EXPECT_GE(reached, firstBendEnd) << "level " << level << ": round the first bend";
     EXPECT_NE(w.gm().currentState, GameState::Playing) << "level " << level << ": the run ended (finish or a fall), "
                                                        << t << " s";

@@ -273,7 +273,9 @@ def write_scene():
             "Rigidbody": {"mass": car["tuning"]["mass"]},
             # No friction on the body: it slides along walls and off kerbs instead of hanging on them.
             "BoxCollider": {"size": [1.8, 0.6, 4.0], "center": [0, 0.1, 0], "friction": 0.0},
-            "CarController": {"settings": car["tuning"], "wheels": [f"Cars/Car{i}/{w}" for w in
+            # The game's CarRescue puts a tipped car back at its last checkpoint, so the kit's own
+            # righting in place is off.
+            "CarController": {"settings": dict(car["tuning"], flipRecoveryDelay=0.0), "wheels": [f"Cars/Car{i}/{w}" for w in
                                                                    ("WheelFL", "WheelFR", "WheelRL", "WheelRR")]},
             # The engine note follows the car's speed through its gears.
             "EngineSound": {"clip": "sounds/engine_loop.wav", "idleVolume": 0.25, "maxVolume": 0.7},
@@ -367,6 +369,13 @@ def write_scene():
                "checkPointsText": "Canvas/HUD/CheckPoints", "splitText": "Canvas/HUD/RaceSplit",
                "resultText": "Canvas/LevelCompletePanel/Result", "failResultText": "Canvas/LevelFailPanel/Result",
                "newBestBadge": "Canvas/LevelCompletePanel/NewBest"}})
+
+    # A stuck or tipped car is put back on the course behind this fade (over the HUD, under the panels).
+    s.node("RescueFade", "Canvas", components={
+        "UiRect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        "Image": {"color": [0, 0, 0, 0], "raycastTarget": False},
+        "AudioSource": {"clip": "sounds/car_reset.wav", "volume": 0.8, "playOnAwake": False},
+        "CarRescue": {"fade": "Canvas/RescueFade", "sound": "Canvas/RescueFade"}})
 
     p = panel(s, "PausePanel", "Paused")
     button(s, "Resume", p, [0.5, 0.5], [-270, -60], [150, 150], "resume", [call("ResumeButton")], "Resume")

@@ -510,6 +510,20 @@ def jump_whoosh(rng):
     return normalise(fade_edges(out, 0.005, 0.05), 0.8)
 
 
+def car_reset(rng):
+    # The car put back on the course: a soft whoosh under two rising bell notes.
+    length = 0.8
+    n = seconds(length)
+    center = lambda i: 500.0 + 1800.0 * (i / n)
+    air = bandpass(noise(n, rng), center, 2.0)
+    air_env = [math.sin(math.pi * min(1.0, i / n)) ** 2 for i in range(n)]
+    track = Track(n)
+    track.add(0, [a * e for a, e in zip(air, air_env)], 0.35)
+    track.add(seconds(0.05), bell(note_hz("G5"), 0.45, 0.16), 0.45)
+    track.add(seconds(0.22), bell(note_hz("D6"), 0.55, 0.2), 0.45)
+    return normalise(fade_edges(track.data, 0.004, 0.08), 0.8)
+
+
 # name -> (maker, is a loop)
 SOUNDS = {
     "button_click": (button_click, False),
@@ -520,6 +534,7 @@ SOUNDS = {
     "engine_loop": (engine_loop, True),
     "coin": (coin, False),
     "jump_whoosh": (jump_whoosh, False),
+    "car_reset": (car_reset, False),
 }
 
 

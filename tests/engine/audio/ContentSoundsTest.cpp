@@ -26,6 +26,7 @@ constexpr Expected kSounds[] = {
     {"engine_loop.wav", 0.25, 3.0, true},
     {"coin.wav", 0.2, 1.5, false},
     {"jump_whoosh.wav", 0.3, 1.5, false},
+    {"car_reset.wav", 0.4, 1.5, false},
 };
 
 double Rms(const AudioClip& c, size_t from, size_t count) {
