@@ -29,6 +29,15 @@ SL_REGISTER_COMPONENT(CourseBuilder, "CourseBuilder") {
     type.Field("finishColor", &CourseBuilder::finishColor);
     type.Field("slowMotionColor", &CourseBuilder::slowMotionColor);
     type.Field("beamColor", &CourseBuilder::beamColor);
+    type.Field("trackMaterial", &CourseBuilder::trackMaterial);
+    type.Field("bendMaterial", &CourseBuilder::bendMaterial);
+    type.Field("rampMaterial", &CourseBuilder::rampMaterial);
+    type.Field("landingMaterial", &CourseBuilder::landingMaterial);
+    type.Field("wallMaterial", &CourseBuilder::wallMaterial);
+    type.Field("beamMaterial", &CourseBuilder::beamMaterial);
+    type.Field("checkPointBanner", &CourseBuilder::checkPointBanner);
+    type.Field("finishBanner", &CourseBuilder::finishBanner);
+    type.Field("slowMotionBanner", &CourseBuilder::slowMotionBanner);
     type.Field("thickness", &CourseBuilder::thickness);
     type.Field("wallHeight", &CourseBuilder::wallHeight);
     type.Field("cruiseSpeed", &CourseBuilder::cruiseSpeed);
@@ -112,7 +121,9 @@ sl::Object* CourseBuilder::Box(sl::Object* parent, const char* name, const glm::
     o->transform().SetLocalRotation(rotation);
     o->transform().SetLocalScale(size);
     auto* r = o->AddComponent<sl::MeshRenderer>();
-    r->mesh = sl::Mesh::Builtin("box");
+    // One box mesh for the whole course, so that its slabs and walls draw as instanced batches.
+    if (!boxMesh_) boxMesh_ = sl::Mesh::Builtin("box");
+    r->mesh = boxMesh_;
     r->SetSharedMaterial(material);
     if (collider) o->AddComponent<sl::BoxCollider>();
     return o;
@@ -212,7 +223,7 @@ void CourseBuilder::Bend(Cursor& c, const CoursePiece& p, float width, bool wall
     sl::Object* surface = engine().CreateObject("Bend", track_);
     auto* r = surface->AddComponent<sl::MeshRenderer>();
     r->mesh = TrackRibbonMesh(sections, thickness);
-    r->SetSharedMaterial(trackMat_);
+    r->SetSharedMaterial(bendRibbonMat_);
     surface->AddComponent<sl::MeshCollider>()->mesh = r->mesh;
 
     BuiltPiece* piece = built_pieces_.empty() ? nullptr : &built_pieces_.back();
@@ -228,7 +239,7 @@ void CourseBuilder::Bend(Cursor& c, const CoursePiece& p, float width, bool wall
             sl::Object* ribbon = engine().CreateObject("BendWall", track_);
             auto* wr = ribbon->AddComponent<sl::MeshRenderer>();
             wr->mesh = WallRibbonMesh(sections, side, wallHeight, thickness, kWallThickness);
-            wr->SetSharedMaterial(wallMat_);
+            wr->SetSharedMaterial(wallRibbonMat_);
             for (size_t k = 0; k + 1 < sections.size(); ++k) {
                 const TrackSection& a = sections[k];
                 const TrackSection& b = sections[k + 1];
@@ -260,12 +271,35 @@ void CourseBuilder::Bend(Cursor& c, const CoursePiece& p, float width, bool wall
 }
 
 // Two posts and a bar across the track, drawn only.
-void CourseBuilder::Gate(sl::Object* holder, float width, const std::shared_ptr<sl::Material>& mat) {
+void CourseBuilder::Gate(sl::Object* holder, float width, const std::shared_ptr<sl::Material>& mat,
+                         const std::shared_ptr<sl::Material>& banner) {
     const float h = 5.0f;
     for (float side : {-1.0f, 1.0f}) {
         Box(holder, "Post", {side * (width * 0.5f + 0.3f), h * 0.5f, 0.0f}, glm::quat(1, 0, 0, 0), {0.4f, h, 0.4f}, mat, false);
     }
-    Box(holder, "Bar", {0.0f, h, 0.0f}, glm::quat(1, 0, 0, 0), {width + 1.0f, 0.5f, 0.4f}, mat, false);
+    if (banner) {
+        // A banner with its word, about as tall as its picture is for its width.
+        float w = width + 1.0f;
+        Box(holder, "Banner", {0.0f, h, 0.0f}, glm::quat(1, 0, 0, 0), {w, std::clamp(w / 8.0f, 1.2f, 2.2f), 0.3f}, banner, false);
+    } else {
+        Box(holder, "Bar", {0.0f, h, 0.0f}, glm::quat(1, 0, 0, 0), {width + 1.0f, 0.5f, 0.4f}, mat, false);
+    }
+}
+
+void CourseBuilder::UseSurfaceMaterials() {
+    if (trackMaterial) trackMat_ = trackMaterial;
+    if (rampMaterial) rampMat_ = rampMaterial;
+    if (wallMaterial) wallMat_ = wallMaterial;
+    if (beamMaterial) beamMat_ = beamMaterial;
+    landingMat_ = landingMaterial ? landingMaterial : rampMat_;
+    auto ribbon = [](const std::shared_ptr<sl::Material>& m) {
+        if (!m->HasProperty("_MetreUV") || m->GetFloat("_MetreUV") == 0.0f) return m;
+        auto copy = m->Clone();
+        copy->SetFloat("_MetreUV", 3.0f);
+        return copy;
+    };
+    bendRibbonMat_ = ribbon(bendMaterial ? bendMaterial : trackMat_);
+    wallRibbonMat_ = ribbon(wallMat_);
 }
 
 // Speed wanted at the foot of ramp `rampIndex` to clear the gap after it: the launch speed that
@@ -306,7 +340,7 @@ void CourseBuilder::TimeZone(const Cursor& at, float width, float timeScale, boo
     trigger->isTrigger = true;
     trigger->size = {width + 2.0f, 6.0f, 2.0f};
     trigger->center = {0.0f, 3.0f, 0.0f};
-    if (gate) Gate(zone, width, slowMat_);
+    if (gate) Gate(zone, width, slowMat_, slowMotionBanner);
     timeZones_.emplace_back(zone);
     const sl::ComponentType* type = sl::TypeRegistry::Global().Find("TimeSpeed");
     const sl::FieldInfo* field = type ? type->FindField("timeSpeed") : nullptr;
@@ -331,6 +365,7 @@ void CourseBuilder::Build() {
     finishMat_ = Coloured(finishColor);
     slowMat_ = Coloured(slowMotionColor);
     beamMat_ = Coloured(beamColor);
+    UseSurfaceMaterials();
     timeZones_.clear();
 
     track_ = engine().CreateObject("Track", &object());
@@ -382,7 +417,7 @@ void CourseBuilder::Build() {
             }
             case CoursePieceKind::Landing: {
                 glm::vec3 to = c.position + f * p.length - glm::vec3(0, p.drop, 0);
-                Slab(c, to, width, walls, rampMat_);
+                Slab(c, to, width, walls, landingMat_);
                 c.position = to;
                 // Straight into the next ramp when jumps are stacked.
                 AddPoint(c.position, SpeedBefore(i), false);
@@ -422,7 +457,7 @@ void CourseBuilder::Build() {
                 trigger->size = {width + 2.0f, 6.0f, 2.0f};
                 trigger->center = {0.0f, 3.0f, 0.0f};
                 cp->AddComponent<CheckPoint>();
-                Gate(cp, width, checkMat_);
+                Gate(cp, width, checkMat_, checkPointBanner);
                 ++checkPointIndex;
                 break;
             }
@@ -460,7 +495,7 @@ void CourseBuilder::Build() {
                 ps->colorOverLifetime.end = sl::Color(1.0f, 0.3f, 0.1f, 0.0f);
                 auto* finishComponent = fin->AddComponent<LevelComplete>();
                 finishComponent->celebration = ps;
-                Gate(fin, width, finishMat_);
+                Gate(fin, width, finishMat_, finishBanner);
                 finish_ = fin;
                 // Room to stop after the line, closed by a wall.
                 glm::vec3 to = c.position + f * runOff;

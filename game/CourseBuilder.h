@@ -19,6 +19,7 @@
 
 namespace sl {
 class Material;
+class Mesh;
 class Object;
 }  // namespace sl
 
@@ -41,6 +42,11 @@ public:
     sl::Color slowMotionColor{0.7f, 0.3f, 0.95f, 1.0f};
     // Stretches under three quarters of the course's width: a beam should look like one.
     sl::Color beamColor{0.93f, 0.93f, 0.88f, 1.0f};
+    // Surfaces from content (textured, mapped in metres); a surface left unset is drawn in its
+    // colour above. Bends take bendMaterial (kerbs), landings landingMaterial; the banners go
+    // on the bars of the checkpoint, finish and slow-motion gates.
+    std::shared_ptr<sl::Material> trackMaterial, bendMaterial, rampMaterial, landingMaterial, wallMaterial, beamMaterial;
+    std::shared_ptr<sl::Material> checkPointBanner, finishBanner, slowMotionBanner;
     float thickness = 1.0f;     // m, of the track boxes
     float wallHeight = 1.2f;    // m above the track
     float cruiseSpeed = 17.0f;  // m/s where nothing asks for more
@@ -82,7 +88,8 @@ private:
     void BeginPiece(size_t index, const char* kind, const sl::SourceLocation& location);
     void RecordWall(BuiltPiece& piece, const sl::Object& wall, float side);
     void TimeZone(const Cursor& at, float width, float timeScale, bool gate);
-    void Gate(sl::Object* holder, float width, const std::shared_ptr<sl::Material>& mat);
+    void Gate(sl::Object* holder, float width, const std::shared_ptr<sl::Material>& mat,
+              const std::shared_ptr<sl::Material>& banner = nullptr);
     void AddPoint(const glm::vec3& local, float speed, bool airborne);
     void Grow(const glm::vec3& local);
     float JumpSpeed(size_t rampIndex) const;
@@ -97,6 +104,11 @@ private:
     std::vector<BuiltPiece> built_pieces_;  // while building
     std::vector<CourseFault> faults_;
     std::shared_ptr<sl::Material> trackMat_, rampMat_, wallMat_, checkMat_, finishMat_, slowMat_, beamMat_;
+    // The content's surfaces where given; ribbons (bends and their walls) get copies that read
+    // the metre UVs of their meshes.
+    void UseSurfaceMaterials();
+    std::shared_ptr<sl::Material> landingMat_, bendRibbonMat_, wallRibbonMat_;
+    std::shared_ptr<sl::Mesh> boxMesh_;
     glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
     bool built_ = false;
 };

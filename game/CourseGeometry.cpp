@@ -48,6 +48,24 @@ std::vector<glm::vec3> Rail(const std::vector<TrackSection>& sections, F&& point
     return rail;
 }
 
+// Texture coordinates in metres for the band AddBand just made from rails `a` and `b`: each rail
+// point gets (its rail's `across`, the distance along `line` to it), or for a band that stands
+// up, (the distance along, `across`) -- `across` then being metres down from the band's middle.
+// The renderer's metre mapping turns them into repeats of a tile.
+void AddBandUvs(sl::Mesh& mesh, const std::vector<glm::vec3>& line, float acrossA, float acrossB, bool standing) {
+    std::vector<float> along(line.size(), 0.0f);
+    for (size_t k = 1; k < line.size(); ++k) along[k] = along[k - 1] + glm::distance(line[k], line[k - 1]);
+    for (size_t k = 0; k < line.size(); ++k) {
+        if (standing) {
+            mesh.uvs.push_back({along[k], acrossA});
+            mesh.uvs.push_back({along[k], acrossB});
+        } else {
+            mesh.uvs.push_back({acrossA, along[k]});
+            mesh.uvs.push_back({acrossB, along[k]});
+        }
+    }
+}
+
 std::shared_ptr<sl::Mesh> Finish(std::shared_ptr<sl::Mesh> mesh) {
     mesh->RecalculateNormals();
     mesh->MarkChanged();
@@ -125,10 +143,15 @@ std::shared_ptr<sl::Mesh> TrackRibbonMesh(const std::vector<TrackSection>& secti
     auto down = Rail(sections, [](const TrackSection& s) { return -s.up; });
     auto right = Rail(sections, [](const TrackSection& s) { return s.right; });
     auto left = Rail(sections, [](const TrackSection& s) { return -s.right; });
+    auto centre = Rail(sections, [](const TrackSection& s) { return s.centre; });
     AddBand(*mesh, topL, topR, up);
+    AddBandUvs(*mesh, centre, 0.0f, 1.0f, false);
     AddBand(*mesh, lowL, lowR, down);
+    AddBandUvs(*mesh, centre, 0.0f, 1.0f, false);
     AddBand(*mesh, topL, lowL, left);
+    AddBandUvs(*mesh, topL, -thickness * 0.5f, thickness * 0.5f, true);
     AddBand(*mesh, topR, lowR, right);
+    AddBandUvs(*mesh, topR, -thickness * 0.5f, thickness * 0.5f, true);
     return Finish(mesh);
 }
 
@@ -142,9 +165,13 @@ std::shared_ptr<sl::Mesh> WallRibbonMesh(const std::vector<TrackSection>& sectio
     auto inward = Rail(sections, [&](const TrackSection& s) { return -s.right * side; });
     auto outward = Rail(sections, [&](const TrackSection& s) { return s.right * side; });
     auto up = Rail(sections, [](const TrackSection& s) { return s.up; });
+    const float half = (height + depth) * 0.5f;
     AddBand(*mesh, innerLow, innerTop, inward);
+    AddBandUvs(*mesh, innerLow, half, -half, true);
     AddBand(*mesh, innerTop, outerTop, up);
+    AddBandUvs(*mesh, innerTop, 0.0f, 1.0f, false);
     AddBand(*mesh, outerTop, outerLow, outward);
+    AddBandUvs(*mesh, outerTop, -half, half, true);
     return Finish(mesh);
 }
 

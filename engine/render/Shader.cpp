@@ -17,8 +17,9 @@ std::vector<ShaderInfo> MakeCatalogue() {
     const ShaderProperty mainTex{"_MainTex", PropertyType::Texture, {1, 1, 1, 1}};
     const ShaderProperty cutoff{"_Cutoff", PropertyType::Float, {0.5f, 0, 0, 0}};
     // Lit shaders: a highlight of _Specular strength, sharper with _Smoothness (0..1); light of
-    // its own in _EmissionColor (lamps); _MetreUV 1 maps the texture by the size of a stretched
-    // box in metres, a repeat every _Tiling metres (track slabs, walls).
+    // its own in _EmissionColor (lamps); _MetreUV maps the texture in metres, a repeat every
+    // _Tiling metres: 1 and 2 by the size of a stretched box (1: once across its top, 2: metres
+    // both ways), 3 from a mesh whose UVs are in metres (see the vertex shader).
     const std::vector<ShaderProperty> surface{
         {"_Specular", PropertyType::Float, {0.0f, 0, 0, 0}},
         {"_Smoothness", PropertyType::Float, {0.5f, 0, 0, 0}},

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <filesystem>
+
 #include <stb_image.h>
+#include <toml++/toml.h>
 
 #include <engine/core/Assets.h>
 #include <engine/render/Image.h>
@@ -98,6 +101,34 @@ std::shared_ptr<Texture> MakeChecker() {
     return t;
 }
 
+std::string Where(const std::filesystem::path& file, const toml::source_region& r) {
+    return file.string() + ":" + std::to_string(r.begin.line) + ":" + std::to_string(r.begin.column);
+}
+
+Status ReadTextureSettings(const std::filesystem::path& file, Texture& t) {
+    toml::table doc;
+    try {
+        doc = toml::parse_file(file.string());
+    } catch (const toml::parse_error& e) {
+        return Error{"RENDER: " + Where(file, e.source()) + ": " + std::string(e.description())};
+    }
+    for (auto&& [key, node] : doc) {
+        std::string_view k = key.str();
+        auto text = node.value<std::string>();
+        if (k == "wrap" && text && (*text == "repeat" || *text == "clamp")) {
+            t.wrap = *text == "repeat" ? TextureWrap::Repeat : TextureWrap::Clamp;
+        } else if (k == "filter" && text && (*text == "linear" || *text == "nearest")) {
+            t.filter = *text == "linear" ? TextureFilter::Linear : TextureFilter::Nearest;
+        } else if (k == "mipmaps" && node.is_boolean()) {
+            t.mipmaps = node.value<bool>().value_or(false);
+        } else {
+            return Error{"RENDER: " + Where(file, node.source()) + ": expected wrap = \"repeat\"/\"clamp\", filter = "
+                         "\"linear\"/\"nearest\" or mipmaps = true/false"};
+        }
+    }
+    return {};
+}
+
 Result<std::shared_ptr<Asset>> LoadTexture(const std::filesystem::path& file, std::string_view name) {
     if (file.empty()) {
         std::shared_ptr<Texture> t;
@@ -109,6 +140,12 @@ Result<std::shared_ptr<Asset>> LoadTexture(const std::filesystem::path& file, st
     }
     auto t = Texture::FromPngFile(file.string());
     if (!t) return Error{t.error()};
+    std::filesystem::path settings = file;
+    settings.replace_extension(".texture.toml");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(settings, ec)) {
+        if (Status s = ReadTextureSettings(settings, *t.value()); !s) return Error{s.error()};
+    }
     return std::shared_ptr<Asset>(t.value());
 }
 

@@ -3,6 +3,11 @@
 // the CPU (rows top to bottom, so uv v = 0 is the top row) and the active backend uploads them
 // when the texture is first drawn, again after SetPixels, and frees its copy when the texture dies.
 // A render target is a texture too (see RenderTarget.h): its pixels live only on the GPU.
+//
+// A PNG asset may have a settings file beside it, NAME.texture.toml next to NAME.png:
+//   wrap = "repeat"      # or "clamp" (the default)
+//   filter = "linear"    # or "nearest"
+//   mipmaps = true       # default false
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +56,9 @@ public:
 
     TextureFilter filter = TextureFilter::Linear;
     TextureWrap wrap = TextureWrap::Clamp;
+    // Smaller copies for surfaces seen from afar or at a slant (with anisotropic filtering where
+    // the device has it); only for linear filtering.
+    bool mipmaps = false;
 
     GpuTexture gpu;
 

@@ -43,6 +43,16 @@ CARS = [
 RAMP_SHOWS = [(1, -26.0, 45.0), (5, -26.0, 40.0)]
 
 
+# The course builder's textured surfaces (tools/textures/make_course_textures.py draws them).
+COURSE_SURFACES = {
+    "trackMaterial": "materials/course/track.toml", "bendMaterial": "materials/course/bend.toml",
+    "rampMaterial": "materials/course/ramp.toml", "landingMaterial": "materials/course/landing.toml",
+    "wallMaterial": "materials/course/wall.toml", "beamMaterial": "materials/course/beam.toml",
+    "checkPointBanner": "materials/course/banner_checkpoint.toml",
+    "finishBanner": "materials/course/banner_finish.toml", "slowMotionBanner": "materials/course/banner_slow.toml",
+}
+
+
 def fmt(v):
     if isinstance(v, bool):
         return "true" if v else "false"
@@ -260,7 +270,7 @@ def write_scene():
     for i in range(LEVELS):
         # Each course faces its own way, so that the light and the sky fall differently on it.
         lvl = s.node(f"Level{i:02d}", "Levels", active=False, rotation=[0, (i * 37) % 360, 0],
-                     components={"CourseBuilder": {"course": f"levels/level{i:02d}.toml"}})
+                     components={"CourseBuilder": dict({"course": f"levels/level{i:02d}.toml"}, **COURSE_SURFACES)})
         s.node("Start", lvl, position=[0, 0.9, 0])
         s.node("CheckPoints", lvl)
         for show_level, x, z in RAMP_SHOWS:

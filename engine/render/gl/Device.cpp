@@ -222,6 +222,10 @@ Status Device::Build() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
+    }
+
     // The world is left-handed (x right, y up, z forward) and the view flips z, which turns
     // outward counter-clockwise triangles clockwise on screen.
     glFrontFace(GL_CW);
@@ -399,7 +403,12 @@ void Device::BindTexture(const Texture* texture, int unit) {
                      GL_UNSIGNED_BYTE, t->pixels().empty() ? nullptr : t->pixels().data());
         GLint filter = t->filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
         GLint wrap = t->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        bool mipmaps = t->mipmaps && t->filter == TextureFilter::Linear && !t->pixels().empty();
+        if (mipmaps) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            if (maxAnisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(8.0f, maxAnisotropy_));
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

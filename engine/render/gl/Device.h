@@ -122,6 +122,7 @@ private:
     uint32_t shadowTexture_ = 0;
     uint32_t shadowFramebuffer_ = 0;
     int shadowSize_ = 0;
+    float maxAnisotropy_ = 1.0f;  // 1: the device has no anisotropic filtering
     Program* current_ = nullptr;
     const Texture* boundTexture_ = nullptr;
     FrameUniforms frame_;

@@ -37,15 +37,22 @@ void main() {
     // The cofactor matrix: the inverse transpose up to a scale, which the normalisation drops.
     vec3 c0 = a_model0.xyz, c1 = a_model1.xyz, c2 = a_model2.xyz;
     v_normal = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1)) * a_normal;
-    if (_MetreUV > 0.5) {
-        // Stretched boxes (track slabs, walls) keep their texture's size in metres: a face along
-        // the box's length repeats every _Tiling metres; the top and bottom span the width once,
-        // so lane lines stay at the edges and the centre whatever the width.
+    float tile = max(_Tiling, 0.01);
+    vec3 an = abs(a_normal);
+    if (_MetreUV > 2.5) {
+        // The mesh's UVs are in metres (generated ribbons): on faces that look up or down, the
+        // share of the width across and metres along; on the others metres along and metres
+        // down from the face's middle.
+        if (an.y > 0.5) uv = vec2(a_uv.x, a_uv.y / tile);
+        else uv = vec2(a_uv.x / tile, 0.5 + a_uv.y / tile);
+    } else if (_MetreUV > 0.5) {
+        // Stretched boxes (track slabs, walls, the ground) keep their texture's size in metres: a
+        // face along the box's length repeats every _Tiling metres; the top and bottom span the
+        // width once (1), so lane lines stay at the edges and the centre whatever the width, or
+        // repeat in metres both ways (2).
         vec3 metres = a_position * vec3(length(c0), length(c1), length(c2));
-        vec3 n = abs(a_normal);
-        float tile = max(_Tiling, 0.01);
-        if (n.y > 0.5) uv = vec2(a_position.x + 0.5, metres.z / tile);
-        else if (n.x > 0.5) uv = vec2(metres.z / tile, 0.5 - metres.y / tile);
+        if (an.y > 0.5) uv = vec2(_MetreUV > 1.5 ? metres.x / tile : a_position.x + 0.5, metres.z / tile);
+        else if (an.x > 0.5) uv = vec2(metres.z / tile, 0.5 - metres.y / tile);
         else uv = vec2(metres.x / tile, 0.5 - metres.y / tile);
     }
 #endif

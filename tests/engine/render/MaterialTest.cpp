@@ -215,5 +215,29 @@ TEST(Registration, ComponentsExposeTheirFieldsByName) {
     }
 }
 
+// A texture's settings file beside its PNG: repeating, mipmapped surfaces for the course; no file
+// leaves the defaults; a wrong key names the file and line.
+TEST_F(MaterialFiles, TextureSettingsFromAFileBesideThePng) {
+    Image tile(4, 4);
+    ASSERT_TRUE(tile.SavePng((root / "textures" / "tile.png").string()));
+    std::ofstream(root / "textures" / "tile.texture.toml") << "wrap = \"repeat\"\nmipmaps = true\nfilter = \"nearest\"\n";
+    auto t = Assets::Shared().Load<Texture>("textures/tile.png");
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(t.value()->wrap, TextureWrap::Repeat);
+    EXPECT_TRUE(t.value()->mipmaps);
+    EXPECT_EQ(t.value()->filter, TextureFilter::Nearest);
+
+    auto plain = Assets::Shared().Load<Texture>("textures/dot.png");
+    ASSERT_TRUE(plain) << plain.error();
+    EXPECT_EQ(plain.value()->wrap, TextureWrap::Clamp);
+    EXPECT_FALSE(plain.value()->mipmaps);
+
+    ASSERT_TRUE(tile.SavePng((root / "textures" / "bad.png").string()));
+    std::ofstream(root / "textures" / "bad.texture.toml") << "wrap = \"repeat\"\nwarp = \"clamp\"\n";
+    auto bad = Assets::Shared().Load<Texture>("textures/bad.png");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().find("bad.texture.toml:2"), std::string::npos) << bad.error();
+}
+
 }  // namespace
 }  // namespace sl::test
