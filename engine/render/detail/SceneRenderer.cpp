@@ -73,13 +73,12 @@ constexpr int kShadowMapSize = 1024;
 // How far behind the shadowed region (towards the sun) casters are still drawn, m.
 constexpr float kCasterReach = 150.0f;
 
-void PushQuad(std::vector<gl::DynamicVertex>& out, glm::vec3 tl, glm::vec3 tr, glm::vec3 br, glm::vec3 bl, glm::vec4 c) {
-    out.push_back({tl, {0, 0}, c});
-    out.push_back({tr, {1, 0}, c});
-    out.push_back({br, {1, 1}, c});
-    out.push_back({tl, {0, 0}, c});
-    out.push_back({br, {1, 1}, c});
-    out.push_back({bl, {0, 1}, c});
+// A quad's four corners, in the order the shared quad index buffer draws them (0 1 2, 0 2 3).
+inline void WriteQuad(gl::DynamicVertex* q, glm::vec3 tl, glm::vec3 tr, glm::vec3 br, glm::vec3 bl, glm::vec4 c) {
+    q[0] = {tl, {0, 0}, c};
+    q[1] = {tr, {1, 0}, c};
+    q[2] = {br, {1, 1}, c};
+    q[3] = {bl, {0, 1}, c};
 }
 
 }  // namespace
@@ -361,8 +360,8 @@ void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
                     BuildTrail(*static_cast<const TrailRenderer*>(items_[k].source), camera);
                 }
             }
-            if (device_) device_->DrawDynamic(vertices_.data(), vertices_.size());
-            stats.triangles += static_cast<int64_t>(vertices_.size() / 3);
+            if (device_) device_->DrawDynamicQuads(vertices_.data(), vertices_.size());
+            stats.triangles += static_cast<int64_t>(vertices_.size() / 2);
         }
         ++stats.drawCalls;
         i = j;
@@ -370,42 +369,60 @@ void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
 }
 
 void SceneRenderer::BuildParticles(const ParticleSystem& ps, const Camera& camera) {
-    glm::mat4 toWorld = ps.simulationToWorld();
-    bool local = ps.main.simulationSpace == ParticleSimulationSpace::Local;
+    const bool local = ps.main.simulationSpace == ParticleSimulationSpace::Local;
+    const glm::mat4 toWorld = ps.simulationToWorld();
+    const glm::mat3 toWorldLinear(toWorld);
     glm::vec3 ls = glm::abs(ps.transform().lossyScale());
-    float sizeScale = local ? (ls.x + ls.y + ls.z) / 3.0f : 1.0f;
-    glm::vec3 right = camera.transform().right(), up = camera.transform().up();
-    glm::vec3 eye = camera.transform().position(), forward = camera.transform().forward();
+    const float sizeScale = local ? (ls.x + ls.y + ls.z) / 3.0f : 1.0f;
+    const glm::vec3 right = camera.transform().right(), up = camera.transform().up();
+    const glm::vec3 eye = camera.transform().position(), forward = camera.transform().forward();
     const bool stretch = ps.renderer.renderMode == ParticleRenderMode::Stretch;
-    for (const Particle& p : ps.particles()) {
-        float age = p.startLifetime > 0.0f ? std::clamp(1.0f - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f) : 0.0f;
+    const bool colorOverLife = ps.colorOverLifetime.enabled, sizeOverLife = ps.sizeOverLifetime.enabled;
+    const Color colorStart = ps.colorOverLifetime.start, colorEnd = ps.colorOverLifetime.end;
+    const float sizeStart = ps.sizeOverLifetime.start, sizeDelta = ps.sizeOverLifetime.end - ps.sizeOverLifetime.start;
+
+    // Four corners a particle, written in place; particles of no size give their room back.
+    const auto& particles = ps.particles();
+    const size_t base = vertices_.size();
+    vertices_.resize(base + particles.size() * 4);
+    gl::DynamicVertex* out = vertices_.data() + base;
+    for (const Particle& p : particles) {
+        float size = p.size * sizeScale;
+        const bool ages = colorOverLife || sizeOverLife;
+        const float age = ages && p.startLifetime > 0.0f
+                              ? std::clamp(1.0f - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f)
+                              : 0.0f;
+        if (sizeOverLife) size *= sizeStart + sizeDelta * age;
+        if (size <= 0.0f) continue;
         Color c = p.startColor;
-        if (ps.colorOverLifetime.enabled) {
-            Color k = Mix(ps.colorOverLifetime.start, ps.colorOverLifetime.end, age);
+        if (colorOverLife) {
+            Color k = Mix(colorStart, colorEnd, age);
             c = {c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a};
         }
-        float size = p.size * sizeScale;
-        if (ps.sizeOverLifetime.enabled) size *= ps.sizeOverLifetime.start + (ps.sizeOverLifetime.end - ps.sizeOverLifetime.start) * age;
-        if (size <= 0.0f) continue;
-        glm::vec3 pos = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
-        glm::vec4 col = c.vec4();
-        float half = size * 0.5f;
-        glm::vec3 vel = local ? glm::mat3(toWorld) * p.velocity : p.velocity;
-        float speed = glm::length(vel);
-        if (stretch && speed > 1e-5f) {
-            glm::vec3 axis = vel / speed;
-            glm::vec3 toCam = camera.orthographic ? -forward : eye - pos;
-            glm::vec3 side = glm::cross(axis, toCam);
-            float sl = glm::length(side);
-            side = sl > 1e-6f ? side / sl * half : right * half;
-            float length = size * ps.renderer.lengthScale + speed * ps.renderer.velocityScale;
-            glm::vec3 tail = pos - axis * length;
-            PushQuad(vertices_, pos - side, pos + side, tail + side, tail - side, col);
-        } else {
-            glm::vec3 r = right * half, u = up * half;
-            PushQuad(vertices_, pos - r + u, pos + r + u, pos + r - u, pos - r - u, col);
+        const glm::vec3 pos = local ? glm::vec3(toWorld * glm::vec4(p.position, 1.0f)) : p.position;
+        const glm::vec4 col = c.vec4();
+        const float half = size * 0.5f;
+        if (stretch) {
+            const glm::vec3 vel = local ? toWorldLinear * p.velocity : p.velocity;
+            const float speed = glm::length(vel);
+            if (speed > 1e-5f) {
+                glm::vec3 axis = vel / speed;
+                glm::vec3 toCam = camera.orthographic ? -forward : eye - pos;
+                glm::vec3 side = glm::cross(axis, toCam);
+                float sl = glm::length(side);
+                side = sl > 1e-6f ? side / sl * half : right * half;
+                float length = size * ps.renderer.lengthScale + speed * ps.renderer.velocityScale;
+                glm::vec3 tail = pos - axis * length;
+                WriteQuad(out, pos - side, pos + side, tail + side, tail - side, col);
+                out += 4;
+                continue;
+            }
         }
+        const glm::vec3 r = right * half, u = up * half;
+        WriteQuad(out, pos - r + u, pos + r + u, pos + r - u, pos - r - u, col);
+        out += 4;
     }
+    vertices_.resize(static_cast<size_t>(out - vertices_.data()));
 }
 
 void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera) {
@@ -437,12 +454,11 @@ void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera)
         rightSide[i] = pts[i] + side * width * 0.5f;
         colors[i] = Mix(trail.startColor, trail.endColor, t).vec4();
     }
+    // One quad a segment (left i, right i, right i+1, left i+1), drawn by the shared quad indices.
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         float u0 = static_cast<float>(i) / (pts.size() - 1), u1 = static_cast<float>(i + 1) / (pts.size() - 1);
         vertices_.push_back({left[i], {u0, 0}, colors[i]});
         vertices_.push_back({rightSide[i], {u0, 1}, colors[i]});
-        vertices_.push_back({rightSide[i + 1], {u1, 1}, colors[i + 1]});
-        vertices_.push_back({left[i], {u0, 0}, colors[i]});
         vertices_.push_back({rightSide[i + 1], {u1, 1}, colors[i + 1]});
         vertices_.push_back({left[i + 1], {u1, 0}, colors[i + 1]});
     }

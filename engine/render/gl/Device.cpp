@@ -79,6 +79,7 @@ Device::~Device() {
     glDeleteFramebuffers(1, &shadowFramebuffer_);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &dynamicBuffer_);
+    glDeleteBuffers(1, &quadIndexBuffer_);
     glDeleteBuffers(1, &skyBuffer_);
     glDeleteVertexArrays(1, &dynamicVao_);
     glDeleteVertexArrays(1, &skyVao_);
@@ -187,6 +188,7 @@ Status Device::Build() {
 
     glGenBuffers(1, &instanceBuffer_);
     glGenBuffers(1, &dynamicBuffer_);
+    glGenBuffers(1, &quadIndexBuffer_);
     glGenVertexArrays(1, &dynamicVao_);
     glBindVertexArray(dynamicVao_);
     glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
@@ -507,12 +509,29 @@ void Device::DrawMeshInstanced(Mesh& mesh, size_t firstInstance, size_t count) {
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
 }
 
-void Device::DrawDynamic(const DynamicVertex* vertices, size_t count) {
-    if (count == 0) return;
+void Device::DrawDynamicQuads(const DynamicVertex* vertices, size_t count) {
+    const size_t quads = count / 4;
+    if (quads == 0) return;
     glBindVertexArray(dynamicVao_);
     glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(DynamicVertex)), vertices, GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(DynamicVertex)), vertices, GL_STREAM_DRAW);
+    // The element buffer binding belongs to the vertex array; it grows (doubling) and is
+    // written only when a draw needs more quads than it has.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
+    if (quads > quadIndexCapacity_) {
+        size_t capacity = std::max<size_t>(1024, quadIndexCapacity_);
+        while (capacity < quads) capacity *= 2;
+        std::vector<uint32_t> indices(capacity * 6);
+        for (size_t q = 0; q < capacity; ++q) {
+            const auto v = static_cast<uint32_t>(q * 4);
+            uint32_t* i = &indices[q * 6];
+            i[0] = v, i[1] = v + 1, i[2] = v + 2, i[3] = v, i[4] = v + 2, i[5] = v + 3;
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        quadIndexCapacity_ = capacity;
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
 }
 
 void Device::DrawSky(const Material& sky) {
@@ -596,7 +615,11 @@ void Device::DrawOverlay(const Texture* texture, const DynamicVertex* vertices, 
         glUniform1f(overlay_.flipV, flip);
         overlay_.flipVValue = flip;
     }
-    DrawDynamic(vertices, count);
+    if (count == 0) return;
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(DynamicVertex)), vertices, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
 }
 
 void Device::ReadPixels(RenderTarget& target, int x, int y, int w, int h, uint8_t* out) {

@@ -68,7 +68,9 @@ public:
     // The model matrices of the camera's mesh draws, all at once; draws then take a slice.
     void UploadInstances(const glm::mat4* models, size_t count);
     void DrawMeshInstanced(Mesh& mesh, size_t firstInstance, size_t count);
-    void DrawDynamic(const DynamicVertex* vertices, size_t count);
+    // Quads of four corners each (`count` vertices, a multiple of four), drawn as two triangles
+    // each (corners 0 1 2 and 0 2 3) through one index buffer that all such draws share.
+    void DrawDynamicQuads(const DynamicVertex* vertices, size_t count);
     void DrawSky(const Material& sky);
     // The sun's shadow map, `size` texels square: binds it for depth-only instanced draws seen
     // through `lightViewProj` (after UploadInstances of the casters). Cameras begun afterwards
@@ -130,6 +132,8 @@ private:
     uint32_t instanceBuffer_ = 0;
     uint32_t dynamicVao_ = 0;
     uint32_t dynamicBuffer_ = 0;
+    uint32_t quadIndexBuffer_ = 0;
+    size_t quadIndexCapacity_ = 0;  // quads the index buffer covers
     uint32_t skyVao_ = 0;
     uint32_t skyBuffer_ = 0;
     uint32_t whiteTexture_ = 0;
