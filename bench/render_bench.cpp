@@ -3,6 +3,10 @@
 // size the break-up effect uses.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/render/Camera.h>
@@ -80,6 +84,32 @@ void BM_SubmitCourseNull(benchmark::State& state) { Submit(state, sl::RenderBack
 void BM_SubmitCourseOffscreen(benchmark::State& state) { Submit(state, sl::RenderBackendKind::Offscreen); }
 BENCHMARK(BM_SubmitCourseNull)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SubmitCourseOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Frames of the course in the offscreen backend, one after another with nothing read back, as an
+// offscreen run or a pixel test makes them: the worst frame against the median shows whether the
+// driver queues frames and then stalls on them.
+void BM_OffscreenFrames(benchmark::State& state) {
+    Course course(sl::RenderBackendKind::Offscreen);
+    if (!course.system) {
+        state.SkipWithError("no offscreen rendering on this machine");
+        return;
+    }
+    course.engine.RunFrame(1.0 / 60);
+    for (auto _ : state) {
+        std::vector<double> frames;
+        for (int i = 0; i < 120; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            course.engine.RunFrame(1.0 / 60);
+            frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::vector<double> sorted = frames;
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["median_ms"] = sorted[sorted.size() / 2] * 1e3;
+        state.counters["worst_ms"] = sorted.back() * 1e3;
+        state.counters["worst_over_median"] = sorted.back() / sorted[sorted.size() / 2];
+    }
+}
+BENCHMARK(BM_OffscreenFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One target's particles: 3,000 with gravity and noise, stepped once a frame.
 void BM_ParticleStep(benchmark::State& state) {

@@ -28,6 +28,7 @@ bool HasExtension(const char* list, const char* name) {
 class OffscreenBackend final : public RenderBackend {
 public:
     ~OffscreenBackend() override {
+        if (inFlight_ && context_ != EGL_NO_CONTEXT) glDeleteSync(inFlight_);
         if (display_ != EGL_NO_DISPLAY) {
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
@@ -65,6 +66,18 @@ public:
     bool hasGpu() const override { return true; }
     bool isGles() const override { return gles_; }
     glm::ivec2 drawableSize() const override { return size_; }
+    // Nothing swaps here, so nothing bounds how far the driver queues ahead: left alone it takes
+    // some thirty frames and then stalls for all of them at once. A fence per frame, waited on
+    // one frame later, keeps one frame in flight and the frame times even.
+    void Present(uint32_t, glm::ivec2) override {
+        GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        if (inFlight_) {
+            glClientWaitSync(inFlight_, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceWaitNanoseconds);
+            glDeleteSync(inFlight_);
+        }
+        inFlight_ = fence;
+        glFlush();
+    }
     std::string description() const override {
         return std::string(gles_ ? "" : "OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")";
@@ -140,6 +153,8 @@ private:
     EGLSurface surface_ = EGL_NO_SURFACE;
     bool gles_ = true;
     std::string why_ = "no display";
+    static constexpr GLuint64 kFenceWaitNanoseconds = 2'000'000'000;  // a frame that takes longer is not waited for
+    GLsync inFlight_ = nullptr;
 };
 
 }  // namespace
