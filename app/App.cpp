@@ -54,6 +54,27 @@ std::unique_ptr<Store> OpenStore(const AppOptions& options) {
 
 }  // namespace
 
+Result<std::pair<int, int>> ParseFrameSize(std::string_view text) {
+    constexpr int kMin = 16, kMax = 16384;
+    const std::string expected = "expected WIDTHxHEIGHT in pixels, each " + std::to_string(kMin) + " to " +
+                                 std::to_string(kMax) + " (such as 1920x1080), found '" + std::string(text) + "'";
+    size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return Error{expected};
+    auto side = [](std::string_view digits, int& out) {
+        if (digits.empty() || digits.size() > 6) return false;
+        out = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + (c - '0');
+        }
+        return true;
+    };
+    int w = 0, h = 0;
+    if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return Error{expected};
+    if (w < kMin || h < kMin || w > kMax || h > kMax) return Error{expected};
+    return std::pair<int, int>{w, h};
+}
+
 std::filesystem::path FindContentDir(const char* argv0) {
     std::error_code ec;
     auto exe = std::filesystem::canonical("/proc/self/exe", ec);
@@ -150,8 +171,8 @@ int AppRun::Start() {
     renderDesc.backend = options.backend == Backend::Window      ? RenderBackendKind::Window
                          : options.backend == Backend::Offscreen ? RenderBackendKind::Offscreen
                                                                  : RenderBackendKind::Null;
-    renderDesc.width = static_cast<int>(app.GetInt("window.width", 1280));
-    renderDesc.height = static_cast<int>(app.GetInt("window.height", 720));
+    renderDesc.width = options.size ? options.size->first : static_cast<int>(app.GetInt("window.width", 1280));
+    renderDesc.height = options.size ? options.size->second : static_cast<int>(app.GetInt("window.height", 720));
     renderDesc.targetFrameRate = static_cast<int>(app.GetInt("window.targetFrameRate", 60));
     Platform::SetTargetFrameRate(renderDesc.targetFrameRate);
     std::string quality = app.GetString("render.quality", "high");

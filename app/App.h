@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include <engine/core/Result.h>
 
 namespace sl {
 
@@ -23,7 +27,13 @@ struct AppOptions {
     int64_t maxFrames = -1;  // -1: until the game quits
     std::filesystem::path contentDir;
     bool autoplay = false;
+    // --size: the window's or the offscreen frame's size in pixels; default: the app settings'.
+    std::optional<std::pair<int, int>> size;
 };
+
+// "1920x1080" -> {1920, 1080}. Each side 16..16384 pixels; anything else is an error that says
+// what was expected.
+Result<std::pair<int, int>> ParseFrameSize(std::string_view text);
 
 // The content folder: --content, else next to the executable, else the source tree's.
 std::filesystem::path FindContentDir(const char* argv0);

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot-frame", options.screenshotFrame, "The frame of --screenshot")->default_val(60);
     cli.add_option("--frames", options.maxFrames, "Stop after this many frames");
     cli.add_option("--content", content, "The content folder")->check(CLI::ExistingDirectory);
+    std::string size;
+    cli.add_option("--size", size, "The window's or the offscreen frame's size, WIDTHxHEIGHT pixels (1920x1080)");
     cli.add_flag("--autoplay", options.autoplay, "Play the whole campaign with the autopilot and print a table");
     CLI11_PARSE(cli, argc, argv);
 
@@ -29,6 +31,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.backend = headless ? sl::Backend::Headless : offscreen ? sl::Backend::Offscreen : sl::Backend::Window;
+    if (!size.empty()) {
+        auto parsed = sl::ParseFrameSize(size);
+        if (!parsed) {
+            std::fprintf(stderr, "stuntline: --size: %s\n", parsed.error().c_str());
+            return 2;
+        }
+        options.size = parsed.value();
+    }
     if (!save.empty()) options.savePath = save;
     if (!script.empty()) options.script = script;
     if (!screenshot.empty()) options.screenshot = screenshot;
