@@ -18,6 +18,7 @@
 #include <engine/render/RenderQuality.h>
 #include <engine/render/RenderSystem.h>
 #include <engine/ui/UiSystem.h>
+#include <game/SaveNotice.h>
 #include <game/SoundManager.h>
 #include <kit/adsdk/AdSettings.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
@@ -105,6 +106,7 @@ public:
         }
         autoplay_.reset();
         driver_.reset();
+        saveNotice_.reset();
         adNetworks_.reset();
         physics_.reset();
         audio_.reset();
@@ -133,6 +135,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<adsdk::SimulatedAdNetworks> adNetworks_;
+    std::unique_ptr<SaveNotice> saveNotice_;
     StoreCheckpoints checkpoints_;
     std::unique_ptr<ScriptDriver> driver_;
     std::unique_ptr<Autoplay> autoplay_;
@@ -201,6 +204,8 @@ int AppRun::Start() {
     adOptions.interactive = options.backend == Backend::Window && !options.autoplay;
     adNetworks_ = std::make_unique<adsdk::SimulatedAdNetworks>(engine, adsdk::AdSettings::FromContent(), adOptions);
     SetAdsClickSound([] { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); });
+    // Above the ad cards: a failed save or a run without its save file is always seen.
+    saveNotice_ = std::make_unique<SaveNotice>(engine);
     engine.AddSystem(&checkpoints_);
 
     if (options.script) {

@@ -106,13 +106,19 @@ void PlayerSelectionManager::BuyItem() {
     if (store.GetInt("Coins") < price) {
         SetActive(notEnoughCoinsPanel, true);
     } else {
-        (*CarTable())[static_cast<size_t>(spriteCount)].isBought = true;
         // The coins and the car are saved together: a crash cannot take one without the other.
+        // Nothing changes on screen until they are on disk; a failed save leaves the showroom as
+        // it was, and the store's notice tells the player why.
         const int car = spriteCount;
-        store.Batch([&](sl::StoreBatch& batch) {
+        const bool saved = store.Batch([&](sl::StoreBatch& batch) {
             batch.SetInt("Coins", batch.GetInt("Coins") - price);
             batch.SetInt(sl::CarBoughtKey(car), 1);
         });
+        if (!saved) {
+            sl::LogWarning("PlayerSelection: car " + std::to_string(car) + " was not bought: " + store.lastFailure());
+            return;
+        }
+        (*CarTable())[static_cast<size_t>(car)].isBought = true;
         if (coinsValue) coinsValue->text = std::to_string(store.GetInt("Coins"));
         SetActive(boughtButton, false);
         SetActive(successPanel, true);

@@ -93,8 +93,9 @@ public:
     bool ReachFinish();
     // Writes this attempt's completion (progress and coins, one batch) unless it is written
     // already or the finish was never reached. Run by the completion routine, and by every way out
-    // of the attempt so that a finish reached is never lost.
-    void RecordCompletion();
+    // of the attempt so that a finish reached is never lost. Counts as written only once the batch
+    // committed: true then (or when it was written before).
+    bool RecordCompletion();
     sl::Routine WiatForAdLoad();
     void LevelFailed();
     void LevelComplete();

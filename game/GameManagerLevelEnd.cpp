@@ -11,19 +11,22 @@
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 
+namespace {
+constexpr double kSaveRetrySeconds = 3.0;
+}  // namespace
+
 bool GameManager::ReachFinish() {
     if (FinishReached()) return false;
     finish = Finish::Reached;
     return true;
 }
 
-void GameManager::RecordCompletion() {
-    if (finish != Finish::Reached) return;
-    finish = Finish::Recorded;
+bool GameManager::RecordCompletion() {
+    if (finish != Finish::Reached) return finish == Finish::Recorded;
     sl::Store& store = sl::Store::Current();
     const std::string levelKey = sl::LevelCompleteKey(std::max(currentLevel, 0));
     // One transaction: a crash can never leave the level marked complete without its coins.
-    bool saved = store.Batch([&](sl::StoreBatch& b) {
+    auto complete = [&](sl::StoreBatch& b) {
         if (b.GetInt(levelKey) == 1) {
             coins::Pay(b, 50);
             b.SetInt("CurrentLevelNum", b.GetInt("CurrentLevelNum") + 1);
@@ -37,9 +40,17 @@ void GameManager::RecordCompletion() {
         }
         // The run's time, after the completion's own writes: a best time never lands without them.
         RaceClock::RecordFinishedRun(b, currentLevel);
-    });
-    if (!saved) sl::LogError("GAME: the completion of level " + std::to_string(currentLevel) + " could not be saved");
+    };
+    // A failed batch changes nothing: the attempt stays unrecorded and the store's notice tells
+    // the player why ("could not save: disk full").
+    if (!store.Batch(complete)) {
+        sl::LogError("GAME: the completion of level " + std::to_string(currentLevel) + " could not be saved (" +
+                     store.lastFailure() + ")");
+        return false;
+    }
+    finish = Finish::Recorded;
     ShowCoins(store.GetInt("Coins"));
+    return true;
 }
 
 sl::Routine GameManager::WiatForAdLoad() {
@@ -51,7 +62,9 @@ sl::Routine GameManager::WiatForAdLoad() {
     gamekit::ShowInterstitialAdmob();
     co_await sl::WaitGameSeconds(1.0);
 
-    RecordCompletion();
+    // The end panel shows only once the completion is on disk; while the disk refuses it (full,
+    // failing) it is tried again every few seconds.
+    while (!RecordCompletion()) co_await sl::WaitRealSeconds(kSaveRetrySeconds);
     sl::Store& store = sl::Store::Current();
     if (store.GetInt("LevelsCompleted") < totalLevels) {
         Show(levelCompletePanel, true);

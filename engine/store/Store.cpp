@@ -2,14 +2,19 @@
 
 #include <engine/core/Log.h>
 #include <engine/store/DamagedFile.h>
+#include <engine/store/internal/FaultVfs.h>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <cstdlib>
 #include <pwd.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -27,15 +32,22 @@ constexpr int kSchemaVersion = 1;
 // Another running copy of the game may hold the write lock for one short transaction.
 constexpr int kBusyTimeoutMs = 1000;
 
-std::atomic<Store*> gCurrent{nullptr};
-
 std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+// A failed commit that may pass (an I/O error on a sync) is tried again after these pauses; a
+// few milliseconds in all, on a path that only a failing disk takes.
+constexpr int kRetryPauseMs[] = {2, 8, 24};
+// How often a store that runs in memory tries to get its file back on a write.
+constexpr auto kReattachInterval = std::chrono::seconds(3);
+
+std::atomic<Store*> gCurrent{nullptr};
 
 // What went wrong while opening, and so what may be done about it.
 enum class Failure {
-    Damaged,  // the file is unusable as a save: move it aside and start afresh
-    Busy,     // another process holds it: leave it alone
-    Fatal,    // nothing at this path will work (no memory, no folder)
+    Damaged,      // the file is unusable as a save: move it aside and start afresh
+    Environment,  // the file may be sound but cannot be used now (space, permissions, I/O): keep it
+    Busy,         // another process holds it: leave it alone
+    Fatal,        // nothing at this path will work (no memory, no folder)
 };
 
 Failure Classify(int rc) {
@@ -43,13 +55,56 @@ Failure Classify(int rc) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED: return Failure::Busy;
         case SQLITE_NOMEM: return Failure::Fatal;
-        default: return Failure::Damaged;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT: return Failure::Damaged;
+        default: return Failure::Environment;
     }
+}
+
+// A few words for the player and the log about why saving failed.
+std::string Reason(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL: return "disk full";
+        case SQLITE_READONLY: return "the save file is read-only";
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_CANTOPEN: return "no permission to write the save file";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "the save file is in use by another program";
+        case SQLITE_IOERR: return "disk error";
+        case SQLITE_NOMEM: return "out of memory";
+        default: return "save error";
+    }
+}
+
+bool MayPass(int rc) { return (rc & 0xff) == SQLITE_IOERR; }
+
+// The first bytes of every database file. A file at the save path that does not start with them
+// is not a save, even when it is too short for SQLite to look at (it would take a file shorter
+// than a page for an empty database and write over it).
+constexpr char kDatabaseHeader[] = "SQLite format 3";  // and its terminating zero: 16 bytes
+
+enum class Header { Database, Empty, Foreign, Unreadable };
+
+Header ReadHeader(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? Header::Empty : Header::Unreadable;
+    char bytes[sizeof kDatabaseHeader] = {};
+    ssize_t n = ::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+    if (n < 0) return Header::Unreadable;
+    if (n == 0) return Header::Empty;
+    if (n < static_cast<ssize_t>(sizeof bytes) || std::memcmp(bytes, kDatabaseHeader, sizeof bytes) != 0) {
+        return Header::Foreign;
+    }
+    return Header::Database;
 }
 
 struct OpenError {
     Failure kind;
     std::string reason;
+    int rc = SQLITE_OK;  // the SQLite error behind it, when there was one
 };
 
 fs::path SideFile(const fs::path& path, std::string_view suffix) {
@@ -73,6 +128,28 @@ std::optional<std::string> OrphanLog(const fs::path& path) {
     return std::nullopt;
 }
 
+// The side files present now, so that a failed attempt to open can take away the ones it made:
+// SQLite gives a new log the permissions of the database file, and a log made while the file was
+// read-only would keep the save read-only after the file is writable again.
+struct SideFiles {
+    explicit SideFiles(const fs::path& path) : path(path) {
+        std::error_code ec;
+        for (size_t i = 0; i < 3; ++i) existed[i] = fs::exists(fs::symlink_status(SideFile(path, kStoreSideSuffixes[i]), ec));
+    }
+    void RemoveNewOnes() const {
+        std::error_code ec;
+        for (size_t i = 0; i < 3; ++i) {
+            const fs::path side = SideFile(path, kStoreSideSuffixes[i]);
+            if (existed[i] || !fs::is_regular_file(side, ec)) continue;
+            // Only an empty log: a log with frames holds someone's writes.
+            if (kStoreSideSuffixes[i] == "-wal" && fs::file_size(side, ec) != 0) continue;
+            fs::remove(side, ec);
+        }
+    }
+    fs::path path;
+    bool existed[3] = {};
+};
+
 }  // namespace
 
 struct Store::Impl {
@@ -83,6 +160,7 @@ struct Store::Impl {
     std::string where;  // the path for messages
     int batchDepth = 0;
     bool batchFailed = false;
+    int lastRc = SQLITE_OK;  // the error of the last failed write or commit
 
     static std::unique_ptr<Impl> TryOpen(const fs::path& path, OpenError& error);
 
@@ -191,6 +269,9 @@ struct Store::Impl {
         sqlite3_reset(set);
         sqlite3_clear_bindings(set);
         if (rc == SQLITE_DONE) return true;
+        lastRc = sqlite3_extended_errcode(db);
+        // Outside a batch the caller tries again first and reports what is left.
+        if (batchDepth == 0 && MayPass(lastRc)) return false;
         LogError("STORE: could not save " + Quoted(key) + " = " + std::to_string(value) + " in " + where +
                  ": " + Message());
         // SQLite may already have rolled the whole transaction back; nothing more of this batch may
@@ -217,11 +298,20 @@ std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenErro
         error = {Failure::Fatal, "it is not a regular file; give a path to a file"};
         return nullptr;
     }
+    if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(status)) {
+        error = {Failure::Damaged, "it is a symbolic link to nothing"};
+        return nullptr;
+    }
+    if (ReadHeader(path) == Header::Foreign) {
+        error = {Failure::Damaged, "it is not a database"};
+        return nullptr;
+    }
 
     int rc = sqlite3_open_v2(path.c_str(), &impl->db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
-    auto fail = [&](int code, std::string what) {
-        error = {Classify(code), std::move(what) + (impl->db ? ": " + impl->Message() : "")};
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
+                             storefaults::VfsName());
+    auto fail = [&](int code, std::string what, std::optional<Failure> kind = std::nullopt) {
+        error = {kind.value_or(Classify(code)), std::move(what) + (impl->db ? ": " + impl->Message() : ""), code};
         return nullptr;
     };
     if (rc != SQLITE_OK) return fail(rc, "it cannot be opened");
@@ -251,7 +341,7 @@ std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenErro
         return nullptr;
     }
     if (sqlite3_db_readonly(impl->db, "main") == 1) {
-        error = {Failure::Damaged, "it cannot be written"};
+        error = {Failure::Environment, "it cannot be written", SQLITE_READONLY};
         return nullptr;
     }
     rc = impl->QueryText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", ours);
@@ -259,7 +349,9 @@ std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenErro
     const bool hasTable = ours != "0";
     // Statements only compile here; a table that does not fit them is found before anything is
     // written to the file.
-    if (hasTable && (rc = impl->PrepareStatements()) != SQLITE_OK) return fail(rc, "its table has the wrong shape");
+    if (hasTable && (rc = impl->PrepareStatements()) != SQLITE_OK) {
+        return fail(rc, "its table has the wrong shape", Failure::Damaged);
+    }
 
     std::string mode;
     rc = impl->QueryText("PRAGMA journal_mode = WAL", mode);
@@ -283,6 +375,81 @@ std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenErro
     return impl;
 }
 
+// What a store running in memory needs to get its file back.
+struct Store::Detached {
+    std::string reason;                 // why the file is not written, for the log
+    bool readable = false;              // its entries were read; false: never write to it this run
+    std::map<std::string, int> loaded;  // the entries read from it at the start
+    std::chrono::steady_clock::time_point lastTry;
+};
+
+namespace {
+
+// The text of a path for a "file:" URI: '%', '?' and '#' would end or change it.
+std::string UriPath(const fs::path& path) {
+    std::string out = "file:";
+    for (char c : fs::absolute(path).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789ABCDEF";
+            out += '%';
+            out += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            out += hex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The entries of a save that cannot be opened for writing, read without changing anything. The
+// file as the last clean exit left it is enough when its log cannot be read (no space for the
+// log's index, a read-only folder): a clean exit folds the log into the file.
+std::optional<std::map<std::string, int>> ReadOnlyEntries(const fs::path& path, Failure& kind) {
+    kind = Failure::Environment;
+    const std::string uri = UriPath(path);
+    for (const char* options : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        std::optional<std::map<std::string, int>> out;
+        auto query = [&](const char* sql) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+            return sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        };
+        int rc = sqlite3_open_v2((uri + options).c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE,
+                                 storefaults::VfsName());
+        if (rc == SQLITE_OK) rc = query("SELECT (SELECT application_id FROM pragma_application_id), "
+                                        "(SELECT count(*) FROM sqlite_schema)");
+        if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const int appId = sqlite3_column_int(stmt, 0);
+            const int objects = sqlite3_column_int(stmt, 1);
+            if (appId == 0 && objects == 0) {
+                out.emplace();  // an empty database: nothing to keep yet
+            } else if (appId != kApplicationId) {
+                kind = Failure::Damaged;
+            } else if ((rc = query("SELECT key, value FROM kv")) == SQLITE_OK) {
+                std::map<std::string, int> entries;
+                while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                    const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                    const sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
+                    entries[key ? key : ""] = static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+                }
+                if (rc == SQLITE_DONE) out = std::move(entries);
+            }
+        }
+        if (!out && rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE && Classify(rc) == Failure::Damaged) {
+            kind = Failure::Damaged;
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close_v2(db);
+        if (out || kind == Failure::Damaged) return out;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Store::Store(std::unique_ptr<Impl> impl, fs::path path) : impl_(std::move(impl)), path_(std::move(path)) {}
 
 Store::~Store() {
@@ -302,11 +469,13 @@ Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
     }
 
     OpenError error{Failure::Fatal, ""};
+    const SideFiles before(path);
     if (auto orphan = OrphanLog(path)) {
         error = {Failure::Damaged, *orphan};
     } else if (auto impl = Impl::TryOpen(path, error)) {
         return std::unique_ptr<Store>(new Store(std::move(impl), path));
     }
+    if (error.kind == Failure::Environment) before.RemoveNewOnes();
 
     bool present = fs::exists(fs::symlink_status(path, ec));
     for (std::string_view suffix : kStoreSideSuffixes) {
@@ -316,6 +485,40 @@ Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
         return Error{"STORE: the save file " + where + " is in use by another process (" + error.reason +
                      "); close the other copy of the game"};
     }
+
+    if (error.kind == Failure::Environment && fs::is_regular_file(path, ec)) {
+        // The file may well be sound: keep it, play on in memory, write it again when possible.
+        Failure readKind = Failure::Environment;
+        auto entries = ReadOnlyEntries(path, readKind);
+        before.RemoveNewOnes();
+        if (readKind != Failure::Damaged) {
+            auto detached = std::make_unique<Detached>();
+            detached->reason = error.reason;
+            detached->readable = entries.has_value();
+            if (entries) detached->loaded = *entries;
+            detached->lastTry = std::chrono::steady_clock::now();
+            auto memory = OpenInMemory();
+            auto store = std::unique_ptr<Store>(new Store(std::move(memory->impl_), path));
+            for (const auto& [key, value] : detached->loaded) store->impl_->Write(key, value);
+            store->impl_->where = where + " (kept in memory)";
+            const std::string why = Reason(error.rc);
+            if (entries) {
+                LogWarning("STORE: the save file " + where + " cannot be written (" + error.reason +
+                           "); left as it is, its " + std::to_string(entries->size()) +
+                           " entries are played on in memory and saved to it once it can be written");
+                store->Notify("Progress is not being saved (" + why + "); it will be once the problem is fixed");
+            } else {
+                LogWarning("STORE: the save file " + where + " cannot be read (" + error.reason +
+                           "); left as it is, and this run keeps its progress in memory only");
+                store->Notify("Progress cannot be saved (" + why + ")");
+            }
+            store->detached_ = std::move(detached);
+            return store;
+        }
+        error = {Failure::Damaged, "it is not a save of this game"};
+    }
+    if (error.kind == Failure::Environment && !fs::is_regular_file(path, ec)) error.kind = Failure::Fatal;
+
     if (error.kind == Failure::Fatal || !present) {
         return Error{"STORE: cannot open the save file " + where + ": " + error.reason +
                      "; check the folder's permissions"};
@@ -357,15 +560,85 @@ std::unique_ptr<Store> Store::OpenInMemory() {
 int Store::GetInt(std::string_view key) const { return impl_->Read(key); }
 
 bool Store::SetInt(std::string_view key, int value) {
-    const bool saved = impl_->Write(key, value);
-    // Inside a batch the write is only committed with the batch.
-    if (saved && impl_->batchDepth == 0) Committed();
-    return saved;
+    Impl& s = *impl_;
+    if (s.batchDepth > 0) return s.Write(key, value);
+    // On its own a write is its own transaction, and an I/O error on its sync may pass.
+    bool ok = s.Write(key, value);
+    for (int pauseMs : kRetryPauseMs) {
+        if (ok || !MayPass(s.lastRc)) break;
+        LogWarning("STORE: saving " + Quoted(key) + " in " + s.where + " failed (" + s.Message() + "); trying again");
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        ok = s.Write(key, value);
+    }
+    if (!ok) {
+        if (MayPass(s.lastRc)) {
+            LogError("STORE: could not save " + Quoted(key) + " = " + std::to_string(value) + " in " + s.where +
+                     ": " + s.Message());
+        }
+        Failed(Reason(s.lastRc));
+        return false;
+    }
+    lastFailure_.clear();
+    if (detached_) {
+        TryReattach(false);
+    } else {
+        Committed();
+    }
+    return true;
 }
 
 int StoreBatch::GetInt(std::string_view key) const { return store_.impl_->Read(key); }
 
 void StoreBatch::SetInt(std::string_view key, int value) { store_.impl_->Write(key, value); }
+
+bool Store::saving() const { return !path_.empty() && !detached_; }
+
+void Store::Notify(std::string text) {
+    ++notice_.serial;
+    notice_.text = std::move(text);
+}
+
+void Store::Failed(const std::string& reason) {
+    lastFailure_ = reason;
+    Notify("could not save: " + reason);
+}
+
+void Store::TryReattach(bool now) {
+    if (!detached_ || !detached_->readable || impl_->batchDepth > 0) return;
+    const auto clock = std::chrono::steady_clock::now();
+    if (!now && clock - detached_->lastTry < kReattachInterval) return;
+    detached_->lastTry = clock;
+
+    OpenError error{Failure::Fatal, ""};
+    const SideFiles sides(path_);
+    std::unique_ptr<Impl> file = OrphanLog(path_) ? nullptr : Impl::TryOpen(path_, error);
+    if (!file) {
+        sides.RemoveNewOnes();
+        Log(LogLevel::Debug, "STORE: " + path_.string() + " still cannot be written: " + error.reason);
+        return;
+    }
+    // This run's own changes go on top of what the file holds now.
+    std::map<std::string, int> changes;
+    for (const auto& [key, value] : All()) {
+        auto it = detached_->loaded.find(key);
+        if (it == detached_->loaded.end() || it->second != value) changes[key] = value;
+    }
+    if (file->Exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
+    file->batchDepth = 1;
+    bool ok = true;
+    for (const auto& [key, value] : changes) ok = ok && file->Write(key, value);
+    file->batchDepth = 0;
+    if (!ok || file->Exec("COMMIT") != SQLITE_OK) {
+        if (!sqlite3_get_autocommit(file->db)) file->Exec("ROLLBACK");
+        return;
+    }
+    impl_ = std::move(file);
+    detached_.reset();
+    LogInfo("STORE: the save file " + path_.string() + " can be written again; saved the " +
+            std::to_string(changes.size()) + " entries this run changed");
+    Notify("Progress saved again");
+    Committed();
+}
 
 bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
     Impl& s = *impl_;
@@ -377,6 +650,7 @@ bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
         const std::string name = "nested" + std::to_string(s.batchDepth);
         if (!s.batchFailed && s.Exec(("SAVEPOINT " + name).c_str()) != SQLITE_OK) {
             LogError("STORE: could not start a nested batch in " + s.where + ": " + s.Message());
+            s.lastRc = sqlite3_extended_errcode(s.db);
             s.batchFailed = true;
         }
         ++s.batchDepth;
@@ -395,39 +669,68 @@ bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
         return !s.batchFailed;
     }
 
-    if (s.Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
-        LogError("STORE: could not start a batch in " + s.where + ": " + s.Message());
-        return false;
-    }
-    s.batchDepth = 1;
-    s.batchFailed = false;
     auto rollback = [&] {
         s.batchDepth = 0;
         if (!sqlite3_get_autocommit(s.db)) s.Exec("ROLLBACK");
     };
-    try {
-        body(batch);
-    } catch (...) {
-        rollback();
-        throw;
+    // Runs the body once in its own transaction: SQLITE_OK when it committed.
+    auto attempt = [&]() -> int {
+        if (s.Exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+            const int rc = sqlite3_extended_errcode(s.db);
+            LogError("STORE: could not start a batch in " + s.where + ": " + s.Message());
+            return rc;
+        }
+        s.batchDepth = 1;
+        s.batchFailed = false;
+        try {
+            body(batch);
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        if (s.batchFailed) {
+            rollback();
+            return s.lastRc == SQLITE_OK ? SQLITE_ERROR : s.lastRc;
+        }
+        s.batchDepth = 0;
+        if (s.Exec("COMMIT") != SQLITE_OK) {
+            // A failed commit in WAL mode is not seen by anyone: the log's index only takes the
+            // frames once they are synced. Rolled back, the batch can run again from the start.
+            const int rc = sqlite3_extended_errcode(s.db);
+            LogError("STORE: could not save a batch in " + s.where + ": " + s.Message());
+            rollback();
+            return rc;
+        }
+        return SQLITE_OK;
+    };
+
+    int rc = attempt();
+    for (int pauseMs : kRetryPauseMs) {
+        if (rc == SQLITE_OK || !MayPass(rc)) break;
+        LogWarning("STORE: trying the batch in " + s.where + " again");
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        rc = attempt();
     }
-    if (s.batchFailed) {
-        rollback();
-        LogError("STORE: a batch in " + s.where + " was not saved; none of its writes were kept");
+    if (rc != SQLITE_OK) {
+        LogError("STORE: a batch in " + s.where + " was not saved (" + Reason(rc) + "); none of its writes were kept");
+        Failed(Reason(rc));
         return false;
     }
-    s.batchDepth = 0;
-    if (s.Exec("COMMIT") != SQLITE_OK) {
-        LogError("STORE: could not save a batch in " + s.where + ": " + s.Message());
-        rollback();
-        return false;
+    lastFailure_.clear();
+    if (detached_) {
+        TryReattach(false);
+    } else {
+        Committed();
     }
-    Committed();
     return true;
 }
 
 void Store::Checkpoint() {
     if (impl_->batchDepth > 0 || path_.empty()) return;
+    if (detached_) {
+        TryReattach(true);
+        if (detached_) return;
+    }
     int rc = sqlite3_wal_checkpoint_v2(impl_->db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         // Busy means another connection is reading; the next scene load tries again.

@@ -9,6 +9,7 @@
 // Main thread only, like the game code that uses it.
 #include <engine/core/Result.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -35,13 +36,23 @@ private:
 
 class Store {
 public:
-    // Opens the save file at `path`, creating it and its parent folders when missing. A file that is
-    // not a database, is corrupt, belongs to another program or cannot be opened is moved aside
-    // (with its -wal/-shm/-journal side files) under a new name, one "STORE: " warning names both
-    // paths, and a fresh empty store takes its place. An error comes back only when no store can be
-    // made at `path` at all (the folder cannot be created or written, the file is locked by another
-    // running process, or the damaged file cannot be moved); the caller can fall back to
-    // OpenInMemory().
+    // Opens the save file at `path`, creating it and its parent folders when missing.
+    //
+    // Only a file that is damaged is moved aside: one that is not a database (whatever its size,
+    // one byte included), is another program's, fails its integrity check, or is a folder. It goes
+    // (with its -wal/-shm/-journal side files) to a new name, one "STORE: " warning names both
+    // paths, and a fresh empty store takes its place.
+    //
+    // A sound file that the environment keeps from being used (a full disk, an I/O error, a
+    // read-only file, no permission) stays where it is: the store reads what it can from it and
+    // runs in memory from there (saving() is false, one "STORE: " warning and a notice() say so),
+    // and writes the run's changes into the file once it can be written again (tried at most every
+    // few seconds on a write, and at every Checkpoint()). A file that cannot even be read is left
+    // untouched for the whole run.
+    //
+    // An error comes back only when no store can be made at `path` at all (the folder cannot be
+    // created, the file is locked by another running process, it is a device or pipe, or a
+    // damaged file cannot be moved); the caller can fall back to OpenInMemory().
     static Result<std::unique_ptr<Store>> Open(const std::filesystem::path& path);
 
     // A store that lives only as long as the object: for tests and as a last resort when no save
@@ -57,14 +68,37 @@ public:
 
     // Creates or overwrites the entry in its own transaction, synced to disk before it returns.
     // Inside a Batch body the write joins that batch instead. Returns false (after logging a
-    // "STORE: " error) when the write could not be saved; the old value then stays.
+    // "STORE: " error and setting notice()) when the write could not be saved; the old value then
+    // stays. A failure that may pass (an I/O error) is retried a few times first.
     bool SetInt(std::string_view key, int value);
 
     // Runs `body` in one transaction and commits its writes together, in their order. When the body
     // throws, everything it wrote is rolled back and the exception goes on to the caller. A Batch
     // started inside another joins the outer one. Returns true when the writes were committed
     // (a nested batch returns true; the outer one decides).
+    //
+    // When the commit fails with an error that may pass (an I/O error on a sync), the whole batch
+    // is rolled back and run again from its first read, a few times with a short pause between;
+    // so the body may run more than once and must only read and write through the StoreBatch.
+    // A batch that still fails keeps none of its writes, logs a "STORE: " error and sets notice().
     bool Batch(const std::function<void(StoreBatch&)>& body);
+
+    // False while writes stay in memory: an in-memory store, or a save file that cannot be written
+    // for now (see Open).
+    bool saving() const;
+
+    // What the player should be told about saving, newest first: "could not save: disk full" after
+    // a failed write, or that progress is kept in memory only. `serial` grows with every new
+    // notice (0: none yet), so a display can tell a new one from the one it showed.
+    struct Notice {
+        uint64_t serial = 0;
+        std::string text;
+    };
+    const Notice& notice() const { return notice_; }
+
+    // Why the last write or batch failed, in a few words ("disk full", "disk error", "the save
+    // file is read-only"); empty after one that succeeded.
+    const std::string& lastFailure() const { return lastFailure_; }
 
     // Moves the write-ahead log into the database file and empties it. Skipped inside a Batch.
     void Checkpoint();
@@ -93,15 +127,23 @@ public:
 
 private:
     struct Impl;
+    struct Detached;
     friend class StoreBatch;
     Store(std::unique_ptr<Impl> impl, std::filesystem::path path);
 
     void Committed() const {
         if (onCommitted_) onCommitted_();
     }
+    void Failed(const std::string& reason);
+    void Notify(std::string text);
+    // While detached: writes what this run changed into the file once it can be written.
+    void TryReattach(bool now);
 
     std::unique_ptr<Impl> impl_;
     std::filesystem::path path_;
+    std::unique_ptr<Detached> detached_;
+    Notice notice_;
+    std::string lastFailure_;
     std::function<void()> onCommitted_;
 };
 

@@ -5,7 +5,9 @@
 #include <climits>
 
 #include <engine/store/Keys.h>
+#include <engine/store/StoreFaults.h>
 #include <frontend/PlayerSelectionManager.h>
+#include <game/SaveNotice.h>
 #include <kit/adsdk/SimulationCore.h>
 
 namespace fetest {
@@ -287,6 +289,63 @@ TEST(PlayerSelection, ABoughtCarStaysOwnedOnTheNextLaunch) {
     w.Frames(1);
     EXPECT_FALSE(w.Active(kBuy));
     EXPECT_TRUE(w.Interactable(kSelect));
+}
+
+// A save file of its own in a fresh folder, current in place of the world's in-memory store.
+class FileSave {
+public:
+    explicit FileSave(const std::vector<std::pair<std::string, int>>& saved) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sl_showroom_XXXXXX").string();
+        if (::mkdtemp(pattern.data())) folder_ = pattern;
+        auto opened = sl::Store::Open(folder_ / "save.db");
+        if (!opened.ok()) throw std::runtime_error(opened.error());
+        store_ = std::move(opened).value();
+        for (const auto& [key, value] : saved) store_->SetInt(key, value);
+        sl::Store::SetCurrent(store_.get());
+    }
+    ~FileSave() {
+        sl::storefaults::Reset();
+        store_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    sl::Store& store() { return *store_; }
+
+private:
+    std::filesystem::path folder_;
+    std::unique_ptr<sl::Store> store_;
+};
+
+TEST(PlayerSelection, APurchaseThatCannotBeSavedShowsNoSuccessAndChangesNothing) {
+    FrontendWorld w("PlayerSelection");
+    FileSave save({{"Coins", 100000}});
+    SaveNotice notice(w.engine);
+    w.Frames(1);
+    w.Press(kRight);
+    w.Frames(1);
+    const auto before = save.store().All();
+
+    sl::storefaults::SetDiskFull(true);
+    w.Press(kBuy);
+    w.Frames(1);
+    EXPECT_EQ(save.store().All(), before);
+    EXPECT_FALSE(w.Cars()[1].isBought);
+    EXPECT_FALSE(w.Active(kSuccess));
+    EXPECT_FALSE(w.Active(kNotEnough));
+    EXPECT_TRUE(w.Active(kBuy)) << "still for sale";
+    EXPECT_FALSE(w.Interactable(kSelect)) << "the car cannot be driven";
+    EXPECT_EQ(w.TextOf(kCoins), "100000");
+    EXPECT_EQ(ShownModel(w), 1) << "no panel is up";
+    EXPECT_EQ(notice.visibleText(), "could not save: disk full");
+
+    // Once there is room again the same tap buys it.
+    sl::storefaults::SetDiskFull(false);
+    w.Press(kBuy);
+    w.Frames(1);
+    EXPECT_TRUE(w.Active(kSuccess));
+    EXPECT_TRUE(w.Cars()[1].isBought);
+    EXPECT_EQ(save.store().GetInt(sl::CarBoughtKey(1)), 1);
+    EXPECT_EQ(save.store().GetInt("Coins"), 100000 - w.Cars()[1].price);
 }
 
 TEST(PlayerSelection, EachRewardedVideoPaysFiveHundredCoins) {

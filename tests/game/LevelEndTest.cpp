@@ -3,6 +3,8 @@
 #include "GamePlayWorld.h"
 
 #include <engine/store/Keys.h>
+#include <engine/store/StoreFaults.h>
+#include <game/SaveNotice.h>
 #include <kit/vehicle/ChaseCamera.h>
 
 namespace gametest {
@@ -67,6 +69,38 @@ TEST(Completion, PausedTimelineHaltsAndResumes) {
     w.Simulate(1.0);
     EXPECT_EQ(w.Saved("LevelsCompleted"), 1);
     EXPECT_TRUE(w.Active("Canvas/LevelCompletePanel"));
+}
+
+// The completion's batch fails while the disk is full: no panel, nothing paid, and once there is
+// room again the same completion is saved and shown.
+TEST(Completion, ShowsOnlyOnceTheCompletionIsSaved) {
+    GamePlayWorld w;
+    std::string pattern = (std::filesystem::temp_directory_path() / "sl_completion_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    {
+        auto opened = sl::Store::Open(folder / "save.db");
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        std::unique_ptr<sl::Store> save = std::move(opened).value();
+        sl::Store::SetCurrent(save.get());
+        SaveNotice notice(w.engine);
+
+        w.Enter(w.Finish());
+        sl::storefaults::SetDiskFull(true);
+        w.Simulate(8.0);
+        EXPECT_FALSE(w.Active("Canvas/LevelCompletePanel"));
+        EXPECT_EQ(save->All(), (std::map<std::string, int>{}));
+        EXPECT_EQ(notice.visibleText(), "could not save: disk full");
+
+        sl::storefaults::SetDiskFull(false);
+        w.Simulate(3.5);
+        EXPECT_TRUE(w.Active("Canvas/LevelCompletePanel"));
+        EXPECT_EQ(save->GetInt("Coins"), 250);
+        EXPECT_EQ(save->GetInt("LevelsCompleted"), 1);
+        EXPECT_EQ(w.CoinsText(), "250");
+        sl::storefaults::Reset();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Completion, FinishEnteredTwiceCountsOnce) {

@@ -131,25 +131,7 @@ int CountUsers(const fs::path& db) {
     return count;
 }
 
-// Runs the store as an ordinary user, for whom a mode-000 file really is unreadable.
-class AsOrdinaryUser {
-public:
-    explicit AsOrdinaryUser(bool wanted) {
-        if (!wanted || ::geteuid() != 0) return;
-        gid_ = ::getegid();
-        active_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-        EXPECT_TRUE(active_) << "could not drop to an ordinary user";
-    }
-    ~AsOrdinaryUser() {
-        if (!active_) return;
-        EXPECT_EQ(::seteuid(0), 0);
-        EXPECT_EQ(::setegid(gid_), 0);
-    }
-
-private:
-    bool active_ = false;
-    gid_t gid_ = 0;
-};
+using test::AsOrdinaryUser;
 
 enum class Outcome { Recovered, MovedAside, Either };
 
@@ -232,13 +214,11 @@ std::vector<DamageCase> DamageCases() {
          },
          Outcome::MovedAside, {},
          [](const fs::path& moved) { EXPECT_EQ(ReadBytes(moved / "inside.txt"), "kept"); }},
-        {"unreadable file",
-         [](const fs::path& s) {
-             MakeSave(s, {{"A", 1}});
-             fs::permissions(s, fs::perms::none);
-             fs::permissions(s.parent_path(), fs::perms::all);  // the ordinary user may rename in it
-         },
-         Outcome::MovedAside, {}, nullptr, true},
+        // SQLite reads a file shorter than a page as an empty database and would write over it.
+        {"one byte", [](const fs::path& s) { WriteBytes(s, "x"); }, Outcome::MovedAside, {},
+         [](const fs::path& moved) { EXPECT_EQ(ReadBytes(moved), "x"); }},
+        {"the first half of a database header", [](const fs::path& s) { WriteBytes(s, "SQLite f"); },
+         Outcome::MovedAside},
         {"symbolic link to itself", [](const fs::path& s) { fs::create_symlink(s.filename(), s); },
          Outcome::MovedAside, {},
          [](const fs::path& moved) { EXPECT_TRUE(fs::is_symlink(fs::symlink_status(moved))); }},

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace sl::test {
 
@@ -48,5 +49,25 @@ inline std::filesystem::path WithSuffix(std::filesystem::path p, const std::stri
     p += suffix;
     return p;
 }
+
+// Runs the store as an ordinary user, for whom a mode-000 file really is unreadable.
+class AsOrdinaryUser {
+public:
+    explicit AsOrdinaryUser(bool wanted) {
+        if (!wanted || ::geteuid() != 0) return;
+        gid_ = ::getegid();
+        active_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+        EXPECT_TRUE(active_) << "could not drop to an ordinary user";
+    }
+    ~AsOrdinaryUser() {
+        if (!active_) return;
+        EXPECT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(::setegid(gid_), 0);
+    }
+
+private:
+    bool active_ = false;
+    gid_t gid_ = 0;
+};
 
 }  // namespace sl::test
