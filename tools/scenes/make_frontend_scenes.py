@@ -280,11 +280,12 @@ def levels():
                                                    "blockers": ["Canvas/LoadingScreen"]}})
     canvas(s)
     backdrop(s)
-    text(s, "Title", "Canvas", "Select a level", [0.5, 1], [0, -110], [1200, 120], 88.0, GOLDEN)
+    # The top strip stays free for the banner (150 units of the 1080 high layout).
+    text(s, "Title", "Canvas", "Select a level", [0.5, 1], [0, -200], [1200, 80], 66.0, GOLDEN)
     icon_button(s, "BackButton", "Canvas", FE + "back.png", [0, 1], [110, -110], [130, 130],
                 [call("LevelManager", "LevelManager", "BackToMainMenu")])
     grid = s.node("LevelButtons", "Canvas", comment="Button n plays level n; only the first is open as built.",
-                  components={"UiRect": rect([0.5, 0.5], [0, -50], [1500, 780])})
+                  components={"UiRect": rect([0.5, 0.5], [0, -80], [1500, 780])})
     cols, tile, gap = 5, 200, 90
     for n in range(LEVELS):
         row, col = divmod(n, cols)
@@ -397,8 +398,10 @@ def player_selection():
     m = "PlayerSelectionManager"
     icon_button(s, "BackButton", "Canvas", FE + "back.png", [0, 1], [110, -110], [130, 130],
                 [call(m, m, "LoadMenuScene")])
-    text(s, "Title", "Canvas", "Choose your car", [0.5, 1], [0, -100], [1000, 110], 76.0, GOLDEN)
-    bar = s.node("CoinsBar", "Canvas", components={"UiRect": rect([1, 1], [-330, -100], [420, 110]),
+    # The top strip stays free for the main menu's banner, which stays up here: title and coins
+    # sit below it (the banner is 150 units of the 1080 high layout, centred).
+    text(s, "Title", "Canvas", "Choose your car", [0.5, 1], [0, -215], [1000, 100], 70.0, GOLDEN)
+    bar = s.node("CoinsBar", "Canvas", components={"UiRect": rect([1, 1], [-330, -215], [420, 100]),
                                                    "Image": {"color": [0, 0, 0, 0.45]}})
     s.node("CoinIcon", bar, components={"UiRect": rect([0, 0.5], [60, 0], [76, 76]),
                                         "Image": {"sprite": GAME + "coin.png", "raycastTarget": False}})

@@ -410,7 +410,8 @@ def write_scene():
     button(s, "BackToMenu", p, [0.5, 0.5], [-150, -200], [130, 130], "pause", [call("SettingCloseButton")], "Pause menu")
     button(s, "BackToDriving", p, [0.5, 0.5], [150, -200], [130, 130], "resume", [call("BackFromSetting")], "Drive")
 
-    p = panel(s, "LevelCompletePanel", "Level complete", (1100, 720))
+    # The panels are tall enough for the buttons' labels under them (28 units below each button).
+    p = panel(s, "LevelCompletePanel", "Level complete", (1100, 780))
     promotion(s, p)
     # The run: time, best, medal and the coins of this attempt (RaceClock fills it in).
     s.node("Result", p, components={"UiRect": rect([0.5, 0.5], [0, 205], [1000, 100]),
@@ -426,22 +427,22 @@ def write_scene():
     button(s, "MainMenu", p, [0.5, 0.5], [-110, -230], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
     button(s, "CoinsVideo", p, [0.5, 0.5], [-330, -230], [150, 150], "video", [call("ShowRewardedVideo")], "+500")
 
-    p = panel(s, "LevelFailPanel", "Level failed")
+    p = panel(s, "LevelFailPanel", "Level failed", (900, 700))
     promotion(s, p)
     s.node("Result", p, components={"UiRect": rect([0.5, 0.5], [0, 180], [860, 60]),
                                      "Text": {"text": "", "fontSize": 34.0, "alignment": "MiddleCenter",
                                               "color": [1, 1, 1, 1]}})
-    button(s, "Replay", p, [0.5, 0.5], [-120, -210], [150, 150], "replay",
+    button(s, "Replay", p, [0.5, 0.5], [-120, -195], [150, 150], "replay",
            [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
-    button(s, "MainMenu", p, [0.5, 0.5], [120, -210], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
+    button(s, "MainMenu", p, [0.5, 0.5], [120, -195], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
 
-    p = panel(s, "GameCompletePanel", "All levels done!")
+    p = panel(s, "GameCompletePanel", "All levels done!", (900, 700))
     promotion(s, p, mirror_of="Canvas/LevelCompletePanel/Promotion",
               comment="The controller rotates the other two panels' pictures; this one shows the same entry, so the "
                       "picture always belongs to the link a tap opens.")
-    button(s, "Replay", p, [0.5, 0.5], [-120, -210], [150, 150], "replay",
+    button(s, "Replay", p, [0.5, 0.5], [-120, -195], [150, 150], "replay",
            [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
-    button(s, "MainMenu", p, [0.5, 0.5], [120, -210], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
+    button(s, "MainMenu", p, [0.5, 0.5], [120, -195], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
 
     p = panel(s, "RevivePanel", "Revive?", (800, 520))
     s.node("Offer", p, components={"UiRect": rect([0.5, 0.5], [0, 40], [700, 80]),
