@@ -48,18 +48,29 @@ namespace {
 std::vector<float> ResamplePolyphase(const std::vector<float>& in, int channels, size_t inFrames, size_t outFrames,
                                      long up, long down, double cutoff, bool circular) {
     const long half = static_cast<long>(std::ceil(kHalfWidth / cutoff));
-    const long taps = 2 * half;
-    std::vector<float> bank(static_cast<size_t>(up * taps));
+    // Each phase's weights padded with zeros to whole groups of eight, so that the inner product
+    // runs in eight independent float sums the compiler turns into vector arithmetic.
+    constexpr long kLanes = 8;
+    const long taps = (2 * half + kLanes - 1) / kLanes * kLanes;
+    std::vector<float> bank(static_cast<size_t>(up * taps), 0.0f);
     std::vector<float> norm(static_cast<size_t>(up));
     for (long phase = 0; phase < up; ++phase) {
         double sum = 0.0;
-        for (long j = 0; j < taps; ++j) {
+        for (long j = 0; j < 2 * half; ++j) {
             double distance = static_cast<double>(phase) / static_cast<double>(up) + static_cast<double>(half - 1 - j);
             float w = Kernel(distance * cutoff);
             bank[static_cast<size_t>(phase * taps + j)] = w;
             sum += w;
         }
         norm[static_cast<size_t>(phase)] = sum != 0.0 ? static_cast<float>(1.0 / sum) : 0.0f;
+    }
+    // Each channel's samples side by side for the inner product (a mono clip is that already).
+    std::vector<std::vector<float>> planes;
+    if (channels > 1) {
+        planes.assign(static_cast<size_t>(channels), std::vector<float>(inFrames));
+        for (size_t i = 0; i < inFrames; ++i) {
+            for (int c = 0; c < channels; ++c) planes[static_cast<size_t>(c)][i] = in[i * channels + c];
+        }
     }
     const long length = static_cast<long>(inFrames);
     std::vector<float> out(outFrames * channels, 0.0f);
@@ -73,8 +84,12 @@ std::vector<float> ResamplePolyphase(const std::vector<float>& in, int channels,
             double acc = 0.0;
             float scale = norm[static_cast<size_t>(phase)];
             if (first >= 0 && first + taps <= length) {
-                const float* x = &in[static_cast<size_t>(first) * channels + c];
-                for (long j = 0; j < taps; ++j) acc += static_cast<double>(w[j]) * x[j * channels];
+                const float* x = channels == 1 ? &in[static_cast<size_t>(first)] : &planes[static_cast<size_t>(c)][static_cast<size_t>(first)];
+                float lanes[kLanes] = {};
+                for (long j = 0; j < taps; j += kLanes) {
+                    for (long l = 0; l < kLanes; ++l) lanes[l] += w[j + l] * x[j + l];
+                }
+                acc = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
             } else {
                 // Near the ends: a loop wraps round; anything else uses only the taps inside the
                 // clip, renormalised, rather than reading silence that would fade the ends.
