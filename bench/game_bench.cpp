@@ -137,6 +137,10 @@ struct World {
     std::unique_ptr<sl::adsdk::SimulatedAdNetworks> ads;
 };
 
+// The frame the benchmarks measure, apart so that tools/perf/callgrind.py counts these frames only
+// (not the load's and the warm-up's).
+[[gnu::noinline]] void MeasuredFrame(sl::Engine& engine) { engine.RunFrame(1.0 / 60.0); }
+
 // One frame of level 0 with the car driving. Counters: physics and render submission per frame;
 // "rest" is everything else: the game's components, the vehicle kit, UI layout, audio and the
 // engine's dispatch.
@@ -151,7 +155,7 @@ void BM_GamePlayFrame(benchmark::State& state) {
         w.KeepDriving();
         state.ResumeTiming();
         auto t0 = Clock::now();
-        w.engine->RunFrame(1.0 / 60.0);
+        MeasuredFrame(*w.engine);
         auto t1 = Clock::now();
         total += Seconds(t0, t1);
         submission += w.render->stats().submissionSeconds;

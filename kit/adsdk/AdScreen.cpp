@@ -20,7 +20,7 @@ namespace {
 
 // Above every UI canvas.
 constexpr int kBannerOrder = 1 << 20;
-// Text sizes of the card and the banners, in units of UnitScale; Prepare bakes all of them.
+// Text sizes of the card and the banners, in units of UnitScale; Prepare bakes them.
 constexpr float kTitleText = 26.0f, kCloseText = 20.0f, kBodyText = 14.0f, kSmallText = 12.0f, kMarkText = 9.0f;
 constexpr float kTextSizes[] = {kTitleText, kCloseText, kBodyText, kSmallText, kMarkText};
 constexpr int kCardOrder = kBannerOrder + 1;
@@ -180,24 +180,35 @@ void AdScreen::HandleInput(SimulationCore& display, SimulationCore& video) {
     }
 }
 
-void AdScreen::Prepare(glm::vec2 screen) {
+void AdScreen::Prepare(glm::vec2 screen, bool all) {
     if (!art_) art_ = new Art();
     if (screen == preparedFor_) return;
-    preparedFor_ = screen;
     Font* font = art_->GetFont();
-    if (!font) return;
+    if (!font) {
+        preparedFor_ = screen;
+        return;
+    }
+    // A size takes a few milliseconds: one a frame while nothing shows, so that neither the
+    // first frame nor the first card carries them all.
     const float u = UnitScale(screen);
-    for (float size : kTextSizes) font->FaceAt(Font::ClampPixelSize(size * u));
+    for (float size : kTextSizes) {
+        const int px = Font::ClampPixelSize(size * u);
+        if (font->HasFace(px)) continue;
+        font->FaceAt(px);
+        if (!all) return;
+    }
+    preparedFor_ = screen;
 }
 
 void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
     // Without a renderer nothing would ever clear the overlay.
     if (!RenderSystem::Current()) return;
     const glm::vec2 screen = RenderSystem::ScreenSize();
-    Prepare(screen);
+    const std::vector<BannerView> banners = display.Banners();
+    Prepare(screen, /*all=*/display.showing() || video.showing() || !banners.empty());
     const float u = UnitScale(screen);
 
-    for (auto& b : display.Banners()) {
+    for (auto& b : banners) {
         if (!b.visible) continue;
         ScreenRect r = LayoutBanner(screen, b.position);
         Quad(nullptr, r, Color(0.08f, 0.10f, 0.22f, 1.0f), kBannerOrder);

@@ -39,8 +39,9 @@ public:
     // Adds the card and the banners to the overlay.
     void Draw(SimulationCore& display, SimulationCore& video);
     // Makes the card's art and bakes its text sizes for this screen size, so that the first ad
-    // shown does not stall its frame; again only when the screen size changes.
-    void Prepare(glm::vec2 screen);
+    // shown does not stall its frame: one size a call, or every size still missing with `all`
+    // (something is on screen). Nothing to do until the screen size changes.
+    void Prepare(glm::vec2 screen, bool all);
 
 private:
     struct Art;

@@ -3,6 +3,7 @@
 counts are stable from run to run, unlike times on a machine shared with other work.
 
     tools/perf/callgrind.py frame      # a headless gameplay frame: level 0, the autopilot driving
+                                       # (3,000 frames after the load and 60 frames of warm-up)
     tools/perf/callgrind.py physics    # the engine frame of one physics step / a bare Bullet step
     tools/perf/callgrind.py all
 Options: --build DIR (default build/release), --keep (print where the profiles are).
@@ -15,7 +16,7 @@ root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 # name: (benchmark executable, benchmark filter, function counted)
 MEASURES = {
-    "frame": ("game_bench", "BM_GamePlayFrame", "sl::Engine::RunFrame(double)"),
+    "frame": ("game_bench", "BM_GamePlayFrame", "(anonymous namespace)::MeasuredFrame(sl::Engine&)"),
     "engine_step": ("physics_bench", "BM_EngineFrameWithOnePhysicsStep", "sl::Engine::RunFrame(double)"),
     "bullet_step": ("physics_bench", "BM_BareBulletStep", "(anonymous namespace)::BareWorld::Step()"),
 }
