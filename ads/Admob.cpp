@@ -63,14 +63,14 @@ void Admob::OnFrame() {
 }
 
 SL_REGISTER_COMPONENT(Admob, "Admob") {
-    type.Field("nativeLoaded", &Admob::nativeLoaded);
-    type.Field("idApp", &Admob::idApp);
-    type.Field("idNative", &Admob::idNative);
-    type.Field("adNativePanel", &Admob::adNativePanel);
-    type.Field("adIcon", &Admob::adIcon);
-    type.Field("adChoices", &Admob::adChoices);
-    type.Field("adHeadline", &Admob::adHeadline);
-    type.Field("adCallToAction", &Admob::adCallToAction);
-    type.Field("adAdvertiser", &Admob::adAdvertiser);
+    SL_FIELD(nativeLoaded);
+    SL_FIELD(idApp);
+    SL_FIELD(idNative);
+    SL_FIELD(adNativePanel);
+    SL_FIELD(adIcon);
+    SL_FIELD(adChoices);
+    SL_FIELD(adHeadline);
+    SL_FIELD(adCallToAction);
+    SL_FIELD(adAdvertiser);
     type.Handler("RequestNativeAd", &Admob::RequestNativeAd);
 }

@@ -134,15 +134,15 @@ void AdmobAdsController::HandleRewardBasedVideoRewarded(const AdSender&, const R
 void AdmobAdsController::HandleRewardBasedVideoClosed(const AdSender&, const AdEventArgs&) { RequestRewardBasedVideo(); }
 
 SL_REGISTER_COMPONENT(AdmobAdsController, "AdmobAdsController") {
-    type.Field("interstitialAndroidID", &AdmobAdsController::interstitialAndroidID);
-    type.Field("bannerAndroidID", &AdmobAdsController::bannerAndroidID);
-    type.Field("rewardedVideoAndroidID", &AdmobAdsController::rewardedVideoAndroidID);
-    type.Field("interstitialIosID", &AdmobAdsController::interstitialIosID);
-    type.Field("bannerIosID", &AdmobAdsController::bannerIosID);
-    type.Field("rewardedVideoIosID", &AdmobAdsController::rewardedVideoIosID);
-    type.Field("bannerPosition", &AdmobAdsController::bannerPosition);
-    type.Field("bannerRecheckCounter", &AdmobAdsController::bannerRecheckCounter);
-    type.Field("interRecheckCounter", &AdmobAdsController::interRecheckCounter);
+    SL_FIELD(interstitialAndroidID);
+    SL_FIELD(bannerAndroidID);
+    SL_FIELD(rewardedVideoAndroidID);
+    SL_FIELD(interstitialIosID);
+    SL_FIELD(bannerIosID);
+    SL_FIELD(rewardedVideoIosID);
+    SL_FIELD(bannerPosition);
+    SL_FIELD(bannerRecheckCounter);
+    SL_FIELD(interRecheckCounter);
     type.Handler("RequestInterstitial", &AdmobAdsController::RequestInterstitial);
     type.Handler("IsInterstitialLoaded", &AdmobAdsController::IsInterstitialLoaded);
     type.Handler("ShowInterstitial", &AdmobAdsController::ShowInterstitial);

@@ -85,14 +85,14 @@ void AdsManager::ShowVideoNetInterstitial() {
     VideoNetAdsController::Instance()->ShowInterstitial();
 }
 
-namespace {
 // Content and scripts name priorities.
-[[maybe_unused]] const bool gPriorityNames = [] {
-    auto& registry = sl::TypeRegistry::Global();
-    registry.RegisterEnum<InterstitialAdPriority>(
-        {{"Admob", 0}, {"VideoNet", 1}, {"Applovin", 2}, {"Facebook", 3}, {"Chartbost", 4}});
-    registry.RegisterEnum<RewardedVideoAdPriority>({{"Admob", 0}, {"VideoNet", 1}, {"Applovin", 2}});
-    registry.RegisterEnum<BannerAdPriority>({{"Admob", 0}, {"Applovin", 1}, {"Facebook", 2}});
-    return true;
-}();
-}  // namespace
+SL_REGISTRATION(InterstitialAdPriority) {
+    registry.Check(registry.types().RegisterEnum<InterstitialAdPriority>(
+        {{"Admob", 0}, {"VideoNet", 1}, {"Applovin", 2}, {"Facebook", 3}, {"Chartbost", 4}}));
+}
+SL_REGISTRATION(RewardedVideoAdPriority) {
+    registry.Check(registry.types().RegisterEnum<RewardedVideoAdPriority>({{"Admob", 0}, {"VideoNet", 1}, {"Applovin", 2}}));
+}
+SL_REGISTRATION(BannerAdPriority) {
+    registry.Check(registry.types().RegisterEnum<BannerAdPriority>({{"Admob", 0}, {"Applovin", 1}, {"Facebook", 2}}));
+}

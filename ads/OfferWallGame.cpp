@@ -37,9 +37,9 @@ sl::Routine OfferWallGame::WaitForOfferWallButton() {
 }
 
 SL_REGISTER_COMPONENT(OfferWallGame, "OfferWallGame") {
-    type.Field("EnabeOfferWall", &OfferWallGame::EnabeOfferWall);
-    type.Field("offerWallButton", &OfferWallGame::offerWallButton);
-    type.Field("totalText", &OfferWallGame::totalText);
+    SL_FIELD(EnabeOfferWall);
+    SL_FIELD(offerWallButton);
+    SL_FIELD(totalText);
     type.Handler("IsRewardedVideoAvailable", &OfferWallGame::IsRewardedVideoAvailable);
     type.Handler("ShowRewardedVideo", &OfferWallGame::ShowRewardedVideo);
     type.Handler("RewardedVideoCompleted", &OfferWallGame::RewardedVideoCompleted);

@@ -70,10 +70,10 @@ void VideoNetAdsController::AdFinished(ShowResult result) {
 }
 
 SL_REGISTER_COMPONENT(VideoNetAdsController, "VideoNetAdsController") {
-    type.Field("gameId", &VideoNetAdsController::gameId);
-    type.Field("interstitialPlacementId", &VideoNetAdsController::interstitialPlacementId);
-    type.Field("rewardedVideoPlacementId", &VideoNetAdsController::rewardedVideoPlacementId);
-    type.Field("isTestMode", &VideoNetAdsController::isTestMode);
+    SL_FIELD(gameId);
+    SL_FIELD(interstitialPlacementId);
+    SL_FIELD(rewardedVideoPlacementId);
+    SL_FIELD(isTestMode);
     type.Handler("IsInterstitialAvailable", &VideoNetAdsController::IsInterstitialAvailable);
     type.Handler("ShowInterstitial", &VideoNetAdsController::ShowInterstitial);
     type.Handler("IsRewardedVideoAvailable", &VideoNetAdsController::IsRewardedVideoAvailable);

@@ -11,6 +11,21 @@
 #include <optional>
 
 #include <ads/AdsClickSound.h>
+#include <ads/AdsModule.h>
+#include <effects/breakup/BreakupModule.h>
+#include <effects/breakup/demo/BreakupDemoModule.h>
+#include <engine/audio/AudioModule.h>
+#include <engine/automation/AutomationModule.h>
+#include <engine/input/InputModule.h>
+#include <engine/physics/PhysicsModule.h>
+#include <engine/render/RenderModule.h>
+#include <engine/ui/UiModule.h>
+#include <frontend/FrontendModule.h>
+#include <game/GameModule.h>
+#include <kit/adsdk/AdSdkModule.h>
+#include <kit/camfilter/CamFilterModule.h>
+#include <kit/vehicle/VehicleModule.h>
+#include <props/PropsModule.h>
 #include <engine/app/Platform.h>
 #include <engine/audio/AudioSystem.h>
 #include <engine/input/InputSystem.h>
@@ -74,6 +89,29 @@ Result<std::pair<int, int>> ParseFrameSize(std::string_view text) {
     if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return Error{expected};
     if (w < kMin || h < kMin || w > kMax || h > kMax) return Error{expected};
     return std::pair<int, int>{w, h};
+}
+
+void AddAppCommands(Registry& registry);                // AppCommands.cpp
+Status AddAutoplayState(ScriptCommands& commands);      // Autoplay.cpp
+
+void RegisterModules(Registry& registry) {
+    RegisterAutomation(registry);
+    RegisterInput(registry);
+    RegisterRender(registry);
+    RegisterUi(registry);
+    RegisterAudio(registry);
+    RegisterPhysics(registry);
+    RegisterVehicle(registry);
+    RegisterAdSdk(registry);
+    RegisterCamFilter(registry);
+    RegisterAds(registry);
+    RegisterBreakup(registry);
+    RegisterGame(registry);
+    RegisterBreakupDemo(registry);
+    RegisterProps(registry);
+    RegisterFrontend(registry);
+    AddAppCommands(registry);
+    registry.Check(AddAutoplayState(ScriptCommands::Global()));
 }
 
 std::filesystem::path FindContentDir(const char* argv0) {
@@ -280,6 +318,12 @@ int AppRun::Finish() {
 }  // namespace
 
 int RunApp(const AppOptions& options) {
+    Registry registry;
+    RegisterModules(registry);
+    if (Status s = registry.status(); !s) {
+        std::fprintf(stderr, "stuntline: %s\n", s.error().c_str());
+        return 2;
+    }
     Assets::Shared().SetRoot(options.contentDir);
     if (options.checkContent) return RunContentCheck(options.contentDir, std::cout);
 

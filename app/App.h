@@ -35,6 +35,13 @@ struct AppOptions {
 // what was expected.
 Result<std::pair<int, int>> ParseFrameSize(std::string_view text);
 
+class Registry;
+
+// Registers every module's component types, enum names, asset loaders and script commands, in
+// layer order (engine, kits, game), then the app's own commands. A name taken twice is an error
+// in the registry.
+void RegisterModules(Registry& registry);
+
 // The content folder: --content, else next to the executable, else the source tree's.
 std::filesystem::path FindContentDir(const char* argv0);
 

@@ -560,8 +560,8 @@ int Autoplay::Report(std::ostream& out, std::ostream& err) {
 }
 
 // What a script sees of the run ("wait-until engine autoplay.finished == true").
-[[maybe_unused]] static const bool kAutoplayState = [] {
-    ScriptCommands::Global().AddStateProvider("autoplay", [] {
+Status AddAutoplayState(ScriptCommands& commands) {
+    return commands.AddStateProvider("autoplay", [] {
         Value::Table t;
         Autoplay* run = Autoplay::Current();
         t.emplace_back("running", run != nullptr);
@@ -572,8 +572,7 @@ int Autoplay::Report(std::ostream& out, std::ostream& err) {
         }
         return Value(std::move(t));
     });
-    return true;
-}();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Save file

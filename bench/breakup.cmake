@@ -1,6 +1,5 @@
 if(TARGET sl_breakup)
   add_executable(breakup_bench ${CMAKE_CURRENT_LIST_DIR}/breakup_bench.cpp)
   target_link_libraries(breakup_bench PRIVATE sl_breakup sl_render sl_ui benchmark::benchmark)
-  sl_link_whole(breakup_bench sl_breakup sl_render)
   sl_warnings(breakup_bench)
 endif()

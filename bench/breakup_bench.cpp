@@ -4,6 +4,15 @@
 // back). Goal for the tint: under 0.5 ms.
 //
 //   build/<dir>/bench/breakup_bench
+#include "BenchMain.h"
+#include <engine/automation/AutomationModule.h>
+#include <engine/input/InputModule.h>
+#include <engine/render/RenderModule.h>
+#include <engine/ui/UiModule.h>
+#include <engine/audio/AudioModule.h>
+#include <engine/physics/PhysicsModule.h>
+#include <kit/camfilter/CamFilterModule.h>
+#include <effects/breakup/BreakupModule.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -149,4 +158,4 @@ BENCHMARK(BM_Tint3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry); sl::RegisterAudio(registry); sl::RegisterPhysics(registry); sl::RegisterCamFilter(registry); RegisterBreakup(registry);)

@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include "BenchMain.h"
+
 #include <engine/content/Content.h>
 #include <engine/core/Assets.h>
 #include <engine/core/Engine.h>
@@ -33,17 +35,21 @@ struct Part : sl::Component {
     sl::Handle<Part> partner;
 };
 
+}  // namespace
+
 SL_REGISTER_COMPONENT(Part, "BenchPart") {
-    type.Field("index", &Part::index)
-        .Field("speed", &Part::speed)
-        .Field("on", &Part::on)
-        .Field("label", &Part::label)
-        .Field("offset", &Part::offset)
-        .Field("tint", &Part::tint)
-        .Field("weights", &Part::weights)
-        .Field("next", &Part::next)
-        .Field("partner", &Part::partner);
+    SL_FIELD(index);
+    SL_FIELD(speed);
+    SL_FIELD(on);
+    SL_FIELD(label);
+    SL_FIELD(offset);
+    SL_FIELD(tint);
+    SL_FIELD(weights);
+    SL_FIELD(next);
+    SL_FIELD(partner);
 }
+
+namespace {
 
 constexpr int kGroups = 50;
 constexpr int kPlainPerGroup = 90;    // 50 x (1 + 90) = 4,550 plain nodes
@@ -162,4 +168,4 @@ BENCHMARK(BM_AsyncSlicesScene5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SL_BENCHMARK_MAIN(registry.Add<Part>())

@@ -2,6 +2,18 @@
 // submission apart), heap allocations per frame once the level runs, and the scene's load time
 // (the whole load, and the longest frame of the asynchronous load).
 //   build/release/bench/game_bench
+#include "BenchMain.h"
+#include <engine/automation/AutomationModule.h>
+#include <engine/input/InputModule.h>
+#include <engine/render/RenderModule.h>
+#include <engine/ui/UiModule.h>
+#include <engine/audio/AudioModule.h>
+#include <engine/physics/PhysicsModule.h>
+#include <kit/vehicle/VehicleModule.h>
+#include <kit/adsdk/AdSdkModule.h>
+#include <ads/AdsModule.h>
+#include <game/GameModule.h>
+#include <props/PropsModule.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -304,4 +316,4 @@ BENCHMARK(BM_LevelWithAdFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry); sl::RegisterAudio(registry); sl::RegisterPhysics(registry); sl::RegisterVehicle(registry); sl::RegisterAdSdk(registry); RegisterAds(registry); RegisterGame(registry); RegisterProps(registry);)

@@ -3,6 +3,13 @@
 // Bullet stepping the same world the same way (two 0.01 s sub-steps per 0.02 s step, statics
 // asleep, the car a compound chassis on a raycast vehicle).
 //   build/release/bench/physics_bench
+#include "BenchMain.h"
+#include <engine/automation/AutomationModule.h>
+#include <engine/input/InputModule.h>
+#include <engine/render/RenderModule.h>
+#include <engine/ui/UiModule.h>
+#include <engine/physics/PhysicsModule.h>
+#include <kit/vehicle/VehicleModule.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -263,4 +270,4 @@ BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry); sl::RegisterPhysics(registry); sl::RegisterVehicle(registry);)

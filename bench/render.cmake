@@ -1,4 +1,3 @@
 add_executable(render_bench ${CMAKE_CURRENT_LIST_DIR}/render_bench.cpp)
 target_link_libraries(render_bench PRIVATE sl_render sl_core benchmark::benchmark)
-sl_link_whole(render_bench sl_render)
 sl_warnings(render_bench)

@@ -1,6 +1,10 @@
 // Rendering's CPU cost: a course-sized scene of 2,000 objects sharing 10 materials (goal: at most
 // 30 draw calls after batching and under 1 ms of submission a frame), and a particle budget of the
 // size the break-up effect uses.
+#include "BenchMain.h"
+#include <engine/automation/AutomationModule.h>
+#include <engine/input/InputModule.h>
+#include <engine/render/RenderModule.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -191,4 +195,4 @@ BENCHMARK(BM_ParticleFrame)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("partic
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry);)

@@ -1,4 +1,9 @@
 // The UI's per-frame work on a busy screen: 200 elements (panels, buttons with labels, a bar).
+#include "BenchMain.h"
+#include <engine/automation/AutomationModule.h>
+#include <engine/input/InputModule.h>
+#include <engine/render/RenderModule.h>
+#include <engine/ui/UiModule.h>
 #include <benchmark/benchmark.h>
 
 #include <engine/core/Engine.h>
@@ -82,4 +87,4 @@ BENCHMARK(BM_TapPressAndRelease);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry);)

@@ -1,7 +1,7 @@
 # sl_module(NAME <lib> [DEPS <libs...>] [PRIVATE_DEPS <libs...>])
-#   One folder, one shared library of its *.cpp files. Shared, and linked with --no-as-needed, so
-#   that components and commands registering themselves from static initialisers are always there. Includes are absolute from the repo root
-#   (#include <engine/core/Object.h>).
+#   One folder, one library of its *.cpp files: static, or shared with STUNTLINE_SHARED_MODULES.
+#   Nothing registers itself: the module's Register function (its <Name>Module.h) adds its types
+#   and commands. Includes are absolute from the repo root (#include <engine/core/Object.h>).
 function(sl_module)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
@@ -19,7 +19,11 @@ function(sl_module)
     target_link_libraries(${ARG_NAME} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  add_library(${ARG_NAME} SHARED ${sources})
+  if(STUNTLINE_SHARED_MODULES)
+    add_library(${ARG_NAME} SHARED ${sources})
+  else()
+    add_library(${ARG_NAME} STATIC ${sources})
+  endif()
   target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   sl_warnings(${ARG_NAME})
@@ -32,16 +36,11 @@ function(sl_warnings target)
   endif()
 endfunction()
 
-# Links modules whose static initialisers register components or commands (every module is a
-# shared library and the build links with --no-as-needed, so a plain link keeps them).
-function(sl_link_whole target)
-  target_link_libraries(${target} PRIVATE ${ARGN})
-endfunction()
-
-# sl_test(NAME <exe> [LINK <libs...>] [WHOLE <libs...>] [SOURCES <files...>])
-#   One test executable of the folder's *.cpp files (or the SOURCES given), run by ctest.
+# sl_test(NAME <exe> [LINK <libs...>] [SOURCES <files...>])
+#   One test executable of the folder's *.cpp files (or the SOURCES given), run by ctest. A test
+#   that loads content registers the modules it uses (a Registration.cpp test environment).
 function(sl_test)
-  cmake_parse_arguments(ARG "" "NAME" "LINK;WHOLE;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "LINK;SOURCES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -49,7 +48,6 @@ function(sl_test)
   endif()
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
-  sl_link_whole(${ARG_NAME} ${ARG_WHOLE})
   target_compile_definitions(${ARG_NAME} PRIVATE
     STUNTLINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     STUNTLINE_BINARY_DIR="${CMAKE_BINARY_DIR}")

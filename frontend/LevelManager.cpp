@@ -54,12 +54,12 @@ sl::Routine LevelManager::WaitForMenuSceneLoad() {
 }
 
 SL_REGISTER_COMPONENT(LevelManager, "LevelManager") {
-    type.Field("loadingBar", &LevelManager::loadingBar);
-    type.Field("loadingScreen", &LevelManager::loadingScreen);
-    type.Field("levelsParent", &LevelManager::levelsParent);
-    type.Field("currentLevel", &LevelManager::currentLevel);
-    type.Field("levelParentCount", &LevelManager::levelParentCount);
-    type.Field("levelsCompltedSoFar", &LevelManager::levelsCompltedSoFar);
+    SL_FIELD(loadingBar);
+    SL_FIELD(loadingScreen);
+    SL_FIELD(levelsParent);
+    SL_FIELD(currentLevel);
+    SL_FIELD(levelParentCount);
+    SL_FIELD(levelsCompltedSoFar);
     type.Handler("PlayLevel", &LevelManager::PlayLevel);
     type.Handler("BackToMainMenu", &LevelManager::BackToMainMenu);
 }

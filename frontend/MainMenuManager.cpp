@@ -76,9 +76,9 @@ void UIManager::HideMenu() {
 }
 
 SL_REGISTER_COMPONENT(MainMenuManager, "MainMenuManager") {
-    type.Field("exitPanel", &MainMenuManager::exitPanel);
-    type.Field("loadingPanel", &MainMenuManager::loadingPanel);
-    type.Field("loadingBar", &MainMenuManager::loadingBar);
+    SL_FIELD(exitPanel);
+    SL_FIELD(loadingPanel);
+    SL_FIELD(loadingBar);
     type.Handler("Play", &MainMenuManager::Play);
     type.Handler("RateUs", &MainMenuManager::RateUs);
     type.Handler("MoreGames", &MainMenuManager::MoreGames);
@@ -87,7 +87,7 @@ SL_REGISTER_COMPONENT(MainMenuManager, "MainMenuManager") {
 }
 
 SL_REGISTER_COMPONENT(UIManager, "UIManager") {
-    type.Field("panelMenu", &UIManager::panelMenu);
+    SL_FIELD(panelMenu);
     type.Handler("ShowMenu", &UIManager::ShowMenu);
     type.Handler("HideMenu", &UIManager::HideMenu);
 }

@@ -170,19 +170,19 @@ sl::Routine PlayerSelectionManager::WaitForSoundToPlay(std::string sceneName) {
 }
 
 SL_REGISTER_COMPONENT(PlayerSelectionManager, "PlayerSelectionManager") {
-    type.Field("playerModels", &PlayerSelectionManager::playerModels);
-    type.Field("successPanel", &PlayerSelectionManager::successPanel);
-    type.Field("notEnoughCoinsPanel", &PlayerSelectionManager::notEnoughCoinsPanel);
-    type.Field("leftButton", &PlayerSelectionManager::leftButton);
-    type.Field("rightButton", &PlayerSelectionManager::rightButton);
-    type.Field("selectButton", &PlayerSelectionManager::selectButton);
-    type.Field("speedBar", &PlayerSelectionManager::speedBar);
-    type.Field("handleBar", &PlayerSelectionManager::handleBar);
-    type.Field("AccelBar", &PlayerSelectionManager::AccelBar);
-    type.Field("coins", &PlayerSelectionManager::coins);
-    type.Field("boughtButton", &PlayerSelectionManager::boughtButton);
-    type.Field("spriteCount", &PlayerSelectionManager::spriteCount);
-    type.Field("totalPlayers", &PlayerSelectionManager::totalPlayers);
+    SL_FIELD(playerModels);
+    SL_FIELD(successPanel);
+    SL_FIELD(notEnoughCoinsPanel);
+    SL_FIELD(leftButton);
+    SL_FIELD(rightButton);
+    SL_FIELD(selectButton);
+    SL_FIELD(speedBar);
+    SL_FIELD(handleBar);
+    SL_FIELD(AccelBar);
+    SL_FIELD(coins);
+    SL_FIELD(boughtButton);
+    SL_FIELD(spriteCount);
+    SL_FIELD(totalPlayers);
     type.Handler("Left", &PlayerSelectionManager::Left);
     type.Handler("Right", &PlayerSelectionManager::Right);
     type.Handler("BuyItem", &PlayerSelectionManager::BuyItem);

@@ -45,9 +45,9 @@ sl::Routine SplashManager::WaitForConsoliLoad(float time) {
 }
 
 SL_REGISTER_COMPONENT(SplashManager, "SplashManager") {
-    type.Field("userConsentPanel", &SplashManager::userConsentPanel);
-    type.Field("loadingPanel", &SplashManager::loadingPanel);
-    type.Field("loadingBar", &SplashManager::loadingBar);
+    SL_FIELD(userConsentPanel);
+    SL_FIELD(loadingPanel);
+    SL_FIELD(loadingBar);
     type.Handler("UserAgree", &SplashManager::UserAgree);
     type.Handler("PrivacyPolicy", &SplashManager::PrivacyPolicy);
 }

@@ -12,4 +12,4 @@ void Turntable::OnFrame() {
                                  transform().localRotation());
 }
 
-SL_REGISTER_COMPONENT(Turntable, "Turntable") { type.Field("degreesPerSecond", &Turntable::degreesPerSecond); }
+SL_REGISTER_COMPONENT(Turntable, "Turntable") { SL_FIELD(degreesPerSecond); }

@@ -58,26 +58,30 @@ sl::Result<std::shared_ptr<sl::Asset>> LoadNote(const std::filesystem::path& fil
     return std::shared_ptr<sl::Asset>(note);
 }
 
+}  // namespace
+
 SL_REGISTER_ASSET_LOADER(Note, "note", &LoadNote);
-SL_REGISTER_COMPONENT(Shape, "Shape") { type.Field("size", &Shape::size); }
+SL_REGISTER_COMPONENT(Shape, "Shape") { SL_FIELD(size); }
 SL_REGISTER_COMPONENT(Ball, "Ball") { type.Base<Shape>(); }
-SL_REGISTER_COMPONENT(Marker, "Marker") { type.Field("id", &Marker::id); }
+SL_REGISTER_COMPONENT(Marker, "Marker") { SL_FIELD(id); }
 SL_REGISTER_COMPONENT(Probe, "Probe") {
-    type.Field("count", &Probe::count)
-        .Field("speed", &Probe::speed)
-        .Field("flag", &Probe::flag)
-        .Field("label", &Probe::label)
-        .Field("offset", &Probe::offset)
-        .Field("tint", &Probe::tint)
-        .Field("mood", &Probe::mood)
-        .Field("numbers", &Probe::numbers)
-        .Field("target", &Probe::target)
-        .Field("other", &Probe::other)
-        .Field("shape", &Probe::shape)
-        .Field("asset", &Probe::asset)
-        .Field("targets", &Probe::targets)
-        .Field("turn", &Probe::turn);
+    SL_FIELD(count);
+    SL_FIELD(speed);
+    SL_FIELD(flag);
+    SL_FIELD(label);
+    SL_FIELD(offset);
+    SL_FIELD(tint);
+    SL_FIELD(mood);
+    SL_FIELD(numbers);
+    SL_FIELD(target);
+    SL_FIELD(other);
+    SL_FIELD(shape);
+    SL_FIELD(asset);
+    SL_FIELD(targets);
+    SL_FIELD(turn);
 }
+
+namespace {
 
 void Write(const std::filesystem::path& file, const char* text) {
     std::filesystem::create_directories(file.parent_path());
@@ -90,7 +94,10 @@ sl::Engine* gEngine = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sl::SetLogPrinting(false);
-    sl::TypeRegistry::Global().RegisterEnum<Mood>({{"Calm", 0}, {"Angry", 1}, {"Sleepy", 2}});
+    sl::Registry registry;
+    registry.Check(registry.types().RegisterEnum<Mood>({{"Calm", 0}, {"Angry", 1}, {"Sleepy", 2}}));
+    registry.Add<Note, Shape, Ball, Marker, Probe>();
+    if (!registry.status()) std::abort();
     char dir[] = "/tmp/content_fuzz.XXXXXX";
     if (!mkdtemp(dir)) std::abort();
     std::filesystem::path root(dir);

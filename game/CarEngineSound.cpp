@@ -9,8 +9,8 @@
 #include <kit/vehicle/CarController.h>
 
 SL_REGISTER_COMPONENT(CarEngineSound, "CarEngineSound") {
-    type.Field("gears", &CarEngineSound::gears);
-    type.Field("gearDrop", &CarEngineSound::gearDrop);
+    SL_FIELD(gears);
+    SL_FIELD(gearDrop);
 }
 
 float CarEngineSound::RpmFor(float speed01) const {

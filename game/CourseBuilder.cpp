@@ -20,28 +20,28 @@
 #include <game/LevelFailed.h>
 
 SL_REGISTER_COMPONENT(CourseBuilder, "CourseBuilder") {
-    type.Field("course", &CourseBuilder::course);
-    type.Field("checkPoints", &CourseBuilder::checkPoints);
-    type.Field("trackColor", &CourseBuilder::trackColor);
-    type.Field("rampColor", &CourseBuilder::rampColor);
-    type.Field("wallColor", &CourseBuilder::wallColor);
-    type.Field("checkPointColor", &CourseBuilder::checkPointColor);
-    type.Field("finishColor", &CourseBuilder::finishColor);
-    type.Field("slowMotionColor", &CourseBuilder::slowMotionColor);
-    type.Field("beamColor", &CourseBuilder::beamColor);
-    type.Field("trackMaterial", &CourseBuilder::trackMaterial);
-    type.Field("bendMaterial", &CourseBuilder::bendMaterial);
-    type.Field("rampMaterial", &CourseBuilder::rampMaterial);
-    type.Field("landingMaterial", &CourseBuilder::landingMaterial);
-    type.Field("wallMaterial", &CourseBuilder::wallMaterial);
-    type.Field("beamMaterial", &CourseBuilder::beamMaterial);
-    type.Field("checkPointBanner", &CourseBuilder::checkPointBanner);
-    type.Field("finishBanner", &CourseBuilder::finishBanner);
-    type.Field("slowMotionBanner", &CourseBuilder::slowMotionBanner);
-    type.Field("thickness", &CourseBuilder::thickness);
-    type.Field("wallHeight", &CourseBuilder::wallHeight);
-    type.Field("cruiseSpeed", &CourseBuilder::cruiseSpeed);
-    type.Field("runOff", &CourseBuilder::runOff);
+    SL_FIELD(course);
+    SL_FIELD(checkPoints);
+    SL_FIELD(trackColor);
+    SL_FIELD(rampColor);
+    SL_FIELD(wallColor);
+    SL_FIELD(checkPointColor);
+    SL_FIELD(finishColor);
+    SL_FIELD(slowMotionColor);
+    SL_FIELD(beamColor);
+    SL_FIELD(trackMaterial);
+    SL_FIELD(bendMaterial);
+    SL_FIELD(rampMaterial);
+    SL_FIELD(landingMaterial);
+    SL_FIELD(wallMaterial);
+    SL_FIELD(beamMaterial);
+    SL_FIELD(checkPointBanner);
+    SL_FIELD(finishBanner);
+    SL_FIELD(slowMotionBanner);
+    SL_FIELD(thickness);
+    SL_FIELD(wallHeight);
+    SL_FIELD(cruiseSpeed);
+    SL_FIELD(runOff);
 }
 
 namespace {

@@ -73,8 +73,8 @@ struct sl::FieldCodec<GameAssets::CarData> {
 };
 
 SL_REGISTER_COMPONENT(GameAssets, "GameAssets") {
-    type.Field("soundAudioArray", &GameAssets::soundAudioArray);
-    type.Field("carDataArray", &GameAssets::carDataArray);
+    SL_FIELD(soundAudioArray);
+    SL_FIELD(carDataArray);
     type.Handler("CheckSoundStatus", &GameAssets::CheckSoundStatus);
     type.Handler("StartBGMusic", &GameAssets::StartBGMusic);
     type.Handler("StopBGMusic", &GameAssets::StopBGMusic);

@@ -11,7 +11,7 @@ bool Up(const sl::Handle<sl::Object>& panel) {
     return p && p->activeInHierarchy();
 }
 
-sl::Value GameState() {
+sl::Value PlayState() {
     sl::Value::Table t;
     GameManager* gm = GameManager::instance.get();
     if (!gm || gm->destroyPending()) {
@@ -47,23 +47,22 @@ sl::Value GameState() {
     return t;
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-    sl::ScriptCommands::Global().AddStateProvider("game", &GameState);
-    return true;
-}();
-
 }  // namespace
 
 #include <game/GameAutopilot.h>
 
-SL_SCRIPT_COMMAND("autopilot", "autopilot on|off",
-                  "the autopilot drives the car along the current level's course (or lets go)",
-                  [](sl::ScriptCall& c) -> sl::Status {
-                      if (c.count() != 1 || (c.Arg(0) != "on" && c.Arg(0) != "off")) {
-                          return sl::Error{"expected: autopilot on|off"};
-                      }
-                      if (!SetGameAutopilot(c.Arg(0) == "on")) {
-                          return sl::Error{"autopilot: no gameplay scene with a car and a built course"};
-                      }
-                      return {};
-                  });
+void AddGameCommands(sl::Registry& registry) {
+    sl::ScriptCommands& commands = sl::ScriptCommands::Global();
+    registry.Check(commands.AddStateProvider("game", &PlayState));
+    SL_SCRIPT_COMMAND("autopilot", "autopilot on|off",
+                      "the autopilot drives the car along the current level's course (or lets go)",
+                      [](sl::ScriptCall& c) -> sl::Status {
+                          if (c.count() != 1 || (c.Arg(0) != "on" && c.Arg(0) != "off")) {
+                              return sl::Error{"expected: autopilot on|off"};
+                          }
+                          if (!SetGameAutopilot(c.Arg(0) == "on")) {
+                              return sl::Error{"autopilot: no gameplay scene with a car and a built course"};
+                          }
+                          return {};
+                      });
+}

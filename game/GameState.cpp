@@ -2,13 +2,10 @@
 
 #include <engine/core/TypeRegistry.h>
 
-namespace {
-[[maybe_unused]] const bool kStateNames = [] {
-    sl::TypeRegistry::Global().RegisterEnum<GameState>(
-        {{"Playing", 0}, {"Pause", 1}, {"Failed", 2}, {"LevelComplete", 3}, {"GameComplete", 4}});
-    return true;
-}();
-}  // namespace
+SL_REGISTRATION(GameState) {
+    registry.Check(registry.types().RegisterEnum<GameState>(
+        {{"Playing", 0}, {"Pause", 1}, {"Failed", 2}, {"LevelComplete", 3}, {"GameComplete", 4}}));
+}
 
 const char* GameStateName(GameState state) {
     switch (state) {

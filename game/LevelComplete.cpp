@@ -9,7 +9,7 @@
 #include <game/internal/Kits.h>
 
 SL_REGISTER_COMPONENT(LevelComplete, "LevelComplete") {
-    type.Field("celebration", &LevelComplete::celebration);
+    SL_FIELD(celebration);
 }
 
 void LevelComplete::OnTriggerEntered(sl::Component& other) {

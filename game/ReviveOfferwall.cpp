@@ -8,10 +8,10 @@
 #include <game/internal/Kits.h>
 
 SL_REGISTER_COMPONENT(ReviveOfferwall, "ReviveOfferwall") {
-    type.Field("offerwall", &ReviveOfferwall::offerwall);
-    type.Field("countDownFillBar", &ReviveOfferwall::countDownFillBar);
-    type.Field("countDownText", &ReviveOfferwall::countDownText);
-    type.Field("countDown", &ReviveOfferwall::countDown);
+    SL_FIELD(offerwall);
+    SL_FIELD(countDownFillBar);
+    SL_FIELD(countDownText);
+    SL_FIELD(countDown);
     type.Handler("ShowRewardedVideo", &ReviveOfferwall::ShowRewardedVideo);
     type.Handler("CancelOffer", &ReviveOfferwall::CancelOffer);
     type.Handler("ShowOfferwall", &ReviveOfferwall::ShowOfferwall);

@@ -8,13 +8,10 @@
 sl::Handle<sl::Object> SoundManager::oneShotObject;
 sl::Handle<sl::AudioSource> SoundManager::oneShotAudioSource;
 
-namespace {
-[[maybe_unused]] const bool kSoundNames = [] {
-    sl::TypeRegistry::Global().RegisterEnum<SoundManager::Sound>({
-        {"ButtonClick", 0}, {"BGMusic", 1}, {"LevelFail", 2}, {"LevelComplete", 3}, {"GameComplete", 4}});
-    return true;
-}();
-}  // namespace
+SL_REGISTRATION(SoundManager::Sound) {
+    registry.Check(registry.types().RegisterEnum<SoundManager::Sound>({
+        {"ButtonClick", 0}, {"BGMusic", 1}, {"LevelFail", 2}, {"LevelComplete", 3}, {"GameComplete", 4}}));
+}
 
 void SoundManager::PlaySound(Sound sound) {
     if (GameAssets::isSoundOff) return;

@@ -10,4 +10,4 @@ void SpriteMirror::Copy() {
     own->sprite = source->sprite;
 }
 
-SL_REGISTER_COMPONENT(SpriteMirror, "SpriteMirror") { type.Field("source", &SpriteMirror::source); }
+SL_REGISTER_COMPONENT(SpriteMirror, "SpriteMirror") { SL_FIELD(source); }

@@ -50,8 +50,8 @@ void Car::OnCollisionEntered(sl::Object& other) {
 }
 
 SL_REGISTER_COMPONENT(Car, "Car") {
-    type.Field("target", &Car::target);
-    type.Field("moveSpeed", &Car::moveSpeed);
-    type.Field("ExplosionParticle", &Car::ExplosionParticle);
-    type.Field("carlights", &Car::carlights);
+    SL_FIELD(target);
+    SL_FIELD(moveSpeed);
+    SL_FIELD(ExplosionParticle);
+    SL_FIELD(carlights);
 }

@@ -18,6 +18,6 @@ void CameraRotate::OnFrame() {
     transform().Translate(transform().right() * engine().time().deltaTime());
 }
 
-SL_REGISTER_COMPONENT(LookAt, "LookAt") { type.Field("target", &LookAt::target); }
-SL_REGISTER_COMPONENT(RotateWheel, "RotateWheel") { type.Field("rotateSpeed", &RotateWheel::rotateSpeed); }
-SL_REGISTER_COMPONENT(CameraRotate, "CameraRotate") { type.Field("rotateAround", &CameraRotate::rotateAround); }
+SL_REGISTER_COMPONENT(LookAt, "LookAt") { SL_FIELD(target); }
+SL_REGISTER_COMPONENT(RotateWheel, "RotateWheel") { SL_FIELD(rotateSpeed); }
+SL_REGISTER_COMPONENT(CameraRotate, "CameraRotate") { SL_FIELD(rotateAround); }

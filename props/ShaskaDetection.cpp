@@ -34,8 +34,8 @@ sl::Routine ShaskaDetection::WaitForCaFly() {
 }
 
 SL_REGISTER_COMPONENT(ShaskaDetection, "ShaskaDetection") {
-    type.Field("isColliding", &ShaskaDetection::isColliding);
-    type.Field("carCam", &ShaskaDetection::carCam);
-    type.Field("chaseCam", &ShaskaDetection::chaseCam);
-    type.Field("currentTime", &ShaskaDetection::currentTime);
+    SL_FIELD(isColliding);
+    SL_FIELD(carCam);
+    SL_FIELD(chaseCam);
+    SL_FIELD(currentTime);
 }

@@ -11,5 +11,5 @@ void TimeSpeed::OnTriggerEntered(sl::Component&) {
     object().SetActive(false);
 }
 
-SL_REGISTER_COMPONENT(TimeSpeed, "TimeSpeed") { type.Field("timeSpeed", &TimeSpeed::timeSpeed); }
+SL_REGISTER_COMPONENT(TimeSpeed, "TimeSpeed") { SL_FIELD(timeSpeed); }
 SL_REGISTER_COMPONENT(IncreaseSpeed, "IncreaseSpeed") {}

@@ -27,9 +27,9 @@ void TargetAnimation::OnFrame() {
 }
 
 SL_REGISTER_COMPONENT(TargetAnimation, "TargetAnimation") {
-    type.Field("spin", &TargetAnimation::spin);
-    type.Field("colorProperty", &TargetAnimation::colorProperty);
-    type.Field("colorA", &TargetAnimation::colorA);
-    type.Field("colorB", &TargetAnimation::colorB);
-    type.Field("colorPeriod", &TargetAnimation::colorPeriod);
+    SL_FIELD(spin);
+    SL_FIELD(colorProperty);
+    SL_FIELD(colorA);
+    SL_FIELD(colorB);
+    SL_FIELD(colorPeriod);
 }

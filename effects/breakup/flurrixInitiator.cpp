@@ -28,6 +28,6 @@ sl::Routine flurrixInitiator::executeFlurrix(int i) {
 }
 
 SL_REGISTER_COMPONENT(flurrixInitiator, "flurrixInitiator") {
-    type.Field("executionInterval", &flurrixInitiator::executionInterval);
-    type.Field("flurrixObjects", &flurrixInitiator::flurrixObjects);
+    SL_FIELD(executionInterval);
+    SL_FIELD(flurrixObjects);
 }

@@ -92,10 +92,10 @@ sl::Routine particleHomecoming::getStartPosition() {
 }
 
 SL_REGISTER_COMPONENT(particleHomecoming, "particleHomecoming") {
-    type.Field("speed", &particleHomecoming::speed);
-    type.Field("maxSpeed", &particleHomecoming::maxSpeed);
-    type.Field("homingDelay", &particleHomecoming::homingDelay);
-    type.Field("teleport", &particleHomecoming::teleport);
-    type.Field("newPositionVector", &particleHomecoming::newPositionVector);
-    type.Field("newPositionTransform", &particleHomecoming::newPositionTransform);
+    SL_FIELD(speed);
+    SL_FIELD(maxSpeed);
+    SL_FIELD(homingDelay);
+    SL_FIELD(teleport);
+    SL_FIELD(newPositionVector);
+    SL_FIELD(newPositionTransform);
 }

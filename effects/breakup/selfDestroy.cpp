@@ -15,4 +15,4 @@ sl::Routine selfDestroy::DestroyLater() {
     engine().Destroy(&object());
 }
 
-SL_REGISTER_COMPONENT(selfDestroy, "selfDestroy") { type.Field("delayInSecond", &selfDestroy::delayInSecond); }
+SL_REGISTER_COMPONENT(selfDestroy, "selfDestroy") { SL_FIELD(delayInSecond); }

@@ -90,13 +90,13 @@ void AudioSource::OnDestroy() {
 }
 
 SL_REGISTER_COMPONENT(AudioSource, "AudioSource") {
-    type.Field("clip", &AudioSource::clip);
-    type.Field("loop", &AudioSource::loop);
-    type.Field("volume", &AudioSource::volume);
-    type.Field("pitch", &AudioSource::pitch);
-    type.Field("priority", &AudioSource::priority);
-    type.Field("playOnAwake", &AudioSource::playOnAwake);
-    type.Field("mute", &AudioSource::mute);
+    SL_FIELD(clip);
+    SL_FIELD(loop);
+    SL_FIELD(volume);
+    SL_FIELD(pitch);
+    SL_FIELD(priority);
+    SL_FIELD(playOnAwake);
+    SL_FIELD(mute);
     type.Handler("Play", &AudioSource::Play);
     type.Handler("Stop", &AudioSource::Stop);
     type.Handler("Pause", &AudioSource::Pause);

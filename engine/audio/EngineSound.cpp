@@ -50,13 +50,13 @@ void EngineSound::OnDisable() {
 }
 
 SL_REGISTER_COMPONENT(EngineSound, "EngineSound") {
-    type.Field("clip", &EngineSound::clip);
-    type.Field("idlePitch", &EngineSound::idlePitch);
-    type.Field("maxPitch", &EngineSound::maxPitch);
-    type.Field("idleVolume", &EngineSound::idleVolume);
-    type.Field("maxVolume", &EngineSound::maxVolume);
-    type.Field("response", &EngineSound::response);
-    type.Field("priority", &EngineSound::priority);
+    SL_FIELD(clip);
+    SL_FIELD(idlePitch);
+    SL_FIELD(maxPitch);
+    SL_FIELD(idleVolume);
+    SL_FIELD(maxVolume);
+    SL_FIELD(response);
+    SL_FIELD(priority);
     type.Handler("SetRpm01", &EngineSound::SetRpm01);
 }
 

@@ -221,30 +221,37 @@ ScriptCommands& ScriptCommands::Global() {
     return commands;
 }
 
-void ScriptCommands::Add(ScriptCommand command) {
+Status ScriptCommands::Add(ScriptCommand command, std::source_location where) {
+    RegistrationPlace place{where.file_name(), static_cast<int>(where.line())};
+    if (auto it = commands_.find(command.name); it != commands_.end()) {
+        if (it->second.place == place) return {};
+        return RegisteredTwice("script command '" + command.name + "'", it->second.place, place);
+    }
     std::string name = command.name;
-    commands_[name] = std::move(command);
+    commands_.emplace(std::move(name), Entry{std::move(command), place});
+    return {};
 }
 
 const ScriptCommand* ScriptCommands::Find(std::string_view name) const {
     auto it = commands_.find(name);
-    return it == commands_.end() ? nullptr : &it->second;
+    return it == commands_.end() ? nullptr : &it->second.command;
 }
 
 std::vector<const ScriptCommand*> ScriptCommands::All() const {
     std::vector<const ScriptCommand*> out;
-    for (auto& [name, c] : commands_) out.push_back(&c);
+    for (auto& [name, c] : commands_) out.push_back(&c.command);
     return out;
 }
 
-void ScriptCommands::AddStateProvider(std::string name, std::function<Value()> provider) {
-    for (auto& [n, p] : providers_) {
-        if (n == name) {
-            p = std::move(provider);
-            return;
-        }
+Status ScriptCommands::AddStateProvider(std::string name, std::function<Value()> provider, std::source_location where) {
+    RegistrationPlace place{where.file_name(), static_cast<int>(where.line())};
+    for (auto& p : providers_) {
+        if (p.name != name) continue;
+        if (p.place == place) return {};
+        return RegisteredTwice("the '" + name + "' part of the engine state", p.place, place);
     }
-    providers_.emplace_back(std::move(name), std::move(provider));
+    providers_.push_back({std::move(name), std::move(provider), place});
+    return {};
 }
 
 Value ScriptCommands::EngineState(Engine& engine) const {
@@ -255,7 +262,7 @@ Value ScriptCommands::EngineState(Engine& engine) const {
     state.Set("realTime", engine.time().realTime());
     state.Set("timeScale", static_cast<double>(engine.time().timeScale()));
     state.Set("physicsStep", static_cast<double>(engine.time().physicsStepLength()));
-    for (auto& [name, provider] : providers_) state.Set(name, provider());
+    for (auto& p : providers_) state.Set(p.name, p.provide());
     return state;
 }
 

@@ -7,11 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <engine/core/Engine.h>
+#include <engine/core/Registry.h>
 #include <engine/core/Result.h>
 #include <engine/core/Value.h>
 
@@ -67,18 +69,29 @@ struct ScriptCommand {
 class ScriptCommands {
 public:
     static ScriptCommands& Global();
-    void Add(ScriptCommand command);
+    // Fails, keeping the first, when another place has added a command of that name.
+    Status Add(ScriptCommand command, std::source_location where = std::source_location::current());
     const ScriptCommand* Find(std::string_view name) const;
     std::vector<const ScriptCommand*> All() const;
 
     // Values for "dump engine": each provider adds a part under its name (the game adds its play
     // state, the ad layer what it has shown, ...).
-    void AddStateProvider(std::string name, std::function<Value()> provider);
+    Status AddStateProvider(std::string name, std::function<Value()> provider,
+                            std::source_location where = std::source_location::current());
     Value EngineState(Engine& engine) const;
 
 private:
-    std::map<std::string, ScriptCommand, std::less<>> commands_;
-    std::vector<std::pair<std::string, std::function<Value()>>> providers_;
+    struct Entry {
+        ScriptCommand command;
+        RegistrationPlace place;
+    };
+    struct Provider {
+        std::string name;
+        std::function<Value()> provide;
+        RegistrationPlace place;
+    };
+    std::map<std::string, Entry, std::less<>> commands_;
+    std::vector<Provider> providers_;
 };
 
 class ScriptDriver final : public EngineSystem {
@@ -144,13 +157,6 @@ Result<Component*> FindScriptTarget(Engine& engine, std::string_view target);
 
 }  // namespace sl
 
-// Registers a command from a static initialiser next to the code it drives.
-#define SL_SCRIPT_COMMAND(Name, Usage, Help, ...)                                                    \
-    [[maybe_unused]] static const bool SL_CONCAT(slScriptCommand_, __LINE__) = [] {                   \
-        ::sl::ScriptCommands::Global().Add({Name, Usage, Help, __VA_ARGS__});                                  \
-        return true;                                                                                  \
-    }()
-#ifndef SL_CONCAT
-#define SL_CONCAT_INNER(a, b) a##b
-#define SL_CONCAT(a, b) SL_CONCAT_INNER(a, b)
-#endif
+// Adds a command, in a module's registration function that has a `Registry& registry` and a
+// `ScriptCommands& commands`.
+#define SL_SCRIPT_COMMAND(Name, Usage, Help, ...) registry.Check(commands.Add({Name, Usage, Help, __VA_ARGS__}))

@@ -12,8 +12,14 @@ void Assets::SetRoot(std::filesystem::path contentRoot) {
     cache_.clear();
 }
 
-void Assets::RegisterLoader(std::type_index kind, std::string kindName, Loader loader) {
-    loaders_[kind] = {std::move(kindName), std::move(loader)};
+Status Assets::RegisterLoader(std::type_index kind, std::string kindName, Loader loader, std::source_location where) {
+    RegistrationPlace place{where.file_name(), static_cast<int>(where.line())};
+    if (auto it = loaders_.find(kind); it != loaders_.end()) {
+        if (it->second.place == place) return {};
+        return RegisteredTwice("the loader of " + it->second.kindName + " assets", it->second.place, place);
+    }
+    loaders_.emplace(kind, LoaderEntry{std::move(kindName), std::move(loader), place});
+    return {};
 }
 
 const std::string& Assets::KindName(std::type_index kind) const {

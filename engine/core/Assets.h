@@ -7,11 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <typeindex>
 
 #include <engine/core/Asset.h>
+#include <engine/core/Registry.h>
 #include <engine/core/Result.h>
 
 namespace sl {
@@ -28,7 +30,9 @@ public:
     void SetRoot(std::filesystem::path contentRoot);
     const std::filesystem::path& root() const { return root_; }
 
-    void RegisterLoader(std::type_index kind, std::string kindName, Loader loader);
+    // Fails, keeping the first, when another place has registered a loader for the kind.
+    Status RegisterLoader(std::type_index kind, std::string kindName, Loader loader,
+                          std::source_location where = std::source_location::current());
     bool HasLoader(std::type_index kind) const { return loaders_.count(kind) != 0; }
     const std::string& KindName(std::type_index kind) const;
 
@@ -53,6 +57,7 @@ private:
     struct LoaderEntry {
         std::string kindName;
         Loader loader;
+        RegistrationPlace place;
     };
     std::filesystem::path root_ = "content";
     std::map<std::type_index, LoaderEntry> loaders_;
@@ -61,13 +66,7 @@ private:
 
 }  // namespace sl
 
-// Registers a loader from a static initialiser next to the asset class.
-#define SL_REGISTER_ASSET_LOADER(Type, KindName, LoaderFn)                                          \
-    [[maybe_unused]] static const bool SL_CONCAT(slAssetLoader_, __LINE__) = [] {                    \
-        ::sl::Assets::Shared().RegisterLoader(typeid(Type), KindName, LoaderFn);                     \
-        return true;                                                                                 \
-    }()
-#ifndef SL_CONCAT
-#define SL_CONCAT_INNER(a, b) a##b
-#define SL_CONCAT(a, b) SL_CONCAT_INNER(a, b)
-#endif
+// The loader of an asset kind, next to the asset class; the module's Register function adds it
+// with `registry.Add<Type>()`. Written at namespace scope of sl or the global namespace.
+#define SL_REGISTER_ASSET_LOADER(Type, KindName, LoaderFn) \
+    SL_REGISTRATION(Type) { registry.Check(registry.assets().RegisterLoader(typeid(Type), KindName, LoaderFn)); }

@@ -28,9 +28,21 @@ std::vector<const ComponentType*> TypeRegistry::All() const {
     return out;
 }
 
+Status TypeRegistry::AddEnum(std::type_index type, std::vector<std::pair<std::string, int>> names,
+                             std::source_location where) {
+    RegistrationPlace place{where.file_name(), static_cast<int>(where.line())};
+    if (auto it = enums_.find(type); it != enums_.end()) {
+        if (it->second.place == place) return {};
+        std::string first = it->second.names.empty() ? std::string("?") : it->second.names.front().first;
+        return RegisteredTwice("the enum whose first name is '" + first + "'", it->second.place, place);
+    }
+    enums_.emplace(type, EnumEntry{std::move(names), place});
+    return {};
+}
+
 const std::vector<std::pair<std::string, int>>* TypeRegistry::EnumNames(std::type_index type) const {
     auto it = enums_.find(type);
-    return it == enums_.end() ? nullptr : &it->second;
+    return it == enums_.end() ? nullptr : &it->second.names;
 }
 
 const std::vector<std::pair<std::string, int>>* FindEnumNames(std::type_index type) {
@@ -42,7 +54,7 @@ const FieldInfo* ComponentType::FindField(std::string_view field) const {
         for (auto& f : t->fields) {
             if (f.name == field) return &f;
         }
-        t = t->base == typeid(void) ? nullptr : TypeRegistry::Global().Find(t->base);
+        t = t->base == typeid(void) || !t->registry ? nullptr : t->registry->Find(t->base);
     }
     return nullptr;
 }
@@ -52,7 +64,7 @@ const HandlerInfo* ComponentType::FindHandler(std::string_view handler) const {
         for (auto& h : t->handlers) {
             if (h.name == handler) return &h;
         }
-        t = t->base == typeid(void) ? nullptr : TypeRegistry::Global().Find(t->base);
+        t = t->base == typeid(void) || !t->registry ? nullptr : t->registry->Find(t->base);
     }
     return nullptr;
 }
@@ -61,7 +73,7 @@ std::vector<const FieldInfo*> ComponentType::AllFields() const {
     std::vector<const FieldInfo*> out;
     for (const ComponentType* t = this; t;) {
         for (auto& f : t->fields) out.push_back(&f);
-        t = t->base == typeid(void) ? nullptr : TypeRegistry::Global().Find(t->base);
+        t = t->base == typeid(void) || !t->registry ? nullptr : t->registry->Find(t->base);
     }
     return out;
 }
@@ -69,7 +81,7 @@ std::vector<const FieldInfo*> ComponentType::AllFields() const {
 bool ComponentType::IsA(std::type_index other) const {
     for (const ComponentType* t = this; t;) {
         if (t->type == other) return true;
-        t = t->base == typeid(void) ? nullptr : TypeRegistry::Global().Find(t->base);
+        t = t->base == typeid(void) || !t->registry ? nullptr : t->registry->Find(t->base);
     }
     return false;
 }

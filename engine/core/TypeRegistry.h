@@ -1,15 +1,20 @@
 #pragma once
 // The one registry of component types: a name, a factory, the fields content may set and the
 // handlers buttons and scripts may call, each by name. Scene loading, the automation driver and UI
-// buttons all go through it. A component type registers itself next to its class:
+// buttons all go through it. A component type's description is written next to its class:
 //
 //   SL_REGISTER_COMPONENT(GameManager, "GameManager") {
-//       type.Field("totalLevels", &GameManager::totalLevels);
+//       SL_FIELD(totalLevels);
 //       type.Handler("PauseButton", &GameManager::PauseButton);
 //   }
+//
+// and its module's Register function adds it (`registry.Add<GameManager>()`, see Registry.h).
+// SL_FIELD names a field after its member, so the two cannot drift apart; `type.Field("name",
+// &T::member)` is for the few fields whose content name differs from the member.
 #include <functional>
 #include <map>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -17,6 +22,7 @@
 
 #include <engine/core/Component.h>
 #include <engine/core/FieldCodec.h>
+#include <engine/core/Registry.h>
 #include <engine/core/Value.h>
 
 namespace sl {
@@ -37,8 +43,12 @@ struct HandlerInfo {
     std::function<Result<Value>(Component&, const Value& argument, FieldContext* ctx)> call;
 };
 
+class TypeRegistry;
+
 struct ComponentType {
     std::string name;
+    const TypeRegistry* registry = nullptr;  // resolves `base`
+    RegistrationPlace place;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
@@ -59,12 +69,16 @@ class TypeRegistry {
 public:
     static TypeRegistry& Global();
 
+    // Fails, keeping the first, when another place has registered the name.
     template <class T>
-    bool Add(std::string name, void (*describe)(TypeBuilder<T>&));
+    Status Add(std::string name, void (*describe)(TypeBuilder<T>&),
+               std::source_location where = std::source_location::current());
 
+    // The names content may use for an enum's values.
     template <class E>
-    void RegisterEnum(std::vector<std::pair<std::string, int>> names) {
-        enums_[typeid(E)] = std::move(names);
+    Status RegisterEnum(std::vector<std::pair<std::string, int>> names,
+                        std::source_location where = std::source_location::current()) {
+        return AddEnum(typeid(E), std::move(names), where);
     }
     const std::vector<std::pair<std::string, int>>* EnumNames(std::type_index type) const;
 
@@ -78,15 +92,33 @@ public:
     Value DumpFields(const Component& component) const;
 
 private:
+    struct EnumEntry {
+        std::vector<std::pair<std::string, int>> names;
+        RegistrationPlace place;
+    };
+    Status AddEnum(std::type_index type, std::vector<std::pair<std::string, int>> names, std::source_location where);
+
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
     std::map<std::type_index, ComponentType*> byType_;
-    std::map<std::type_index, std::vector<std::pair<std::string, int>>> enums_;
+    std::map<std::type_index, EnumEntry> enums_;
 };
 
 template <class T>
 class TypeBuilder {
 public:
-    explicit TypeBuilder(ComponentType& type) : type_(type) {}
+    using Type = T;
+
+    TypeBuilder(TypeRegistry& registry, ComponentType& type) : registry_(registry), type_(type) {}
+
+    // Names for an enum the type's fields use.
+    template <class E>
+    TypeBuilder& Enum(std::vector<std::pair<std::string, int>> names,
+                      std::source_location where = std::source_location::current()) {
+        if (Status s = registry_.RegisterEnum<E>(std::move(names), where); !s && status_) status_ = s;
+        return *this;
+    }
+    // The first registration that failed while describing the type.
+    const Status& status() const { return status_; }
 
     template <class F>
     TypeBuilder& Field(std::string name, F T::*member) {
@@ -198,30 +230,45 @@ private:
         return FieldCodec<F>::Read(v, value, ctx);
     }
 
+    TypeRegistry& registry_;
     ComponentType& type_;
+    Status status_;
 };
 
 template <class T>
-bool TypeRegistry::Add(std::string name, void (*describe)(TypeBuilder<T>&)) {
+Status TypeRegistry::Add(std::string name, void (*describe)(TypeBuilder<T>&), std::source_location where) {
+    RegistrationPlace place{where.file_name(), static_cast<int>(where.line())};
+    if (auto it = byName_.find(name); it != byName_.end()) {
+        if (it->second->place == place) return {};
+        return RegisteredTwice("component type '" + name + "'", it->second->place, place);
+    }
     auto type = std::make_unique<ComponentType>();
     type->name = name;
+    type->registry = this;
+    type->place = place;
     type->type = typeid(T);
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
         type->create = [] { return std::unique_ptr<Component>(new T()); };
     }
-    TypeBuilder<T> builder(*type);
+    TypeBuilder<T> builder(*this, *type);
     if (describe) describe(builder);
-    byType_[typeid(T)] = type.get();
+    byType_.emplace(typeid(T), type.get());
     byName_[std::move(name)] = std::move(type);
-    return true;
+    return builder.status();
 }
 
 }  // namespace sl
 
 #define SL_CONCAT_INNER(a, b) a##b
 #define SL_CONCAT(a, b) SL_CONCAT_INNER(a, b)
+// Describes a component type; written at namespace scope of sl or the global namespace. The
+// module's Register function adds it with `registry.Add<Type>()`.
 #define SL_REGISTER_COMPONENT(Type, Name)                                                        \
     static void SL_CONCAT(slDescribe_, __LINE__)(::sl::TypeBuilder<Type>&);                      \
-    [[maybe_unused]] static const bool SL_CONCAT(slRegistered_, __LINE__) =                      \
-        ::sl::TypeRegistry::Global().Add<Type>(Name, &SL_CONCAT(slDescribe_, __LINE__));         \
+    SL_REGISTRATION(Type) {                                                                      \
+        registry.Check(registry.types().Add<Type>(Name, &SL_CONCAT(slDescribe_, __LINE__)));     \
+    }                                                                                            \
     static void SL_CONCAT(slDescribe_, __LINE__)([[maybe_unused]] ::sl::TypeBuilder<Type> & type)
+
+// A field named after its member: SL_FIELD(totalLevels) in a type's description.
+#define SL_FIELD(member) type.Field(#member, &std::remove_reference_t<decltype(type)>::Type::member)

@@ -102,16 +102,11 @@ std::string_view KeyName(Key key) {
 
 #include <engine/core/TypeRegistry.h>
 
-namespace sl {
-namespace {
 // Key fields in content take the key names above.
-[[maybe_unused]] const bool kKeyEnumRegistered = [] {
+SL_REGISTRATION(sl::Key) {
     std::vector<std::pair<std::string, int>> names;
-    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
-        names.emplace_back(k == 0 ? std::string("none") : std::string(KeyName(static_cast<Key>(k))), k);
+    for (int k = 0; k < static_cast<int>(sl::Key::Count); ++k) {
+        names.emplace_back(k == 0 ? std::string("none") : std::string(sl::KeyName(static_cast<sl::Key>(k))), k);
     }
-    TypeRegistry::Global().RegisterEnum<Key>(std::move(names));
-    return true;
-}();
-}  // namespace
-}  // namespace sl
+    registry.Check(registry.types().RegisterEnum<sl::Key>(std::move(names)));
+}

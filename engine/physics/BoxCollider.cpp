@@ -13,7 +13,7 @@ ShapeDesc BoxCollider::Describe() const {
 
 SL_REGISTER_COMPONENT(BoxCollider, "BoxCollider") {
     type.Base<Collider>();
-    type.Field("size", &BoxCollider::size);
+    SL_FIELD(size);
 }
 
 }  // namespace sl

@@ -15,9 +15,9 @@ ShapeDesc CapsuleCollider::Describe() const {
 
 SL_REGISTER_COMPONENT(CapsuleCollider, "CapsuleCollider") {
     type.Base<Collider>();
-    type.Field("radius", &CapsuleCollider::radius);
-    type.Field("height", &CapsuleCollider::height);
-    type.Field("direction", &CapsuleCollider::direction);
+    SL_FIELD(radius);
+    SL_FIELD(height);
+    SL_FIELD(direction);
 }
 
 }  // namespace sl

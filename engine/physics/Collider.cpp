@@ -28,10 +28,10 @@ void Collider::Refresh() {
 Rigidbody* Collider::attachedRigidbody() const { return entry_ && entry_->body ? entry_->body->rigidbody : nullptr; }
 
 SL_REGISTER_COMPONENT(Collider, "Collider") {
-    type.Field("isTrigger", &Collider::isTrigger);
-    type.Field("center", &Collider::center);
-    type.Field("friction", &Collider::friction);
-    type.Field("bounciness", &Collider::bounciness);
+    SL_FIELD(isTrigger);
+    SL_FIELD(center);
+    SL_FIELD(friction);
+    SL_FIELD(bounciness);
     type.Handler("Refresh", &Collider::Refresh);
 }
 

@@ -39,8 +39,8 @@ ShapeDesc MeshCollider::Describe() const {
 
 SL_REGISTER_COMPONENT(MeshCollider, "MeshCollider") {
     type.Base<Collider>();
-    type.Field("convex", &MeshCollider::convex);
-    type.Field("mesh", &MeshCollider::mesh);
+    SL_FIELD(convex);
+    SL_FIELD(mesh);
     type.Property("vertices", &MeshCollider::vertices, &MeshCollider::SetVertices);
     type.Property("indices", &MeshCollider::indices, &MeshCollider::SetIndices);
 }

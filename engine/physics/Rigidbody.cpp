@@ -178,14 +178,14 @@ void Rigidbody::WakeUp() {
 }
 
 SL_REGISTER_COMPONENT(Rigidbody, "Rigidbody") {
-    type.Field("mass", &Rigidbody::mass);
-    type.Field("isKinematic", &Rigidbody::isKinematic);
-    type.Field("useGravity", &Rigidbody::useGravity);
-    type.Field("drag", &Rigidbody::drag);
-    type.Field("angularDrag", &Rigidbody::angularDrag);
-    type.Field("centerOfMass", &Rigidbody::centerOfMass);
-    type.Field("continuousCollision", &Rigidbody::continuousCollision);
-    type.Field("freeze", &Rigidbody::freeze);
+    SL_FIELD(mass);
+    SL_FIELD(isKinematic);
+    SL_FIELD(useGravity);
+    SL_FIELD(drag);
+    SL_FIELD(angularDrag);
+    SL_FIELD(centerOfMass);
+    SL_FIELD(continuousCollision);
+    SL_FIELD(freeze);
 }
 
 }  // namespace sl

@@ -13,7 +13,7 @@ ShapeDesc SphereCollider::Describe() const {
 
 SL_REGISTER_COMPONENT(SphereCollider, "SphereCollider") {
     type.Base<Collider>();
-    type.Field("radius", &SphereCollider::radius);
+    SL_FIELD(radius);
 }
 
 }  // namespace sl

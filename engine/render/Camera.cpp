@@ -156,19 +156,19 @@ Result<std::shared_ptr<Asset>> LoadRenderTarget(const std::filesystem::path& fil
 SL_REGISTER_ASSET_LOADER(RenderTarget, "render target", LoadRenderTarget);
 
 SL_REGISTER_COMPONENT(Camera, "Camera") {
-    TypeRegistry::Global().RegisterEnum<CameraClear>(
+    type.Enum<CameraClear>(
         {{"Sky", 0}, {"SolidColor", 1}, {"DepthOnly", 2}, {"Nothing", 3}});
-    type.Field("clearFlags", &Camera::clearFlags);
-    type.Field("backgroundColor", &Camera::backgroundColor);
-    type.Field("orthographic", &Camera::orthographic);
-    type.Field("orthographicSize", &Camera::orthographicSize);
-    type.Field("fieldOfView", &Camera::fieldOfView);
-    type.Field("nearClipPlane", &Camera::nearClipPlane);
-    type.Field("farClipPlane", &Camera::farClipPlane);
-    type.Field("cullingMask", &Camera::cullingMask);
-    type.Field("rect", &Camera::rect);
-    type.Field("depth", &Camera::depth);
-    type.Field("targetTexture", &Camera::targetTexture);
+    SL_FIELD(clearFlags);
+    SL_FIELD(backgroundColor);
+    SL_FIELD(orthographic);
+    SL_FIELD(orthographicSize);
+    SL_FIELD(fieldOfView);
+    SL_FIELD(nearClipPlane);
+    SL_FIELD(farClipPlane);
+    SL_FIELD(cullingMask);
+    SL_FIELD(rect);
+    SL_FIELD(depth);
+    SL_FIELD(targetTexture);
 }
 
 }  // namespace sl

@@ -17,11 +17,11 @@ void Light::OnEnable() { detail::Lights().Add(this); }
 void Light::OnDisable() { detail::Lights().Remove(this); }
 
 SL_REGISTER_COMPONENT(Light, "Light") {
-    TypeRegistry::Global().RegisterEnum<LightType>({{"Directional", 0}, {"Point", 1}});
-    type.Field("type", &Light::type);
-    type.Field("color", &Light::color);
-    type.Field("intensity", &Light::intensity);
-    type.Field("shadows", &Light::shadows);
+    type.Enum<LightType>({{"Directional", 0}, {"Point", 1}});
+    SL_FIELD(type);
+    SL_FIELD(color);
+    SL_FIELD(intensity);
+    SL_FIELD(shadows);
 }
 
 }  // namespace sl

@@ -97,33 +97,32 @@ SL_STRUCT_CODEC(ParticleRendererSettings, s.Add("enabled", &ParticleRendererSett
 #undef SL_STRUCT_CODEC
 
 SL_REGISTER_COMPONENT(ParticleSystem, "ParticleSystem") {
-    auto& reg = TypeRegistry::Global();
-    reg.RegisterEnum<ParticleSimulationSpace>({{"Local", 0}, {"World", 1}});
-    reg.RegisterEnum<ParticleScalingMode>({{"Hierarchy", 0}, {"Shape", 1}});
-    reg.RegisterEnum<ParticleShapeType>({{"Box", 0}, {"Sphere", 1}, {"MeshRenderer", 2}, {"SkinnedMeshRenderer", 3}});
-    reg.RegisterEnum<ParticleRenderMode>({{"Billboard", 0}, {"Stretch", 1}});
-    type.Field("main", &ParticleSystem::main);
-    type.Field("emission", &ParticleSystem::emission);
-    type.Field("shape", &ParticleSystem::shape);
-    type.Field("noise", &ParticleSystem::noise);
-    type.Field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
-    type.Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime);
-    type.Field("renderer", &ParticleSystem::renderer);
-    type.Field("useAutoRandomSeed", &ParticleSystem::useAutoRandomSeed);
-    type.Field("randomSeed", &ParticleSystem::randomSeed);
+    type.Enum<ParticleSimulationSpace>({{"Local", 0}, {"World", 1}});
+    type.Enum<ParticleScalingMode>({{"Hierarchy", 0}, {"Shape", 1}});
+    type.Enum<ParticleShapeType>({{"Box", 0}, {"Sphere", 1}, {"MeshRenderer", 2}, {"SkinnedMeshRenderer", 3}});
+    type.Enum<ParticleRenderMode>({{"Billboard", 0}, {"Stretch", 1}});
+    SL_FIELD(main);
+    SL_FIELD(emission);
+    SL_FIELD(shape);
+    SL_FIELD(noise);
+    SL_FIELD(colorOverLifetime);
+    SL_FIELD(sizeOverLifetime);
+    SL_FIELD(renderer);
+    SL_FIELD(useAutoRandomSeed);
+    SL_FIELD(randomSeed);
     type.Handler("Play", &ParticleSystem::Play);
     type.Handler("Clear", &ParticleSystem::Clear);
 }
 
 SL_REGISTER_COMPONENT(TrailRenderer, "TrailRenderer") {
     type.Base<Renderer>();
-    type.Field("time", &TrailRenderer::time);
-    type.Field("startWidth", &TrailRenderer::startWidth);
-    type.Field("endWidth", &TrailRenderer::endWidth);
-    type.Field("startColor", &TrailRenderer::startColor);
-    type.Field("endColor", &TrailRenderer::endColor);
-    type.Field("minVertexDistance", &TrailRenderer::minVertexDistance);
-    type.Field("emitting", &TrailRenderer::emitting);
+    SL_FIELD(time);
+    SL_FIELD(startWidth);
+    SL_FIELD(endWidth);
+    SL_FIELD(startColor);
+    SL_FIELD(endColor);
+    SL_FIELD(minVertexDistance);
+    SL_FIELD(emitting);
     type.Handler("Clear", &TrailRenderer::Clear);
 }
 

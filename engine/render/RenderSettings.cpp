@@ -38,14 +38,14 @@ void RenderSettings::OnEnable() { detail::Settings().Add(this); }
 void RenderSettings::OnDisable() { detail::Settings().Remove(this); }
 
 SL_REGISTER_COMPONENT(RenderSettings, "RenderSettings") {
-    type.Field("ambientColor", &RenderSettings::ambientColor);
-    type.Field("ambientIntensity", &RenderSettings::ambientIntensity);
-    type.Field("skyMaterial", &RenderSettings::skyMaterial);
-    type.Field("fog", &RenderSettings::fog);
-    type.Field("fogStart", &RenderSettings::fogStart);
-    type.Field("fogDensity", &RenderSettings::fogDensity);
-    type.Field("exposure", &RenderSettings::exposure);
-    type.Field("shadowDistance", &RenderSettings::shadowDistance);
+    SL_FIELD(ambientColor);
+    SL_FIELD(ambientIntensity);
+    SL_FIELD(skyMaterial);
+    SL_FIELD(fog);
+    SL_FIELD(fogStart);
+    SL_FIELD(fogDensity);
+    SL_FIELD(exposure);
+    SL_FIELD(shadowDistance);
 }
 
 }  // namespace sl

@@ -72,13 +72,13 @@ Bounds MeshRenderer::worldBounds() const {
 
 SL_REGISTER_COMPONENT(Renderer, "Renderer") {
     type.Property("material", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial);
-    type.Field("sortingOrder", &Renderer::sortingOrder);
-    type.Field("castShadows", &Renderer::castShadows);
+    SL_FIELD(sortingOrder);
+    SL_FIELD(castShadows);
 }
 
 SL_REGISTER_COMPONENT(MeshRenderer, "MeshRenderer") {
     type.Base<Renderer>();
-    type.Field("mesh", &MeshRenderer::mesh);
+    SL_FIELD(mesh);
 }
 
 SL_REGISTER_COMPONENT(SkinnedMeshRenderer, "SkinnedMeshRenderer") { type.Base<MeshRenderer>(); }

@@ -15,6 +15,6 @@ void Button::Click() {
 
 SL_REGISTER_COMPONENT(sl::ui::Button, "Button") {
     type.Base<sl::ui::Selectable>();
-    type.Field("onClick", &sl::ui::Button::onClick);
+    SL_FIELD(onClick);
     type.Handler("Click", &sl::ui::Button::Click);
 }

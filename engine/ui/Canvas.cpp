@@ -65,25 +65,19 @@ bool Canvas::isRootCanvas() const {
 
 }  // namespace sl::ui
 
-namespace {
-[[maybe_unused]] const bool kCanvasEnums = [] {
-    sl::TypeRegistry::Global().RegisterEnum<sl::ui::CanvasRenderMode>(
-        {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}});
-    sl::TypeRegistry::Global().RegisterEnum<sl::ui::CanvasScaleMode>(
-        {{"ConstantPixelSize", 0}, {"ScaleToFit", 1}, {"MatchWidthOrHeight", 2}});
-    return true;
-}();
-}  // namespace
-
 SL_REGISTER_COMPONENT(sl::ui::Canvas, "Canvas") {
+    type.Enum<sl::ui::CanvasRenderMode>(
+        {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}});
+    type.Enum<sl::ui::CanvasScaleMode>(
+        {{"ConstantPixelSize", 0}, {"ScaleToFit", 1}, {"MatchWidthOrHeight", 2}});
     using sl::ui::Canvas;
-    type.Field("renderMode", &Canvas::renderMode);
-    type.Field("worldCamera", &Canvas::worldCamera);
-    type.Field("planeDistance", &Canvas::planeDistance);
-    type.Field("sortOrder", &Canvas::sortOrder);
-    type.Field("overrideSorting", &Canvas::overrideSorting);
-    type.Field("scaleMode", &Canvas::scaleMode);
-    type.Field("referenceResolution", &Canvas::referenceResolution);
-    type.Field("match", &Canvas::match);
-    type.Field("scaleFactor", &Canvas::scaleFactor);
+    SL_FIELD(renderMode);
+    SL_FIELD(worldCamera);
+    SL_FIELD(planeDistance);
+    SL_FIELD(sortOrder);
+    SL_FIELD(overrideSorting);
+    SL_FIELD(scaleMode);
+    SL_FIELD(referenceResolution);
+    SL_FIELD(match);
+    SL_FIELD(scaleFactor);
 }

@@ -32,28 +32,22 @@ void Image::Build(const Rect& screenRect, float, UiTriangles& out) {
 
 }  // namespace sl::ui
 
-namespace {
-[[maybe_unused]] const bool kFillEnums = [] {
-    using namespace sl::ui;
-    sl::TypeRegistry::Global().RegisterEnum<FillMethod>(
-        {{"None", 0}, {"Horizontal", 1}, {"Vertical", 2}, {"Radial360", 3}});
-    sl::TypeRegistry::Global().RegisterEnum<FillOrigin>({{"Bottom", 0}, {"Right", 1}, {"Top", 2}, {"Left", 3}});
-    return true;
-}();
-}  // namespace
-
 SL_REGISTER_COMPONENT(sl::ui::Graphic, "Graphic") {
-    type.Field("color", &sl::ui::Graphic::color);
-    type.Field("raycastTarget", &sl::ui::Graphic::raycastTarget);
+    using namespace sl::ui;
+    type.Enum<FillMethod>(
+        {{"None", 0}, {"Horizontal", 1}, {"Vertical", 2}, {"Radial360", 3}});
+    type.Enum<FillOrigin>({{"Bottom", 0}, {"Right", 1}, {"Top", 2}, {"Left", 3}});
+    SL_FIELD(color);
+    SL_FIELD(raycastTarget);
 }
 
 SL_REGISTER_COMPONENT(sl::ui::Image, "Image") {
     using sl::ui::Image;
     type.Base<sl::ui::Graphic>();
-    type.Field("sprite", &Image::sprite);
-    type.Field("fillMethod", &Image::fillMethod);
-    type.Field("fillOrigin", &Image::fillOrigin);
-    type.Field("fillClockwise", &Image::fillClockwise);
+    SL_FIELD(sprite);
+    SL_FIELD(fillMethod);
+    SL_FIELD(fillOrigin);
+    SL_FIELD(fillClockwise);
     type.Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount);
-    type.Field("preserveAspect", &Image::preserveAspect);
+    SL_FIELD(preserveAspect);
 }

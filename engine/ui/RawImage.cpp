@@ -14,6 +14,6 @@ void RawImage::Build(const Rect& screenRect, float, UiTriangles& out) {
 
 SL_REGISTER_COMPONENT(sl::ui::RawImage, "RawImage") {
     type.Base<sl::ui::Graphic>();
-    type.Field("texture", &sl::ui::RawImage::texture);
-    type.Field("uvRect", &sl::ui::RawImage::uvRect);
+    SL_FIELD(texture);
+    SL_FIELD(uvRect);
 }

@@ -30,9 +30,9 @@ void Selectable::OnDisable() {
 
 SL_REGISTER_COMPONENT(sl::ui::Selectable, "Selectable") {
     using sl::ui::Selectable;
-    type.Field("interactable", &Selectable::interactable);
-    type.Field("targetGraphic", &Selectable::targetGraphic);
-    type.Field("normalColor", &Selectable::normalColor);
-    type.Field("pressedColor", &Selectable::pressedColor);
-    type.Field("disabledColor", &Selectable::disabledColor);
+    SL_FIELD(interactable);
+    SL_FIELD(targetGraphic);
+    SL_FIELD(normalColor);
+    SL_FIELD(pressedColor);
+    SL_FIELD(disabledColor);
 }

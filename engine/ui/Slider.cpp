@@ -74,25 +74,19 @@ void Slider::UpdateLook() {
 
 }  // namespace sl::ui
 
-namespace {
-[[maybe_unused]] const bool kSliderEnums = [] {
-    sl::TypeRegistry::Global().RegisterEnum<sl::ui::SliderDirection>(
-        {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
-    return true;
-}();
-}  // namespace
-
 SL_REGISTER_COMPONENT(sl::ui::Slider, "Slider") {
+    type.Enum<sl::ui::SliderDirection>(
+        {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
     using sl::ui::Slider;
     type.Base<sl::ui::Selectable>();
-    type.Field("fillRect", &Slider::fillRect);
-    type.Field("handleRect", &Slider::handleRect);
-    type.Field("direction", &Slider::direction);
-    type.Field("minValue", &Slider::minValue);
-    type.Field("maxValue", &Slider::maxValue);
-    type.Field("wholeNumbers", &Slider::wholeNumbers);
+    SL_FIELD(fillRect);
+    SL_FIELD(handleRect);
+    SL_FIELD(direction);
+    SL_FIELD(minValue);
+    SL_FIELD(maxValue);
+    SL_FIELD(wholeNumbers);
     // Content sets the starting value without calling handlers; it is held in range when read.
     type.Property("value", &Slider::value, &Slider::SetValueWithoutNotify);
-    type.Field("onValueChanged", &Slider::onValueChanged);
+    SL_FIELD(onValueChanged);
     type.Handler("SetValue", &Slider::SetValue);
 }

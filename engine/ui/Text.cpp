@@ -62,9 +62,8 @@ void Text::Build(const Rect& screenRect, float scale, UiTriangles& out) {
 
 }  // namespace sl::ui
 
-namespace {
-[[maybe_unused]] const bool kTextEnums = [] {
-    sl::TypeRegistry::Global().RegisterEnum<sl::ui::TextAnchor>({{"UpperLeft", 0},
+SL_REGISTER_COMPONENT(sl::ui::Text, "Text") {
+    type.Enum<sl::ui::TextAnchor>({{"UpperLeft", 0},
                                                                  {"UpperCenter", 1},
                                                                  {"UpperRight", 2},
                                                                  {"MiddleLeft", 3},
@@ -73,18 +72,13 @@ namespace {
                                                                  {"LowerLeft", 6},
                                                                  {"LowerCenter", 7},
                                                                  {"LowerRight", 8}});
-    return true;
-}();
-}  // namespace
-
-SL_REGISTER_COMPONENT(sl::ui::Text, "Text") {
     using sl::ui::Text;
     type.Base<sl::ui::Graphic>();
-    type.Field("text", &Text::text);
-    type.Field("font", &Text::font);
-    type.Field("fontSize", &Text::fontSize);
-    type.Field("alignment", &Text::alignment);
-    type.Field("wrap", &Text::wrap);
-    type.Field("clipVertical", &Text::clipVertical);
-    type.Field("lineSpacing", &Text::lineSpacing);
+    SL_FIELD(text);
+    SL_FIELD(font);
+    SL_FIELD(fontSize);
+    SL_FIELD(alignment);
+    SL_FIELD(wrap);
+    SL_FIELD(clipVertical);
+    SL_FIELD(lineSpacing);
 }

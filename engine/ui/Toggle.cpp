@@ -26,8 +26,8 @@ SL_REGISTER_COMPONENT(sl::ui::Toggle, "Toggle") {
     type.Base<sl::ui::Selectable>();
     // Content sets the starting state without calling handlers.
     type.Property("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify);
-    type.Field("graphic", &Toggle::graphic);
-    type.Field("onValueChanged", &Toggle::onValueChanged);
+    SL_FIELD(graphic);
+    SL_FIELD(onValueChanged);
     type.Handler("SetIsOn", &Toggle::SetIsOn);
     type.Handler("Flip", &Toggle::Flip);
 }

@@ -49,11 +49,11 @@ glm::vec2 UiRect::screenPivot() const { return screenRect_.min() + pivot * scree
 
 SL_REGISTER_COMPONENT(sl::ui::UiRect, "UiRect") {
     using sl::ui::UiRect;
-    type.Field("anchorMin", &UiRect::anchorMin);
-    type.Field("anchorMax", &UiRect::anchorMax);
-    type.Field("pivot", &UiRect::pivot);
-    type.Field("anchoredPosition", &UiRect::anchoredPosition);
-    type.Field("sizeDelta", &UiRect::sizeDelta);
+    SL_FIELD(anchorMin);
+    SL_FIELD(anchorMax);
+    SL_FIELD(pivot);
+    SL_FIELD(anchoredPosition);
+    SL_FIELD(sizeDelta);
     // Edge distances; set them after the anchors and the pivot.
     type.Property("offsetMin", &UiRect::offsetMin, &UiRect::SetOffsetMin);
     type.Property("offsetMax", &UiRect::offsetMax, &UiRect::SetOffsetMax);

@@ -71,11 +71,10 @@ void DisplayNetwork::SetCurrent(std::shared_ptr<DisplayNetwork> network) { Curre
 
 #include <engine/core/TypeRegistry.h>
 
-namespace {
 // Scene files and scripts name banner positions.
-[[maybe_unused]] const bool gBannerPositionNames = [] {
+SL_REGISTRATION(sl::adsdk::BannerPosition) {
     using sl::adsdk::BannerPosition;
-    sl::TypeRegistry::Global().RegisterEnum<BannerPosition>({
+    registry.Check(registry.types().RegisterEnum<BannerPosition>({
         {"Top", static_cast<int>(BannerPosition::Top)},
         {"Bottom", static_cast<int>(BannerPosition::Bottom)},
         {"TopLeft", static_cast<int>(BannerPosition::TopLeft)},
@@ -83,7 +82,5 @@ namespace {
         {"BottomLeft", static_cast<int>(BannerPosition::BottomLeft)},
         {"BottomRight", static_cast<int>(BannerPosition::BottomRight)},
         {"Centre", static_cast<int>(BannerPosition::Centre)},
-    });
-    return true;
-}();
-}  // namespace
+    }));
+}

@@ -42,10 +42,12 @@ void ColorFlash::OnAfterFrame() {
     Overlay::Add(nullptr, quad, 6, overlayOrder);
 }
 
-SL_REGISTER_COMPONENT(ColorFlash, "ColorFlash") {
-    type.Field("color", &ColorFlash::color);
-    type.Field("flashSpeed", &ColorFlash::flashSpeed);
-    type.Field("overlayOrder", &ColorFlash::overlayOrder);
+}  // namespace sl::camfilter
+
+SL_REGISTER_COMPONENT(sl::camfilter::ColorFlash, "ColorFlash") {
+    using namespace sl::camfilter;
+    SL_FIELD(color);
+    SL_FIELD(flashSpeed);
+    SL_FIELD(overlayOrder);
 }
 
-}  // namespace sl::camfilter

@@ -166,22 +166,25 @@ void Autopilot::OnPhysicsStep() {
     c->input = in;
 }
 
-SL_REGISTER_COMPONENT(Autopilot, "Autopilot") {
-    type.Field("waypoints", &Autopilot::waypoints);
-    type.Field("speeds", &Autopilot::speeds);
-    type.Field("car", &Autopilot::car);
-    type.Field("cruiseSpeed", &Autopilot::cruiseSpeed);
-    type.Field("lookAhead", &Autopilot::lookAhead);
-    type.Field("lookAheadTime", &Autopilot::lookAheadTime);
-    type.Field("arriveRadius", &Autopilot::arriveRadius);
-    type.Field("speedGain", &Autopilot::speedGain);
-    type.Field("brakeGain", &Autopilot::brakeGain);
-    type.Field("brakeMargin", &Autopilot::brakeMargin);
-    type.Field("deceleration", &Autopilot::deceleration);
-    type.Field("cornerCut", &Autopilot::cornerCut);
-    type.Field("cornerAccel", &Autopilot::cornerAccel);
-    type.Field("loop", &Autopilot::loop);
+}  // namespace sl::vehicle
+
+SL_REGISTER_COMPONENT(sl::vehicle::Autopilot, "Autopilot") {
+    using namespace sl;
+    using namespace sl::vehicle;
+    SL_FIELD(waypoints);
+    SL_FIELD(speeds);
+    SL_FIELD(car);
+    SL_FIELD(cruiseSpeed);
+    SL_FIELD(lookAhead);
+    SL_FIELD(lookAheadTime);
+    SL_FIELD(arriveRadius);
+    SL_FIELD(speedGain);
+    SL_FIELD(brakeGain);
+    SL_FIELD(brakeMargin);
+    SL_FIELD(deceleration);
+    SL_FIELD(cornerCut);
+    SL_FIELD(cornerAccel);
+    SL_FIELD(loop);
     type.Handler("Restart", &Autopilot::Restart);
 }
 
-}  // namespace sl::vehicle

@@ -23,11 +23,14 @@ void CarCamera::Place() {
     object().transform().SetPositionAndRotation(pos, LookRotation(look - pos, frame * glm::vec3(0.0f, 1.0f, 0.0f)));
 }
 
-SL_REGISTER_COMPONENT(CarCamera, "CarCamera") {
-    type.Field("target", &CarCamera::target);
-    type.Field("offset", &CarCamera::offset);
-    type.Field("lookAhead", &CarCamera::lookAhead);
-    type.Field("lookHeight", &CarCamera::lookHeight);
+}  // namespace sl::vehicle
+
+SL_REGISTER_COMPONENT(sl::vehicle::CarCamera, "CarCamera") {
+    using namespace sl;
+    using namespace sl::vehicle;
+    SL_FIELD(target);
+    SL_FIELD(offset);
+    SL_FIELD(lookAhead);
+    SL_FIELD(lookHeight);
 }
 
-}  // namespace sl::vehicle

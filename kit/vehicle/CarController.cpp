@@ -356,11 +356,14 @@ void CarController::PlaceWheelVisuals() {
     }
 }
 
-SL_REGISTER_COMPONENT(CarController, "CarController") {
-    type.Field("settings", &CarController::settings);
-    type.Field("wheels", &CarController::wheels);
-    type.Field("playerInput", &CarController::playerInput);
+}  // namespace sl::vehicle
+
+SL_REGISTER_COMPONENT(sl::vehicle::CarController, "CarController") {
+    using namespace sl;
+    using namespace sl::vehicle;
+    SL_FIELD(settings);
+    SL_FIELD(wheels);
+    SL_FIELD(playerInput);
     type.Handler("ApplySettings", &CarController::ApplySettings);
 }
 
-}  // namespace sl::vehicle

@@ -89,19 +89,22 @@ void ChaseCamera::Follow(float dt, bool snap) {
     self.SetPositionAndRotation(pos, LookRotation(look - pos, kUp));
 }
 
-SL_REGISTER_COMPONENT(ChaseCamera, "ChaseCamera") {
-    type.Field("target", &ChaseCamera::target);
-    type.Field("distance", &ChaseCamera::distance);
-    type.Field("height", &ChaseCamera::height);
-    type.Field("lookHeight", &ChaseCamera::lookHeight);
-    type.Field("followSharpness", &ChaseCamera::followSharpness);
-    type.Field("headingSharpness", &ChaseCamera::headingSharpness);
-    type.Field("motionHeadingSpeed", &ChaseCamera::motionHeadingSpeed);
-    type.Field("minDistance", &ChaseCamera::minDistance);
-    type.Field("clearance", &ChaseCamera::clearance);
-    type.Field("snapDistance", &ChaseCamera::snapDistance);
-    type.Field("obstacleLayers", &ChaseCamera::obstacleLayers);
+}  // namespace sl::vehicle
+
+SL_REGISTER_COMPONENT(sl::vehicle::ChaseCamera, "ChaseCamera") {
+    using namespace sl;
+    using namespace sl::vehicle;
+    SL_FIELD(target);
+    SL_FIELD(distance);
+    SL_FIELD(height);
+    SL_FIELD(lookHeight);
+    SL_FIELD(followSharpness);
+    SL_FIELD(headingSharpness);
+    SL_FIELD(motionHeadingSpeed);
+    SL_FIELD(minDistance);
+    SL_FIELD(clearance);
+    SL_FIELD(snapDistance);
+    SL_FIELD(obstacleLayers);
     type.Handler("SnapToTarget", &ChaseCamera::SnapToTarget);
 }
 
-}  // namespace sl::vehicle

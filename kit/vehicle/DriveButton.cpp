@@ -30,15 +30,14 @@ void DriveButton::OnDisable() {
 
 DriveButton::~DriveButton() { Forget(this); }
 
-[[maybe_unused]] static const bool kDriveActions = [] {
-    TypeRegistry::Global().RegisterEnum<DriveAction>(
-        {{"Throttle", 0}, {"Brake", 1}, {"Left", 2}, {"Right", 3}, {"Handbrake", 4}});
-    return true;
-}();
+}  // namespace sl::vehicle
 
-SL_REGISTER_COMPONENT(DriveButton, "DriveButton") {
+SL_REGISTER_COMPONENT(sl::vehicle::DriveButton, "DriveButton") {
+    using namespace sl;
+    using namespace sl::vehicle;
+    type.Enum<DriveAction>(
+        {{"Throttle", 0}, {"Brake", 1}, {"Left", 2}, {"Right", 3}, {"Handbrake", 4}});
     type.Base<ui::Selectable>();
-    type.Field("action", &DriveButton::action);
+    SL_FIELD(action);
 }
 
-}  // namespace sl::vehicle

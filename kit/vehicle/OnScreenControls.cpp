@@ -12,9 +12,12 @@ void OnScreenControls::Apply() {
     if (Object* o = steeringWheel.get(); o && o->activeSelf() != wheel) o->SetActive(wheel);
 }
 
-SL_REGISTER_COMPONENT(OnScreenControls, "OnScreenControls") {
-    type.Field("touchButtons", &OnScreenControls::touchButtons);
-    type.Field("steeringWheel", &OnScreenControls::steeringWheel);
+}  // namespace sl::vehicle
+
+SL_REGISTER_COMPONENT(sl::vehicle::OnScreenControls, "OnScreenControls") {
+    using namespace sl;
+    using namespace sl::vehicle;
+    SL_FIELD(touchButtons);
+    SL_FIELD(steeringWheel);
 }
 
-}  // namespace sl::vehicle

@@ -20,9 +20,12 @@ void RotatingImage::Build(const ui::Rect& screenRect, float scale, ui::UiTriangl
     }
 }
 
-SL_REGISTER_COMPONENT(RotatingImage, "RotatingImage") {
+}  // namespace sl::vehicle
+
+SL_REGISTER_COMPONENT(sl::vehicle::RotatingImage, "RotatingImage") {
+    using namespace sl;
+    using namespace sl::vehicle;
     type.Base<ui::Image>();
-    type.Field("angleDegrees", &RotatingImage::angleDegrees);
+    SL_FIELD(angleDegrees);
 }
 
-}  // namespace sl::vehicle

@@ -93,10 +93,13 @@ void SteeringWheel::OnDisable() {
 
 SteeringWheel::~SteeringWheel() { Forget(this); }
 
-SL_REGISTER_COMPONENT(SteeringWheel, "SteeringWheel") {
+}  // namespace sl::vehicle
+
+SL_REGISTER_COMPONENT(sl::vehicle::SteeringWheel, "SteeringWheel") {
+    using namespace sl;
+    using namespace sl::vehicle;
     type.Base<ui::Selectable>();
-    type.Field("maxAngle", &SteeringWheel::maxAngle);
-    type.Field("returnSpeed", &SteeringWheel::returnSpeed);
+    SL_FIELD(maxAngle);
+    SL_FIELD(returnSpeed);
 }
 
-}  // namespace sl::vehicle

@@ -48,8 +48,8 @@ void HUDFPS::OnFrame() {
 }
 
 SL_REGISTER_COMPONENT(HUDFPS, "HUDFPS") {
-    type.Field("updateInterval", &HUDFPS::updateInterval);
-    type.Field("accum", &HUDFPS::accum);
-    type.Field("frames", &HUDFPS::frames);
-    type.Field("timeleft", &HUDFPS::timeleft);
+    SL_FIELD(updateInterval);
+    SL_FIELD(accum);
+    SL_FIELD(frames);
+    SL_FIELD(timeleft);
 }

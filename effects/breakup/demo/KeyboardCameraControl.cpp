@@ -61,14 +61,14 @@ Value FieldCodec<KeyboardCameraControl::KeyboardMotion>::Write(const KeyboardCam
 }  // namespace sl
 
 SL_REGISTER_COMPONENT(KeyboardCameraControl, "KeyboardCameraControl") {
-    sl::TypeRegistry::Global().RegisterEnum<KeyboardCameraControl::KeyboardAxis>(
+    type.Enum<KeyboardCameraControl::KeyboardAxis>(
         {{"Horizontal", 0}, {"Vertical", 1}, {"None", 3}});
-    type.Field("yaw", &KeyboardCameraControl::yaw);
-    type.Field("pitch", &KeyboardCameraControl::pitch);
-    type.Field("roll", &KeyboardCameraControl::roll);
-    type.Field("verticalTranslation", &KeyboardCameraControl::verticalTranslation);
-    type.Field("horizontalTranslation", &KeyboardCameraControl::horizontalTranslation);
-    type.Field("depthTranslation", &KeyboardCameraControl::depthTranslation);
-    type.Field("keyboardHorizontalAxisName", &KeyboardCameraControl::keyboardHorizontalAxisName);
-    type.Field("keyboardVerticalAxisName", &KeyboardCameraControl::keyboardVerticalAxisName);
+    SL_FIELD(yaw);
+    SL_FIELD(pitch);
+    SL_FIELD(roll);
+    SL_FIELD(verticalTranslation);
+    SL_FIELD(horizontalTranslation);
+    SL_FIELD(depthTranslation);
+    SL_FIELD(keyboardHorizontalAxisName);
+    SL_FIELD(keyboardVerticalAxisName);
 }

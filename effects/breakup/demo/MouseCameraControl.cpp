@@ -90,16 +90,16 @@ Value FieldCodec<MouseCameraControl::ScrollMotion>::Write(const MouseCameraContr
 }  // namespace sl
 
 SL_REGISTER_COMPONENT(MouseCameraControl, "MouseCameraControl") {
-    sl::TypeRegistry::Global().RegisterEnum<MouseCameraControl::MouseButton>(
+    type.Enum<MouseCameraControl::MouseButton>(
         {{"Left", 0}, {"Right", 1}, {"Middle", 2}, {"None", 3}});
-    type.Field("yaw", &MouseCameraControl::yaw);
-    type.Field("pitch", &MouseCameraControl::pitch);
-    type.Field("roll", &MouseCameraControl::roll);
-    type.Field("verticalTranslation", &MouseCameraControl::verticalTranslation);
-    type.Field("horizontalTranslation", &MouseCameraControl::horizontalTranslation);
-    type.Field("depthTranslation", &MouseCameraControl::depthTranslation);
-    type.Field("scroll", &MouseCameraControl::scroll);
-    type.Field("mouseHorizontalAxisName", &MouseCameraControl::mouseHorizontalAxisName);
-    type.Field("mouseVerticalAxisName", &MouseCameraControl::mouseVerticalAxisName);
-    type.Field("scrollAxisName", &MouseCameraControl::scrollAxisName);
+    SL_FIELD(yaw);
+    SL_FIELD(pitch);
+    SL_FIELD(roll);
+    SL_FIELD(verticalTranslation);
+    SL_FIELD(horizontalTranslation);
+    SL_FIELD(depthTranslation);
+    SL_FIELD(scroll);
+    SL_FIELD(mouseHorizontalAxisName);
+    SL_FIELD(mouseVerticalAxisName);
+    SL_FIELD(scrollAxisName);
 }

@@ -15,7 +15,7 @@ void TouchRotate::OnFrame() {
 }
 
 SL_REGISTER_COMPONENT(TouchRotate, "TouchRotate") {
-    type.Field("sensitivityX", &TouchRotate::sensitivityX);
-    type.Field("sensitivityY", &TouchRotate::sensitivityY);
-    type.Field("sensitivityZ", &TouchRotate::sensitivityZ);
+    SL_FIELD(sensitivityX);
+    SL_FIELD(sensitivityY);
+    SL_FIELD(sensitivityZ);
 }

@@ -21,7 +21,7 @@ void assetUrl::url() {
 }
 
 SL_REGISTER_COMPONENT(assetUrl, "assetUrl") {
-    type.Field("link", &assetUrl::link);
-    type.Field("linkSetting", &assetUrl::linkSetting);
+    SL_FIELD(link);
+    SL_FIELD(linkSetting);
     type.Handler("url", &assetUrl::url);
 }

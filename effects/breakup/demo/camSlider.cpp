@@ -14,8 +14,8 @@ void camSlider::camY() {
 }
 
 SL_REGISTER_COMPONENT(camSlider, "camSlider") {
-    type.Field("mainSlider", &camSlider::mainSlider);
-    type.Field("range", &camSlider::range);
+    SL_FIELD(mainSlider);
+    SL_FIELD(range);
     type.Handler("camX", &camSlider::camX);
     type.Handler("camY", &camSlider::camY);
 }

@@ -10,6 +10,6 @@ void globalVolumeTuner::slider() {
 }
 
 SL_REGISTER_COMPONENT(globalVolumeTuner, "globalVolumeTuner") {
-    type.Field("mainSlider", &globalVolumeTuner::mainSlider);
+    SL_FIELD(mainSlider);
     type.Handler("slider", &globalVolumeTuner::slider);
 }

@@ -5,4 +5,4 @@
 
 void limitFramerate::OnCreate() { sl::Platform::SetTargetFrameRate(fps); }
 
-SL_REGISTER_COMPONENT(limitFramerate, "limitFramerate") { type.Field("fps", &limitFramerate::fps); }
+SL_REGISTER_COMPONENT(limitFramerate, "limitFramerate") { SL_FIELD(fps); }

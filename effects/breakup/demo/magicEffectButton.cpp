@@ -29,6 +29,6 @@ void magicEffectButton::OnFrame() {
 }
 
 SL_REGISTER_COMPONENT(magicEffectButton, "magicEffectButton") {
-    type.Field("button", &magicEffectButton::button);
+    SL_FIELD(button);
     type.Handler("offOnButton", &magicEffectButton::offOnButton);
 }

@@ -42,12 +42,12 @@ void materialColor::colorButtonBlue() { colorSwitch({0.25f, 0.25f, 1.0f, 1.0f});
 void materialColor::colorButtonPurple() { colorSwitch({1.0f, 0.25f, 1.0f, 1.0f}); }
 
 SL_REGISTER_COMPONENT(materialColor, "materialColor") {
-    type.Field("materials", &materialColor::materials);
-    type.Field("rend", &materialColor::rend);
-    type.Field("ps", &materialColor::ps);
-    type.Field("trail", &materialColor::trail);
-    type.Field("text", &materialColor::text);
-    type.Field("color2", &materialColor::color2);
+    SL_FIELD(materials);
+    SL_FIELD(rend);
+    SL_FIELD(ps);
+    SL_FIELD(trail);
+    SL_FIELD(text);
+    SL_FIELD(color2);
     type.Handler("colorSwitch", &materialColor::colorSwitch);
     type.Handler("colorButtonWhite", &materialColor::colorButtonWhite);
     type.Handler("colorButtonBlack", &materialColor::colorButtonBlack);

@@ -8,6 +8,6 @@ void moveLimit::OnFrame() {
 }
 
 SL_REGISTER_COMPONENT(moveLimit, "moveLimit") {
-    type.Field("MinRange", &moveLimit::MinRange);
-    type.Field("MaxRange", &moveLimit::MaxRange);
+    SL_FIELD(MinRange);
+    SL_FIELD(MaxRange);
 }

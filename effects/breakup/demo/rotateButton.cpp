@@ -10,7 +10,7 @@ void rotateButton::onButton() {
 }
 
 SL_REGISTER_COMPONENT(rotateButton, "rotateButton") {
-    type.Field("objectTransform", &rotateButton::objectTransform);
-    type.Field("rotation", &rotateButton::rotation);
+    SL_FIELD(objectTransform);
+    SL_FIELD(rotation);
     type.Handler("onButton", &rotateButton::onButton);
 }

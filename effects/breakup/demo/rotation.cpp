@@ -32,9 +32,9 @@ void rotation::OnFrame() {
 }
 
 SL_REGISTER_COMPONENT(rotation, "rotation") {
-    type.Field("xRotation", &rotation::xRotation);
-    type.Field("yRotation", &rotation::yRotation);
-    type.Field("zRotation", &rotation::zRotation);
+    SL_FIELD(xRotation);
+    SL_FIELD(yRotation);
+    SL_FIELD(zRotation);
     type.Handler("clickOn", &rotation::clickOn);
     type.Handler("clickOff", &rotation::clickOff);
 }

@@ -42,7 +42,7 @@ void sunSlider::OnFrame() {
 }
 
 SL_REGISTER_COMPONENT(sunSlider, "sunSlider") {
-    type.Field("mainSlider", &sunSlider::mainSlider);
-    type.Field("rotateAxis", &sunSlider::rotateAxis);
+    SL_FIELD(mainSlider);
+    SL_FIELD(rotateAxis);
     type.Handler("sun", &sunSlider::sun);
 }

@@ -178,26 +178,26 @@ sl::Routine toggleControl::outInNewPos(int i) {
 
 SL_REGISTER_COMPONENT(toggleControl, "toggleControl") {
     // The demo's modes are the effect's, by name and value.
-    sl::TypeRegistry::Global().RegisterEnum<toggleControl::FOM>(FadingModeNames());
-    type.Field("disperseScript", &toggleControl::disperseScript);
-    type.Field("mainCamera", &toggleControl::mainCamera);
-    type.Field("count", &toggleControl::count);
-    type.Field("effects", &toggleControl::effects);
-    type.Field("executionInterval", &toggleControl::executionInterval);
-    type.Field("maxPartilceMultiplier", &toggleControl::maxPartilceMultiplier);
-    type.Field("fadingMode", &toggleControl::fadingMode);
-    type.Field("fadingDelay", &toggleControl::fadingDelay);
-    type.Field("fadingDuration", &toggleControl::fadingDuration);
-    type.Field("outInDuration", &toggleControl::outInDuration);
-    type.Field("materialSubstitute", &toggleControl::materialSubstitute);
-    type.Field("audioClip", &toggleControl::audioClip);
-    type.Field("label", &toggleControl::label);
-    type.Field("toggleText", &toggleControl::toggleText);
-    type.Field("toggleButton", &toggleControl::toggleButton);
-    type.Field("animationToggle", &toggleControl::animationToggle);
-    type.Field("mobile", &toggleControl::mobile);
-    type.Field("mousePos", &toggleControl::mousePos);
-    type.Field("randPos", &toggleControl::randPos);
+    type.Enum<toggleControl::FOM>(FadingModeNames());
+    SL_FIELD(disperseScript);
+    SL_FIELD(mainCamera);
+    SL_FIELD(count);
+    SL_FIELD(effects);
+    SL_FIELD(executionInterval);
+    SL_FIELD(maxPartilceMultiplier);
+    SL_FIELD(fadingMode);
+    SL_FIELD(fadingDelay);
+    SL_FIELD(fadingDuration);
+    SL_FIELD(outInDuration);
+    SL_FIELD(materialSubstitute);
+    SL_FIELD(audioClip);
+    SL_FIELD(label);
+    SL_FIELD(toggleText);
+    SL_FIELD(toggleButton);
+    SL_FIELD(animationToggle);
+    SL_FIELD(mobile);
+    SL_FIELD(mousePos);
+    SL_FIELD(randPos);
     type.Handler("next", &toggleControl::next);
     type.Handler("prev", &toggleControl::prev);
     type.Handler("onOff", &toggleControl::onOff);

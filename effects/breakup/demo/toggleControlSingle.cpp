@@ -50,10 +50,10 @@ void toggleControlSingle::prev() {
 }
 
 SL_REGISTER_COMPONENT(toggleControlSingle, "toggleControlSingle") {
-    type.Field("effects", &toggleControlSingle::effects);
-    type.Field("toggleButton", &toggleControlSingle::toggleButton);
-    type.Field("toggleText", &toggleControlSingle::toggleText);
-    type.Field("count", &toggleControlSingle::count);
+    SL_FIELD(effects);
+    SL_FIELD(toggleButton);
+    SL_FIELD(toggleText);
+    SL_FIELD(count);
     type.Handler("next", &toggleControlSingle::next);
     type.Handler("prev", &toggleControlSingle::prev);
     type.Handler("onOff", &toggleControlSingle::onOff);

@@ -15,6 +15,6 @@ void toggleParticleSystem::onOff() {
 }
 
 SL_REGISTER_COMPONENT(toggleParticleSystem, "toggleParticleSystem") {
-    type.Field("toggleButton", &toggleParticleSystem::toggleButton);
+    SL_FIELD(toggleButton);
     type.Handler("onOff", &toggleParticleSystem::onOff);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <tests/support/Registration.h>
 
+#include <engine/automation/AutomationModule.h>
 #include <engine/automation/ScriptDriver.h>
 #include <engine/core/Log.h>
 #include <engine/core/TypeRegistry.h>
@@ -27,13 +29,22 @@ private:
     }
 };
 
-SL_REGISTER_COMPONENT(Counter, "TestCounter") {
-    type.Field("ticks", &Counter::ticks);
-    type.Field("speed", &Counter::speed);
-    type.Field("label", &Counter::label);
+}  // namespace
+}  // namespace sl::test
+
+SL_REGISTER_COMPONENT(sl::test::Counter, "TestCounter") {
+    using sl::test::Counter;
+    SL_FIELD(ticks);
+    SL_FIELD(speed);
+    SL_FIELD(label);
     type.Handler("Reset", &Counter::Reset);
     type.Handler("Add", &Counter::Add);
 }
+
+SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); registry.Add<sl::test::Counter>());
+
+namespace sl::test {
+namespace {
 
 struct ScriptDriverTest : ::testing::Test {
     ScriptDriverTest() {
@@ -119,6 +130,24 @@ TEST_F(ScriptDriverTest, CommandErrorsAreReportedAndTheRunGoesOn) {
     driver.RunToEnd();
     EXPECT_EQ(driver.failures(), 2) << "an unknown type, then no active counter (no scene loaded)";
     EXPECT_EQ(output.back(), R"({"echo":"done"})");
+}
+
+TEST(ScriptCommandsTest, ACommandNameTakenTwiceNamesBothPlacesAndKeepsTheFirst) {
+    ScriptCommands commands;
+    auto first = [](ScriptCall&) -> Status { return {}; };
+    auto second = [](ScriptCall&) -> Status { return Error{"the second"}; };
+    const int firstLine = __LINE__ + 1;
+    ASSERT_TRUE(commands.Add({"jump", "jump", "jumps", first}));
+    const int secondLine = __LINE__ + 1;
+    Status again = commands.Add({"jump", "jump HIGH", "jumps higher", second});
+    ASSERT_FALSE(again);
+    const std::string file = __FILE__;
+    EXPECT_NE(again.error().find("script command 'jump' is registered twice: at " + file + ":" +
+                                 std::to_string(firstLine) + " and at " + file + ":" + std::to_string(secondLine)),
+              std::string::npos)
+        << again.error();
+    ASSERT_NE(commands.Find("jump"), nullptr);
+    EXPECT_EQ(commands.Find("jump")->usage, "jump");
 }
 
 TEST(ScriptValueTest, WordsBecomeValues) {

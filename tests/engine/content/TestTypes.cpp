@@ -23,40 +23,40 @@ Result<std::shared_ptr<Asset>> LoadNote(const std::filesystem::path& file, std::
     return std::shared_ptr<Asset>(note);
 }
 
-[[maybe_unused]] const bool kMoodNames = [] {
-    TypeRegistry::Global().RegisterEnum<Mood>({{"Calm", 0}, {"Angry", 1}, {"Sleepy", 5}});
-    return true;
-}();
 }  // namespace
 
-SL_REGISTER_ASSET_LOADER(NoteAsset, "note", &LoadNote);
+}  // namespace sl::test
 
-SL_REGISTER_COMPONENT(Shape, "Shape") { type.Field("size", &Shape::size); }
-
-SL_REGISTER_COMPONENT(Ball, "Ball") { type.Base<Shape>(); }
-
-SL_REGISTER_COMPONENT(Marker, "Marker") { type.Field("id", &Marker::id); }
-
-SL_REGISTER_COMPONENT(Probe, "Probe") {
-    type.Field("count", &Probe::count)
-        .Field("speed", &Probe::speed)
-        .Field("flag", &Probe::flag)
-        .Field("label", &Probe::label)
-        .Field("offset", &Probe::offset)
-        .Field("size", &Probe::size)
-        .Field("tint", &Probe::tint)
-        .Field("glow", &Probe::glow)
-        .Field("mood", &Probe::mood)
-        .Field("numbers", &Probe::numbers)
-        .Field("names", &Probe::names)
-        .Field("target", &Probe::target)
-        .Field("other", &Probe::other)
-        .Field("shape", &Probe::shape)
-        .Field("anything", &Probe::anything)
-        .Field("asset", &Probe::asset)
-        .Field("builtin", &Probe::builtin)
-        .Field("targets", &Probe::targets)
-        .Field("turn", &Probe::turn);
+SL_REGISTRATION(sl::test::Mood) {
+    registry.Check(registry.types().RegisterEnum<sl::test::Mood>({{"Calm", 0}, {"Angry", 1}, {"Sleepy", 5}}));
 }
 
-}  // namespace sl::test
+SL_REGISTER_ASSET_LOADER(sl::test::NoteAsset, "note", &sl::test::LoadNote);
+
+SL_REGISTER_COMPONENT(sl::test::Shape, "Shape") { SL_FIELD(size); }
+
+SL_REGISTER_COMPONENT(sl::test::Ball, "Ball") { type.Base<sl::test::Shape>(); }
+
+SL_REGISTER_COMPONENT(sl::test::Marker, "Marker") { SL_FIELD(id); }
+
+SL_REGISTER_COMPONENT(sl::test::Probe, "Probe") {
+    SL_FIELD(count);
+    SL_FIELD(speed);
+    SL_FIELD(flag);
+    SL_FIELD(label);
+    SL_FIELD(offset);
+    SL_FIELD(size);
+    SL_FIELD(tint);
+    SL_FIELD(glow);
+    SL_FIELD(mood);
+    SL_FIELD(numbers);
+    SL_FIELD(names);
+    SL_FIELD(target);
+    SL_FIELD(other);
+    SL_FIELD(shape);
+    SL_FIELD(anything);
+    SL_FIELD(asset);
+    SL_FIELD(builtin);
+    SL_FIELD(targets);
+    SL_FIELD(turn);
+}

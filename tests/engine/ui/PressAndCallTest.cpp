@@ -1,4 +1,5 @@
 #include "UiFixture.h"
+#include <tests/support/Registration.h>
 
 #include <engine/core/TypeRegistry.h>
 #include <engine/ui/Slider.h>
@@ -30,6 +31,8 @@ SL_REGISTER_COMPONENT(sl::test::UiReceiver, "UiReceiver") {
     type.Handler("Slide", &UiReceiver::Slide);
     type.Handler("Vanish", &UiReceiver::Vanish);
 }
+
+SL_TEST_REGISTRATION(registry.Add<sl::test::UiReceiver>());
 
 namespace sl::test {
 namespace {

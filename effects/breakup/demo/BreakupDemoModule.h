@@ -1,0 +1,5 @@
+#pragma once
+// The registration of the break-up effect's demo controls: its component types.
+#include <engine/core/Registry.h>
+
+void RegisterBreakupDemo(sl::Registry& registry);

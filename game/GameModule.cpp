@@ -1,0 +1,38 @@
+#include <game/GameModule.h>
+
+#include <game/GameState.h>
+#include <game/SoundManager.h>
+
+#include <game/BackGroundMusic.h>
+#include <game/CarEngineSound.h>
+#include <game/CheckPoint.h>
+#include <game/CourseBuilder.h>
+#include <game/CourseDescription.h>
+#include <game/GameAssets.h>
+#include <game/GameManager.h>
+#include <game/LevelComplete.h>
+#include <game/LevelFailed.h>
+#include <game/PanelToggle.h>
+#include <game/ReviveOfferwall.h>
+#include <game/SpriteMirror.h>
+
+void AddGameCommands(sl::Registry& registry);
+
+void RegisterGame(sl::Registry& registry) {
+    registry.Add<
+        BackGroundMusic,
+        CarEngineSound,
+        CheckPoint,
+        CourseBuilder,
+        CourseDescription,
+        GameAssets,
+        GameManager,
+        LevelComplete,
+        LevelFailed,
+        PanelToggle,
+        ReviveOfferwall,
+        SpriteMirror,
+        GameState,
+        SoundManager::Sound>();
+    AddGameCommands(registry);
+}
