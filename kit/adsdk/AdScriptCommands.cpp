@@ -89,40 +89,40 @@ void AddAdCommands(Registry& registry) {
         }
         return Error{"no full-screen ad is on screen"};
     });
+
+    SL_SCRIPT_COMMAND("ads-interactive", "ads-interactive on|off",
+                      "whether full-screen ads wait for their close and skip buttons, as in a window", [](ScriptCall& c) -> Status {
+        auto* installed = SimulatedAdNetworks::Installed();
+        if (!installed) return Error{"no simulated ad networks are installed"};
+        if (c.count() < 1 || (c.Arg(0) != "on" && c.Arg(0) != "off")) return Error{"expected on or off"};
+        installed->display().core().SetInteractive(c.Arg(0) == "on");
+        installed->video().core().SetInteractive(c.Arg(0) == "on");
+        return {};
+    });
+
+    // Unlike ads-press, the click goes through the input as a player's mouse does: pressed on the
+    // button in one frame, released in the next, so whatever lies beneath the card gets its chance
+    // to (wrongly) see it.
+    SL_SCRIPT_COMMAND("ads-click", "ads-click close|skip",
+                      "clicks a button of the full-screen ad on screen with the mouse, through the input",
+                      [](ScriptCall& c) -> Status {
+        if (c.count() < 1 || (c.Arg(0) != "close" && c.Arg(0) != "skip")) return Error{"expected close or skip"};
+        SimulationCore* core = Showing();
+        if (!core) return Error{"no full-screen ad is on screen"};
+        ShowView view = core->CurrentShow();
+        if (c.Arg(0) == "close" && !view.canClose) return Error{"the ad's close button is not shown yet (its countdown runs)"};
+        if (c.Arg(0) == "skip" && (!view.rewarded || view.canClose)) return Error{"the ad shows no skip button"};
+        const glm::vec2 screen = RenderSystem::ScreenSize();
+        CardLayout l = LayoutCard(screen);
+        const ScreenRect& r = c.Arg(0) == "close" ? l.close : l.skip;
+        glm::vec2 topLeft = (r.min + r.max) * 0.5f;
+        Input& input = Input::Current();
+        input.MouseMove({topLeft.x, screen.y - topLeft.y});
+        input.MouseButton(kMouseLeft, true);
+        input.MouseButton(kMouseLeft, false);
+        c.WaitFrames(2);  // down one frame, up the next
+        return {};
+    });
 }
-
-SL_SCRIPT_COMMAND("ads-interactive", "ads-interactive on|off",
-                  "whether full-screen ads wait for their close and skip buttons, as in a window", [](ScriptCall& c) -> Status {
-    auto* installed = SimulatedAdNetworks::Installed();
-    if (!installed) return Error{"no simulated ad networks are installed"};
-    if (c.count() < 1 || (c.Arg(0) != "on" && c.Arg(0) != "off")) return Error{"expected on or off"};
-    installed->display().core().SetInteractive(c.Arg(0) == "on");
-    installed->video().core().SetInteractive(c.Arg(0) == "on");
-    return {};
-});
-
-// Unlike ads-press, the click goes through the input as a player's mouse does: pressed on the
-// button in one frame, released in the next, so whatever lies beneath the card gets its chance
-// to (wrongly) see it.
-SL_SCRIPT_COMMAND("ads-click", "ads-click close|skip",
-                  "clicks a button of the full-screen ad on screen with the mouse, through the input",
-                  [](ScriptCall& c) -> Status {
-    if (c.count() < 1 || (c.Arg(0) != "close" && c.Arg(0) != "skip")) return Error{"expected close or skip"};
-    SimulationCore* core = Showing();
-    if (!core) return Error{"no full-screen ad is on screen"};
-    ShowView view = core->CurrentShow();
-    if (c.Arg(0) == "close" && !view.canClose) return Error{"the ad's close button is not shown yet (its countdown runs)"};
-    if (c.Arg(0) == "skip" && (!view.rewarded || view.canClose)) return Error{"the ad shows no skip button"};
-    const glm::vec2 screen = RenderSystem::ScreenSize();
-    CardLayout l = LayoutCard(screen);
-    const ScreenRect& r = c.Arg(0) == "close" ? l.close : l.skip;
-    glm::vec2 topLeft = (r.min + r.max) * 0.5f;
-    Input& input = Input::Current();
-    input.MouseMove({topLeft.x, screen.y - topLeft.y});
-    input.MouseButton(kMouseLeft, true);
-    input.MouseButton(kMouseLeft, false);
-    c.WaitFrames(2);  // down one frame, up the next
-    return {};
-});
 
 }  // namespace sl::adsdk
