@@ -13,10 +13,12 @@
 #include <game/LevelComplete.h>
 #include <game/LevelFailed.h>
 #include <game/PanelToggle.h>
+#include <game/RaceClock.h>
 #include <game/ReviveOfferwall.h>
 #include <game/SpriteMirror.h>
 
-void AddGameCommands(sl::Registry& registry);
+void AddGameCommands(sl::Registry& registry);   // GameAutomation.cpp
+void AddRaceClockState(sl::Registry& registry);  // RaceClock.cpp
 
 void RegisterGame(sl::Registry& registry) {
     registry.Add<
@@ -30,9 +32,11 @@ void RegisterGame(sl::Registry& registry) {
         LevelComplete,
         LevelFailed,
         PanelToggle,
+        RaceClock,
         ReviveOfferwall,
         SpriteMirror,
         GameState,
         SoundManager::Sound>();
     AddGameCommands(registry);
+    AddRaceClockState(registry);
 }

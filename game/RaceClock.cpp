@@ -337,9 +337,8 @@ sl::Value RaceState() {
     return t;
 }
 
-[[maybe_unused]] const bool kRegistered = [] {
-    sl::ScriptCommands::Global().AddStateProvider("race", &RaceState);
-    return true;
-}();
-
 }  // namespace
+
+void AddRaceClockState(sl::Registry& registry) {
+    registry.Check(sl::ScriptCommands::Global().AddStateProvider("race", &RaceState));
+}
