@@ -6,8 +6,8 @@
 #include <engine/ui/Button.h>
 
 SL_REGISTER_COMPONENT(BackKey, "BackKey") {
-    type.Field("button", &BackKey::button);
-    type.Field("blockers", &BackKey::blockers);
+    SL_FIELD(button);
+    SL_FIELD(blockers);
 }
 
 void BackKey::OnFrame() {

@@ -1,6 +1,8 @@
 #include <frontend/FrontendModule.h>
 
+#include <frontend/BackKey.h>
 #include <frontend/LevelManager.h>
+#include <frontend/LevelRecords.h>
 #include <frontend/MainMenuManager.h>
 #include <frontend/PlayerSelectionManager.h>
 #include <frontend/SplashManager.h>
@@ -8,7 +10,9 @@
 
 void RegisterFrontend(sl::Registry& registry) {
     registry.Add<
+        BackKey,
         LevelManager,
+        LevelRecords,
         MainMenuManager,
         UIManager,
         PlayerSelectionManager,

@@ -7,7 +7,7 @@
 #include <game/RaceRecord.h>
 
 SL_REGISTER_COMPONENT(LevelRecords, "LevelRecords") {
-    type.Field("levelsParent", &LevelRecords::levelsParent);
+    SL_FIELD(levelsParent);
 }
 
 namespace {

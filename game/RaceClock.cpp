@@ -19,19 +19,19 @@
 sl::Handle<RaceClock> RaceClock::instance;
 
 SL_REGISTER_COMPONENT(RaceClock, "RaceClock") {
-    type.Field("timeText", &RaceClock::timeText);
-    type.Field("limitText", &RaceClock::limitText);
-    type.Field("speedText", &RaceClock::speedText);
-    type.Field("levelText", &RaceClock::levelText);
-    type.Field("checkPointsText", &RaceClock::checkPointsText);
-    type.Field("splitText", &RaceClock::splitText);
-    type.Field("resultText", &RaceClock::resultText);
-    type.Field("failResultText", &RaceClock::failResultText);
-    type.Field("newBestBadge", &RaceClock::newBestBadge);
-    type.Field("splitShowSeconds", &RaceClock::splitShowSeconds);
-    type.Field("limitWarnSeconds", &RaceClock::limitWarnSeconds);
-    type.Field("restartKey", &RaceClock::restartKey);
-    type.Field("pauseKey", &RaceClock::pauseKey);
+    SL_FIELD(timeText);
+    SL_FIELD(limitText);
+    SL_FIELD(speedText);
+    SL_FIELD(levelText);
+    SL_FIELD(checkPointsText);
+    SL_FIELD(splitText);
+    SL_FIELD(resultText);
+    SL_FIELD(failResultText);
+    SL_FIELD(newBestBadge);
+    SL_FIELD(splitShowSeconds);
+    SL_FIELD(limitWarnSeconds);
+    SL_FIELD(restartKey);
+    SL_FIELD(pauseKey);
     type.Handler("Restart", &RaceClock::Restart);
     type.Handler("TogglePause", &RaceClock::TogglePause);
 }
