@@ -15,13 +15,13 @@
 #include <game/internal/Kits.h>
 
 SL_REGISTER_COMPONENT(CarRescue, "CarRescue") {
-    type.Field("stillSpeed", &CarRescue::stillSpeed);
-    type.Field("stuckSeconds", &CarRescue::stuckSeconds);
-    type.Field("tippedSeconds", &CarRescue::tippedSeconds);
-    type.Field("tippedUp", &CarRescue::tippedUp);
-    type.Field("fadeSeconds", &CarRescue::fadeSeconds);
-    type.Field("fade", &CarRescue::fade);
-    type.Field("sound", &CarRescue::sound);
+    SL_FIELD(stillSpeed);
+    SL_FIELD(stuckSeconds);
+    SL_FIELD(tippedSeconds);
+    SL_FIELD(tippedUp);
+    SL_FIELD(fadeSeconds);
+    SL_FIELD(fade);
+    SL_FIELD(sound);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <game/BackGroundMusic.h>
 #include <game/CarEngineSound.h>
+#include <game/CarRescue.h>
 #include <game/CheckPoint.h>
 #include <game/CourseBuilder.h>
 #include <game/CourseDescription.h>
@@ -24,6 +25,7 @@ void RegisterGame(sl::Registry& registry) {
     registry.Add<
         BackGroundMusic,
         CarEngineSound,
+        CarRescue,
         CheckPoint,
         CourseBuilder,
         CourseDescription,
