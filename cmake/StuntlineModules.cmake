@@ -40,7 +40,12 @@ endfunction()
 #   One test executable of the folder's *.cpp files (or the SOURCES given), run by ctest. A test
 #   that loads content registers the modules it uses (a Registration.cpp test environment).
 function(sl_test)
-  cmake_parse_arguments(ARG "" "NAME" "LINK;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "LINK;SOURCES;WHOLE" ${ARGN})
+  if(ARG_WHOLE)
+    message(FATAL_ERROR "sl_test(${ARG_NAME}): WHOLE is gone, nothing registers itself any more: put the "
+                        "libraries in LINK and register the modules the test uses in a Registration.cpp "
+                        "(see tests/support/Registration.h)")
+  endif()
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
