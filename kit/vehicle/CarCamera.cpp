@@ -1,18 +1,28 @@
 #include <kit/vehicle/CarCamera.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 #include <kit/vehicle/ChaseCamera.h>
 
 namespace sl::vehicle {
 
-void CarCamera::OnEnable() { Place(); }
+namespace {
+Object* CarOf(const CarCamera& camera) {
+    Object* car = camera.target.get();
+    return car ? car : camera.object().parent();
+}
+}  // namespace
 
-void CarCamera::OnAfterFrame() { Place(); }
+void CarCamera::OnEnable() {
+    blend_.Begin(*this, CarOf(*this));
+    Place(0.0f);
+}
 
-void CarCamera::Place() {
-    Object* car = target.get();
-    if (!car) car = object().parent();
+void CarCamera::OnAfterFrame() { Place(engine().time().unscaledDeltaTime()); }
+
+void CarCamera::Place(float dt) {
+    Object* car = CarOf(*this);
     if (!car) return;
     const Transform& ct = car->transform();
     // The car's frame without its roll: forward as it is, up from the world.
@@ -20,7 +30,8 @@ void CarCamera::Place() {
     glm::quat frame = LookRotation(forward, glm::vec3(0.0f, 1.0f, 0.0f));
     glm::vec3 pos = ct.position() + frame * offset;
     glm::vec3 look = ct.position() + forward * lookAhead + frame * glm::vec3(0.0f, lookHeight, 0.0f);
-    object().transform().SetPositionAndRotation(pos, LookRotation(look - pos, frame * glm::vec3(0.0f, 1.0f, 0.0f)));
+    CameraView shown = blend_.Apply(*this, car, {pos, LookRotation(look - pos, frame * glm::vec3(0.0f, 1.0f, 0.0f))}, dt, blendTime);
+    object().transform().SetPositionAndRotation(shown.position, shown.rotation);
 }
 
 }  // namespace sl::vehicle
@@ -32,5 +43,6 @@ SL_REGISTER_COMPONENT(sl::vehicle::CarCamera, "CarCamera") {
     SL_FIELD(offset);
     SL_FIELD(lookAhead);
     SL_FIELD(lookHeight);
+    SL_FIELD(blendTime);
 }
 

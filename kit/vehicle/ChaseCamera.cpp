@@ -7,6 +7,7 @@
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/physics/Rigidbody.h>
+#include <kit/vehicle/CarController.h>
 
 namespace sl::vehicle {
 
@@ -34,7 +35,24 @@ glm::quat LookRotation(const glm::vec3& direction, const glm::vec3& up) {
     return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
 }
 
-void ChaseCamera::SnapToTarget() { Follow(0.0f, true); }
+void ChaseCamera::SnapToTarget() {
+    blend_.Cancel();
+    Follow(0.0f, true);
+}
+
+// Switched on again (the car's own camera was showing): where it was relative to the car when it
+// was switched off, following on from there, with the view blending to it from the one shown.
+void ChaseCamera::OnEnable() {
+    Object* car = target.get();
+    if (!placed_ || !car || !(car->handleId() == followed_)) return;  // the next frame places it
+    place_ = car->transform().position() + offAt_;
+    blend_.Begin(*this, car);
+    Follow(0.0f, false);
+}
+
+void ChaseCamera::OnDisable() {
+    if (Object* car = target.get(); car && placed_) offAt_ = place_ - car->transform().position();
+}
 
 void ChaseCamera::OnFirstFrame() { SnapToTarget(); }
 
@@ -48,15 +66,26 @@ void ChaseCamera::Follow(float dt, bool snap) {
     if (car->handleId() != followed_) {
         followed_ = car->handleId();
         snap = true;
+        blend_.Cancel();  // a new car: a cut
     }
 
-    // Heading: where the car points, or where it goes once it goes fast enough.
-    glm::vec3 wanted = FlatUnit(ct.forward(), heading_);
+    // Heading: where the car points, or where it goes once it goes fast enough. Backing up on the
+    // ground, the travel turned round: the camera stays behind the nose. In the air the last
+    // choice holds, so a car spinning in flight does not flip it.
+    glm::vec3 nose = FlatUnit(ct.forward(), heading_);
+    glm::vec3 wanted = nose;
     const Rigidbody* body = car->GetComponent<Rigidbody>();
     if (body) {
         glm::vec3 v = body->velocity();
         v.y = 0.0f;
-        if (glm::length(v) > motionHeadingSpeed) wanted = FlatUnit(v, wanted);
+        const CarController* controller = car->GetComponent<CarController>();
+        bool grounded = !controller || !controller->airborne();
+        float along = glm::dot(v, nose);
+        if (grounded) {
+            if (along < -1.0f) reversing_ = true;
+            else if (along > 1.0f) reversing_ = false;
+        }
+        if (glm::length(v) > motionHeadingSpeed) wanted = FlatUnit(reversing_ ? -v : v, wanted);
     }
     if (snap || !hasHeading_) {
         heading_ = wanted;
@@ -67,26 +96,39 @@ void ChaseCamera::Follow(float dt, bool snap) {
 
     glm::vec3 look = ct.position() + kUp * lookHeight;
     glm::vec3 place = ct.position() - heading_ * distance + kUp * height;
-    if (glm::distance(self.position(), place) > snapDistance) snap = true;
-    glm::vec3 pos = snap ? place : glm::mix(self.position(), place, Blend(followSharpness, dt));
+    if (!placed_) {
+        snap = true;
+    } else if (!snap && glm::distance(place_, place) > snapDistance) {
+        snap = true;
+        blend_.Cancel();  // the car jumped (a respawn): a cut
+    }
+    glm::vec3 pos = snap ? place : glm::mix(place_, place, Blend(followSharpness, dt));
 
-    // Never inside a wall: look past the car towards the camera and stop in front of a hit.
+    pos = InFrontOfWalls(look, pos, body);
+    place_ = pos;
+    placed_ = true;
+    CameraView shown = blend_.Apply(*this, car, {pos, LookRotation(look - pos, kUp)}, engine().time().unscaledDeltaTime(),
+                                    blendTime);
+    // A blend rides along with the car; it must not take the view into a wall either.
+    if (blend_.blending()) shown.position = InFrontOfWalls(look, shown.position, body);
+    self.SetPositionAndRotation(shown.position, shown.rotation);
+}
+
+// Never inside a wall: look past the car towards the camera and stop in front of a hit.
+glm::vec3 ChaseCamera::InFrontOfWalls(const glm::vec3& look, const glm::vec3& pos, const Rigidbody* body) const {
     glm::vec3 back = pos - look;
     float reach = glm::length(back);
-    if (reach > 1e-4f) {
-        RaycastQuery q;
-        q.origin = look;
-        q.direction = back / reach;
-        q.maxDistance = reach + clearance;
-        q.layerMask = obstacleLayers;
-        q.ignore = body;
-        RaycastHit hit;
-        if (Physics::Raycast(q, &hit)) {
-            float allowed = std::max(hit.distance - clearance, std::min(minDistance, reach));
-            pos = look + q.direction * allowed;
-        }
-    }
-    self.SetPositionAndRotation(pos, LookRotation(look - pos, kUp));
+    if (reach < 1e-4f) return pos;
+    RaycastQuery q;
+    q.origin = look;
+    q.direction = back / reach;
+    q.maxDistance = reach + clearance;
+    q.layerMask = obstacleLayers;
+    q.ignore = body;
+    RaycastHit hit;
+    if (!Physics::Raycast(q, &hit)) return pos;
+    float allowed = std::max(hit.distance - clearance, std::min(minDistance, reach));
+    return look + q.direction * allowed;
 }
 
 }  // namespace sl::vehicle
@@ -105,6 +147,7 @@ SL_REGISTER_COMPONENT(sl::vehicle::ChaseCamera, "ChaseCamera") {
     SL_FIELD(clearance);
     SL_FIELD(snapDistance);
     SL_FIELD(obstacleLayers);
+    SL_FIELD(blendTime);
     type.Handler("SnapToTarget", &ChaseCamera::SnapToTarget);
 }
 

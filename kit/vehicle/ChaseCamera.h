@@ -3,13 +3,21 @@
 // up, looking at a point `lookHeight` above the car. It closes on that place smoothly, never
 // ends up inside geometry (a ray from the car to the camera pulls it in front of any wall), and
 // takes its heading from the car's motion when it is fast, so a car spinning in the air does not
-// swing the view. Put it on the camera object; game code may change distance and height any time.
+// swing the view; a reversing car keeps the camera behind its nose (the heading is the travel
+// turned round) rather than swinging it round to the front. Switched on again (after the car's
+// own camera), it starts from the view shown last and blends to its place over `blendTime`.
+// Put it on the camera object; game code may change distance and height any time.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <engine/core/Component.h>
 #include <engine/core/Handle.h>
 #include <engine/physics/Physics.h>
+#include <kit/vehicle/CameraBlend.h>
+
+namespace sl {
+class Rigidbody;
+}
 
 namespace sl::vehicle {
 
@@ -26,19 +34,31 @@ public:
     float clearance = 0.3f;            // m kept between the camera and what it looks past
     float snapDistance = 40.0f;        // m: farther than this from its place (a respawn), it jumps there
     LayerMask obstacleLayers = Physics::kAllLayers;
+    float blendTime = 0.4f;            // s of real time to blend from the view shown before it was switched on
 
     // Puts the camera at its place at once. It also does so by itself for a new target and when
     // the target has jumped (a respawn).
     void SnapToTarget();
 
+    void OnEnable() override;
+    void OnDisable() override;
     void OnFirstFrame() override;
     void OnAfterFrame() override;
 
+    bool blending() const { return blend_.blending(); }
+    bool reversing() const { return reversing_; }
+
 private:
     void Follow(float dt, bool snap);
+    glm::vec3 InFrontOfWalls(const glm::vec3& look, const glm::vec3& pos, const Rigidbody* body) const;
 
     glm::vec3 heading_{0.0f, 0.0f, 1.0f};
     bool hasHeading_ = false;
+    glm::vec3 place_{0.0f};  // where the camera itself is (before any blend)
+    bool placed_ = false;
+    glm::vec3 offAt_{0.0f};  // its place less the car's when it was switched off
+    bool reversing_ = false;
+    CameraBlend blend_;
     HandleId followed_{};
 };
 

@@ -8,6 +8,7 @@
 #include <engine/physics/Rigidbody.h>
 #include <game/CarRescue.h>
 #include <game/CourseBuilder.h>
+#include <game/GameAutopilot.h>
 #include <kit/vehicle/CarController.h>
 
 namespace gametest {
@@ -100,6 +101,48 @@ TEST(Driving, CarMeetingAWallAtAnAngleSlidesAlongIt) {
         EXPECT_GT(std::abs(lateral), 3.0f) << angle << " degrees: it did reach the wall";
         EXPECT_EQ(w.gm().currentState, GameState::Playing);
     }
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// Over the big jumps of level 13 with the autopilot, the flight detector switches to the car's
+// camera and back on landing, as before; the view never cuts. A cut shows as a jump of the view
+// against the car: the two views are 6 m and more apart at speed. Here the view's place against
+// the car moves by less than 1 m from one frame to the next (in slow motion the car itself moves
+// in uneven steps from frame to frame, which the chase camera smooths), and no frame turns the
+// view by more than 4 degrees.
+TEST(Driving, CameraBlendsIntoAndOutOfTheFlightView) {
+    GamePlayWorld::Options o;
+    o.saved = {{"CurrentLevelNum", 12}, {"LevelsCompleted", 12}};
+    o.online = false;
+    GamePlayWorld w(o);
+    ASSERT_TRUE(SetGameAutopilot(true));
+    sl::Object& chase = w.Get("ChaseCamera");
+    sl::Object& close = w.Get(w.car().Path() + "/CarCam");
+    auto shown = [&]() -> sl::Object& { return close.activeInHierarchy() ? close : chase; };
+    glm::vec3 lastOffset = shown().transform().position() - w.car().transform().position();
+    glm::quat lastRot = shown().transform().rotation();
+    float worstDegrees = 0.0f, worstJump = 0.0f;
+    int switches = 0;
+    bool wasClose = false;
+    for (int frame = 0; frame < 60 * 40 && w.gm().currentState == GameState::Playing; ++frame) {
+        w.Frames(1);
+        sl::Transform& t = shown().transform();
+        glm::vec3 offset = t.position() - w.car().transform().position();
+        worstDegrees = std::max(worstDegrees, glm::degrees(2.0f * std::acos(std::min(std::abs(glm::dot(lastRot, t.rotation())), 1.0f))));
+        worstJump = std::max(worstJump, glm::length(offset - lastOffset));
+        switches += close.activeInHierarchy() != wasClose;
+        wasClose = close.activeInHierarchy();
+        lastOffset = offset;
+        lastRot = t.rotation();
+    }
+    EXPECT_GE(switches, 2) << "the car's camera came on in the air and went off on landing";
+    EXPECT_LT(worstDegrees, 4.0f);
+    EXPECT_LT(worstJump, 1.0f);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <kit/vehicle/CarCamera.h>
 #include <kit/vehicle/ChaseCamera.h>
 
@@ -141,6 +144,103 @@ TEST(CarCameraTest, FollowsTheCarWithALevelHorizon) {
                                         glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1)));
     world.engine().RunFrame(1.0 / 60.0);
     EXPECT_NEAR(camObject->transform().right().y, 0.0f, 1e-4f);
+}
+
+// The view from frame to frame: how far it turned (degrees) and how far it moved apart from the
+// car's own motion (m). A cut between two cameras shows as a jump in one or both.
+struct ViewStep {
+    float degrees = 0.0f;
+    float jump = 0.0f;
+};
+
+ViewStep Step(const glm::vec3& beforePos, const glm::quat& beforeRot, const glm::vec3& beforeCar, const glm::vec3& position,
+              const glm::quat& rotation, const glm::vec3& car) {
+    ViewStep s;
+    float d = std::abs(glm::dot(beforeRot, rotation));
+    s.degrees = glm::degrees(2.0f * std::acos(std::min(d, 1.0f)));
+    s.jump = glm::length((position - beforePos) - (car - beforeCar));
+    return s;
+}
+
+// Switching between the chase camera and the car's own camera, as the flight detector does, at
+// full throttle: no frame turns the view by more than 2 degrees or moves it by more than 0.6 m
+// beyond the car's own motion (a cut moves it the whole way, over 6 m here: the chase camera
+// trails a fast car); each blend ends at the camera's own place.
+TEST(CameraBlendTest, SwitchingCamerasBlendsWithoutAJump) {
+    PhysicsWorld world;
+    world.Road(1000.0f);
+    TestCar car = BuildCar(world, CarSettings{}, {0, 0.6f, 0});
+    Object* chaseObject = world.engine().CreateObject("ChaseCam");
+    auto* chase = chaseObject->AddComponent<ChaseCamera>();
+    chase->target = car.object;
+    Object* closeObject = world.engine().CreateObject("CarCam", car.object);
+    auto* close = closeObject->AddComponent<CarCamera>();
+    closeObject->SetActive(false);
+    world.Simulate(0.5);
+    car.controller->input = {1, 0, 0};
+    world.Simulate(4.0);  // up to speed, the chase camera settled behind
+    const float cut = glm::distance(chaseObject->transform().position() - car.position(),
+                                    car.object->transform().rotation() * close->offset);
+    ASSERT_GT(cut, 3.0f) << "a cut would move the view this far in one frame";
+
+    glm::vec3 lastPos = chaseObject->transform().position();
+    glm::quat lastRot = chaseObject->transform().rotation();
+    glm::vec3 lastCar = car.position();
+    ViewStep worst;
+    auto frame = [&] {
+        world.Simulate(1.0 / 60.0);
+        Transform& now = (closeObject->activeSelf() ? closeObject : chaseObject)->transform();
+        ViewStep s = Step(lastPos, lastRot, lastCar, now.position(), now.rotation(), car.position());
+        worst.degrees = std::max(worst.degrees, s.degrees);
+        worst.jump = std::max(worst.jump, s.jump);
+        lastPos = now.position();
+        lastRot = now.rotation();
+        lastCar = car.position();
+    };
+    for (int round = 0; round < 2; ++round) {
+        chaseObject->SetActive(false);
+        closeObject->SetActive(true);
+        for (int i = 0; i < 40; ++i) frame();
+        EXPECT_FALSE(close->blending()) << "done in 0.4 s";
+        glm::vec3 rel = glm::inverse(car.object->transform().rotation()) * (closeObject->transform().position() - car.position());
+        EXPECT_NEAR(glm::distance(rel, close->offset), 0.0f, 0.05f) << "at the car camera's own place";
+        closeObject->SetActive(false);
+        chaseObject->SetActive(true);
+        for (int i = 0; i < 40; ++i) frame();
+        EXPECT_FALSE(chase->blending());
+        glm::vec3 o = chaseObject->transform().position() - car.position();
+        EXPECT_LT(o.z, -chase->distance + 0.3f) << "back behind the car (further at speed: it trails)";
+        EXPECT_NEAR(o.x, 0.0f, 0.3f);
+        EXPECT_NEAR(o.y, chase->height, 0.2f);
+    }
+    // And straight back before a blend is done: it turns round from where it is, no jump either.
+    chaseObject->SetActive(false);
+    closeObject->SetActive(true);
+    for (int i = 0; i < 10; ++i) frame();
+    closeObject->SetActive(false);
+    chaseObject->SetActive(true);
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_LT(worst.degrees, 2.0f);
+    EXPECT_LT(worst.jump, 0.6f) << "of a " << cut << " m difference between the two views";
+}
+
+// Backing up, the chase camera stays behind the car's nose instead of swinging round to its front.
+TEST_F(ChaseCameraTest, ReversingCarKeepsTheCameraBehindItsNose) {
+    world.Simulate(0.5);
+    car.controller->input = {-1, 0, 0};
+    float worstTurn = 0.0f;
+    glm::quat last = cameraObject->transform().rotation();
+    for (int i = 0; i < 240; ++i) {
+        world.Simulate(1.0 / 60.0);
+        glm::vec3 o = cameraObject->transform().position() - car.position();
+        ASSERT_LT(glm::dot(o, car.object->transform().forward()), -0.7f * cam->distance) << "frame " << i << ": behind the nose";
+        glm::quat now = cameraObject->transform().rotation();
+        worstTurn = std::max(worstTurn, glm::degrees(2.0f * std::acos(std::min(std::abs(glm::dot(last, now)), 1.0f))));
+        last = now;
+    }
+    EXPECT_LT(car.controller->speed(), -5.0f) << "it did back up fast";
+    EXPECT_TRUE(cam->reversing());
+    EXPECT_LT(worstTurn, 1.0f);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include <kit/vehicle/CameraBlend.h>
+
+#include <algorithm>
+
+#include <engine/core/Component.h>
+#include <engine/core/Engine.h>
+#include <engine/core/Object.h>
+
+namespace sl::vehicle {
+
+namespace {
+
+// The view the vehicle cameras showed last: which camera, on which frame.
+struct Shown {
+    HandleId camera{};
+    HandleId car{};
+    uint64_t frame = 0;
+    CameraView view;
+    bool any = false;
+};
+Shown gShown;
+
+float Smooth(float x) {
+    x = std::clamp(x, 0.0f, 1.0f);
+    return x * x * (3.0f - 2.0f * x);
+}
+
+}  // namespace
+
+void CameraBlend::Begin(const Component& self, const Object* car) {
+    left_ = 0.0f;
+    if (!car || !gShown.any || gShown.camera == self.handleId() || !(gShown.car == car->handleId()) || !Engine::HasCurrent()) {
+        return;
+    }
+    if (Engine::Current().time().frameCount() > gShown.frame + 2) return;  // an old view: nothing was showing
+    fromOffset_ = gShown.view.position - car->transform().position();
+    fromRotation_ = gShown.view.rotation;
+    left_ = 1.0f;
+}
+
+CameraView CameraBlend::Apply(const Component& self, const Object* car, const CameraView& own, float dt, float duration) {
+    CameraView shown = own;
+    if (left_ > 0.0f && car) {
+        left_ = duration > 0.0f ? std::max(0.0f, left_ - dt / duration) : 0.0f;
+        float s = Smooth(1.0f - left_);
+        shown.position = glm::mix(car->transform().position() + fromOffset_, own.position, s);
+        shown.rotation = glm::slerp(fromRotation_, own.rotation, s);
+    }
+    gShown.camera = self.handleId();
+    gShown.car = car ? car->handleId() : HandleId{};
+    gShown.frame = Engine::HasCurrent() ? Engine::Current().time().frameCount() : 0;
+    gShown.view = shown;
+    gShown.any = true;
+    return shown;
+}
+
+}  // namespace sl::vehicle
