@@ -213,28 +213,48 @@ void BM_GamePlayFrameOffscreen(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePlayFrameOffscreen)->Arg(0)->Arg(1)->ArgName("high")->Unit(benchmark::kMillisecond)->Iterations(300);
 
+// Heap allocations per frame over 1,200 frames of driving (which cross the finish and start the
+// lap again), after 120 frames or, with the argument 1, after a whole lap (so every container has
+// reached the size the course needs: steady play).
 void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
     World w;
     w.StartDriving();
     w.engine->RunFrames(120);
+    if (state.range(0) == 1) {
+        for (int i = 0; i < 1200; ++i) {
+            w.KeepDriving();
+            w.engine->RunFrame(1.0 / 60.0);
+        }
+    }
     w.physicsWatch = {};
-    uint64_t allocations = 0, frames = 0;
+    uint64_t allocations = 0, frames = 0, drivingAllocations = 0, drivingFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.KeepDriving();
+        GameManager* gm = GameManager::instance.get();
+        const bool driving = gm && gm->currentState == GameState::Playing;
         uint64_t before = sl::bench::AllocationCount();
         state.ResumeTiming();
-        w.engine->RunFrame(1.0 / 60.0);
+        MeasuredFrame(*w.engine);
         state.PauseTiming();
-        allocations += sl::bench::AllocationCount() - before;
+        const uint64_t made = sl::bench::AllocationCount() - before;
+        allocations += made;
         ++frames;
+        // The frames of the lap itself, apart from the finish and the restart the loop makes.
+        if (driving && gm->currentState == GameState::Playing) {
+            drivingAllocations += made;
+            ++drivingFrames;
+        }
         state.ResumeTiming();
     }
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["driving_frames"] = static_cast<double>(drivingFrames);
+    state.counters["allocations_per_driving_frame"] =
+        static_cast<double>(drivingAllocations) / static_cast<double>(std::max<uint64_t>(1, drivingFrames));
     state.counters["physics_allocations_per_frame"] =
         static_cast<double>(w.physicsWatch.allocations) / static_cast<double>(frames);
 }
-BENCHMARK(BM_GamePlayAllocationsPerFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(BM_GamePlayAllocationsPerFrame)->Arg(0)->Arg(1)->ArgName("after_a_lap")->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
 // The whole load at once (start-up), then an asynchronous reload from the running scene frame by
 // frame, as the replay button does it.

@@ -183,6 +183,12 @@ float Font::Kerning(int pixelSize, uint32_t left, uint32_t right) const {
 
 std::vector<uint32_t> DecodeUtf8(std::string_view s) {
     std::vector<uint32_t> out;
+    DecodeUtf8Into(s, out);
+    return out;
+}
+
+void DecodeUtf8Into(std::string_view s, std::vector<uint32_t>& out) {
+    out.clear();
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
@@ -215,7 +221,6 @@ std::vector<uint32_t> DecodeUtf8(std::string_view s) {
         out.push_back(cp);
         i += static_cast<size_t>(extra) + 1;
     }
-    return out;
 }
 
 namespace {

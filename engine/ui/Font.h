@@ -79,5 +79,7 @@ private:
 
 // UTF-8 to code points; malformed bytes become U+FFFD.
 std::vector<uint32_t> DecodeUtf8(std::string_view text);
+// The same into `out` (its storage reused).
+void DecodeUtf8Into(std::string_view text, std::vector<uint32_t>& out);
 
 }  // namespace sl

@@ -38,7 +38,7 @@ void Text::Build(const Rect& screenRect, float scale, UiTriangles& out) {
         s.wrap = wrap;
         s.clipVertical = clipVertical;
         s.lineSpacing = lineSpacing;
-        c.layout = LayoutText(*f, text, box, origin, s);
+        LayoutTextInto(*f, text, box, origin, s, c.layout);
         c.text = text;
         c.font = f;
         c.pixelSize = px;

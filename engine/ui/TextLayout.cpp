@@ -19,9 +19,24 @@ bool IsSpace(uint32_t c) { return c == ' ' || c == '\t' || c == 0xA0; }
 TextLayoutResult LayoutText(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin,
                             const TextLayoutSettings& settings) {
     TextLayoutResult result;
+    LayoutTextInto(font, utf8, box, origin, settings, result);
+    return result;
+}
+
+void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin, const TextLayoutSettings& settings,
+                    TextLayoutResult& result) {
+    result.glyphs.clear();
+    result.lineWidths.clear();
     const Font::Face& face = font.FaceAt(settings.pixelSize);
     result.atlas = face.atlas.get();
-    std::vector<uint32_t> text = DecodeUtf8(utf8);
+    // Scratch kept between calls (all UI runs on the main thread): text that changes every
+    // frame, a clock, is laid out again without a heap allocation.
+    static thread_local std::vector<uint32_t> text;
+    static thread_local std::vector<Line> lines;
+    DecodeUtf8Into(utf8, text);
+    lines.clear();
+    // One growth at most: a glyph per code point is the most there can be.
+    result.glyphs.reserve(text.size());
     auto advance = [&](size_t i) {
         float a = face.Get(text[i] == '\t' ? ' ' : text[i]).advance;
         if (i + 1 < text.size()) a += font.Kerning(face.pixelSize, text[i], text[i + 1]);
@@ -29,7 +44,6 @@ TextLayoutResult LayoutText(Font& font, std::string_view utf8, glm::vec2 box, gl
     };
 
     // Lines.
-    std::vector<Line> lines;
     const bool wrap = settings.wrap && box.x > 0.0f;
     size_t start = 0;
     while (start <= text.size()) {
@@ -112,7 +126,6 @@ TextLayoutResult LayoutText(Font& font, std::string_view utf8, glm::vec2 box, gl
             x += advance(k);
         }
     }
-    return result;
 }
 
 }  // namespace sl::ui

@@ -36,5 +36,8 @@ struct TextLayoutResult {
 // `box` is in pixels; `origin` (the box's bottom-left screen point) only decides the pixel grid.
 TextLayoutResult LayoutText(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin,
                             const TextLayoutSettings& settings);
+// The same into `out`, reusing its storage (text laid out again every frame allocates nothing).
+void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin, const TextLayoutSettings& settings,
+                    TextLayoutResult& out);
 
 }  // namespace sl::ui

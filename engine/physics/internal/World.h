@@ -250,6 +250,7 @@ private:
     std::vector<PairKey> touching_;  // sorted; pairs in contact after the last sub-step
     std::vector<PairKey> scratch_;
     std::vector<PendingEvent> pending_;
+    std::vector<PendingEvent> delivering_;  // pending_'s events while they are handed out
     std::vector<btTransform> stepStarts_;  // per body, for the sweep
     PhysicsStats stats_;
 };

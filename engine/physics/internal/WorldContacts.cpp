@@ -75,7 +75,10 @@ void InstallMaterialCombiners() {
 }
 
 void World::CollectContacts() {
-    std::vector<Touch> found;
+    // Kept from step to step (the physics runs on the main thread): no allocation once it has
+    // held the most contacts of the course.
+    static thread_local std::vector<Touch> found;
+    found.clear();
     int count = dispatcher_->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -137,11 +140,14 @@ void World::CollectContacts() {
 }
 
 void World::DeliverEvents() {
+    // Handlers may make new events (they wait for the next step); both lists keep their storage.
     std::vector<PendingEvent> events;
+    events.swap(delivering_);
+    events.clear();
     events.swap(pending_);
     stats_.triggerEvents = 0;
     stats_.collisionEvents = 0;
-    std::vector<HandleId> receivers;
+    static thread_local std::vector<HandleId> receivers;
     for (const PendingEvent& ev : events) {
         auto* receiver = static_cast<Object*>(HandleTable::Resolve(ev.receiver));
         if (!receiver || receiver->destroyPending() || !receiver->activeInHierarchy()) continue;
@@ -163,6 +169,8 @@ void World::DeliverEvents() {
             }
         }
     }
+    events.clear();
+    if (events.capacity() > delivering_.capacity()) delivering_.swap(events);
 }
 
 }  // namespace sl::physics_detail
