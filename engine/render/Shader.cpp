@@ -26,6 +26,9 @@ std::vector<ShaderInfo> MakeCatalogue() {
         {"_EmissionColor", PropertyType::Color, {0, 0, 0, 1}},
         {"_MetreUV", PropertyType::Float, {0.0f, 0, 0, 0}},
         {"_Tiling", PropertyType::Float, {4.0f, 0, 0, 0}},
+        // How much of the distance fog takes the surface: less for far scenery that should still
+        // show as a silhouette.
+        {"_FogAmount", PropertyType::Float, {1.0f, 0, 0, 0}},
     };
     auto withSurface = [&](std::vector<ShaderProperty> props) {
         props.insert(props.end(), surface.begin(), surface.end());
@@ -99,6 +102,8 @@ std::vector<ShaderInfo> MakeCatalogue() {
         {"_Exponent", PropertyType::Float, {1.5f, 0, 0, 0}},
         {"_SunSize", PropertyType::Float, {0.04f, 0, 0, 0}},
         {"_SunColor", PropertyType::Color, {1.0f, 0.95f, 0.8f, 1}},
+        {"_CloudColor", PropertyType::Color, {1.0f, 1.0f, 1.0f, 0.0f}},
+        {"_CloudScale", PropertyType::Float, {1.5f, 0, 0, 0}},
     };
     add(sky);
     return all;

@@ -13,7 +13,9 @@
 //   "ParticlesAdditive" the same, added to what is behind
 //   "Sky"              the background: a gradient from _GroundColor through _HorizonColor to
 //                      _TopColor (_Exponent shapes the upper half), with a sun disc of _SunSize
-//                      (radians; 0 = none) in _SunColor opposite the directional light
+//                      (radians; 0 = none) in _SunColor opposite the directional light, and
+//                      clouds overhead in _CloudColor covering _CloudColor.a of the sky
+//                      (0 = none; _CloudScale: how many to a stretch of sky)
 #include <string>
 #include <string_view>
 #include <vector>

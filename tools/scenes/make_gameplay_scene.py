@@ -261,6 +261,10 @@ def write_scene():
     s.node("RenderSettings", components={"RenderSettings": {"ambientColor": [0.62, 0.66, 0.75, 1],
                                                             "ambientIntensity": 1.0}})
     s.node("Sun", rotation=[50, -30, 0], components={"Light": {"intensity": 1.6}})
+    s.node("Landscape", comment="Land far below the courses and hills all round.",
+           components={"Landscape": {"groundMaterial": "materials/course/ground.toml",
+                                     "hillMaterial": "materials/course/hills.toml",
+                                     "farHillMaterial": "materials/course/hills_far.toml"}})
 
     s.node("ChaseCamera", tag="MainCamera", position=[0, 4, -9], comment="Follows the car.",
            components={"Camera": {"fieldOfView": 60.0, "farClipPlane": 1500.0}, "AudioListener": {},

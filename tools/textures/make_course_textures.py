@@ -275,18 +275,21 @@ def banner(text, base, accent, checkered):
 
 
 def draw_ground(u, v):
-    """The land far below the course: fields and woods, seen from a height (a tile is 400 m)."""
-    fields = fbm(u, v, 6, 6, 61, 4)
-    woods = fbm(u, v, 3, 3, 67, 4)
-    cell = hash2(int(u * 12), int(v * 12), 71)
-    crop = (0.36, 0.5, 0.2) if cell < 0.4 else (0.5, 0.55, 0.25) if cell < 0.7 else (0.55, 0.48, 0.3)
-    c = tuple(x * (0.85 + 0.3 * fields) for x in crop)
-    if woods > 0.58:
-        c = mix(c, (0.14, 0.26, 0.12), min(1.0, (woods - 0.58) * 8))
-    # Field edges.
-    fx, fy = (u * 12) % 1.0, (v * 12) % 1.0
-    if min(fx, 1 - fx, fy, 1 - fy) < 0.02:
-        c = tuple(x * 0.8 for x in c)
+    """The land far below the course: fields of a few crops, woods and tracks, seen from a height
+    (a tile is 1.6 km). Field edges wander so that the fields do not line up in a grid."""
+    wx = u + 0.02 * (fbm(u, v, 3, 3, 91, 2) - 0.5)
+    wy = v + 0.02 * (fbm(u, v, 3, 3, 93, 2) - 0.5)
+    cell = hash2(int(wx * 10), int(wy * 14), 71)
+    crops = [(0.40, 0.52, 0.24), (0.48, 0.55, 0.28), (0.52, 0.50, 0.32), (0.36, 0.47, 0.22), (0.44, 0.50, 0.26)]
+    crop = crops[int(cell * len(crops)) % len(crops)]
+    fields = fbm(u, v, 16, 16, 61, 3)
+    c = tuple(x * (0.9 + 0.18 * fields) for x in crop)
+    woods = fbm(u, v, 4, 4, 67, 4)
+    if woods > 0.56:
+        c = mix(c, (0.16, 0.28, 0.13), min(1.0, (woods - 0.56) * 7))
+    fx, fy = (wx * 10) % 1.0, (wy * 14) % 1.0
+    if min(fx, 1 - fx) < 0.012 or min(fy, 1 - fy) < 0.016:
+        c = tuple(x * 0.86 for x in c)
     return c
 
 
@@ -301,8 +304,15 @@ MATERIALS = [
     ("banner_checkpoint", "banner_checkpoint", 0, 4.0, 0.0, "The checkpoint gate's banner."),
     ("banner_finish", "banner_finish", 0, 4.0, 0.0, "The finish gate's banner."),
     ("banner_slow", "banner_slow", 0, 4.0, 0.0, "The slow-motion gate's banner."),
-    ("ground", "ground", 2, 400.0, 0.0, "The land far below the course."),
+    ("ground", "ground", 2, 1600.0, 0.0, "The land far below the course."),
+    ("hills", "hills", 1, 300.0, 0.0, "The near ring of hills around the world."),
+    ("hills_far", "hills", 1, 500.0, 0.0, "The far ring of hills, bluer with distance."),
 ]
+
+
+# Scenery far away that should stay a silhouette through the haze (share of the fog it takes).
+FOG = {"hills": 0.55, "hills_far": 0.62}
+COLOR = {"hills_far": [0.72, 0.8, 0.95, 1]}
 
 
 def write_materials(out):
@@ -316,9 +326,20 @@ def write_materials(out):
                 f.write(f"_MetreUV = {metres}\n_Tiling = {tiling}\n")
             if specular:
                 f.write(f"_Specular = {specular}\n_Smoothness = 0.3\n")
+            if name in COLOR:
+                f.write(f"_Color = {COLOR[name]}\n")
+            if name in FOG:
+                f.write(f"_FogAmount = {FOG[name]}\n")
             if name.startswith("banner"):
                 # A little light of their own, so that the words read in the shade too.
                 f.write("_EmissionColor = [0.18, 0.18, 0.18, 1]\n")
+
+
+def draw_hills(u, v):
+    """Hillsides: grass and woods in patches, rock showing higher up (v runs down the hill)."""
+    n = fbm(u, v, 8, 8, 81, 4)
+    c = mix((0.22, 0.36, 0.18), (0.12, 0.24, 0.12), smooth_band(n, 0.55, 2.0, 0.1))
+    return mix(c, (0.45, 0.43, 0.38), smooth_band(fbm(u, v, 4, 4, 83, 3), 0.62, 2.0, 0.08) * 0.6)
 
 
 def main():
@@ -338,6 +359,7 @@ def main():
     texture("banner_slow", 1024, 128, banner("SLOW MOTION", (0.5, 0.2, 0.75), (0.95, 0.8, 0.15), False), out,
             wrap="clamp")
     texture("ground", 512, 512, draw_ground, out)
+    texture("hills", 256, 256, draw_hills, out)
     print("textures written to", out)
 
 

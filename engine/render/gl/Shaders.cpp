@@ -103,6 +103,7 @@ uniform float _Cutoff;
 uniform float _Specular;
 uniform float _Smoothness;
 uniform vec4 _EmissionColor;
+uniform float _FogAmount;
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
 uniform vec3 u_cameraPos;
@@ -199,7 +200,7 @@ void main() {
     c.rgb = ToDisplay(rgb);
     if (u_fogColor.a > 0.5) {
         float d = max(distance(v_world, u_cameraPos) - u_fogParams.x, 0.0) * u_fogParams.y;
-        c.rgb = mix(c.rgb, u_fogColor.rgb, 1.0 - exp(-d * d));
+        c.rgb = mix(c.rgb, u_fogColor.rgb, (1.0 - exp(-d * d)) * _FogAmount);
     }
 #endif
 #ifdef OPAQUE
@@ -234,8 +235,16 @@ uniform vec4 _GroundColor;
 uniform float _Exponent;
 uniform float _SunSize;
 uniform vec4 _SunColor;
+uniform vec4 _CloudColor;  // a: how much of the sky the clouds cover (0 = none)
+uniform float _CloudScale;
 in vec2 v_ndc;
 out vec4 o_color;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
+}
 void main() {
     vec4 nearP = u_invViewProj * vec4(v_ndc, -1.0, 1.0);
     vec4 farP = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
@@ -247,10 +256,25 @@ void main() {
     } else {
         c = mix(_HorizonColor.rgb, _GroundColor.rgb, clamp(-dir.y * 6.0, 0.0, 1.0));
     }
+    float sunward = u_hasSun > 0.5 ? max(dot(dir, -u_lightDir), 0.0) : 0.0;
     if (u_hasSun > 0.5 && _SunSize > 0.0) {
         float angle = acos(clamp(dot(dir, -u_lightDir), -1.0, 1.0));
         float sun = 1.0 - smoothstep(_SunSize * 0.8, _SunSize, angle);
+        // A glow around the disc, wide and faint.
+        float glow = sunward * sunward;
+        glow *= glow;
+        glow *= glow;
+        c += _SunColor.rgb * (glow * glow * 0.35);
         c = mix(c, _SunColor.rgb, sun);
+    }
+    if (_CloudColor.a > 0.0 && dir.y > 0.0) {
+        // Clouds on a layer overhead: flattened towards the horizon, fading into it.
+        vec2 p = dir.xz / (dir.y + 0.15) * max(_CloudScale, 0.01);
+        float n = Noise(p) * 0.55 + Noise(p * 2.3 + 7.1) * 0.3 + Noise(p * 5.1 + 3.7) * 0.15;
+        float cover = clamp(_CloudColor.a, 0.0, 1.0);
+        float cloud = smoothstep(1.0 - cover, 1.0 - cover + 0.3, n) * smoothstep(0.0, 0.2, dir.y);
+        vec3 shade = _CloudColor.rgb * (0.82 + 0.3 * sunward) - vec3(0.12) * smoothstep(0.6, 1.0, n) * cover;
+        c = mix(c, shade, cloud * 0.92);
     }
     o_color = vec4(c, 1.0);
 }
