@@ -11,6 +11,7 @@
 #include <game/CourseDescription.h>
 #include <game/GameAssets.h>
 #include <game/GameManager.h>
+#include <game/Landscape.h>
 #include <game/LevelComplete.h>
 #include <game/LevelFailed.h>
 #include <game/PanelToggle.h>
@@ -31,6 +32,7 @@ void RegisterGame(sl::Registry& registry) {
         CourseDescription,
         GameAssets,
         GameManager,
+        Landscape,
         LevelComplete,
         LevelFailed,
         PanelToggle,

@@ -11,14 +11,14 @@
 #include <engine/render/MeshRenderer.h>
 
 SL_REGISTER_COMPONENT(Landscape, "Landscape") {
-    type.Field("groundMaterial", &Landscape::groundMaterial);
-    type.Field("hillMaterial", &Landscape::hillMaterial);
-    type.Field("farHillMaterial", &Landscape::farHillMaterial);
-    type.Field("groundHeight", &Landscape::groundHeight);
-    type.Field("groundSize", &Landscape::groundSize);
-    type.Field("hillRadius", &Landscape::hillRadius);
-    type.Field("hillHeight", &Landscape::hillHeight);
-    type.Field("seed", &Landscape::seed);
+    SL_FIELD(groundMaterial);
+    SL_FIELD(hillMaterial);
+    SL_FIELD(farHillMaterial);
+    SL_FIELD(groundHeight);
+    SL_FIELD(groundSize);
+    SL_FIELD(hillRadius);
+    SL_FIELD(hillHeight);
+    SL_FIELD(seed);
 }
 
 namespace {
