@@ -5,6 +5,7 @@
 #include <kit/vehicle/CarController.h>
 #include <kit/vehicle/ChaseCamera.h>
 #include <kit/vehicle/DriveButton.h>
+#include <kit/vehicle/HumanDriver.h>
 #include <kit/vehicle/OnScreenControls.h>
 #include <kit/vehicle/RotatingImage.h>
 #include <kit/vehicle/SteeringWheel.h>
@@ -22,6 +23,7 @@ void RegisterVehicle(Registry& registry) {
         sl::vehicle::CarController,
         sl::vehicle::ChaseCamera,
         sl::vehicle::DriveButton,
+        sl::vehicle::HumanDriver,
         sl::vehicle::OnScreenControls,
         sl::vehicle::RotatingImage,
         sl::vehicle::SteeringWheel>();
