@@ -56,6 +56,7 @@ namespace {
 // Keeps the WAL small: its checkpoints happen when a scene has loaded, never in the middle of play.
 class StoreCheckpoints final : public EngineSystem {
 public:
+    SystemPhase phase() const override { return SystemPhase::Simulation; }
     void OnSceneLoaded(const std::string&) override { Store::Current().Checkpoint(); }
 };
 
@@ -204,9 +205,9 @@ int AppRun::Start() {
     Engine& engine = *engine_;
     engine.scenes().AddSource(MakeFileSceneSource(options.contentDir / "scenes"));
 
-    // Input first: every other system sees this frame's input state.
+    // Each system runs in its phase (input, automation, UI, simulation, render, audio), not in
+    // the order made here.
     input_ = std::make_unique<InputSystem>(engine);
-    // The UI lays out and takes taps before the renderer draws its triangles.
     ui_ = std::make_unique<ui::UiSystem>(engine);
     RenderSystemDesc renderDesc;
     renderDesc.backend = options.backend == Backend::Window      ? RenderBackendKind::Window

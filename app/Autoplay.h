@@ -85,6 +85,7 @@ public:
     // The run that is going on, or null (the automation driver's state dump reads it).
     static Autoplay* Current();
 
+    SystemPhase phase() const override { return SystemPhase::Automation; }
     void OnFrameBegin() override;
 
     bool finished() const { return finished_; }

@@ -56,8 +56,10 @@ struct Stopwatch {
     uint64_t allocations = 0;
     uint64_t allocationsAtStart = 0;
 };
+// The two bracket the physics system's step: one phase before the simulation's, one after.
 struct StopwatchStart final : sl::EngineSystem {
     explicit StopwatchStart(Stopwatch& w) : watch(w) {}
+    sl::SystemPhase phase() const override { return sl::SystemPhase::Ui; }
     void OnPhysicsStep(float) override {
         watch.allocationsAtStart = sl::bench::AllocationCount();
         watch.started = Clock::now();
@@ -66,6 +68,7 @@ struct StopwatchStart final : sl::EngineSystem {
 };
 struct StopwatchStop final : sl::EngineSystem {
     explicit StopwatchStop(Stopwatch& w) : watch(w) {}
+    sl::SystemPhase phase() const override { return sl::SystemPhase::Render; }
     void OnPhysicsStep(float) override {
         watch.seconds += Seconds(watch.started, Clock::now());
         watch.allocations += sl::bench::AllocationCount() - watch.allocationsAtStart;

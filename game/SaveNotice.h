@@ -13,6 +13,8 @@ public:
     explicit SaveNotice(sl::Engine& engine);
     ~SaveNotice() override;
 
+    // The notice is a 2D overlay, drawn in the frame it is laid out in.
+    sl::SystemPhase phase() const override { return sl::SystemPhase::Ui; }
     void OnFrameBegin() override;
     void OnRender() override;
 

@@ -61,6 +61,7 @@ public:
     // Voices started and not yet ended, as the main thread sees them.
     int liveVoiceCount() const { return static_cast<int>(voices_.size()); }
 
+    SystemPhase phase() const override { return SystemPhase::Audio; }
     void OnFrameBegin() override;
     void OnRender() override;
 

@@ -111,6 +111,7 @@ public:
     // Quit the engine when the script ends (the app's --script run does).
     bool quitWhenFinished = true;
 
+    SystemPhase phase() const override { return SystemPhase::Automation; }
     void OnFrameBegin() override;
     Engine& engine() const { return engine_; }
 

@@ -314,16 +314,41 @@ void Engine::ResumeRoutines(bool physicsStep) {
 // ---------------------------------------------------------------------------------------------
 // Systems and the frame
 
+const char* SystemPhaseName(SystemPhase phase) {
+    switch (phase) {
+        case SystemPhase::Input: return "input";
+        case SystemPhase::Automation: return "automation";
+        case SystemPhase::Ui: return "UI";
+        case SystemPhase::Simulation: return "simulation";
+        case SystemPhase::Render: return "render";
+        case SystemPhase::Audio: return "audio";
+    }
+    return "?";
+}
+
 void Engine::AddSystem(EngineSystem* system) {
-    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+    if (std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
+    if (inFrame_) {
+        // Not while the frame walks the list: a system placed before the one running would be
+        // called twice in this hook.
+        if (std::find(systemsToAdd_.begin(), systemsToAdd_.end(), system) == systemsToAdd_.end()) {
+            systemsToAdd_.push_back(system);
+        }
+        return;
+    }
+    auto after = std::upper_bound(systems_.begin(), systems_.end(), system->phase(),
+                                  [](SystemPhase phase, const EngineSystem* s) { return phase < s->phase(); });
+    systems_.insert(after, system);
 }
 
 void Engine::RemoveSystem(EngineSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+    systemsToAdd_.erase(std::remove(systemsToAdd_.begin(), systemsToAdd_.end(), system), systemsToAdd_.end());
 }
 
 void Engine::RunFrame(double realSeconds) {
     time_.BeginFrame(realSeconds);
+    inFrame_ = true;
 
     // 1. Work posted from other threads, input, automation.
     dispatch_.RunPending();
@@ -371,6 +396,12 @@ void Engine::RunFrame(double realSeconds) {
     FlushDestroys();
     CompactComponents();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameEnd();
+    inFrame_ = false;
+    if (!systemsToAdd_.empty()) {
+        std::vector<EngineSystem*> added;
+        added.swap(systemsToAdd_);
+        for (EngineSystem* s : added) AddSystem(s);
+    }
 }
 
 void Engine::RunFrames(int count, double realSecondsPerFrame) {

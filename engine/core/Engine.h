@@ -3,8 +3,8 @@
 // loop and the main-thread dispatch queue. Everything here runs on the main thread except
 // DispatchQueue::Post and the log. Nothing in engine/ knows the game.
 //
-// One frame (RunFrame):
-//   1. dispatch queue, systems' OnFrameBegin (input, automation)
+// One frame (RunFrame); "systems" always means every system in phase order (SystemPhase):
+//   1. dispatch queue, systems' OnFrameBegin (input, automation, UI taps, ...)
 //   2. physics steps while the scaled-time accumulator holds one: components' OnPhysicsStep,
 //      routines waiting for a step, systems' OnPhysicsStep (the simulation), then their
 //      OnPhysicsStepDone (trigger and collision calls)
@@ -29,10 +29,24 @@
 
 namespace sl {
 
+// Where a system runs among the others. Every hook below runs system by system in phase order
+// (systems of one phase in the order they were added), whatever order they were made in: the UI
+// lays out after this frame's input and before the renderer draws what it submitted.
+enum class SystemPhase {
+    Input,       // devices: keys, pointer, gamepad
+    Automation,  // a script or the autopilot acting as the player, on top of this frame's input
+    Ui,          // layout, taps on controls, 2D overlays for this frame's draw
+    Simulation,  // physics and other game-world services
+    Render,      // draws the frame
+    Audio,       // mixes what this frame played
+};
+const char* SystemPhaseName(SystemPhase phase);
+
 // Engine-wide services (physics, rendering, audio, input, automation) hook into the frame here.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    virtual SystemPhase phase() const = 0;
     virtual void OnFrameBegin() {}
     virtual void OnPhysicsStep(float stepSeconds) { (void)stepSeconds; }
     virtual void OnPhysicsStepDone() {}
@@ -96,8 +110,10 @@ public:
     DispatchQueue& dispatch() { return dispatch_; }
     Random& random() { return random_; }
 
+    // Placed by its phase. A system added while a frame runs joins at the end of that frame.
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
+    const std::vector<EngineSystem*>& systems() const { return systems_; }
 
     // Routines (see Component::StartCoroutine).
     RoutineId StartRoutine(Component& owner, Routine routine);
@@ -141,7 +157,9 @@ private:
     Random random_;
     DispatchQueue dispatch_;
     SceneManager scenes_;
-    std::vector<EngineSystem*> systems_;
+    std::vector<EngineSystem*> systems_;  // in phase order
+    std::vector<EngineSystem*> systemsToAdd_;
+    bool inFrame_ = false;
 
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;

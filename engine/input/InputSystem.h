@@ -16,6 +16,7 @@ public:
     ~InputSystem() override;
     InputSystem(const InputSystem&) = delete;
     InputSystem& operator=(const InputSystem&) = delete;
+    SystemPhase phase() const override { return SystemPhase::Input; }
     void OnFrameBegin() override;
 
 private:

@@ -50,6 +50,7 @@ public:
     // The system of the running engine, or null.
     static PhysicsSystem* Current();
 
+    SystemPhase phase() const override { return SystemPhase::Simulation; }
     void OnPhysicsStep(float stepSeconds) override;
     void OnPhysicsStepDone() override;
 

@@ -92,6 +92,7 @@ public:
     void DrawFrame();
 
     // EngineSystem
+    SystemPhase phase() const override { return SystemPhase::Render; }
     void OnFrameBegin() override;
     void OnRender() override;
 

@@ -506,30 +506,12 @@ void UiSystem::Submit() {
 }
 
 void UiSystem::OnFrameBegin() {
-    if (RenderSystem* rs = RenderSystem::Current()) renderFramesAtBegin_ = rs->framesDrawn();
     // Pointer events lay out when they need to; a frame without taps costs nothing here.
     if (readInput) ReadInput();
 }
 
+// The UI's phase comes before the renderer's, so what it submits is drawn in this frame.
 void UiSystem::OnRender() {
-    RenderSystem* rs = RenderSystem::Current();
-    if (rs && rs->framesDrawn() != renderFramesAtBegin_) {
-        // The renderer runs before us, so it drew this frame during this engine's frame: it is
-        // one of our systems. Move it behind us between frames (not while the engine walks its
-        // system list), and drop this frame's UI instead of leaving it for the next frame's draw.
-        if (!reorderPosted_) {
-            reorderPosted_ = true;
-            LogInfo("UI: the renderer ran before the UI; it now runs after it");
-            Engine* engine = &engine_;
-            engine_.dispatch().Post([engine, rs] {
-                if (RenderSystem::Current() != rs) return;
-                engine->RemoveSystem(rs);
-                engine->AddSystem(rs);
-            });
-        }
-        Layout();
-        return;
-    }
     Layout();
     Submit();
 }

@@ -122,6 +122,7 @@ public:
     // origin): what a renderer draws when it renders that camera into a render target.
     std::vector<Batch> BuildCameraBatches(const Camera& camera, uint32_t cullingMask);
 
+    SystemPhase phase() const override { return SystemPhase::Ui; }
     void OnFrameBegin() override;
     void OnRender() override;
     // Bakes the glyphs of every text of the new scene, shown or not, at the size it has on this
@@ -170,8 +171,6 @@ private:
     std::vector<PointerState> pointers_;
     uint64_t layoutFrame_ = 0;
     bool hasLayout_ = false;
-    uint64_t renderFramesAtBegin_ = 0;
-    bool reorderPosted_ = false;
     UiSystem* previousActive_ = nullptr;
 };
 

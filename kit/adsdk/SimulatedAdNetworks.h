@@ -34,6 +34,8 @@ public:
     SimulatedDisplayNetwork& display() { return *display_; }
     SimulatedVideoNetwork& video() { return *video_; }
 
+    // Ad cards are 2D overlays over the game, drawn in the frame they are laid out in.
+    SystemPhase phase() const override { return SystemPhase::Ui; }
     void OnFrameBegin() override;
     void OnRender() override;
 

@@ -225,7 +225,9 @@ TEST_F(UiPixelTest, RawImageShowsATextureThroughItsUvRect) {
     EXPECT_TRUE(Near(f.GetPixel(kW - 10, kH - 10), {0, 1, 0, 1}));
 }
 
-TEST(UiSystemOrderTest, UiMadeAfterTheRendererStillDrawsOnceAFrame) {
+// Systems run by phase, not by the order they were made in: a UI made after the renderer lays
+// out before it draws, from the first frame on, and is drawn once.
+TEST(UiSystemOrderTest, UiMadeAfterTheRendererDrawsOnceAFrameFromTheFirst) {
     SetLogPrinting(false);
     Engine engine;
     RenderSystemDesc desc;
@@ -247,8 +249,7 @@ TEST(UiSystemOrderTest, UiMadeAfterTheRendererStillDrawsOnceAFrame) {
         engine.RunFrame(1.0 / 60.0);
         grey.push_back(rs.value()->ReadBack(nullptr).GetPixel(32, 32).r);
     }
-    EXPECT_NEAR(grey[0], 0.0f, 0.02f) << "the first frame's UI is dropped, not drawn a frame late";
-    for (int i = 1; i < 4; ++i) EXPECT_NEAR(grey[static_cast<size_t>(i)], 0.5f, 0.02f) << "frame " << i << ": one veil";
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(grey[static_cast<size_t>(i)], 0.5f, 0.02f) << "frame " << i << ": one veil";
 }
 
 }  // namespace
