@@ -260,6 +260,11 @@ void AddCoreCommands(Registry& registry) {
     SL_SCRIPT_COMMAND("timescale", "timescale SCALE", "sets the global time scale", [](ScriptCall& c) -> Status {
         auto s = c.Number(0);
         if (!s) return Error{s.error()};
+        // NaN would pass a "< 0" test and infinity would ask for endless physics steps.
+        if (!std::isfinite(s.value()) || s.value() < 0.0 || s.value() > Time::kMaxTimeScale) {
+            return Error{"expected a number from 0 to " + std::to_string(static_cast<int>(Time::kMaxTimeScale)) +
+                         ", found " + c.Arg(0)};
+        }
         c.engine().time().SetTimeScale(static_cast<float>(s.value()));
         return {};
     });

@@ -1,6 +1,10 @@
 #include <engine/core/Time.h>
 
+#include <engine/core/Log.h>
+
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace sl {
 
@@ -10,12 +14,32 @@ namespace {
 constexpr double kStepSlack = 1e-9;
 }  // namespace
 
+void Time::SetTimeScale(float scale) {
+    if (std::isnan(scale)) {
+        LogWarning("CORE: time scale NaN ignored; it stays " + std::to_string(timeScale_));
+        return;
+    }
+    const float held = std::clamp(scale, 0.0f, kMaxTimeScale);
+    // Anything below 0 means stopped, which callers use freely; only the top is worth a line.
+    if (scale > kMaxTimeScale) {
+        LogWarning("CORE: time scale " + std::to_string(scale) + " held to " + std::to_string(held) +
+                   " (the range is 0 to " + std::to_string(kMaxTimeScale) + ")");
+    }
+    timeScale_ = held;
+}
+
 void Time::SetPhysicsStepLength(float seconds) {
-    physicsStepLength_ = std::max(seconds, 0.0001f);
+    if (std::isnan(seconds)) {
+        LogWarning("CORE: physics step length NaN ignored; it stays " + std::to_string(physicsStepLength_));
+        return;
+    }
+    // Shorter steps are held by the cap on steps per frame; a step over a second is no simulation.
+    physicsStepLength_ = std::clamp(seconds, 0.0001f, 1.0f);
 }
 
 void Time::BeginFrame(double realSeconds) {
-    double real = std::clamp(realSeconds, 0.0, kMaxRealFrameTime);
+    // A clock that went backwards or read garbage gives an empty frame.
+    double real = std::isnan(realSeconds) ? 0.0 : std::clamp(realSeconds, 0.0, kMaxRealFrameTime);
     unscaledDeltaTime_ = static_cast<float>(real);
     deltaTime_ = static_cast<float>(real * timeScale_);
     realTime_ += real;
@@ -26,8 +50,15 @@ void Time::BeginFrame(double realSeconds) {
 }
 
 bool Time::TakePhysicsStep() {
-    if (timeScale_ <= 0.0f) return false;
+    if (!(timeScale_ > 0.0f)) return false;
     if (accumulator_ + kStepSlack < physicsStepLength_) return false;
+    if (physicsStepsThisFrame_ >= kMaxPhysicsStepsPerFrame) {
+        // The whole steps left over are dropped; the fraction carries on as usual.
+        const double whole = std::floor((accumulator_ + kStepSlack) / physicsStepLength_) * physicsStepLength_;
+        droppedPhysicsSeconds_ += whole;
+        accumulator_ = std::max(0.0, accumulator_ - whole);
+        return false;
+    }
     accumulator_ -= physicsStepLength_;
     if (accumulator_ < 0.0) accumulator_ = 0.0;
     ++physicsStepsThisFrame_;

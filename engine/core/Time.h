@@ -1,7 +1,9 @@
 #pragma once
 // Game time and real time. Frame time = real frame time (capped at 1/3 s) × time scale. Physics
 // steps of `physicsStepLength` seconds of game time run while the scaled-time accumulator holds one;
-// at time scale 0 none runs.
+// at time scale 0 none runs. At most kMaxPhysicsStepsPerFrame run in one frame: the rest of the
+// backlog is dropped and counted (droppedPhysicsSeconds), so one slow frame never makes the next
+// slower still.
 #include <cstdint>
 
 namespace sl {
@@ -10,9 +12,16 @@ class Time {
 public:
     static constexpr double kMaxRealFrameTime = 1.0 / 3.0;
     static constexpr float kDefaultPhysicsStep = 0.02f;
+    // The time scale's range: 0 stops game time; 100 is far beyond any slow or fast motion a game
+    // wants, and keeps the frame's work bounded.
+    static constexpr float kMaxTimeScale = 100.0f;
+    // Twice the steps a frame of the longest real time (1/3 s) needs at scale 1.
+    static constexpr int kMaxPhysicsStepsPerFrame = 34;
 
     float timeScale() const { return timeScale_; }
-    void SetTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
+    // Held to 0..kMaxTimeScale; a value that is not a number leaves the scale as it was. Both are
+    // logged. Scripts and content refuse such values before they get here.
+    void SetTimeScale(float scale);
 
     // Scaled time of this frame; inside a physics step, the step length.
     float deltaTime() const { return inPhysicsStep_ ? physicsStepLength_ : deltaTime_; }
@@ -27,6 +36,8 @@ public:
     uint64_t frameCount() const { return frameCount_; }
     int physicsStepsThisFrame() const { return physicsStepsThisFrame_; }
     uint64_t physicsStepCount() const { return physicsStepCount_; }
+    // Game time the step cap has dropped since start.
+    double droppedPhysicsSeconds() const { return droppedPhysicsSeconds_; }
     bool inPhysicsStep() const { return inPhysicsStep_; }
 
     // Frame loop use.
@@ -42,6 +53,7 @@ private:
     double realTime_ = 0.0;
     float physicsStepLength_ = kDefaultPhysicsStep;
     double accumulator_ = 0.0;
+    double droppedPhysicsSeconds_ = 0.0;
     uint64_t frameCount_ = 0;
     uint64_t physicsStepCount_ = 0;
     int physicsStepsThisFrame_ = 0;
