@@ -13,7 +13,7 @@ namespace sl {
 // ---------------------------------------------------------------------------------------------
 // Words and values
 
-Result<std::vector<std::string>> SplitScriptLine(std::string_view line) {
+Result<std::vector<std::string>> SplitScriptLine(std::string_view line, size_t* errorColumn) {
     std::vector<std::string> words;
     size_t i = 0;
     while (i < line.size()) {
@@ -25,6 +25,7 @@ Result<std::vector<std::string>> SplitScriptLine(std::string_view line) {
         if (c == '#') break;
         std::string word;
         if (c == '"') {
+            const size_t start = i;
             ++i;
             bool closed = false;
             while (i < line.size()) {
@@ -40,21 +41,41 @@ Result<std::vector<std::string>> SplitScriptLine(std::string_view line) {
                 }
                 word += line[i++];
             }
-            if (!closed) return Error{"a quoted word is not closed"};
+            if (!closed) {
+                if (errorColumn) *errorColumn = start + 1;
+                return Error{"a quoted word is not closed"};
+            }
             // Keep the quotes so that ParseScriptValue reads it as a string.
             words.push_back("\"" + word + "\"");
             continue;
         }
         if (c == '[') {
+            const size_t start = i;
             int depth = 0;
+            bool quoted = false;
             while (i < line.size()) {
-                if (line[i] == '[') ++depth;
-                if (line[i] == ']') --depth;
-                word += line[i++];
+                const char d = line[i];
+                if (quoted) {
+                    if (d == '\\' && i + 1 < line.size()) ++i;
+                    else if (d == '"') quoted = false;
+                } else if (d == '"') {
+                    quoted = true;
+                } else if (d == '[') {
+                    if (++depth > kMaxScriptListDepth) {
+                        if (errorColumn) *errorColumn = i + 1;
+                        return Error{"lists nest more than " + std::to_string(kMaxScriptListDepth) + " deep"};
+                    }
+                } else if (d == ']') {
+                    --depth;
+                }
+                ++i;
                 if (depth == 0) break;
             }
-            if (depth != 0) return Error{"a [list] is not closed"};
-            words.push_back(word);
+            if (depth != 0 || quoted) {
+                if (errorColumn) *errorColumn = start + 1;
+                return Error{"a [list] is not closed"};
+            }
+            words.emplace_back(line.substr(start, i - start));
             continue;
         }
         while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
@@ -90,40 +111,58 @@ bool ParseNumber(std::string_view s, double& out, bool& isInt, int64_t& asInt) {
 }
 }  // namespace
 
-Value ParseScriptValue(std::string_view word) {
-    std::string w(word);
-    if (w.size() >= 2 && w.front() == '"' && w.back() == '"') return Value(w.substr(1, w.size() - 2));
+namespace {
+
+std::string_view TrimSpaces(std::string_view s) {
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// One pass over the list's inside per level, without copying it: the items are views into the
+// word. Nesting is bounded, so the recursion is too.
+Value ParseValueAt(std::string_view w, int depth) {
+    if (w.size() >= 2 && w.front() == '"' && w.back() == '"') return Value(std::string(w.substr(1, w.size() - 2)));
     if (w == "true") return Value(true);
     if (w == "false") return Value(false);
-    if (w.size() >= 2 && w.front() == '[' && w.back() == ']') {
+    if (w.size() >= 2 && w.front() == '[' && w.back() == ']' && depth < kMaxScriptListDepth) {
         Value::List list;
-        std::string inner = w.substr(1, w.size() - 2);
-        std::string item;
-        int depth = 0;
-        auto flush = [&] {
-            size_t b = item.find_first_not_of(' ');
-            size_t e = item.find_last_not_of(' ');
-            if (b != std::string::npos) list.push_back(ParseScriptValue(item.substr(b, e - b + 1)));
-            item.clear();
+        const std::string_view inner = w.substr(1, w.size() - 2);
+        auto add = [&](std::string_view item) {
+            item = TrimSpaces(item);
+            if (!item.empty()) list.push_back(ParseValueAt(item, depth + 1));
         };
-        for (char c : inner) {
-            if (c == '[') ++depth;
-            if (c == ']') --depth;
-            if (c == ',' && depth == 0) {
-                flush();
+        size_t start = 0;
+        int nest = 0;
+        bool quoted = false;
+        for (size_t i = 0; i < inner.size(); ++i) {
+            const char c = inner[i];
+            if (quoted) {
+                if (c == '\\') ++i;
+                else if (c == '"') quoted = false;
                 continue;
             }
-            item += c;
+            if (c == '"') quoted = true;
+            else if (c == '[') ++nest;
+            else if (c == ']') --nest;
+            else if (c == ',' && nest == 0) {
+                add(inner.substr(start, i - start));
+                start = i + 1;
+            }
         }
-        flush();
+        add(inner.substr(std::min(start, inner.size())));
         return Value(std::move(list));
     }
     double d;
     bool isInt;
     int64_t i;
     if (ParseNumber(w, d, isInt, i)) return isInt ? Value(i) : Value(d);
-    return Value(w);
+    return Value(std::string(w));
 }
+
+}  // namespace
+
+Value ParseScriptValue(std::string_view word) { return ParseValueAt(word, 0); }
 
 Result<Component*> FindScriptTarget(Engine& engine, std::string_view target) {
     size_t colon = target.rfind(':');
@@ -262,6 +301,7 @@ Value ScriptCommands::EngineState(Engine& engine) const {
     state.Set("realTime", engine.time().realTime());
     state.Set("timeScale", static_cast<double>(engine.time().timeScale()));
     state.Set("physicsStep", static_cast<double>(engine.time().physicsStepLength()));
+    state.Set("droppedPhysicsSeconds", engine.time().droppedPhysicsSeconds());
     for (auto& p : providers_) state.Set(p.name, p.provide());
     return state;
 }
@@ -299,9 +339,11 @@ Status ScriptDriver::LoadText(std::string_view text, std::string sourceName) {
     std::string errors;
     while (std::getline(in, raw)) {
         ++number;
-        auto words = SplitScriptLine(raw);
+        size_t column = 0;
+        auto words = SplitScriptLine(raw, &column);
         if (!words) {
-            errors += source_ + ":" + std::to_string(number) + ": " + words.error() + "\n";
+            errors += source_ + ":" + std::to_string(number) + ":" + (column ? std::to_string(column) + ":" : "") +
+                      " " + words.error() + "\n";
             continue;
         }
         if (words.value().empty()) continue;

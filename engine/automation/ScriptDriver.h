@@ -146,10 +146,15 @@ private:
     std::function<void(const std::string&)> output_;
 };
 
+// Lists nest at most this deep; deeper text is refused where the script is read.
+inline constexpr int kMaxScriptListDepth = 64;
+
 // Splits a command line into words: spaces separate, "double quotes" and [brackets] group,
-// '#' starts a comment outside quotes.
-Result<std::vector<std::string>> SplitScriptLine(std::string_view line);
-// A word as a Value (see ScriptCall::ValueAt).
+// '#' starts a comment outside quotes. On an error, `errorColumn` (when given) gets the 1-based
+// column it was found at.
+Result<std::vector<std::string>> SplitScriptLine(std::string_view line, size_t* errorColumn = nullptr);
+// A word as a Value (see ScriptCall::ValueAt). A list nested deeper than kMaxScriptListDepth stays
+// a plain string at that depth.
 Value ParseScriptValue(std::string_view word);
 
 // Finds a component by "Type" (the first active one of that registered type) or "path:Type"

@@ -104,7 +104,7 @@ TEST_F(ScriptDriverTest, WaitUntilTimesOutAsAFailure) {
 }
 
 struct BadScriptCase {
-    const char* text;
+    std::string text;
     const char* message;
 };
 
@@ -121,9 +121,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScriptTest,
                              // A typo names the line and the word.
                              BadScriptCase{"wait 1\nwiat 2\n", "bad.script:2: unknown command 'wiat'"},
                              // An unclosed quote.
-                             BadScriptCase{"echo \"open\n", "bad.script:1: a quoted word is not closed"},
+                             BadScriptCase{"echo \"open\n", "bad.script:1:6: a quoted word is not closed"},
                              // An unclosed list.
-                             BadScriptCase{"set A b [1, 2\n", "a [list] is not closed"}));
+                             BadScriptCase{"set A b [1, 2\n", "bad.script:1:9: a [list] is not closed"},
+                             // A list 20,000 deep, refused at the 65th bracket (it used to overflow
+                             // the stack), and one that a quoted bracket leaves open.
+                             BadScriptCase{"wait 1\nset A b " + std::string(20000, '[') + std::string(20000, ']') + "\n",
+                                           "bad.script:2:73: lists nest more than 64 deep"},
+                             BadScriptCase{"set A b [\"]\"\n", "bad.script:1:9: a [list] is not closed"}));
+
+// NaN passes a "< 0" test and infinity asks for endless physics steps: the command refuses both,
+// and anything outside 0..100, and leaves the time scale as it was.
+TEST_F(ScriptDriverTest, TimescaleTakesOnlyFiniteNumbersInItsRange) {
+    struct Case {
+        const char* word;
+        bool accepted;
+    };
+    const Case cases[] = {{"nan", false}, {"inf", false}, {"-inf", false}, {"1e23", false}, {"-1", false},
+                          {"100.5", false}, {"0", true},  {"0.5", true},   {"100", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        engine.time().SetTimeScale(1.0f);
+        const int before = driver.failures();
+        ASSERT_TRUE(driver.LoadText(std::string("timescale ") + c.word + "\n", "ts.script").ok());
+        driver.RunToEnd();
+        EXPECT_EQ(driver.failures(), before + (c.accepted ? 0 : 1));
+        if (c.accepted) {
+            EXPECT_FLOAT_EQ(engine.time().timeScale(), std::stof(c.word));
+        } else {
+            EXPECT_EQ(engine.time().timeScale(), 1.0f);
+            EXPECT_NE(driver.failureMessages().back().find("expected a number from 0 to 100, found " +
+                                                            std::string(c.word)),
+                      std::string::npos)
+                << driver.failureMessages().back();
+        }
+    }
+}
 
 TEST_F(ScriptDriverTest, CommandErrorsAreReportedAndTheRunGoesOn) {
     ASSERT_TRUE(driver.LoadText("call NoSuchType Foo\ncall TestCounter Reset\necho done\n").ok());
@@ -157,6 +190,27 @@ TEST(ScriptValueTest, WordsBecomeValues) {
     EXPECT_EQ(ParseScriptValue("\"a b\"").asString(), "a b");
     EXPECT_EQ(ParseScriptValue("Playing").asString(), "Playing");
     EXPECT_EQ(ParseScriptValue("[1, 2.5, \"x\"]").ToJson(), R"([1,2.5,"x"])");
+    // Commas and brackets inside quotes belong to the string.
+    EXPECT_EQ(ParseScriptValue("[\"a,b\", [1, \"]\"], []]").ToJson(), R"(["a,b",[1,"]"],[]])");
+}
+
+TEST(ScriptValueTest, NestingStopsAtTheLimitWithoutRecursingFurther) {
+    const int depth = 20000;
+    const std::string word = std::string(depth, '[') + "7" + std::string(depth, ']');
+    Value v = ParseScriptValue(word);
+    int levels = 0;
+    while (v.isList() && v.asList().size() == 1) {
+        Value inner = v.asList()[0];
+        v = std::move(inner);
+        ++levels;
+    }
+    EXPECT_EQ(levels, kMaxScriptListDepth);
+    ASSERT_TRUE(v.isString()) << "the rest is kept as text";
+    EXPECT_EQ(v.asString().size(), word.size() - 2 * kMaxScriptListDepth);
+
+    const std::string deepest = std::string(kMaxScriptListDepth, '[') + "7" + std::string(kMaxScriptListDepth, ']');
+    auto words = SplitScriptLine("set A b " + deepest);
+    ASSERT_TRUE(words.ok()) << words.error();
 }
 
 }  // namespace
