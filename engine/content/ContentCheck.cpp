@@ -10,13 +10,24 @@
 namespace sl {
 
 namespace {
-std::vector<std::filesystem::path> TomlFiles(const std::filesystem::path& dir, bool recursive) {
+// The .toml files under `dir`. One that is not a regular file (a pipe would block the reader) or
+// is a link out of the content folder is not read; it goes to `refused` when that is given.
+std::vector<std::filesystem::path> TomlFiles(const std::filesystem::path& root, const std::filesystem::path& dir,
+                                             bool recursive, std::vector<ContentError>* refused = nullptr) {
     std::vector<std::filesystem::path> out;
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) return out;
     auto add = [&](const std::filesystem::directory_entry& e) {
         std::error_code fileEc;
-        if (e.is_regular_file(fileEc) && e.path().extension() == ".toml") out.push_back(e.path());
+        if (e.path().extension() != ".toml" || e.is_directory(fileEc)) return;
+        const char* problem = !e.is_regular_file(fileEc)                    ? "not a regular file"
+                              : !RealPathIsInside(e.path(), root) ? "a link that leads out of the content folder"
+                                                                              : nullptr;
+        if (!problem) {
+            out.push_back(e.path());
+        } else if (refused) {
+            refused->push_back({{e.path().generic_string(), 1, 1}, std::string(problem) + ": expected a regular file inside the content folder"});
+        }
     };
     if (recursive) {
         for (auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) add(e);
@@ -58,8 +69,8 @@ Result<std::vector<ContentError>> CheckContent(const std::filesystem::path& cont
             if (seen.insert(e.ToString()).second) all.push_back(e);
         }
     };
-    for (const auto& file : TomlFiles(contentRoot / "scenes", false)) check(file, SceneFilePlan::Kind::Scene);
-    for (const auto& file : TomlFiles(contentRoot / "prefabs", true)) check(file, SceneFilePlan::Kind::Prefab);
+    for (const auto& file : TomlFiles(contentRoot, contentRoot / "scenes", false, &all)) check(file, SceneFilePlan::Kind::Scene);
+    for (const auto& file : TomlFiles(contentRoot, contentRoot / "prefabs", true, &all)) check(file, SceneFilePlan::Kind::Prefab);
     return all;
 }
 
@@ -70,8 +81,8 @@ int RunContentCheck(const std::filesystem::path& contentRoot, std::ostream& out)
         return 1;
     }
     for (const ContentError& e : result.value()) out << e.ToString() << "\n";
-    size_t scenes = TomlFiles(contentRoot / "scenes", false).size();
-    size_t prefabs = TomlFiles(contentRoot / "prefabs", true).size();
+    size_t scenes = TomlFiles(contentRoot, contentRoot / "scenes", false).size();
+    size_t prefabs = TomlFiles(contentRoot, contentRoot / "prefabs", true).size();
     out << "CONTENT: " << scenes << " scene(s) and " << prefabs << " prefab(s) checked, " << result.value().size()
         << " problem(s)\n";
     return result.value().empty() ? 0 : 1;

@@ -1,6 +1,7 @@
 #include <engine/content/FileSceneSource.h>
 
 #include <engine/content/SceneFilePlan.h>
+#include <engine/core/Assets.h>
 
 namespace sl {
 
@@ -19,7 +20,9 @@ std::filesystem::path FileSceneSource::FileFor(std::string_view name) const {
 
 bool FileSceneSource::HasScene(std::string_view name) const {
     std::error_code ec;
-    return IsPlainName(name) && std::filesystem::is_regular_file(FileFor(name), ec);
+    // Only a regular file, and not through a link out of the scenes folder.
+    return IsPlainName(name) && std::filesystem::is_regular_file(FileFor(name), ec) &&
+           RealPathIsInside(FileFor(name), scenesDir_);
 }
 
 Result<std::unique_ptr<ScenePlan>> FileSceneSource::Prepare(std::string_view name) {

@@ -28,6 +28,20 @@ const std::string& Assets::KindName(std::type_index kind) const {
     return it == loaders_.end() ? unknown : it->second.kindName;
 }
 
+bool RealPathIsInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    if (ec) return false;
+    const std::filesystem::path realFolder = std::filesystem::canonical(folder, ec);
+    if (ec) return false;
+    auto it = real.begin();
+    for (const auto& part : realFolder) {
+        if (it == real.end() || *it != part) return false;
+        ++it;
+    }
+    return true;
+}
+
 Result<std::filesystem::path> Assets::Resolve(std::string_view relativePath) const {
     std::filesystem::path rel(relativePath);
     if (relativePath.empty()) return Error{"an empty asset path"};
@@ -36,7 +50,20 @@ Result<std::filesystem::path> Assets::Resolve(std::string_view relativePath) con
     if (!normal.empty() && *normal.begin() == "..") {
         return Error{"asset path '" + std::string(relativePath) + "' leaves the content folder"};
     }
-    return root_ / normal;
+    std::filesystem::path full = root_ / normal;
+    std::error_code ec;
+    const auto status = std::filesystem::status(full, ec);
+    if (std::filesystem::exists(status)) {
+        if (!RealPathIsInside(full, root_)) {
+            return Error{"asset path '" + std::string(relativePath) + "' is a link that leads out of the content folder"};
+        }
+        if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status)) {
+            return Error{"asset path '" + std::string(relativePath) + "' is not a regular file"};
+        }
+    } else if (std::filesystem::is_symlink(std::filesystem::symlink_status(full, ec))) {
+        return Error{"asset path '" + std::string(relativePath) + "' is a link to nothing"};
+    }
+    return full;
 }
 
 Result<std::shared_ptr<Asset>> Assets::Load(std::type_index kind, std::string_view reference) {
@@ -55,6 +82,9 @@ Result<std::shared_ptr<Asset>> Assets::Load(std::type_index kind, std::string_vi
         if (!std::filesystem::exists(file.value())) {
             return Error{loader->second.kindName + " '" + key + "' not found (looked for " +
                          file.value().string() + ")"};
+        }
+        if (!std::filesystem::is_regular_file(file.value())) {
+            return Error{loader->second.kindName + " '" + key + "' is not a regular file"};
         }
         loaded = loader->second.loader(file.value(), reference);
     }

@@ -46,7 +46,9 @@ public:
         return t;
     }
 
-    // Resolves a content-relative path, refusing absolute paths and ".." that leave the root.
+    // Resolves a content-relative path, refusing absolute paths and ".." that leave the root, a
+    // symbolic link whose target is outside the root, and anything that is there but is neither
+    // a regular file nor a folder (a pipe or a device would block the reader forever).
     Result<std::filesystem::path> Resolve(std::string_view relativePath) const;
 
     // Forgets every cached asset (the next Load reads the file again).
@@ -63,6 +65,9 @@ private:
     std::map<std::type_index, LoaderEntry> loaders_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache_;
 };
+
+// True when `path` exists and its real path (links followed) lies inside the real path of `folder`.
+bool RealPathIsInside(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 }  // namespace sl
 
