@@ -68,6 +68,7 @@ void Platform::Quit() {
 }
 
 bool IsOpenableUrl(std::string_view url) {
+    if (url.size() > kMaxUrlLength) return false;
     std::string_view rest;
     if (url.substr(0, 8) == "https://") {
         rest = url.substr(8);
@@ -84,11 +85,39 @@ bool IsOpenableUrl(std::string_view url) {
     return true;
 }
 
+std::string QuotedForLog(std::string_view text, size_t keep) {
+    static const char* hex = "0123456789abcdef";
+    std::string out = "\"";
+    const std::string_view shown = text.substr(0, keep);
+    for (char c : shown) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    if (shown.size() < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
 Status Platform::OpenUrl(std::string_view url) {
     PlatformState& s = State();
+    if (url.size() > kMaxUrlLength) {
+        s.requested.push_back(QuotedForLog(url));
+        LogWarning("APP: refused to open " + QuotedForLog(url) + ": a link is at most " +
+                   std::to_string(kMaxUrlLength) + " bytes");
+        return Error{"the link is longer than " + std::to_string(kMaxUrlLength) + " bytes"};
+    }
     s.requested.emplace_back(url);
     if (!IsOpenableUrl(url)) {
-        LogWarning("APP: refused to open '" + std::string(url) + "': only http and https links are opened");
+        LogWarning("APP: refused to open " + QuotedForLog(url) + ": only http and https links are opened");
         return Error{"only http and https links are opened"};
     }
     LogInfo("APP: open link " + std::string(url));

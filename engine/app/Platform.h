@@ -23,7 +23,8 @@ public:
     static Status OpenUrl(std::string_view url);
     // Whether OpenUrl starts the system opener (off in headless runs and tests: links are logged).
     static void SetOpensLinks(bool open);
-    // Every link asked for in this run, accepted or refused, in order.
+    // Every link asked for in this run, accepted or refused, in order (a refused one over
+    // kMaxUrlLength as its cut, quoted form).
     static const std::vector<std::string>& requestedUrls();
     static void ClearRequestedUrls();
 
@@ -40,7 +41,16 @@ public:
     static void SetTargetFrameRate(int fps);
 };
 
-// True for an http(s) link with a host and no whitespace or control characters.
+// Links longer than this are refused: no browser or store link needs more, and a link comes from
+// content or settings that may not be ours.
+inline constexpr size_t kMaxUrlLength = 2048;
+
+// True for an http(s) link with a host, no whitespace or control characters, and at most
+// kMaxUrlLength bytes.
 bool IsOpenableUrl(std::string_view url);
+
+// Text from outside as it goes into a log line: in double quotes, control bytes, quotes and
+// backslashes escaped, cut after `keep` bytes with the full length said.
+std::string QuotedForLog(std::string_view text, size_t keep = 200);
 
 }  // namespace sl
