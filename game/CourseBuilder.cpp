@@ -60,6 +60,8 @@ constexpr float kWallBounce = 0.1f;
 // Bends are swept in steps of at most this many degrees: the walls' chords then stay within a
 // few millimetres of the true arc.
 constexpr float kBendStepDegrees = 3.0f;
+// How far a wall block on the outside of a bend reaches into its neighbours, m.
+constexpr float kJointOverlap = 1.0f;
 // The builder's own check: steps, gaps and walls inside the track above this are faults, m.
 constexpr float kJoinTolerance = 0.03f;
 
@@ -240,7 +242,15 @@ void CourseBuilder::Bend(Cursor& c, const CoursePiece& p, float width, bool wall
             auto* wr = ribbon->AddComponent<sl::MeshRenderer>();
             wr->mesh = WallRibbonMesh(sections, side, wallHeight, thickness, kWallThickness);
             wr->SetSharedMaterial(wallRibbonMat_);
-            for (size_t k = 0; k + 1 < sections.size(); ++k) {
+            // Collided as blocks on the chords of the inner face. On the outside of the bend the
+            // faces meet at a slight inward angle, so a car scraping along with its body a little
+            // into one block would catch on the end of the next and stop dead; there each block
+            // reaches kJointOverlap into its neighbours, hidden behind their faces (1 m along a
+            // 3 degree joint is 5 cm behind the face), so no end is within reach. On the inside
+            // the faces turn away from the car and an overlap would stick into the track.
+            const bool outside = (p.angle > 0.0f) == (side < 0.0f);
+            const size_t blocks = sections.size() - 1;
+            for (size_t k = 0; k < blocks; ++k) {
                 const TrackSection& a = sections[k];
                 const TrackSection& b = sections[k + 1];
                 glm::vec3 e0 = a.Edge(side), e1 = b.Edge(side);
@@ -252,9 +262,12 @@ void CourseBuilder::Bend(Cursor& c, const CoursePiece& p, float width, bool wall
                 glm::vec3 right = glm::normalize(glm::cross(up, forward));
                 up = glm::cross(forward, right);
                 glm::quat rot = glm::quat_cast(glm::mat3(right, up, forward));
-                glm::vec3 centre = (e0 + e1) * 0.5f + right * (side * kWallThickness * 0.5f) +
-                                   up * (wallHeight * 0.5f - thickness * 0.5f);
-                sl::Object* block = WallBox(centre, rot, {kWallThickness, wallHeight + thickness, len}, false);
+                // Not past the bend's own ends: the straights' walls meet it there.
+                float back = outside && k > 0 ? kJointOverlap : 0.0f;
+                float ahead = outside && k + 1 < blocks ? kJointOverlap : 0.0f;
+                glm::vec3 centre = (e0 + e1) * 0.5f + forward * ((ahead - back) * 0.5f) +
+                                   right * (side * kWallThickness * 0.5f) + up * (wallHeight * 0.5f - thickness * 0.5f);
+                sl::Object* block = WallBox(centre, rot, {kWallThickness, wallHeight + thickness, len + back + ahead}, false);
                 if (piece) RecordWall(*piece, *block, side);
             }
         }

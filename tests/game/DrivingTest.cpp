@@ -147,3 +147,42 @@ TEST(Driving, CameraBlendsIntoAndOutOfTheFlightView) {
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// Level 3's right-hand bend (radius 40 m) entered far faster than it is taken (14.7 m/s), the
+// throttle held and no steering: the car meets the outside wall at about 30 degrees and scrapes
+// round it on its wheels, keeping its speed. The wall's blocks meet every 3 degrees; a car with
+// its body a little into one must not catch on the next (that stopped it dead at 29 m/s).
+TEST(Driving, CarTooFastForABendScrapesRoundItsOutsideWall) {
+    for (float entry : {26.0f, 29.0f, 32.0f, 35.0f}) {
+        GamePlayWorld::Options o;
+        o.saved = {{"CurrentLevelNum", 2}, {"LevelsCompleted", 2}};
+        o.online = false;
+        GamePlayWorld w(o);
+        auto* car = w.car().GetComponent<sl::vehicle::CarController>();
+        double t = 0.0;
+        float slowest = 1e9f, lowestUp = 1.0f;
+        bool pushed = false;
+        while (t < 9.0 && w.gm().currentState == GameState::Playing) {
+            car->input.throttle = 1.0f;
+            w.Simulate(1.0 / 60.0);
+            t += 1.0 / 60.0;
+            if (!pushed && t > 5.0) {  // near the end of the 90 m run-up
+                pushed = true;
+                car->body()->SetVelocity(w.car().transform().forward() * entry);
+            }
+            if (t > 5.5) {
+                slowest = std::min(slowest, glm::length(car->body()->velocity()));
+                lowestUp = std::min(lowestUp, w.car().transform().up().y);
+            }
+        }
+        EXPECT_EQ(w.gm().currentState, GameState::Playing) << entry << " m/s: still on the course";
+        EXPECT_GT(slowest, 0.75f * entry) << entry << " m/s: keeps most of its speed round the wall";
+        EXPECT_GT(lowestUp, 0.7f) << entry << " m/s: on its wheels";
+    }
+}
+
+}  // namespace
+}  // namespace gametest
