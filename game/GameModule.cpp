@@ -5,6 +5,7 @@
 
 #include <game/BackGroundMusic.h>
 #include <game/CarEngineSound.h>
+#include <game/CarModel.h>
 #include <game/CarRescue.h>
 #include <game/CheckPoint.h>
 #include <game/CourseBuilder.h>
@@ -26,6 +27,7 @@ void RegisterGame(sl::Registry& registry) {
     registry.Add<
         BackGroundMusic,
         CarEngineSound,
+        CarModel,
         CarRescue,
         CheckPoint,
         CourseBuilder,

@@ -1,0 +1,87 @@
+// Generated car models: closed, outward-facing bodies, wheels dressed with tyres and rims that
+// turn with their wheel objects, four cars of different shapes, brake lamps that follow the brake.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <glm/glm.hpp>
+
+#include <engine/core/Engine.h>
+#include <engine/core/Log.h>
+#include <engine/core/Object.h>
+#include <engine/render/Mesh.h>
+#include <engine/render/MeshRenderer.h>
+#include <game/CarMeshes.h>
+#include <game/CarModel.h>
+
+namespace {
+
+// Faces whose winding turns them away from `inside` (the mesh would show its inside there).
+// Only faces whose middle is at least `minRadius` from the x axis (a tyre's tread) and above
+// `minY` (a glasshouse's windows, not the seam it stands on) are counted.
+int FacesTurnedIn(const sl::Mesh& m, glm::vec3 inside, float minRadius = 0.0f, float minY = -1e9f) {
+    int wrong = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+        glm::vec3 mid = (a + b + c) / 3.0f;
+        if (std::hypot(mid.y, mid.z) < minRadius || mid.y < minY) continue;
+        glm::vec3 n = glm::cross(b - a, c - a);
+        if (glm::length(n) < 1e-7f) continue;  // a sliver at a pinched end
+        if (glm::dot(n, (a + b + c) / 3.0f - inside) <= 0.0f) ++wrong;
+    }
+    return wrong;
+}
+
+TEST(CarMeshes, BodyAndCabinFaceOutwardsAllRound) {
+    CarShape shape;
+    auto body = CarBodyMesh(shape);
+    auto cabin = CarCabinMesh(shape);
+    EXPECT_EQ(FacesTurnedIn(*body, {0.0f, shape.clearance + shape.height * 0.5f, 0.0f}), 0);
+    const float waist = shape.clearance + shape.height;
+    EXPECT_EQ(FacesTurnedIn(*cabin, {0.0f, waist, shape.cabinOffset}, 0.0f, waist + 0.05f), 0);
+    // The body spans the car's length and width and stands on its clearance.
+    sl::Bounds b = body->bounds();
+    EXPECT_NEAR(b.max.z - b.min.z, shape.length, 0.01f);
+    EXPECT_NEAR(b.max.x - b.min.x, shape.width, 0.01f);
+    EXPECT_NEAR(b.min.y, shape.clearance, 0.01f);
+    EXPECT_LE(b.max.y, shape.clearance + shape.height + 0.03f);
+}
+
+TEST(CarMeshes, TyreAroundTheAxleAndRimInside) {
+    auto tyre = TyreMesh(0.35f, 0.3f);
+    EXPECT_EQ(FacesTurnedIn(*tyre, {0.0f, 0.0f, 0.0f}, 0.35f * 0.9f), 0) << "the tread faces away from the axle";
+    for (const glm::vec3& p : tyre->positions) {
+        EXPECT_LE(std::hypot(p.y, p.z), 0.3501f);
+        EXPECT_LE(std::abs(p.x), 0.1501f);
+    }
+    auto rim = RimMesh(0.35f, 0.3f);
+    for (const glm::vec3& p : rim->positions) EXPECT_LT(std::hypot(p.y, p.z), 0.35f * 0.7f) << "inside the tyre";
+    EXPECT_EQ(FacesTurnedIn(*rim, {0.0f, 0.0f, 0.0f}), 0) << "each face of the rim looks out of its side of the car";
+}
+
+TEST(CarModel, DressesEachWheelAndLightsTheBrakeLampsOnlyWithAController) {
+    sl::SetLogPrinting(false);
+    sl::Engine engine;
+    sl::Object* car = engine.CreateObject("Car");
+    car->SetActive(false);
+    auto* model = car->AddComponent<CarModel>();
+    model->spoilerSize = {1.5f, 0.06f, 0.3f};
+    model->strutHeight = 0.3f;
+    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) engine.CreateObject(w, car);
+    car->SetActive(true);
+    ASSERT_TRUE(model->built());
+    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
+        sl::Object* wheel = car->FindChild(w);
+        ASSERT_NE(wheel, nullptr);
+        ASSERT_NE(wheel->FindChild("Tyre"), nullptr) << w;
+        ASSERT_NE(wheel->FindChild("Rim"), nullptr) << w;
+    }
+    for (const char* part : {"Body", "Cabin", "Spoiler", "StrutL", "StrutR", "HeadLampL", "BrakeLampR"}) {
+        EXPECT_NE(car->FindChild(part), nullptr) << part;
+    }
+    EXPECT_EQ(car->FindChild("Stripe"), nullptr) << "no stripe was asked for";
+    engine.RunFrames(2);
+    EXPECT_FALSE(model->brakeLampsLit()) << "a showroom model has no brake to follow";
+}
+
+}  // namespace
