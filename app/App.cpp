@@ -34,6 +34,8 @@
 #include <engine/render/RenderSystem.h>
 #include <engine/ui/UiSystem.h>
 #include <game/SaveNotice.h>
+#include <game/GhostRun.h>
+#include <game/RaceClock.h>
 #include <game/SoundManager.h>
 #include <kit/adsdk/AdSettings.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
@@ -153,6 +155,7 @@ public:
         ui_.reset();
         input_.reset();
         engine_.reset();
+        RaceClock::SetReplay(nullptr);
         Store::SetCurrent(nullptr);
     }
 
@@ -166,6 +169,7 @@ public:
 private:
     const AppOptions options_;  // a copy: in the browser the run outlives RunApp's caller
     std::optional<AutoplaySaveFile> autoplaySave_;
+    std::shared_ptr<GhostRun> replay_;  // --replay: the run the gameplay scene plays back
     std::unique_ptr<Store> store_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<InputSystem> input_;
@@ -188,8 +192,34 @@ int AppRun::Start() {
     const AppOptions& options = options_;
     // The campaign run plays on a fresh save of its own unless --save names one.
     if (options.autoplay) autoplaySave_.emplace(options.savePath);
-    store_ = autoplaySave_ ? autoplaySave_->OpenStore() : OpenStore(options);
+    // A replay plays on a save of its own in memory: watching a run changes nothing of the
+    // player's progress, best times or ghosts.
+    if (options.replay) {
+        auto run = GhostRun::Load(*options.replay);
+        if (!run) {
+            std::fprintf(stderr, "stuntline: %s\n", run.error().c_str());
+            return 2;
+        }
+        replay_ = std::make_shared<GhostRun>(std::move(run.value()));
+    }
+    store_ = replay_         ? Store::OpenInMemory()
+             : autoplaySave_ ? autoplaySave_->OpenStore()
+                             : OpenStore(options);
     Store::SetCurrent(store_.get());
+    if (replay_) {
+        store_->SetInt("CurrentLevelNum", replay_->level);
+        store_->SetInt("LevelsCompleted", replay_->level);
+        store_->SetInt("SelectedPlayer", replay_->car);
+        RaceClock::SetReplay(replay_);
+        ghostfiles::SetFolder({});
+    } else if (!options.savePath && !options.autoplay) {
+        // The best run of each level: in "ghosts" beside the user's save file, or beside a save
+        // file named on the command line as FILE.ghosts (so runs on different saves never mix).
+        ghostfiles::SetFolder(DefaultStorePath().parent_path() / "ghosts");
+    } else if (!store_->path().empty()) {
+        ghostfiles::SetFolder(store_->path().string() + ".ghosts");
+    }
+    if (options.record) RaceClock::SetRecordFile(*options.record);
 #ifdef __EMSCRIPTEN__
     WatchStoreCommits(*store_);
 #endif
@@ -200,7 +230,7 @@ int AppRun::Start() {
     Platform::SetApplicationIdentifier(app.GetString("applicationIdentifier", Platform::applicationIdentifier()));
 
     EngineSettings settings;
-    settings.seed = options.seed;
+    settings.seed = options.seed != 0 || !replay_ ? options.seed : replay_->seed;
     engine_ = std::make_unique<Engine>(settings);
     Engine& engine = *engine_;
     engine.scenes().AddSource(MakeFileSceneSource(options.contentDir / "scenes"));
@@ -257,7 +287,9 @@ int AppRun::Start() {
 
     if (options.autoplay) autoplay_ = std::make_unique<Autoplay>(engine);
 
-    std::string first = options.scene.empty() ? app.GetString("firstScene", "Splash") : options.scene;
+    std::string first = replay_                 ? std::string("GamePlay")
+                        : options.scene.empty() ? app.GetString("firstScene", "Splash")
+                                                : options.scene;
     if (engine.scenes().HasScene(first)) {
         if (Status s = engine.scenes().LoadNow(first); !s) {
             LogError("APP: the first scene '" + first + "' cannot load: " + s.error());

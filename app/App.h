@@ -29,6 +29,8 @@ struct AppOptions {
     bool autoplay = false;
     // --size: the window's or the offscreen frame's size in pixels; default: the app settings'.
     std::optional<std::pair<int, int>> size;
+    std::optional<std::filesystem::path> replay;  // a recorded run to watch (its level and car)
+    std::optional<std::filesystem::path> record;  // each attempt is also saved here when it ends
 };
 
 // "1920x1080" -> {1920, 1080}. Each side 16..16384 pixels; anything else is an error that says

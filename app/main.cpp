@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     CLI::App cli{"Stuntline: a car-stunt game"};
     bool headless = false;
     bool offscreen = false;
-    std::string save, script, screenshot, content;
+    std::string save, script, screenshot, content, replay, record;
     cli.add_flag("--headless", headless, "Run without window, GL or audio device (fixed 1/60 s frames)");
     cli.add_flag("--offscreen", offscreen, "Render without a window (screenshots, pixel tests)");
     cli.add_option("--save", save, "The save file (default: the user's data folder)");
@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
     std::string size;
     cli.add_option("--size", size, "The window's or the offscreen frame's size, WIDTHxHEIGHT pixels (1920x1080)");
     cli.add_flag("--autoplay", options.autoplay, "Play the whole campaign with the autopilot and print a table");
+    cli.add_option("--replay", replay, "Watch a recorded run (a .ghost file) on its level with its car")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--record", record, "Save each attempt's run to this file when it ends");
     CLI11_PARSE(cli, argc, argv);
 
     if (headless && offscreen) {
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
     if (!save.empty()) options.savePath = save;
     if (!script.empty()) options.script = script;
     if (!screenshot.empty()) options.screenshot = screenshot;
+    if (!replay.empty()) options.replay = replay;
+    if (!record.empty()) options.record = record;
     options.contentDir = content.empty() ? sl::FindContentDir(argv[0]) : std::filesystem::path(content);
     return sl::RunApp(options);
 }

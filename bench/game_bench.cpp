@@ -44,6 +44,10 @@
 
 #include "AllocationCounter.h"
 
+#include <cmath>
+
+#include <game/GhostRun.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -258,6 +262,38 @@ void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
         static_cast<double>(w.physicsWatch.allocations) / static_cast<double>(frames);
 }
 BENCHMARK(BM_GamePlayAllocationsPerFrame)->Arg(0)->Arg(1)->ArgName("after_a_lap")->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
+// Recording a run: the controls of every physics step and a pose every 100 ms of a 60 s run with
+// the controls changing at every step (the autopilot's case, the largest file), into storage the
+// race clock reserves at the scene start. Counts allocations while recording (0 expected) and
+// the file's size (under 64 KB expected).
+void BM_GhostRecording60s(benchmark::State& state) {
+    constexpr int kSteps = 3000;  // 60 s at 0.02 s
+    uint64_t allocations = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GhostRun run;
+        run.Reserve(static_cast<size_t>(90.0 / 0.005), 90 * 10 + 2);
+        state.ResumeTiming();
+        const uint64_t before = sl::bench::AllocationCount();
+        for (int i = 0; i < kSteps; ++i) {
+            const float t = static_cast<float>(i) * 0.02f;
+            run.AddStep({std::min(1.0f, 0.5f + 0.001f * static_cast<float>(i)), std::sin(t * 1.3f) * 0.4f,
+                         (i % 97) == 0 ? 0.3f : 0.0f, (i % 500) == 0});
+            if (i % 5 == 0) {
+                run.AddPose({i * 20, glm::vec3(std::sin(t), 0.5f, t * 30.0f), glm::angleAxis(t, glm::vec3(0, 1, 0))});
+            }
+        }
+        allocations += sl::bench::AllocationCount() - before;
+        state.PauseTiming();
+        bytes = run.Serialize().size();
+        state.ResumeTiming();
+    }
+    state.counters["allocations_while_recording"] = static_cast<double>(allocations);
+    state.counters["file_bytes_60s"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GhostRecording60s)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 // The whole load at once (start-up), then an asynchronous reload from the running scene frame by
 // frame, as the replay button does it.

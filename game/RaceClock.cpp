@@ -7,6 +7,8 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
+#include <engine/core/Random.h>
+#include <engine/core/Transform.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/input/Input.h>
 #include <engine/input/Key.h>
@@ -30,6 +32,8 @@ SL_REGISTER_COMPONENT(RaceClock, "RaceClock") {
     SL_FIELD(newBestBadge);
     SL_FIELD(splitShowSeconds);
     SL_FIELD(limitWarnSeconds);
+    SL_FIELD(ghostCar);
+    SL_FIELD(showGhost);
     SL_FIELD(restartKey);
     SL_FIELD(pauseKey);
     type.Handler("Restart", &RaceClock::Restart);
@@ -77,7 +81,24 @@ sl::vehicle::CarController* CarOf(const GameManager& gm) {
     return car ? car->GetComponent<sl::vehicle::CarController>() : nullptr;
 }
 
+// What the command line asked of the next gameplay scenes.
+std::shared_ptr<const GhostRun>& PendingReplay() {
+    static std::shared_ptr<const GhostRun> run;
+    return run;
+}
+std::filesystem::path& RecordFile() {
+    static std::filesystem::path file;
+    return file;
+}
+
+GhostInput ToGhost(const sl::vehicle::CarInput& in) { return {in.throttle, in.steer, in.brake, in.handbrake}; }
+sl::vehicle::CarInput ToCar(const GhostInput& in) { return {in.throttle, in.steer, in.brake, in.handbrake}; }
+
 }  // namespace
+
+void RaceClock::SetReplay(std::shared_ptr<const GhostRun> run) { PendingReplay() = std::move(run); }
+bool RaceClock::replayPending() { return PendingReplay() != nullptr; }
+void RaceClock::SetRecordFile(std::filesystem::path file) { RecordFile() = std::move(file); }
 
 void RaceClock::OnCreate() {
     RaceClock* live = instance.get();
@@ -116,7 +137,97 @@ void RaceClock::OnFirstFrame() {
     SetText(limitText, limitMs_ > 0 ? "limit " + FormatRaceTime(limitMs_) : std::string());
     SetShown(splitText, false);
     SetShown(newBestBadge, false);
+
+    // Room for the longest attempt the limit allows, at the shortest step slow motion makes, so
+    // that recording allocates nothing while driving.
+    const double seconds = std::max(limitMs_ / 1000.0, 60.0) + 30.0;
+    const double step = std::max(engine().time().physicsStepLength() * 0.25, 1e-3);
+    run_.Reserve(static_cast<size_t>(seconds / step), static_cast<size_t>(seconds * 1000.0 / GhostRun::kPoseIntervalMs) + 2);
+    run_.level = level_;
+    run_.car = gm->selectedPlayer;
+    run_.seed = engine().seed();
+
+    if (auto replay = PendingReplay(); replay) {
+        PendingReplay().reset();
+        if (replay->level == level_ && replay->car == gm->selectedPlayer) {
+            replaySteps_ = replay->DecodeSteps();
+            if (auto* car = CarOf(*gm); car && !replaySteps_.empty()) {
+                car->playerInput = false;
+                car->input = ToCar(replaySteps_[0]);
+            }
+            sl::LogInfo("GAME: replaying a run of " + std::to_string(replaySteps_.size()) + " steps on level " +
+                        std::to_string(level_));
+        } else {
+            sl::LogWarning("GAME: the run to replay is for level " + std::to_string(replay->level) + " with car " +
+                           std::to_string(replay->car) + "; this scene plays level " + std::to_string(level_));
+        }
+    }
+    if (showGhost) {
+        const std::filesystem::path file = ghostfiles::BestRunFile(level_);
+        std::error_code ec;
+        if (!file.empty() && std::filesystem::exists(file, ec)) {
+            auto loaded = GhostRun::Load(file);
+            if (!loaded) {
+                sl::LogWarning("GAME: ghost file ignored: " + loaded.error());
+            } else if (loaded->level != level_ || loaded->finishMs <= 0 || loaded->poses().empty()) {
+                sl::LogWarning("GAME: ghost file ignored: " + file.string() + " holds no finished run of level " +
+                               std::to_string(level_));
+            } else {
+                ghost_ = std::make_shared<GhostRun>(std::move(loaded.value()));
+            }
+        }
+    }
+    SetShown(ghostCar, ghost_ != nullptr);
+    PlaceGhost();
     ShowHud();
+}
+
+void RaceClock::Record(const GameManager& gm) {
+    const sl::vehicle::CarController* car = CarOf(gm);
+    if (!recording_ || !car) return;
+    run_.AddStep(ToGhost(car->appliedInput()));
+    ++stepIndex_;
+    // A replay hands the car the next step's controls; past its end the car gets none.
+    if (!replaySteps_.empty()) {
+        if (auto* c = CarOf(gm)) c->input = stepIndex_ < replaySteps_.size() ? ToCar(replaySteps_[stepIndex_]) : sl::vehicle::CarInput{};
+    }
+}
+
+void RaceClock::EndRecording() {
+    if (!recording_) return;
+    recording_ = false;
+    run_.finishMs = timer_.finished() ? timer_.elapsedMs() : 0;
+    run_.splits.clear();
+    for (int k = 0; k < timer_.splitCount() && k < GhostRun::kMaxSplits; ++k) run_.splits.push_back(timer_.split(k));
+}
+
+void RaceClock::SaveRuns() {
+    if (recording_) return;
+    // Any run the command line asked for, as soon as it has ended.
+    if (!recordSaved_ && !RecordFile().empty()) {
+        recordSaved_ = true;
+        if (sl::Status saved = run_.Save(RecordFile()); !saved) {
+            sl::LogError("GAME: the run could not be recorded: " + saved.error());
+        } else {
+            sl::LogInfo("GAME: run recorded to " + RecordFile().string());
+        }
+    }
+    // The best run, once the completion has kept its time.
+    if (runSaved_ || !timer_.finished() || !record_.written) return;
+    runSaved_ = true;
+    if (!record_.newBest) return;
+    const std::filesystem::path file = ghostfiles::BestRunFile(level_);
+    if (file.empty()) return;
+    if (sl::Status saved = run_.Save(file); !saved) sl::LogError("GAME: the best run could not be kept: " + saved.error());
+}
+
+void RaceClock::PlaceGhost() {
+    sl::Object* g = ghostCar.get();
+    if (!g || !ghost_) return;
+    GhostPose pose;
+    if (!ghost_->PoseAt(timer_.elapsedSeconds() * 1000.0, pose)) return;
+    g->transform().SetPosition(pose.position);
+    g->transform().SetRotation(pose.rotation);
 }
 
 sl::Routine RaceClock::AfterEachStep() {
@@ -133,16 +244,22 @@ void RaceClock::Step() {
     if (timer_.running() && (state == GameState::LevelComplete || state == GameState::GameComplete)) {
         // The finish was reached in the step before this one.
         timer_.Finish();
+        EndRecording();
         return;
     }
     if (state == GameState::Failed) {
         timer_.Stop();
+        EndRecording();
         return;
     }
+    Record(*gm);
     const sl::vehicle::CarController* car = CarOf(*gm);
     if (!timer_.started() && car && state == GameState::Playing) {
         const sl::vehicle::CarInput& in = car->appliedInput();
-        if (in.throttle != 0.0f || in.brake > 0.0f) timer_.Start();
+        if (in.throttle != 0.0f || in.brake > 0.0f) {
+            timer_.Start();
+            run_.clockStartStep = static_cast<uint32_t>(stepIndex_ - 1);
+        }
     }
     if (!timer_.started()) return;
     // A checkpoint passed in the step before: its split is the time up to here.
@@ -152,6 +269,12 @@ void RaceClock::Step() {
         ++seenCheckPoints_;
     }
     const bool counting = state == GameState::Playing && !Up(gm->revivePanel);
+    // The car stands where this step starts: its pose belongs to the time so far.
+    if (car && timer_.elapsedMs() >= nextPoseMs_) {
+        const sl::Transform& t = car->object().transform();
+        run_.AddPose({timer_.elapsedMs(), t.position(), t.rotation()});
+        nextPoseMs_ = timer_.elapsedMs() + GhostRun::kPoseIntervalMs;
+    }
     if (counting) timer_.Step(engine().time().deltaTime());
     if (limitMs_ > 0 && timer_.elapsedMs() >= limitMs_ && state == GameState::Playing) TimeUp();
 }
@@ -161,6 +284,7 @@ void RaceClock::TimeUp() {
     if (!gm) return;
     timedOut_ = true;
     timer_.Stop();
+    EndRecording();
     sl::LogInfo("GAME: time is up on level " + std::to_string(level_) + " after " + FormatRaceTime(timer_.elapsedMs()));
     // The same end as a fall with no revive on offer: a revive would not give the time back.
     if (sl::Object* revive = gm->revivePanel.get()) revive->SetActive(false);
@@ -188,6 +312,12 @@ void RaceClock::ShowSplit(int k) {
 }
 
 void RaceClock::OnFrame() {
+    // The finish seen at once, not at the next step: no step was added after it either way.
+    if (GameManager* gm = GameManager::instance.get(); gm && timer_.running() &&
+        (gm->currentState == GameState::LevelComplete || gm->currentState == GameState::GameComplete)) {
+        timer_.Finish();
+        EndRecording();
+    }
     ReadKeys();
     ShowHud();
     if (splitLeft_ > 0.0f) {
@@ -195,6 +325,8 @@ void RaceClock::OnFrame() {
         if (splitLeft_ <= 0.0f) SetShown(splitText, false);
     }
     if (!resultShown_) ShowResult();
+    if (!recording_ && !runSaved_) SaveRuns();
+    PlaceGhost();
     if (timer_.finished() && !finishShown_) {
         finishShown_ = true;
         shownTime_.clear();  // shown again in the plain colour
@@ -297,6 +429,7 @@ void RaceClock::RecordFinishedRun(sl::StoreBatch& batch, int level) {
     if (!clock || clock->destroyPending()) return;
     // The finish may have been reached in the last step before the routine saw it.
     if (clock->timer_.running()) clock->timer_.Finish();
+    clock->EndRecording();
     clock->record_ = WriteRaceRecord(batch, level, clock->timer_, clock->parMs_);
     if (clock->record_.newBest) {
         sl::LogInfo("GAME: new best on level " + std::to_string(level) + ": " + FormatRaceTime(clock->record_.timeMs));
@@ -334,6 +467,10 @@ sl::Value RaceState() {
     t.emplace_back("bestMedal", MedalName(static_cast<Medal>(level >= 0 ? store.GetInt(racekeys::LevelMedal(level)) : 0)));
     t.emplace_back("medal", MedalName(timer.finished() ? MedalFor(timer.elapsedMs(), clock->parMs()) : Medal::None));
     t.emplace_back("newBest", clock->record().newBest);
+    t.emplace_back("ghost", clock->ghost() != nullptr);
+    t.emplace_back("ghostMs", clock->ghost() ? clock->ghost()->finishMs : 0);
+    t.emplace_back("replaying", clock->replaying());
+    t.emplace_back("recordedSteps", static_cast<int>(clock->recording().stepCount()));
     return t;
 }
 

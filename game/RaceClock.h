@@ -10,14 +10,19 @@
 //
 // It only watches the play controller (state, checkpoints, panels): the level's flow stays the
 // controller's. The completion writes the record through RecordFinishedRun in its own batch.
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <engine/core/Component.h>
 #include <engine/core/Handle.h>
 #include <engine/core/Routine.h>
+#include <game/GhostRun.h>
 #include <game/RaceRecord.h>
 
 class CourseDescription;
+class GameManager;
 
 namespace sl {
 class Object;
@@ -39,6 +44,9 @@ public:
     sl::Handle<sl::Object> resultText;
     sl::Handle<sl::Object> failResultText;
     sl::Handle<sl::Object> newBestBadge;
+    // The translucent car that drives the level's best run (inactive while there is none).
+    sl::Handle<sl::Object> ghostCar;
+    bool showGhost = true;
     float splitShowSeconds = 2.5f;  // real seconds a split stays up
     // Keys by name (engine/input/Key.h): restart the level at once, pause or resume. The gamepad's
     // Start button pauses as well.
@@ -56,6 +64,18 @@ public:
     // Called by the completion routine inside its store batch, after its own writes: keeps the
     // run's time as the level's best when it is one. Does nothing without a live clock.
     static void RecordFinishedRun(sl::StoreBatch& batch, int level);
+
+    // The next gameplay scene drives its car with this run's controls instead of the player's
+    // (`stuntline --replay FILE`); the scene must be set up for the run's level and car.
+    static void SetReplay(std::shared_ptr<const GhostRun> run);
+    static bool replayPending();
+    // Every attempt is also saved to this file when it ends (`stuntline --record FILE`).
+    static void SetRecordFile(std::filesystem::path file);
+
+    // This attempt as recorded so far; the best run shown as the ghost (null when none).
+    const GhostRun& recording() const { return run_; }
+    const GhostRun* ghost() const { return ghost_.get(); }
+    bool replaying() const { return !replaySteps_.empty(); }
 
     // The restart key's action: the same level again at once, with no ad and no loading panel.
     // Ignored during the celebration, before the completion is saved (it would be lost).
@@ -77,8 +97,20 @@ private:
     void ShowResult();
     void TimeUp();
     void ReadKeys();
+    void Record(const GameManager& gm);
+    void EndRecording();
+    void SaveRuns();
+    void PlaceGhost();
 
     RaceTimer timer_;
+    GhostRun run_;
+    bool recording_ = true;
+    bool runSaved_ = false;
+    bool recordSaved_ = false;
+    size_t stepIndex_ = 0;
+    int nextPoseMs_ = 0;
+    std::shared_ptr<const GhostRun> ghost_;
+    std::vector<GhostInput> replaySteps_;
     const CourseDescription* course_ = nullptr;
     int level_ = -1;
     int limitMs_ = 0;

@@ -30,7 +30,7 @@ inline bool Engine::Runs(const Component* c) {
            c->object_->activeInHierarchy_;
 }
 
-Engine::Engine(const EngineSettings& settings) : scenes_(*this) {
+Engine::Engine(const EngineSettings& settings) : scenes_(*this), seed_(settings.seed) {
     assert(!gCurrent && "one engine at a time");
     gCurrent = this;
     if (settings.seed != 0) random_.Seed(settings.seed);

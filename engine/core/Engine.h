@@ -109,6 +109,8 @@ public:
     SceneManager& scenes() { return scenes_; }
     DispatchQueue& dispatch() { return dispatch_; }
     Random& random() { return random_; }
+    // The seed the run was started with (0 = the default seed): a recorded run names it.
+    uint64_t seed() const { return seed_; }
 
     // Placed by its phase. A system added while a frame runs joins at the end of that frame.
     void AddSystem(EngineSystem* system);
@@ -163,6 +165,7 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
+    uint64_t seed_ = 0;
     std::vector<Component*> components_;  // creation order; null where destroyed
     size_t componentCount_ = 0;
     bool componentsHaveHoles_ = false;

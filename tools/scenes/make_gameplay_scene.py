@@ -249,6 +249,9 @@ def write_materials():
         with open(os.path.join(d, f"car{i}_trim.toml"), "w") as f:
             f.write(f'# Stripes, spoiler and nose of the car "{car["name"]}".\nshader = "Lit"\n[properties]\n'
                     f'_Color = {fmt(car["trim"])}\n')
+    with open(os.path.join(d, "ghost.toml"), "w") as f:
+        f.write('# The ghost car of the best run: pale blue, mostly see-through.\nshader = "Transparent"\n[properties]\n'
+                '_Color = [0.55, 0.8, 1.0, 0.35]\n')
     with open(os.path.join(d, "glass.toml"), "w") as f:
         f.write('# Car windows: dark, with a sharp reflection.\nshader = "Lit"\n[properties]\n'
                 '_Color = [0.16, 0.22, 0.3, 1]\n_Specular = 1.0\n_Smoothness = 0.9\n')
@@ -360,6 +363,18 @@ def write_scene():
         s.node("CarCam", c, active=False, components={
             "Camera": {"fieldOfView": 65.0, "farClipPlane": 1500.0}, "CarCamera": {}})
 
+    # The best run's ghost: the first car's shape in a see-through material, no collider, no
+    # physics; RaceClock moves it along the saved run and shows it only when there is one.
+    m = CARS[0]["model"]
+    g = s.node("GhostCar", active=False, comment="The ghost of the level's best run.")
+    ghost = {"MeshRenderer": {"mesh": "builtin:box", "material": "materials/game/ghost.toml"}}
+    s.node("Body", g, position=m["bodyAt"], scale=m["body"], components=ghost)
+    s.node("Cabin", g, position=m["cabinAt"], scale=m["cabin"], components=ghost)
+    for wname, at in (("WheelFL", [-0.8, -0.2, 1.3]), ("WheelFR", [0.8, -0.2, 1.3]),
+                      ("WheelRL", [-0.8, -0.2, -1.3]), ("WheelRR", [0.8, -0.2, -1.3])):
+        s.node(wname, g, position=at, rotation=[0, 0, 90], scale=[0.7, 0.3, 0.7],
+               components={"MeshRenderer": {"mesh": "builtin:cylinder", "material": "materials/game/ghost.toml"}})
+
     # --- UI ---
     s.node("Canvas", comment="HUD and panels, laid out for 1920 x 1080.",
            components={"Canvas": {"scaleMode": "ScaleToFit", "referenceResolution": [1920, 1080]}})
@@ -420,7 +435,7 @@ def write_scene():
                "speedText": "Canvas/HUD/Speed", "levelText": "Canvas/HUD/LevelName",
                "checkPointsText": "Canvas/HUD/CheckPoints", "splitText": "Canvas/HUD/RaceSplit",
                "resultText": "Canvas/LevelCompletePanel/Result", "failResultText": "Canvas/LevelFailPanel/Result",
-               "newBestBadge": "Canvas/LevelCompletePanel/NewBest"}})
+               "newBestBadge": "Canvas/LevelCompletePanel/NewBest", "ghostCar": "GhostCar"}})
 
     # A stuck or tipped car is put back on the course behind this fade (over the HUD, under the panels).
     s.node("RescueFade", "Canvas", components={
