@@ -47,9 +47,11 @@ public:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnFirstFrame() {}
-    virtual void OnPhysicsStep() {}
-    virtual void OnFrame() {}
-    virtual void OnAfterFrame() {}
+    // The engine calls these three only on components whose type has them: the base versions
+    // mark the component as not having one, and the engine drops it from that call's list.
+    virtual void OnPhysicsStep() { emptyCallbacks_ |= kNoPhysicsStep; }
+    virtual void OnFrame() { emptyCallbacks_ |= kNoFrame; }
+    virtual void OnAfterFrame() { emptyCallbacks_ |= kNoAfterFrame; }
     // Another collider entered one of this object's trigger volumes; `other` is that collider.
     virtual void OnTriggerEntered(Component& other) { (void)other; }
     // A new contact with another object's collider.
@@ -68,6 +70,8 @@ private:
     bool firstFrameDone_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroyPending_ = false;
+    static constexpr uint8_t kNoPhysicsStep = 1, kNoFrame = 2, kNoAfterFrame = 4;
+    uint8_t emptyCallbacks_ = 0;  // the callbacks found to be the base's empty ones
     uint32_t engineIndex_ = UINT32_MAX;
 };
 

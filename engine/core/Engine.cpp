@@ -176,6 +176,9 @@ std::vector<Object*> Engine::FindAllWithTag(std::string_view tag) const {
 void Engine::RegisterComponent(Component& c) {
     c.engineIndex_ = static_cast<uint32_t>(components_.size());
     components_.push_back(&c);
+    physicsStepList_.push_back(c.engineIndex_);
+    frameList_.push_back(c.engineIndex_);
+    afterFrameList_.push_back(c.engineIndex_);
     ++componentCount_;
     pendingFirstFrame_.push_back(&c);
 }
@@ -358,11 +361,7 @@ void Engine::RunFrame(double realSeconds) {
     while (time_.TakePhysicsStep()) {
         RunFirstFrames();
         time_.SetInPhysicsStep(true);
-        size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (Runs(c)) c->OnPhysicsStep();
-        }
+        CallEach<Component::kNoPhysicsStep, &Component::OnPhysicsStep>(physicsStepList_);
         ResumeRoutines(true);
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(time_.physicsStepLength());
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStepDone();
@@ -371,21 +370,13 @@ void Engine::RunFrame(double realSeconds) {
 
     // 3. First frames, then the per-frame calls.
     RunFirstFrames();
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (Runs(c)) c->OnFrame();
-    }
+    CallEach<Component::kNoFrame, &Component::OnFrame>(frameList_);
 
     // 4. Routines.
     ResumeRoutines(false);
 
     // 5. After-frame calls.
-    n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (Runs(c)) c->OnAfterFrame();
-    }
+    CallEach<Component::kNoAfterFrame, &Component::OnAfterFrame>(afterFrameList_);
 
     // 6. Render and audio.
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
@@ -401,6 +392,19 @@ void Engine::RunFrame(double realSeconds) {
         std::vector<EngineSystem*> added;
         added.swap(systemsToAdd_);
         for (EngineSystem* s : added) AddSystem(s);
+    }
+}
+
+template <uint8_t kEmpty, void (Component::*Callback)()>
+void Engine::CallEach(std::vector<uint32_t>& list) {
+    // By index: calls may add components (appended here, called from the next frame on, as
+    // before) or destroy them (the slot reads null until the end of the frame).
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[list[i]];
+        if (!Runs(c) || (c->emptyCallbacks_ & kEmpty)) continue;
+        (c->*Callback)();
+        if (c->emptyCallbacks_ & kEmpty) callbackListsStale_ = true;
     }
 }
 
@@ -509,15 +513,33 @@ void Engine::DestroyNow(Object* object) {
 }
 
 void Engine::CompactComponents() {
-    if (!componentsHaveHoles_) return;
-    componentsHaveHoles_ = false;
-    size_t out = 0;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        if (!components_[i]) continue;
-        components_[i]->engineIndex_ = static_cast<uint32_t>(out);
-        components_[out++] = components_[i];
+    if (componentsHaveHoles_) {
+        componentsHaveHoles_ = false;
+        size_t out = 0;
+        for (size_t i = 0; i < components_.size(); ++i) {
+            if (!components_[i]) continue;
+            components_[i]->engineIndex_ = static_cast<uint32_t>(out);
+            components_[out++] = components_[i];
+        }
+        components_.resize(out);
+        callbackListsStale_ = true;  // the indices moved
     }
-    components_.resize(out);
+    if (callbackListsStale_) RebuildCallbackLists();
+}
+
+void Engine::RebuildCallbackLists() {
+    callbackListsStale_ = false;
+    physicsStepList_.clear();
+    frameList_.clear();
+    afterFrameList_.clear();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        const Component* c = components_[i];
+        if (!c) continue;
+        const auto index = static_cast<uint32_t>(i);
+        if (!(c->emptyCallbacks_ & Component::kNoPhysicsStep)) physicsStepList_.push_back(index);
+        if (!(c->emptyCallbacks_ & Component::kNoFrame)) frameList_.push_back(index);
+        if (!(c->emptyCallbacks_ & Component::kNoAfterFrame)) afterFrameList_.push_back(index);
+    }
 }
 
 void Engine::DestroyAllObjects() {

@@ -152,6 +152,9 @@ private:
     void DestroyNow(Object* object);
     void DestroyComponentNow(Component* component);
     void CompactComponents();
+    void RebuildCallbackLists();
+    template <uint8_t kEmpty, void (Component::*Callback)()>
+    void CallEach(std::vector<uint32_t>& list);
     void RemoveRoot(Object* object);
     Object* FindIn(std::string_view nameOrPath, bool includeInactive) const;
 
@@ -169,6 +172,10 @@ private:
     std::vector<Component*> components_;  // creation order; null where destroyed
     size_t componentCount_ = 0;
     bool componentsHaveHoles_ = false;
+    // Per callback, the indices into components_ of the components that may have work there,
+    // in creation order: a frame costs only the components that do something in it.
+    std::vector<uint32_t> physicsStepList_, frameList_, afterFrameList_;
+    bool callbackListsStale_ = false;
     std::vector<Component*> pendingFirstFrame_;
     std::vector<Component*> firstFrameScratch_;
     std::vector<HandleId> destroyQueue_;
