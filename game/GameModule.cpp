@@ -4,6 +4,7 @@
 #include <game/SoundManager.h>
 
 #include <game/BackGroundMusic.h>
+#include <game/CarEffects.h>
 #include <game/CarEngineSound.h>
 #include <game/CarModel.h>
 #include <game/CarRescue.h>
@@ -26,6 +27,7 @@ void AddRaceClockState(sl::Registry& registry);  // RaceClock.cpp
 void RegisterGame(sl::Registry& registry) {
     registry.Add<
         BackGroundMusic,
+        CarEffects,
         CarEngineSound,
         CarModel,
         CarRescue,

@@ -355,6 +355,8 @@ def write_scene():
             # The engine note follows the car's speed through its gears.
             "EngineSound": {"clip": "sounds/engine_loop.wav", "idleVolume": 0.25, "maxVolume": 0.7},
             "CarEngineSound": {},
+            # Dust, a puff on hard landings, sparks off the walls, a wider view at speed.
+            "CarEffects": {},
             # Half a second in the air: the car's own camera and half-speed time, until ground.
             "ShaskaDetection": {"chaseCam": "ChaseCamera", "carCam": f"Cars/Car{i}/CarCam"}})
         # The looks, in the car's own frame.
