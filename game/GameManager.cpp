@@ -22,7 +22,7 @@
 sl::Handle<GameManager> GameManager::instance;
 
 SL_REGISTER_COMPONENT(GameManager, "GameManager") {
-    SL_FIELD(totalLevels);
+    SL_FIELD(totalLevels).Range(1, 1000);
     SL_FIELD(currentLevel);
     SL_FIELD(levelsCompleted);
     SL_FIELD(selectedPlayer);

@@ -1,3 +1,4 @@
+#include <engine/core/Time.h>
 #include <props/TimeSpeed.h>
 
 #include <engine/core/Engine.h>
@@ -11,5 +12,6 @@ void TimeSpeed::OnTriggerEntered(sl::Component&) {
     object().SetActive(false);
 }
 
-SL_REGISTER_COMPONENT(TimeSpeed, "TimeSpeed") { SL_FIELD(timeSpeed); }
+// The engine's whole time-scale range: 0 stops time, 1 is normal speed.
+SL_REGISTER_COMPONENT(TimeSpeed, "TimeSpeed") { SL_FIELD(timeSpeed).Range(0.0, sl::Time::kMaxTimeScale); }
 SL_REGISTER_COMPONENT(IncreaseSpeed, "IncreaseSpeed") {}

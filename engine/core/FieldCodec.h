@@ -2,6 +2,9 @@
 // How a field's C++ type reads from and writes to a content Value. Specialise FieldCodec<T> for a
 // new field type; asset types (derived from Asset) and enums registered with
 // TypeRegistry::RegisterEnum work without one.
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -50,6 +53,29 @@ inline Status Expected(const char* what, const Value& v) {
     return Error{std::string("expected ") + what + ", found " + v.KindName()};
 }
 Status ReadFloats(const Value& v, float* out, int count, const char* what);
+// A number that is finite in T: NaN and infinities (and doubles beyond a float's range) would
+// spread through physics and timers without any error.
+// The shortest text that reads back as `d` ("nan", "inf" and "-inf" included); whole numbers
+// below 10^15 in plain digits.
+template <class T>
+std::string FormatNumber(T d) {
+    static_assert(std::is_floating_point_v<T>);
+    if (std::isnan(d)) return "nan";
+    if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
+    if (std::fabs(d) < 1e15 && d == std::trunc(d)) return std::to_string(static_cast<long long>(d));
+    char text[40];
+    auto end = std::to_chars(text, text + sizeof text, d).ptr;
+    return std::string(text, end);
+}
+template <class T>
+Status ReadFinite(const Value& v, T& out) {
+    const double d = v.asDouble();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+        return Error{"expected a finite number, found " + FormatNumber(d)};
+    }
+    out = static_cast<T>(d);
+    return {};
+}
 Value WriteFloats(const float* in, int count);
 Status ReadEnum(std::type_index type, const Value& v, int& out);
 Value WriteEnum(std::type_index type, int value);
@@ -71,7 +97,16 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static constexpr const char* kind = "integer";
     static Status Read(const Value& v, T& out, FieldContext&) {
         if (!v.isInt()) return detail::Expected("an integer", v);
-        out = static_cast<T>(v.asInt());
+        // Narrowed with a check: 2147483648 must not become a negative int, 4294967311 not 15.
+        const int64_t i = v.asInt();
+        using L = std::numeric_limits<T>;
+        const bool fits = std::is_signed_v<T> ? (i >= static_cast<int64_t>(L::min()) && i <= static_cast<int64_t>(L::max()))
+                                              : (i >= 0 && static_cast<uint64_t>(i) <= static_cast<uint64_t>(L::max()));
+        if (!fits) {
+            return Error{"expected an integer from " + std::to_string(L::min()) + " to " + std::to_string(L::max()) +
+                         ", found " + std::to_string(i)};
+        }
+        out = static_cast<T>(i);
         return {};
     }
     static Value Write(T i) { return static_cast<int64_t>(i); }
@@ -82,8 +117,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr const char* kind = "number";
     static Status Read(const Value& v, T& out, FieldContext&) {
         if (!v.isNumber()) return detail::Expected("a number", v);
-        out = static_cast<T>(v.asDouble());
-        return {};
+        return detail::ReadFinite(v, out);
     }
     static Value Write(T d) { return static_cast<double>(d); }
 };

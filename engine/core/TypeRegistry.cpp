@@ -113,7 +113,7 @@ Status ReadFloats(const Value& v, float* out, int count, const char* what) {
     for (int i = 0; i < count; ++i) {
         const Value& item = v.asList()[static_cast<size_t>(i)];
         if (!item.isNumber()) return Expected("a number in the list", item);
-        out[i] = static_cast<float>(item.asDouble());
+        if (Status s = ReadFinite(item, out[i]); !s) return Error{"item " + std::to_string(i + 1) + ": " + s.error()};
     }
     return {};
 }

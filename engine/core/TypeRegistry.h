@@ -136,6 +136,32 @@ public:
         return *this;
     }
 
+    // Holds the number field added last to min..max: content outside (NaN included) is refused
+    // with the range, so the range is documented where the field is and --check-content reports
+    // a value outside it as file:line:column.
+    TypeBuilder& Range(double min, double max) {
+        if (type_.fields.empty()) return *this;
+        FieldInfo& f = type_.fields.back();
+        auto inRange = [min, max](const Value& v) -> Status {
+            if (v.isNumber() && !(v.asDouble() >= min && v.asDouble() <= max)) {
+                return Error{"expected a number from " + detail::FormatNumber(min) + " to " + detail::FormatNumber(max) +
+                             ", found " + detail::FormatNumber(v.asDouble())};
+            }
+            return {};
+        };
+        f.read = [read = f.read, inRange](Component& c, const Value& v, FieldContext& ctx) -> Status {
+            if (Status s = inRange(v); !s) return s;
+            return read(c, v, ctx);
+        };
+        if (f.check) {
+            f.check = [check = f.check, inRange](const Value& v, FieldContext& ctx) -> Status {
+                if (Status s = inRange(v); !s) return s;
+                return check(v, ctx);
+            };
+        }
+        return *this;
+    }
+
     // A field read and written through member functions (for values with side effects).
     template <class F>
     TypeBuilder& Property(std::string name, F (T::*get)() const, void (T::*set)(F)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <engine/app/Settings.h>
+#include <engine/core/FieldCodec.h>
 #include <engine/core/Log.h>
 
 namespace sl::adsdk {
@@ -30,20 +31,26 @@ bool DisplayNetworkSettings::KnowsUnit(const std::string& id) const {
 
 namespace {
 
-// Reads typed values and collects the first error with its place in the file.
+// An ad's load or show never takes longer than this; more is a mistake in the file (an endless
+// video, a load that never ends).
+constexpr double kMaxAdSeconds = 600.0;
+
+// Reads typed values; a bad value keeps its default and adds a problem with its place in the file,
+// so one mistake never throws away the other values (the ids above all).
 struct Reader {
     const Settings& settings;
-    std::string error;
+    std::vector<std::string> problems;
+
+    void Problem(const Value& v, const std::string& text) {
+        std::string where = v.location.ToString();
+        problems.push_back((where.empty() ? "" : where + ": ") + text);
+    }
 
     const Value* At(const std::string& key, bool (Value::*is)() const, const char* kind) {
         const Value* v = settings.Find(key);
         if (!v || v->isNull()) return nullptr;
         if (!(v->*is)()) {
-            if (error.empty()) {
-                std::string where = v->location.ToString();
-                error = (where.empty() ? "" : where + ": ") + "ads setting '" + key + "': expected " + kind +
-                        ", found " + v->KindName();
-            }
+            Problem(*v, "ads setting '" + key + "': expected " + kind + ", found " + v->KindName());
             return nullptr;
         }
         return v;
@@ -56,11 +63,18 @@ struct Reader {
     }
     void Seconds(const std::string& key, double& out) {
         if (auto* v = At(key, &Value::isNumber, "a number of seconds")) {
-            if (v->asDouble() < 0.0) {
-                if (error.empty()) error = "ads setting '" + key + "': seconds may not be negative";
+            const double d = v->asDouble();
+            if (d < 0.0) {
+                Problem(*v, "ads setting '" + key + "': seconds may not be negative");
                 return;
             }
-            out = v->asDouble();
+            // NaN and infinity fail this too.
+            if (!(d <= kMaxAdSeconds)) {
+                Problem(*v, "ads setting '" + key + "': expected seconds from 0 to " + std::to_string(static_cast<int>(kMaxAdSeconds)) +
+                                ", found " + sl::detail::FormatNumber(d));
+                return;
+            }
+            out = d;
         }
     }
     void Strings(const std::string& key, std::vector<std::string>& out) {
@@ -69,7 +83,7 @@ struct Reader {
         std::vector<std::string> items;
         for (const Value& item : v->asList()) {
             if (!item.isString()) {
-                if (error.empty()) error = "ads setting '" + key + "': expected a list of strings";
+                Problem(item, "ads setting '" + key + "': expected a list of strings");
                 return;
             }
             items.push_back(item.asString());
@@ -85,8 +99,8 @@ struct Reader {
             auto outcome = ParseRewardOutcome(v->asString());
             if (outcome) {
                 out.rewardOutcome = outcome.value();
-            } else if (error.empty()) {
-                error = "ads setting '" + table + ".reward_outcome': " + outcome.error();
+            } else {
+                Problem(*v, "ads setting '" + table + ".reward_outcome': " + outcome.error());
             }
         }
     }
@@ -95,6 +109,15 @@ struct Reader {
 }  // namespace
 
 Result<AdSettings> AdSettings::From(const Settings& settings) {
+    std::vector<std::string> problems;
+    AdSettings s = FromKeepingGoodValues(settings, problems);
+    if (problems.empty()) return s;
+    std::string all;
+    for (const std::string& p : problems) all += (all.empty() ? "" : "\n") + p;
+    return Error{all};
+}
+
+AdSettings AdSettings::FromKeepingGoodValues(const Settings& settings, std::vector<std::string>& problems) {
     AdSettings s;
     Reader r{settings, {}};
     r.String("display.app_id", s.display.appId);
@@ -113,16 +136,16 @@ Result<AdSettings> AdSettings::From(const Settings& settings) {
     r.String("house_ad.headline", s.houseAd.headline);
     r.String("house_ad.call_to_action", s.houseAd.callToAction);
     r.String("house_ad.advertiser", s.houseAd.advertiser);
-    if (!r.error.empty()) return Error{r.error};
+    problems.insert(problems.end(), r.problems.begin(), r.problems.end());
     return s;
 }
 
 const AdSettings& AdSettings::FromContent() {
     static const AdSettings settings = [] {
-        auto s = From(Settings::Named("ads"));
-        if (s) return s.value();
-        LogWarning("ADS: " + s.error() + "; using the built-in defaults");
-        return AdSettings{};
+        std::vector<std::string> problems;
+        AdSettings s = FromKeepingGoodValues(Settings::Named("ads"), problems);
+        for (const std::string& p : problems) LogWarning("ADS: " + p + "; that value keeps its default");
+        return s;
     }();
     return settings;
 }

@@ -62,8 +62,11 @@ struct AdSettings {
     // Missing keys keep their defaults; a value of the wrong kind or an unknown outcome is an error
     // that names the key.
     static Result<AdSettings> From(const Settings& settings);
-    // content/settings/ads.toml under the shared content root (defaults, with a log line, when it
-    // cannot be read).
+    // The same, keeping every good value: each bad one keeps its default and adds a problem
+    // ("file:line:column: ads setting 'KEY': ...") to `problems`. Seconds are 0 to 600.
+    static AdSettings FromKeepingGoodValues(const Settings& settings, std::vector<std::string>& problems);
+    // content/settings/ads.toml under the shared content root: each bad value is logged and keeps
+    // its default, the others are used.
     static const AdSettings& FromContent();
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 
 namespace sl {
@@ -14,11 +15,15 @@ using vehicle::DriveWheels;
 struct NumberField {
     const char* name;
     float CarSettings::*member;
+    // Every setting is finite; these few have a range the simulation needs (a car of no mass,
+    // a wheel of no radius and a top speed of zero break the physics or divide by zero).
+    float min = -std::numeric_limits<float>::max();
+    float max = std::numeric_limits<float>::max();
 };
 
 constexpr std::array kNumbers{
-    NumberField{"mass", &CarSettings::mass},
-    NumberField{"wheelRadius", &CarSettings::wheelRadius},
+    NumberField{"mass", &CarSettings::mass, 1.0f, 100000.0f},
+    NumberField{"wheelRadius", &CarSettings::wheelRadius, 0.05f, 5.0f},
     NumberField{"wheelBase", &CarSettings::wheelBase},
     NumberField{"trackWidth", &CarSettings::trackWidth},
     NumberField{"wheelHeight", &CarSettings::wheelHeight},
@@ -33,8 +38,8 @@ constexpr std::array kNumbers{
     NumberField{"brakeForce", &CarSettings::brakeForce},
     NumberField{"handbrakeForce", &CarSettings::handbrakeForce},
     NumberField{"coastBrake", &CarSettings::coastBrake},
-    NumberField{"topSpeed", &CarSettings::topSpeed},
-    NumberField{"reverseTopSpeed", &CarSettings::reverseTopSpeed},
+    NumberField{"topSpeed", &CarSettings::topSpeed, 1.0f, 300.0f},
+    NumberField{"reverseTopSpeed", &CarSettings::reverseTopSpeed, 0.0f, 300.0f},
     NumberField{"maxSteer", &CarSettings::maxSteer},
     NumberField{"highSpeedSteer", &CarSettings::highSpeedSteer},
     NumberField{"steerLateralAccel", &CarSettings::steerLateralAccel},
@@ -74,6 +79,11 @@ Status FieldCodec<CarSettings>::Read(const Value& v, CarSettings& out, FieldCont
         auto field = std::find_if(kNumbers.begin(), kNumbers.end(), [&](const NumberField& f) { return key == f.name; });
         if (field != kNumbers.end()) {
             if (Status st = FieldCodec<float>::Read(value, s.*(field->member), ctx); !st) return Error{key + ": " + st.error()};
+            const float read = s.*(field->member);
+            if (read < field->min || read > field->max) {
+                return Error{key + ": expected a number from " + detail::FormatNumber(field->min) + " to " +
+                             detail::FormatNumber(field->max) + ", found " + detail::FormatNumber(read)};
+            }
             continue;
         }
         if (key == "centerOfMassOffset") {

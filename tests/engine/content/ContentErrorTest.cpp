@@ -41,6 +41,13 @@ const BadFile kBadFiles[] = {
      "scenes/BadField.toml:4:1: Marker has no field 'idd': expected one of id, enabled (did you mean 'id'?)"},
     // A value of the wrong kind: the codec says what it expected.
     {"BadValueType", "scenes/BadValueType.toml:4:9: Probe.count: expected an integer, found a string"},
+    // Numbers that are not finite, and integers that do not fit their field, are refused where
+    // they are written instead of spreading NaN or wrapping around.
+    {"BadNotANumber", "scenes/BadNotANumber.toml:4:9: Probe.speed: expected a finite number, found nan"},
+    {"BadIntegerRange",
+     "scenes/BadIntegerRange.toml:4:9: Probe.count: expected an integer from -2147483648 to 2147483647, found "
+     "4294967311"},
+    {"BadInfiniteItem", "scenes/BadInfiniteItem.toml:4:19: Probe.offset: item 2: expected a finite number, found inf"},
     // A wrong item of a list is pointed at, not the list.
     {"BadListItem", "scenes/BadListItem.toml:4:18: Probe.numbers: item 2: expected an integer, found a string"},
     // A reference to a node the scene does not have.

@@ -53,9 +53,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadCase{"[display]\napp_id = 7\n", "display.app_id"},
                       BadCase{"[display.simulation]\nload_seconds = \"soon\"\n", "display.simulation.load_seconds"},
                       BadCase{"[video.simulation]\nshow_seconds = -1.0\n", "may not be negative"},
+                      // A video that would never end, and NaN, which passed the negative test.
+                      BadCase{"[video.simulation]\nshow_seconds = inf\n", ":2:16: ads setting 'video.simulation.show_seconds': expected seconds from 0 to 600, found inf"},
+                      BadCase{"[display.simulation]\nload_seconds = nan\n", "expected seconds from 0 to 600, found nan"},
                       BadCase{"[video.simulation]\nreward_outcome = \"maybe\"\n", "finished, skipped or failed"},
                       BadCase{"[display.simulation]\nfill = 1\n", "display.simulation.fill"},
                       BadCase{"[video]\nvideo_placements = [\"video\", 3]\n", "video.video_placements"}));
+
+// One bad value keeps its own default; it used to throw every setting away, ids included.
+TEST(AdSettingsTest, ABadValueIsRejectedAloneWithItsPlace) {
+    auto path = std::filesystem::temp_directory_path() / ("sl_ads_one_bad_" + std::to_string(::getpid()) + ".toml");
+    {
+        std::ofstream out(path);
+        out << "[display]\napp_id = \"app-1\"\n[display.simulation]\nshow_seconds = -3\nload_seconds = 2.5\n";
+    }
+    auto file = Settings::Load(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(file.ok()) << file.error();
+    std::vector<std::string> problems;
+    AdSettings s = AdSettings::FromKeepingGoodValues(file.value(), problems);
+    EXPECT_EQ(s.display.appId, "app-1");
+    EXPECT_EQ(s.display.simulation.loadSeconds, 2.5);
+    EXPECT_EQ(s.display.simulation.showSeconds, AdSettings{}.display.simulation.showSeconds);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(".toml:4:16: ads setting 'display.simulation.show_seconds'"), std::string::npos) << problems[0];
+}
 
 TEST(AdSettingsTest, MissingKeysKeepTheirDefaults) {
     Settings empty;
