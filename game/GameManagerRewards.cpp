@@ -14,11 +14,21 @@ namespace {
 
 constexpr int kVideoCoins = 500;
 
+bool PayVideoCoins() {
+    return sl::Store::Current().Batch([](sl::StoreBatch& b) { coins::Pay(b, kVideoCoins); });
+}
+
 // The ad layer may deliver the completion after this scene has gone; the handle then reads empty.
-std::function<void()> CompletionFor(GameManager* manager) {
+// A coins video watched to the end pays all the same (the completion runs once, so it pays once),
+// as the showroom's does; a revive has no car left to put back.
+std::function<void()> CompletionFor(GameManager* manager, bool coinsVideo) {
     sl::Handle<GameManager> handle(manager);
-    return [handle] {
-        if (GameManager* m = handle.get(); m && !m->destroyPending()) m->RewardedVideoCompleted();
+    return [handle, coinsVideo] {
+        if (GameManager* m = handle.get(); m && !m->destroyPending()) {
+            m->RewardedVideoCompleted();
+        } else if (coinsVideo && !PayVideoCoins()) {
+            sl::LogError("GAME: the video reward could not be saved");
+        }
     };
 }
 
@@ -29,14 +39,14 @@ void GameManager::ShowVideoForCar() {
     carVid = true;
     coinVid = false;
     SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
-    gamekit::ShowRewardedVideoVideoNet(CompletionFor(this));
+    gamekit::ShowRewardedVideoVideoNet(CompletionFor(this, false));
 }
 
 void GameManager::ShowRewardedVideo() {
     coinVid = true;
     carVid = false;
     SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
-    gamekit::ShowRewardedVideoVideoNet(CompletionFor(this));
+    gamekit::ShowRewardedVideoVideoNet(CompletionFor(this, true));
 }
 
 void GameManager::RewardedVideoCompleted() {
@@ -46,10 +56,8 @@ void GameManager::RewardedVideoCompleted() {
         Show(revivePanel, false);
         carVid = false;
     } else if (coinVid) {
-        sl::Store& store = sl::Store::Current();
-        bool saved = store.Batch([](sl::StoreBatch& b) { coins::Pay(b, kVideoCoins); });
-        if (!saved) sl::LogError("GAME: the video reward could not be saved");
-        ShowCoins(store.GetInt("Coins"));
+        if (!PayVideoCoins()) sl::LogError("GAME: the video reward could not be saved");
+        ShowCoins(sl::Store::Current().GetInt("Coins"));
         coinVid = false;
     }
 }

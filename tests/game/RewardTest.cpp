@@ -102,6 +102,28 @@ TEST(CoinsVideo, PaysTheRewardAskedForLast) {
     EXPECT_GT(glm::length(w.car().transform().position() - revivePoint), 20.0f);
 }
 
+// The player watches a coins video to the end while the scene reloads under it: the reward is
+// paid once, by the new scene's store, though the controller that asked for it is gone.
+TEST(CoinsVideo, AVideoThatEndsAfterAReloadStillPaysOnce) {
+    GamePlayWorld w;
+    w.Simulate(0.5);
+    for (sl::adsdk::SimulationCore* core : {&w.networks.video().core(), &w.networks.display().core()}) {
+        sl::adsdk::SimulationSettings slow = core->settings();
+        slow.showSeconds = 2.0;
+        core->SetSettings(slow);
+    }
+    w.gm().ShowRewardedVideo();
+    w.Simulate(0.5);
+    ASSERT_EQ(w.Saved("Coins"), 0) << "still playing";
+    sl::Handle<GameManager> before(&w.gm());
+    w.engine.scenes().LoadScene("GamePlay");
+    w.Simulate(0.5);
+    ASSERT_FALSE(before) << "the scene reloaded";
+    ASSERT_TRUE(Until(w, [&] { return w.Saved("Coins") == 500; })) << "the watched video paid nothing";
+    w.Simulate(3.0);
+    EXPECT_EQ(w.Saved("Coins"), 500) << "paid once";
+}
+
 TEST(CoinsVideo, OfflineShowsNothingAndPaysNothing) {
     GamePlayWorld w;
     w.Simulate(0.5);
