@@ -17,8 +17,10 @@
 #include <game/LevelComplete.h>
 #include <game/LevelFailed.h>
 #include <game/PanelToggle.h>
+#include <game/PlayerSettingsAtStart.h>
 #include <game/RaceClock.h>
 #include <game/ReviveOfferwall.h>
+#include <game/SettingsPanel.h>
 #include <game/SpriteMirror.h>
 
 void AddGameCommands(sl::Registry& registry);   // GameAutomation.cpp
@@ -40,8 +42,10 @@ void RegisterGame(sl::Registry& registry) {
         LevelComplete,
         LevelFailed,
         PanelToggle,
+        PlayerSettingsAtStart,
         RaceClock,
         ReviveOfferwall,
+        SettingsPanel,
         SpriteMirror,
         GameState,
         SoundManager::Sound>();

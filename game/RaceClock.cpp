@@ -17,6 +17,7 @@
 #include <game/CourseBuilder.h>
 #include <game/GameManager.h>
 #include <kit/vehicle/CarController.h>
+#include <kit/vehicle/ChaseCamera.h>
 
 sl::Handle<RaceClock> RaceClock::instance;
 
@@ -162,6 +163,7 @@ void RaceClock::OnFirstFrame() {
                            std::to_string(replay->car) + "; this scene plays level " + std::to_string(level_));
         }
     }
+    ApplySettings(PlayerSettings::Load());
     if (showGhost) {
         const std::filesystem::path file = ghostfiles::BestRunFile(level_);
         std::error_code ec;
@@ -180,6 +182,22 @@ void RaceClock::OnFirstFrame() {
     SetShown(ghostCar, ghost_ != nullptr);
     PlaceGhost();
     ShowHud();
+}
+
+void RaceClock::ApplySettings(const PlayerSettings& settings) {
+    boundRestart_ = settings.key(PlayerKey::Restart);
+    const bool hadGhost = showGhost;
+    showGhost = settings.ghost;
+    if (hadGhost != showGhost) SetShown(ghostCar, showGhost && ghost_ != nullptr);
+    if (auto* camera = engine().FindComponent<sl::vehicle::ChaseCamera>(true)) {
+        if (chaseDistance_ < 0.0f) {
+            chaseDistance_ = camera->distance;
+            chaseHeight_ = camera->height;
+        }
+        // Close: nearer and lower behind the car, the same for every car.
+        camera->distance = settings.closeCamera ? chaseDistance_ * 0.62f : chaseDistance_;
+        camera->height = settings.closeCamera ? chaseHeight_ * 0.68f : chaseHeight_;
+    }
 }
 
 void RaceClock::Record(const GameManager& gm) {
@@ -388,7 +406,7 @@ void RaceClock::ReadKeys() {
     const sl::Input& in = sl::Input::Current();
     const sl::Key restart = sl::KeyFromName(restartKey);
     const sl::Key pause = sl::KeyFromName(pauseKey);
-    if (restart != sl::Key::None && in.GetKeyDown(restart)) {
+    if ((restart != sl::Key::None && in.GetKeyDown(restart)) || (boundRestart_ != sl::Key::None && in.GetKeyDown(boundRestart_))) {
         Restart();
         return;
     }

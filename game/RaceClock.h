@@ -19,6 +19,7 @@
 #include <engine/core/Handle.h>
 #include <engine/core/Routine.h>
 #include <game/GhostRun.h>
+#include <game/PlayerSettings.h>
 #include <game/RaceRecord.h>
 
 class CourseDescription;
@@ -77,6 +78,9 @@ public:
     const GhostRun* ghost() const { return ghost_.get(); }
     bool replaying() const { return !replaySteps_.empty(); }
 
+    // The player's camera, ghost and restart key (the settings panels call it on a change).
+    void ApplySettings(const PlayerSettings& settings);
+
     // The restart key's action: the same level again at once, with no ad and no loading panel.
     // Ignored during the celebration, before the completion is saved (it would be lost).
     void Restart();
@@ -123,6 +127,8 @@ private:
     bool resultShown_ = false;
     bool finishShown_ = false;
     bool restarting_ = false;
+    sl::Key boundRestart_ = sl::Key::None;
+    float chaseDistance_ = -1.0f, chaseHeight_ = -1.0f;  // the scene's, before a close camera
     RaceRecordResult record_;
     std::string shownTime_, shownSpeed_, shownCheckPoints_;
 };

@@ -5,6 +5,7 @@
 #include <engine/core/TypeRegistry.h>
 #include <game/GameAssets.h>
 
+float SoundManager::effectsVolume = 1.0f;
 sl::Handle<sl::Object> SoundManager::oneShotObject;
 sl::Handle<sl::AudioSource> SoundManager::oneShotAudioSource;
 
@@ -27,7 +28,7 @@ void SoundManager::PlaySound(Sound sound) {
         oneShotObject = holder;
         oneShotAudioSource = source;
     }
-    if (auto clip = GetAudioClip(sound)) source->PlayOneShot(clip);
+    if (auto clip = GetAudioClip(sound)) source->PlayOneShot(clip, effectsVolume);
 }
 
 std::shared_ptr<sl::AudioClip> SoundManager::GetAudioClip(Sound sound) {

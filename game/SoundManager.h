@@ -25,6 +25,8 @@ public:
     static std::shared_ptr<sl::AudioClip> GetAudioClip(Sound sound);
 
     // Empty until the first effect of a scene; read empty again once that scene is gone.
+    // The player's effects volume (0..1) for every one-shot sound.
+    static float effectsVolume;
     static sl::Handle<sl::Object> oneShotObject;
     static sl::Handle<sl::AudioSource> oneShotAudioSource;
 };

@@ -36,6 +36,10 @@ bool Input::GetKey(Key key) const { return Index(key) < keys_.size() && keys_[In
 bool Input::GetKeyDown(Key key) const { return Index(key) < keys_.size() && keys_[Index(key)].down; }
 bool Input::GetKeyUp(Key key) const { return Index(key) < keys_.size() && keys_[Index(key)].up; }
 
+void Input::BindDriveKey(DriveControl control, Key key) {
+    if (control < DriveControl::Count) driveKeys_[static_cast<size_t>(control)] = key;
+}
+
 bool Input::GetKey(std::string_view keyName) const {
     Key k = KeyFromName(keyName);
     if (k == Key::None) WarnUnknown("key", keyName);
@@ -123,13 +127,13 @@ float Input::GetAxis(std::string_view name) const {
 
 float Input::GetAxisRaw(std::string_view name) const {
     if (name == "Horizontal") {
-        float keys = DigitalTarget(GetKey(Key::Left) || GetKey(Key::A) || GetPadButton(PadButton::DPadLeft),
-                                   GetKey(Key::Right) || GetKey(Key::D) || GetPadButton(PadButton::DPadRight));
+        float keys = DigitalTarget(GetKey(Key::Left) || GetKey(Key::A) || DriveKeyHeld(DriveControl::Left) || GetPadButton(PadButton::DPadLeft),
+                                   GetKey(Key::Right) || GetKey(Key::D) || DriveKeyHeld(DriveControl::Right) || GetPadButton(PadButton::DPadRight));
         return Stronger(keys, StickValue(PadAxis::LeftX, false));
     }
     if (name == "Vertical") {
-        float keys = DigitalTarget(GetKey(Key::Down) || GetKey(Key::S) || GetPadButton(PadButton::DPadDown),
-                                   GetKey(Key::Up) || GetKey(Key::W) || GetPadButton(PadButton::DPadUp));
+        float keys = DigitalTarget(GetKey(Key::Down) || GetKey(Key::S) || DriveKeyHeld(DriveControl::Brake) || GetPadButton(PadButton::DPadDown),
+                                   GetKey(Key::Up) || GetKey(Key::W) || DriveKeyHeld(DriveControl::Throttle) || GetPadButton(PadButton::DPadUp));
         return Stronger(keys, StickValue(PadAxis::LeftY, true));
     }
     if (name == "Mouse X" || name == "Mouse Y" || name == "Mouse ScrollWheel") return GetAxis(name);
@@ -376,12 +380,12 @@ void Input::BeginFrame(float unscaledDeltaTime) {
     // 4. Smoothed axes in real time, so menus at time scale 0 still read them.
     float dt = std::isfinite(unscaledDeltaTime) ? std::max(0.0f, unscaledDeltaTime) : 0.0f;
     StepAxis(horizontal_,
-             DigitalTarget(GetKey(Key::Left) || GetKey(Key::A) || GetPadButton(PadButton::DPadLeft),
-                           GetKey(Key::Right) || GetKey(Key::D) || GetPadButton(PadButton::DPadRight)),
+             DigitalTarget(GetKey(Key::Left) || GetKey(Key::A) || DriveKeyHeld(DriveControl::Left) || GetPadButton(PadButton::DPadLeft),
+                           GetKey(Key::Right) || GetKey(Key::D) || DriveKeyHeld(DriveControl::Right) || GetPadButton(PadButton::DPadRight)),
              dt);
     StepAxis(vertical_,
-             DigitalTarget(GetKey(Key::Down) || GetKey(Key::S) || GetPadButton(PadButton::DPadDown),
-                           GetKey(Key::Up) || GetKey(Key::W) || GetPadButton(PadButton::DPadUp)),
+             DigitalTarget(GetKey(Key::Down) || GetKey(Key::S) || DriveKeyHeld(DriveControl::Brake) || GetPadButton(PadButton::DPadDown),
+                           GetKey(Key::Up) || GetKey(Key::W) || DriveKeyHeld(DriveControl::Throttle) || GetPadButton(PadButton::DPadUp)),
              dt);
     ++frame_;
 }

@@ -56,6 +56,9 @@ struct AxisSettings {
     float stickDeadZone = 0.19f;
 };
 
+// The driving controls a player may bind a key of their own to, besides the default keys.
+enum class DriveControl : uint8_t { Throttle, Brake, Left, Right, Handbrake, Count };
+
 class Input {
 public:
     // The one input state of the process.
@@ -98,6 +101,14 @@ public:
     float GetAxis(std::string_view name) const;
     // The same without smoothing: keys give -1, 0 or 1.
     float GetAxisRaw(std::string_view name) const;
+    // A key of the player's that drives as well as the defaults ("Vertical" up and down,
+    // "Horizontal" left and right, the handbrake); Key::None binds nothing.
+    void BindDriveKey(DriveControl control, Key key);
+    Key driveKey(DriveControl control) const { return driveKeys_[static_cast<size_t>(control)]; }
+    bool DriveKeyHeld(DriveControl control) const {
+        Key k = driveKey(control);
+        return k != Key::None && GetKey(k);
+    }
     AxisSettings& axisSettings() { return axisSettings_; }
 
     bool gamepadConnected() const { return padConnected_; }
@@ -193,6 +204,7 @@ private:
     bool padConnected_ = false;
 
     AxisSettings axisSettings_;
+    std::array<Key, static_cast<size_t>(DriveControl::Count)> driveKeys_{};
     DigitalAxis horizontal_;
     DigitalAxis vertical_;
 

@@ -179,7 +179,8 @@ CarInput CarController::GatherInput() const {
         if (keySteer == 0.0f) in.steer += keys.GetAxisRaw("Horizontal");
         in.throttle += keys.GetAxis("Vertical");
         in.throttle += keys.GetPadAxis(PadAxis::RightTrigger) - keys.GetPadAxis(PadAxis::LeftTrigger);
-        in.handbrake = in.handbrake || keys.GetKey(Key::Space) || keys.GetPadButton(PadButton::RightShoulder);
+        in.handbrake = in.handbrake || keys.GetKey(Key::Space) || keys.DriveKeyHeld(DriveControl::Handbrake) ||
+                       keys.GetPadButton(PadButton::RightShoulder);
         const CarInput screen = CarControls::onScreen();
         in.throttle += screen.throttle;
         in.steer += screen.steer;

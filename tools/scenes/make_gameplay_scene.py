@@ -234,6 +234,8 @@ def write_prefab():
              "isBought": c["bought"]} for c in CARS]
     s.node("GameAssets", components={
         "GameAssets": {"soundAudioArray": sounds, "carDataArray": cars},
+        # The player's saved settings (volumes, controls, keys), applied once the game has started.
+        "PlayerSettingsAtStart": {},
         "AudioSource": {"clip": "sounds/music_loop.wav", "loop": True, "volume": 0.45, "playOnAwake": False,
                         "priority": 0}})
     with open(os.path.join(ROOT, "content", "prefabs", "GameAssets.toml"), "w") as f:
@@ -453,7 +455,7 @@ def write_scene():
            [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
     button(s, "MainMenu", p, [0.5, 0.5], [270, -60], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
 
-    p = panel(s, "SettingPanel", "Settings", (1000, 680))
+    p = panel(s, "SettingPanel", "Settings", (1100, 800))
     # Shows the HUD button's picture, which the controller keeps in step with the sound setting.
     button(s, "SoundToggle", p, [0.5, 0.5], [-300, 60], [150, 150], "sound_on", [call("Sound")], "Sound",
            extra={"SpriteMirror": {"source": "Canvas/HUD/SoundButton"}})
@@ -466,8 +468,39 @@ def write_scene():
                                          "Image": {"sprite": SPRITES + "yes.png",
                                                    "raycastTarget": False,
                                                    "enabled": name == "ButtonControl"}})
-    button(s, "BackToMenu", p, [0.5, 0.5], [-150, -200], [130, 130], "pause", [call("SettingCloseButton")], "Pause menu")
-    button(s, "BackToDriving", p, [0.5, 0.5], [150, -200], [130, 130], "resume", [call("BackFromSetting")], "Drive")
+    # The player's settings kept from run to run, the same as the main menu's panel shows.
+    sp = s.node("PlayerSettings", p, components={
+        "UiRect": rect([0.5, 0.5], [0, -125], [1100, 100]),
+        "SettingsPanel": {"musicValue": p + "/PlayerSettings/Music/Value", "effectsValue": p + "/PlayerSettings/Effects/Value",
+                          "cameraValue": p + "/PlayerSettings/Camera/Label", "ghostValue": p + "/PlayerSettings/Ghost/Label"}})
+    def small(name, parent, pos, size, label, handler, font=34.0):
+        b = s.node(name, parent, components={"UiRect": rect([0.5, 0.5], pos, size),
+                                              "Image": {"color": [0.18, 0.32, 0.62, 0.95]},
+                                              "Button": {"onClick": [call(handler, sp, "SettingsPanel")]}})
+        s.node("Label", b, components={"UiRect": rect([0.5, 0.5], [0, 0], size),
+                                       "Text": {"text": label, "fontSize": font, "alignment": "MiddleCenter",
+                                                "color": [1, 1, 1, 1], "raycastTarget": False}})
+        return b
+    for name, label, x in (("Music", "Music", -375), ("Effects", "Effects", -105)):
+        g = s.node(name, sp, components={"UiRect": rect([0.5, 0.5], [x, 0], [260, 100])})
+        s.node("Name", g, components={"UiRect": rect([0.5, 0.5], [0, 30], [260, 34]),
+                                      "Text": {"text": label, "fontSize": 28.0, "alignment": "MiddleCenter",
+                                               "color": [0.85, 0.85, 0.85, 1], "raycastTarget": False}})
+        small("Down", g, [-90, -20], [64, 56], "-", name + "Down", 44.0)
+        s.node("Value", g, components={"UiRect": rect([0.5, 0.5], [0, -20], [110, 56]),
+                                       "Text": {"text": "100 %", "fontSize": 30.0, "alignment": "MiddleCenter",
+                                                "color": [1, 1, 1, 1], "raycastTarget": False}})
+        small("Up", g, [90, -20], [64, 56], "+", name + "Up", 44.0)
+    small("Camera", sp, [155, -20], [220, 56], "Chase", "ToggleCamera")
+    s.node("CameraName", sp, components={"UiRect": rect([0.5, 0.5], [155, 28], [220, 34]),
+                                         "Text": {"text": "Camera", "fontSize": 28.0, "alignment": "MiddleCenter",
+                                                  "color": [0.85, 0.85, 0.85, 1], "raycastTarget": False}})
+    small("Ghost", sp, [395, -20], [220, 56], "On", "ToggleGhost")
+    s.node("GhostName", sp, components={"UiRect": rect([0.5, 0.5], [395, 28], [220, 34]),
+                                        "Text": {"text": "Ghost car", "fontSize": 28.0, "alignment": "MiddleCenter",
+                                                 "color": [0.85, 0.85, 0.85, 1], "raycastTarget": False}})
+    button(s, "BackToMenu", p, [0.5, 0.5], [-150, -250], [130, 130], "pause", [call("SettingCloseButton")], "Pause menu")
+    button(s, "BackToDriving", p, [0.5, 0.5], [150, -250], [130, 130], "resume", [call("BackFromSetting")], "Drive")
 
     # The panels are tall enough for the buttons' labels under them (28 units below each button).
     p = panel(s, "LevelCompletePanel", "Level complete", (1100, 780))

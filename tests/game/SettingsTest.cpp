@@ -1,0 +1,175 @@
+// The player's settings: kept in the store, applied to the volumes, the control scheme, the
+// camera, the ghost and the keys, and shown the same by the gameplay scene's panel.
+#include "GamePlayWorld.h"
+
+#include <engine/audio/AudioSource.h>
+#include <engine/input/Input.h>
+#include <game/PlayerSettings.h>
+#include <game/RaceClock.h>
+#include <game/SettingsPanel.h>
+#include <game/SoundManager.h>
+#include <kit/vehicle/CarController.h>
+#include <kit/vehicle/ChaseCamera.h>
+
+namespace gametest {
+namespace {
+
+// Puts the defaults back for the tests that follow (the bindings and volumes are global).
+struct DefaultSettingsAfter {
+    ~DefaultSettingsAfter() {
+        if (sl::Engine::HasCurrent()) PlayerSettings{}.Apply();
+        SoundManager::effectsVolume = 1.0f;
+        for (int c = 0; c < static_cast<int>(sl::DriveControl::Count); ++c) {
+            sl::Input::Current().BindDriveKey(static_cast<sl::DriveControl>(c), sl::Key::None);
+        }
+    }
+};
+
+TEST(PlayerSettings, DefaultsUntilSavedThenEveryValueBackAndOutOfRangePulledIn) {
+    auto store = sl::Store::OpenInMemory();
+    sl::Store::SetCurrent(store.get());
+    PlayerSettings fresh = PlayerSettings::Load();
+    EXPECT_EQ(fresh.musicVolume, 100);
+    EXPECT_EQ(fresh.effectsVolume, 100);
+    EXPECT_TRUE(fresh.ghost) << "the ghost is on until the player turns it off";
+    EXPECT_FALSE(fresh.closeCamera);
+
+    PlayerSettings s;
+    s.musicVolume = 30;
+    s.effectsVolume = 0;
+    s.steeringWheel = true;
+    s.closeCamera = true;
+    s.ghost = false;
+    s.keys[static_cast<size_t>(PlayerKey::Throttle)] = sl::Key::I;
+    s.keys[static_cast<size_t>(PlayerKey::Restart)] = sl::Key::F5;
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(store->GetInt("SettingsSaved"), 1);
+    PlayerSettings back = PlayerSettings::Load();
+    EXPECT_EQ(back.musicVolume, 30);
+    EXPECT_EQ(back.effectsVolume, 0);
+    EXPECT_TRUE(back.steeringWheel);
+    EXPECT_TRUE(back.closeCamera);
+    EXPECT_FALSE(back.ghost);
+    EXPECT_EQ(back.key(PlayerKey::Throttle), sl::Key::I);
+    EXPECT_EQ(back.key(PlayerKey::Restart), sl::Key::F5);
+    EXPECT_EQ(back.key(PlayerKey::Brake), sl::Key::None);
+
+    // A hand-edited save: volumes out of range, a key code that names no key.
+    store->SetInt("SettingMusicVolume", 400);
+    store->SetInt("SettingEffectsVolume", -20);
+    store->SetInt("SettingKeyBrake", 99999);
+    PlayerSettings odd = PlayerSettings::Load();
+    EXPECT_EQ(odd.musicVolume, 100);
+    EXPECT_EQ(odd.effectsVolume, 0);
+    EXPECT_EQ(odd.key(PlayerKey::Brake), sl::Key::None);
+    sl::Store::SetCurrent(nullptr);
+}
+
+RaceClock& Clock() {
+    RaceClock* c = RaceClock::instance.get();
+    EXPECT_NE(c, nullptr);
+    return *c;
+}
+
+SettingsPanel& InGamePanel(GamePlayWorld& w) {
+    auto* p = w.Get("Canvas/SettingPanel/PlayerSettings").GetComponent<SettingsPanel>();
+    EXPECT_NE(p, nullptr);
+    return *p;
+}
+
+std::string Label(GamePlayWorld& w, const std::string& path) {
+    auto* t = w.Get(path).GetComponent<sl::ui::Text>();
+    return t ? t->text : "<no text>";
+}
+
+TEST(PlayerSettings, TheGameplayPanelShowsTheSavedValuesAndItsChangesApplyAtOnce) {
+    DefaultSettingsAfter restore;
+    GamePlayWorld::Options o;
+    o.saved = {{"SettingsSaved", 1}, {"SettingMusicVolume", 40}, {"SettingEffectsVolume", 70}, {"SettingCamera", 1},
+               {"SettingGhost", 0}};
+    GamePlayWorld w(o);
+    auto* camera = w.engine.FindComponent<sl::vehicle::ChaseCamera>(true);
+    ASSERT_NE(camera, nullptr);
+    const float closeDistance = camera->distance;
+    EXPECT_FALSE(Clock().showGhost) << "the saved choice";
+
+    w.Press("Canvas/HUD/SettingsButton");
+    ASSERT_TRUE(w.Active("Canvas/SettingPanel"));
+    const std::string row = "Canvas/SettingPanel/PlayerSettings/";
+    EXPECT_EQ(Label(w, row + "Music/Value"), "40 %");
+    EXPECT_EQ(Label(w, row + "Effects/Value"), "70 %");
+    EXPECT_EQ(Label(w, row + "Camera/Label"), "Close");
+    EXPECT_EQ(Label(w, row + "Ghost/Label"), "Off");
+
+    // Through the panel's own buttons, as a tap would.
+    w.Press(row + "Camera");
+    EXPECT_EQ(Label(w, row + "Camera/Label"), "Chase");
+    EXPECT_GT(camera->distance, closeDistance + 1.0f) << "the chase camera sits further back";
+    EXPECT_EQ(w.Saved("SettingCamera"), 0);
+    w.Press(row + "Effects/Down");
+    EXPECT_EQ(w.Saved("SettingEffectsVolume"), 60);
+    EXPECT_FLOAT_EQ(SoundManager::effectsVolume, 0.6f);
+    w.Press(row + "Music/Up");
+    EXPECT_EQ(w.Saved("SettingMusicVolume"), 50);
+    EXPECT_FLOAT_EQ(GameAssets::instance->musicSource()->volume, kMusicBaseVolume * 0.5f);
+    w.Press(row + "Ghost");
+    EXPECT_TRUE(Clock().showGhost);
+    EXPECT_EQ(w.Saved("SettingGhost"), 1);
+}
+
+TEST(PlayerSettings, AReboundKeyDrivesAndRestarts) {
+    DefaultSettingsAfter restore;
+    GamePlayWorld w;
+    w.Press("Canvas/HUD/SettingsButton");
+    SettingsPanel& panel = InGamePanel(w);
+    // Listening for the throttle's key: the next key pressed is it; a key taken moves.
+    panel.Rebind(static_cast<int>(PlayerKey::Throttle));
+    EXPECT_EQ(panel.listening(), static_cast<int>(PlayerKey::Throttle));
+    sl::Input::Current().KeyDown(sl::Key::I);
+    w.Frames(1);
+    sl::Input::Current().KeyUp(sl::Key::I);
+    w.Frames(1);
+    EXPECT_EQ(panel.listening(), -1);
+    EXPECT_EQ(w.Saved("SettingKeyThrottle"), static_cast<int>(sl::Key::I));
+    panel.Rebind(static_cast<int>(PlayerKey::Restart));
+    sl::Input::Current().KeyDown(sl::Key::I);
+    w.Frames(1);
+    sl::Input::Current().KeyUp(sl::Key::I);
+    w.Frames(1);
+    EXPECT_EQ(w.Saved("SettingKeyRestart"), static_cast<int>(sl::Key::I));
+    EXPECT_EQ(w.Saved("SettingKeyThrottle"), 0) << "one control per key";
+    // Escape while listening keeps the binding as it was.
+    panel.Rebind(static_cast<int>(PlayerKey::Throttle));
+    sl::Input::Current().KeyDown(sl::Key::Escape);
+    w.Frames(1);
+    sl::Input::Current().KeyUp(sl::Key::Escape);
+    EXPECT_EQ(panel.listening(), -1);
+    EXPECT_EQ(w.Saved("SettingKeyThrottle"), 0);
+
+    panel.Rebind(static_cast<int>(PlayerKey::Throttle));
+    sl::Input::Current().KeyDown(sl::Key::U);
+    w.Frames(1);
+    sl::Input::Current().KeyUp(sl::Key::U);
+    w.Frames(1);
+    w.Press("Canvas/SettingPanel/BackToDriving");
+    // The car goes with the new key (held for a while: the clock starts with it).
+    sl::Input::Current().KeyDown(sl::Key::U);
+    w.Simulate(1.0);
+    EXPECT_GT(w.car().GetComponent<sl::vehicle::CarController>()->appliedInput().throttle, 0.5f);
+    EXPECT_TRUE(Clock().timer().started());
+    sl::Input::Current().KeyUp(sl::Key::U);
+    // The restart key bound to I restarts as R does.
+    const sl::HandleId was = w.gm().handleId();
+    sl::Input::Current().KeyDown(sl::Key::I);
+    bool reloaded = false;
+    for (int i = 0; i < 300 && !reloaded; ++i) {
+        if (i == 1) sl::Input::Current().KeyUp(sl::Key::I);
+        w.Frames(1);
+        GameManager* now = GameManager::instance.get();
+        reloaded = now && !(now->handleId() == was);
+    }
+    EXPECT_TRUE(reloaded);
+}
+
+}  // namespace
+}  // namespace gametest
