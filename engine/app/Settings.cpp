@@ -35,6 +35,11 @@ Value FromToml(const toml::node& node, const std::string& file) {
 }  // namespace
 
 Result<Settings> Settings::Load(const std::filesystem::path& file) {
+    // A pipe or device would block the reader forever.
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
+        return Error{file.string() + ": not a regular file"};
+    }
     try {
         toml::table parsed = toml::parse_file(file.string());
         Settings s;
@@ -50,8 +55,9 @@ const Settings& Settings::Named(std::string_view name) {
     static std::map<std::string, Settings, std::less<>> loaded;
     if (auto it = loaded.find(name); it != loaded.end()) return it->second;
     Settings s;
-    auto file = Assets::Shared().root() / "settings" / (std::string(name) + ".toml");
-    auto r = Load(file);
+    // Through the asset root's rules: no link out of the content folder.
+    auto resolved = Assets::Shared().Resolve("settings/" + std::string(name) + ".toml");
+    auto r = resolved ? Load(resolved.value()) : Result<Settings>(Error{resolved.error()});
     if (r) {
         s = std::move(r.value());
     } else {
