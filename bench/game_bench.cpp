@@ -344,7 +344,7 @@ void BM_LevelWithAdFrames(benchmark::State& state) {
         int finishFrame = -1;
         for (int i = 0; i < 18000; ++i) {
             double t0 = ThreadSeconds();
-            w.engine->RunFrame(1.0 / 60.0);
+            MeasuredFrame(*w.engine);
             frames.push_back(ThreadSeconds() - t0);
             GameManager* gm = GameManager::instance.get();
             if (finishFrame < 0 && gm && gm->currentState != GameState::Playing) finishFrame = i;

@@ -5,6 +5,8 @@ counts are stable from run to run, unlike times on a machine shared with other w
     tools/perf/callgrind.py frame      # a headless gameplay frame: level 0, the autopilot driving
                                        # (3,000 frames after the load and 60 frames of warm-up)
     tools/perf/callgrind.py physics    # the engine frame of one physics step / a bare Bullet step
+    tools/perf/callgrind.py spread     # level 0 to the finish and the ad after it: instructions of
+                                       # the worst frame against the median (times are too noisy)
     tools/perf/callgrind.py all
 Options: --build DIR (default build/release), --keep (print where the profiles are).
 Only the instructions inside the named function are counted (loading and the benchmark's own
@@ -20,7 +22,46 @@ MEASURES = {
     "engine_step": ("physics_bench", "BM_EngineFrameWithOnePhysicsStep", "sl::Engine::RunFrame(double)"),
     "bullet_step": ("physics_bench", "BM_BareBulletStep", "(anonymous namespace)::BareWorld::Step()"),
 }
-GROUPS = {"frame": ["frame"], "physics": ["engine_step", "bullet_step"], "all": ["frame", "engine_step", "bullet_step"]}
+GROUPS = {"frame": ["frame"], "physics": ["engine_step", "bullet_step"], "spread": [],
+          "all": ["frame", "engine_step", "bullet_step"]}
+
+
+def spread(build):
+    """One callgrind dump per measured frame of BM_LevelWithAdFrames; worst against median."""
+    path = os.path.join(build, "bench", "game_bench")
+    with tempfile.TemporaryDirectory(prefix="callgrind.spread.") as folder:
+        out = os.path.join(folder, "cg.out")
+        run = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--collect-atstart=no",
+                              "--toggle-collect=(anonymous namespace)::MeasuredFrame(sl::Engine&)",
+                              "--dump-after=(anonymous namespace)::MeasuredFrame(sl::Engine&)", path,
+                              "--benchmark_filter=^BM_LevelWithAdFrames(/|$)"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if run.returncode != 0 or "ERROR OCCURRED" in run.stdout:
+            sys.exit(f"callgrind: game_bench failed:\n{run.stdout[-2000:]}{run.stderr[-2000:]}")
+        finish = re.search(r"finish_frame=(\d+)", run.stdout)
+        counts = []
+        for name in os.listdir(folder):
+            m = re.match(r"cg\.out\.(\d+)$", name)
+            if not m:
+                continue
+            with open(os.path.join(folder, name)) as f:
+                for line in f:
+                    if line.startswith("summary:") or line.startswith("totals:"):
+                        counts.append((int(m.group(1)), int(line.split()[1])))
+                        break
+    counts = [ir for _, ir in sorted(counts) if ir > 0]
+    if len(counts) < 100:
+        sys.exit("callgrind: too few frames were dumped")
+    ordered = sorted(counts)
+    median = ordered[len(ordered) // 2]
+    worst = max(counts)
+    at = counts.index(worst)
+    line = f"frames {len(counts)}  median {median:,}  worst {worst:,} (frame {at})  worst / median {worst / median:.2f}"
+    if finish:
+        f = int(finish.group(1))
+        driving = max(counts[:f])
+        line += f"; driving only (before frame {f}): worst {driving:,}, {driving / median:.2f}x"
+    print(line)
 
 
 def measure(build, name, keep):
@@ -66,6 +107,8 @@ parser.add_argument("--build", default=os.path.join(root, "build", "release"))
 parser.add_argument("--keep", action="store_true")
 args = parser.parse_args()
 results = {}
+if args.what == "spread":
+    spread(args.build)
 for name in GROUPS[args.what]:
     per, calls = measure(args.build, name, args.keep)
     results[name] = per
