@@ -6,7 +6,7 @@
 // game starts; the game writes them in memory through SQLite; after every commit the whole folder
 // is written back to IndexedDB in one transaction. A write is durable once that transaction has
 // completed, a few milliseconds after the commit; one flush runs at a time, and commits made while
-// it runs are taken by the next.
+// it runs are taken by the next one.
 var stuntlineDataRoot = "/home/web_user/.local/share";
 // Set once the save folder has been read from IndexedDB. Before that, and after a failed read, no
 // flush runs: writing the still-empty folder back would delete the save it could not read.
@@ -34,14 +34,64 @@ Module["preRun"].push(function () {
 });
 
 (function () {
+  // The flush writes a snapshot of the whole save folder, taken in one go between two frames
+  // (no SQLite transaction is ever open then), in one IndexedDB transaction that also deletes
+  // what the folder no longer holds. emscripten's own syncfs lists the files first and reads
+  // them only after an asynchronous step, in which the game may change or remove one (closing
+  // the save removes its log): that would store a log that no longer belongs to its database.
   var running = false;
-  var again = false;
+  var dirty = false;
   var waiters = [];
   var flushes = 0;
   var failures = 0;
 
+  function snapshot() {
+    var entries = {};
+    var check = [stuntlineDataRoot];
+    while (check.length) {
+      var dir = check.pop();
+      FS.readdir(dir).forEach(function (name) {
+        if (name === "." || name === "..") return;
+        var path = PATH.join2(dir, name);
+        var stat = FS.stat(path);
+        if (FS.isDir(stat.mode)) {
+          entries[path] = { timestamp: stat.mtime, mode: stat.mode };
+          check.push(path);
+        } else if (FS.isFile(stat.mode)) {
+          var node = FS.lookupPath(path).node;
+          // A copy: the game goes on writing into the file's own array.
+          var contents = MEMFS.getFileDataAsTypedArray(node).slice();
+          entries[path] = { timestamp: stat.mtime, mode: stat.mode, contents: contents };
+        }
+      });
+    }
+    return entries;
+  }
+
+  function write(entries, callback) {
+    IDBFS.getDB(stuntlineDataRoot, function (err, db) {
+      if (err) return callback(err);
+      var tx;
+      try {
+        tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+      } catch (e) {
+        return callback(e);
+      }
+      var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      tx.oncomplete = function () { callback(null); };
+      tx.onabort = function () { callback(tx.error || new Error("the transaction was aborted")); };
+      var keys = store.getAllKeys();
+      keys.onsuccess = function () {
+        keys.result.forEach(function (key) {
+          if (!Object.prototype.hasOwnProperty.call(entries, key)) store.delete(key);
+        });
+        Object.keys(entries).forEach(function (path) { store.put(entries[path], path); });
+      };
+    });
+  }
+
   function settle() {
-    if (running || again) return;
+    if (running || dirty) return;
     var list = waiters;
     waiters = [];
     list.forEach(function (resolve) { resolve(); });
@@ -49,13 +99,21 @@ Module["preRun"].push(function () {
 
   function flush() {
     if (!stuntlineSaveLoaded) return;
-    if (running) {
-      again = true;
+    dirty = true;
+    if (running) return;  // the flush under way takes a new snapshot when it is done
+    running = true;
+    dirty = false;
+    var entries;
+    try {
+      entries = snapshot();
+    } catch (e) {
+      running = false;
+      failures++;
+      console.warn("STORE: the save folder could not be read for the browser's storage (" + e + ")");
+      settle();
       return;
     }
-    running = true;
-    again = false;
-    FS.syncfs(false, function (err) {
+    write(entries, function (err) {
       running = false;
       if (err) {
         failures++;
@@ -63,7 +121,7 @@ Module["preRun"].push(function () {
       } else {
         flushes++;
       }
-      if (again) flush();
+      if (dirty) flush();
       else settle();
     });
   }
@@ -77,7 +135,7 @@ Module["preRun"].push(function () {
     });
   };
   Module["stuntlineSaveStats"] = function () {
-    return { flushes: flushes, failures: failures, pending: running || again };
+    return { flushes: flushes, failures: failures, pending: running || dirty };
   };
   // A tab going to the background may be closed without another chance.
   if (typeof document !== "undefined") {
