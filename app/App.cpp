@@ -302,7 +302,7 @@ int AppRun::Start() {
 
     // Headless and offscreen runs advance a fixed 1/60 s of real time per frame, so a run is
     // the same for the same seed; a window runs on the clock.
-    fixedClock_ = options.backend != Backend::Window;
+    fixedClock_ = options.backend != Backend::Window || options.fixedClock;
     // An asynchronous load spreads its work by wall-clock time; a run on the fixed clock does
     // it in one slice instead, so that the same seed gives the same frames on any machine.
     if (fixedClock_) engine.scenes().asyncBudgetSeconds = 1e9;

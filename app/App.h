@@ -31,6 +31,10 @@ struct AppOptions {
     std::optional<std::pair<int, int>> size;
     std::optional<std::filesystem::path> replay;  // a recorded run to watch (its level and car)
     std::optional<std::filesystem::path> record;  // each attempt is also saved here when it ends
+    // A window (or the browser's page) normally runs on the clock; this makes each of its frames
+    // 1/60 s of real time too, as headless runs are, so that a driven run does not depend on
+    // how fast the machine draws.
+    bool fixedClock = false;
 };
 
 // "1920x1080" -> {1920, 1080}. Each side 16..16384 pixels; anything else is an error that says

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     cli.add_option("--replay", replay, "Watch a recorded run (a .ghost file) on its level with its car")
         ->check(CLI::ExistingFile);
     cli.add_option("--record", record, "Save each attempt's run to this file when it ends");
+    cli.add_flag("--fixed-clock", options.fixedClock,
+                 "Advance 1/60 s per frame in a window too (driven runs that must not depend on the frame rate)");
     CLI11_PARSE(cli, argc, argv);
 
     if (headless && offscreen) {

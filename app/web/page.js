@@ -26,8 +26,8 @@
   window.stuntline = hook;
 
   // The run's arguments: the address may name a first scene, a seed, the offline switch, the
-  // autopilot campaign, or an automation script (its text, URL-encoded). They only steer the
-  // game as its own flags do on the desktop.
+  // autopilot campaign, the fixed clock, or an automation script (its text, URL-encoded). They
+  // only steer the game as its own flags do on the desktop.
   var args = [];
   var script = params.get("script");
   if (script !== null) args.push("--script", "/run/script.txt");
@@ -35,6 +35,7 @@
   if (params.get("seed") && /^[0-9]+$/.test(params.get("seed"))) args.push("--seed", params.get("seed"));
   if (params.get("offline") === "1") args.push("--offline");
   if (params.get("autoplay") === "1") args.push("--autoplay");
+  if (params.get("clock") === "fixed") args.push("--fixed-clock");
   args.push("--content", "/content");
 
   function keep(line) {
