@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Set-up, build and every test: the one command CI runs.
+# Set-up, build and every test: the one command CI runs. The desktop build's tests first, then
+# the browser build's (tools/web/test.sh); the command fails when either does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
+status=0
 # Without a display, a virtual one lets the window backend's test run too.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset release
+  xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset release || status=$?
+else
+  ctest --preset release || status=$?
 fi
-exec ctest --preset release
+bash tools/web/test.sh || status=$?
+exit $status

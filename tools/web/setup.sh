@@ -6,26 +6,35 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-packages=(emscripten tcl chromium)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
 missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+for p in emscripten tcl; do
+  installed "$p" || missing+=("$p")
 done
 # A Node from another packager serves as well as Debian's; npm comes with such a Node.
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
 
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+updated=0
 if [ ${#missing[@]} -gt 0 ]; then
   echo "web-setup: installing ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo_cmd=(sudo)
-  fi
-  export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -q
+  updated=1
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# The browser only runs the tests: without it the build still works and the tests say they
+# were skipped.
+if ! installed chromium && [ -z "${STUNTLINE_CHROMIUM:-}" ]; then
+  echo "web-setup: installing chromium (for the browser tests)"
+  [ $updated -eq 1 ] || "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends chromium ||
+    echo "web-setup: chromium could not be installed; the browser tests will be skipped"
 fi
 
 # The tests drive the system's chromium; the package that talks to it comes from npm, at the
