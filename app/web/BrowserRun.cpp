@@ -53,6 +53,9 @@ void RunBrowserFrames(std::function<bool()> frame, std::function<int()> finish) 
 void WatchStoreCommits(Store& store) {
     if (store.path().empty()) return;  // an in-memory store has nothing to hand on
     store.SetOnCommitted([] { JsSaveCommitted(); });
+    // The save as opened (a new file, or a fresh one beside a damaged file moved aside) goes to
+    // lasting storage at once, not with the first commit of play.
+    JsSaveCommitted();
 }
 
 }  // namespace sl

@@ -8,7 +8,6 @@
   var loading = document.getElementById("loading");
   var statusLine = document.getElementById("status");
   var bar = document.querySelector("#bar > div");
-  var fullscreenButton = document.getElementById("fullscreen");
   var rotateHint = document.getElementById("rotate");
 
   // What a test or the page can read: the game's output lines, the frames drawn, when the first
@@ -86,7 +85,6 @@
       if (hook.firstFrameMs === null) {
         hook.firstFrameMs = performance.now() - hook.started;
         loading.classList.add("hidden");
-        if (document.fullscreenEnabled) fullscreenButton.classList.remove("hidden");
         rotateHint.classList.add("armed");
       }
     },
@@ -118,18 +116,21 @@
     window.addEventListener(type, unlockAudio, true);
   });
 
-  // Full screen is only granted inside a tap; phones then turn to landscape where they can.
-  fullscreenButton.addEventListener("click", function () {
+  // On a phone the game takes the whole screen, turned to landscape where the browser allows it,
+  // at the first tap (full screen is only granted inside one). On a desktop F11 does it, as in
+  // the desktop build.
+  function goFullscreen() {
     var stage = document.getElementById("stage");
-    var request = document.fullscreenElement ? document.exitFullscreen() : stage.requestFullscreen({ navigationUI: "hide" });
-    Promise.resolve(request)
+    if (document.fullscreenElement || !document.fullscreenEnabled || !stage.requestFullscreen) return;
+    stage
+      .requestFullscreen({ navigationUI: "hide" })
       .then(function () {
-        if (document.fullscreenElement && screen.orientation && screen.orientation.lock) {
-          return screen.orientation.lock("landscape").catch(function () {});
-        }
+        if (screen.orientation && screen.orientation.lock) return screen.orientation.lock("landscape");
       })
       .catch(function () {});
-    canvas.focus();
-  });
+  }
+  if (window.matchMedia && window.matchMedia("(pointer: coarse)").matches) {
+    window.addEventListener("touchend", goFullscreen, true);
+  }
   canvas.addEventListener("pointerdown", function () { canvas.focus(); });
 })();

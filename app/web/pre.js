@@ -8,24 +8,49 @@
 // completed, a few milliseconds after the commit; one flush runs at a time, and commits made while
 // it runs are taken by the next one.
 var stuntlineDataRoot = "/home/web_user/.local/share";
-// Set once the save folder has been read from IndexedDB. Before that, and after a failed read, no
-// flush runs: writing the still-empty folder back would delete the save it could not read.
+// Set once the save folder has been read from IndexedDB (and this tab holds it). Before that, and
+// after a failed read, no flush runs: writing the still-empty folder back would delete the save
+// it could not read.
 var stuntlineSaveLoaded = false;
 
 Module["preRun"] = Module["preRun"] || [];
+// The page that holds the save: a second tab of the game finds it held, plays from what is
+// saved, and keeps its own progress in memory only, so it never writes an older state over the
+// first tab's (as a second copy of the game on the desktop finds the file in use). The lock is
+// the browser's, released when the tab closes.
+var stuntlineSaveHeld = true;
+
+function stuntlineHoldSave(done) {
+  if (typeof navigator === "undefined" || !navigator.locks) return done();
+  navigator.locks
+    .request("stuntline-save", { ifAvailable: true }, function (lock) {
+      if (!lock) {
+        stuntlineSaveHeld = false;
+        console.warn("STORE: the game is open in another tab, which keeps the save; this tab's progress is not saved");
+        done();
+        return;
+      }
+      done();
+      return new Promise(function () {});  // held for the page's lifetime
+    })
+    .catch(function () { done(); });
+}
+
 Module["preRun"].push(function () {
   FS.mkdirTree(stuntlineDataRoot);
   FS.mount(IDBFS, {}, stuntlineDataRoot);
   addRunDependency("stuntline-save");
-  FS.syncfs(true, function (err) {
-    if (err) {
-      // Private windows and blocked storage: the game still runs, it only cannot keep its save.
-      console.warn("STORE: the browser's storage cannot be read (" + err + "); progress is kept until the page closes");
-      Module["stuntlineStorageError"] = String(err);
-    } else {
-      stuntlineSaveLoaded = true;
-    }
-    removeRunDependency("stuntline-save");
+  stuntlineHoldSave(function () {
+    FS.syncfs(true, function (err) {
+      if (err) {
+        // Private windows and blocked storage: the game still runs, it only cannot keep its save.
+        console.warn("STORE: the browser's storage cannot be read (" + err + "); progress is kept until the page closes");
+        Module["stuntlineStorageError"] = String(err);
+      } else {
+        stuntlineSaveLoaded = stuntlineSaveHeld;
+      }
+      removeRunDependency("stuntline-save");
+    });
   });
   if (typeof Module["stuntlineScript"] === "string") {
     FS.mkdirTree("/run");
@@ -135,7 +160,7 @@ Module["preRun"].push(function () {
     });
   };
   Module["stuntlineSaveStats"] = function () {
-    return { flushes: flushes, failures: failures, pending: running || dirty };
+    return { flushes: flushes, failures: failures, pending: running || dirty, held: stuntlineSaveHeld };
   };
   // A tab going to the background may be closed without another chance.
   if (typeof document !== "undefined") {

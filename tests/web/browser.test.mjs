@@ -143,6 +143,7 @@ test("consent, main menu, showroom and level 0 to the finish by the autopilot; t
   // Once the last commit has reached IndexedDB, a new page load of the same browser finds it.
   await page.evaluate(() => window.stuntline.saveSettled());
   const check = "expect store Coins == 250\nexpect store LevelsCompleted == 1\nexpect store Level0Complete == 1\nquit\n";
+  await page.close();  // the tab goes, and with it the save it held
   const again = await openGame(t, { context: ctx, query: withScript(check) });
   const reloaded = await runEnds(again.page, again.seen, 120000);
   assert.deepEqual(reloaded.failures, []);
@@ -165,8 +166,12 @@ test("a write is in IndexedDB once its flush settles, and a damaged save is move
   const stats = await write.page.evaluate(() => window.stuntline.saveStats());
   assert.ok(stats.flushes >= 1 && stats.failures === 0 && !stats.pending, JSON.stringify(stats));
 
-  // Overwrite the stored save file in IndexedDB with garbage, as a broken disk or another tab might.
-  await write.page.evaluate(async () => {
+  // With the game's tab closed, overwrite the stored save file in IndexedDB with garbage, as a
+  // broken disk might, from a page of the same origin that is not the game.
+  await write.page.close();
+  const other = await ctx.newPage();
+  await other.goto(base + "not-the-game");
+  await other.evaluate(async () => {
     const db = await new Promise((resolve, reject) => {
       const r = indexedDB.open("/home/web_user/.local/share");
       r.onsuccess = () => resolve(r.result);
@@ -187,6 +192,7 @@ test("a write is in IndexedDB once its flush settles, and a damaged save is move
     await new Promise((resolve) => (tx.oncomplete = resolve));
     db.close();
   });
+  await other.close();
 
   const check = "expect store Coins == 0\nexpect log moved it to\nquit\n";
   const after = await openGame(t, { context: ctx, query: withScript(check) });
@@ -208,6 +214,32 @@ test("a write is in IndexedDB once its flush settles, and a damaged save is move
     return keys;
   });
   assert.ok(names.some((n) => /save\.db\.damaged/.test(n) || /damaged/.test(n)), names.join(", "));
+});
+
+test("a second tab of the game plays from the save but never writes over the first tab's", async (t) => {
+  if (skipIfNoBrowser(t)) return;
+  const ctx = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  t.after(() => ctx.close());
+  const first = await openGame(t, { context: ctx, query: withScript("store set Coins 40\nwait 600\n") });
+  await first.page.waitForFunction(() => window.stuntline.saveStats() && window.stuntline.saveStats().flushes >= 1, null, {
+    timeout: 120000,
+    polling: 100,
+  });
+  const second = await openGame(t, { context: ctx, query: withScript("expect store Coins == 40\nstore set Coins 5\nquit\n") });
+  const run = await runEnds(second.page, second.seen, 120000);
+  assert.deepEqual(run.failures, [], "the second tab reads the first tab's save");
+  assert.equal(run.code, 0);
+  const stats = await second.page.evaluate(() => window.stuntline.saveStats());
+  assert.equal(stats.held, false);
+  assert.equal(stats.flushes, 0);
+  assert.ok(second.seen.lines.some((l) => l.includes("open in another tab")));
+  await second.page.close();
+  await first.page.close();
+
+  const check = await openGame(t, { context: ctx, query: withScript("expect store Coins == 40\nquit\n") });
+  const after = await runEnds(check.page, check.seen, 120000);
+  assert.deepEqual(after.failures, []);
+  assert.equal(after.code, 0);
 });
 
 test("touch drives the car in a phone-sized viewport: the throttle pedal and, with a second finger, steering", async (t) => {
