@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser build's tests (tools/test.sh runs them after the desktop tests): builds the game for
-# the browser as tools/web.sh does, then drives it in Debian's chromium (tests/web/README.md).
+# the browser as tools/web.sh does, then drives it in Debian's chromium
+# (tests/web/browser.test.mjs; docs/platforms.md says what they cover).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash tools/web/setup.sh
