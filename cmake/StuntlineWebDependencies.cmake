@@ -74,8 +74,3 @@ add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 # SDL2 is the one built from Debian's source, not emscripten's own SDL headers and JS library.
 add_compile_options(-sUSE_SDL=0)
-
-# wasm-ld links statically only; --no-as-needed means nothing to it.
-get_directory_property(sl_link_opts LINK_OPTIONS)
-list(REMOVE_ITEM sl_link_opts "LINKER:--no-as-needed")
-set_directory_properties(PROPERTIES LINK_OPTIONS "${sl_link_opts}")

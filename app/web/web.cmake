@@ -27,13 +27,3 @@ set_property(TARGET stuntline APPEND PROPERTY LINK_DEPENDS ${web_content} ${CMAK
 foreach(page index.html page.js)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/web/${page} ${web_out}/${page} COPYONLY)
 endforeach()
-
-# The modules' objects go into the program themselves rather than through their archives: a
-# linker takes from an archive only the objects something already refers to, and would leave out
-# any that only register themselves. Code nothing reaches is still dropped, function by function.
-foreach(m sl_appmain ${app_modules})
-  get_target_property(type ${m} TYPE)
-  if(type STREQUAL "STATIC_LIBRARY")
-    target_sources(stuntline PRIVATE $<TARGET_OBJECTS:${m}>)
-  endif()
-endforeach()
