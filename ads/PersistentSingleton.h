@@ -13,8 +13,17 @@ public:
     static T* Instance() {
         if (!Alive()) _instance = sl::Engine::Current().template FindComponent<T>();
         // A scene still being built has not switched its objects on yet: a configured copy in it
-        // is the one to serve, not a blank new one.
-        if (!Alive()) _instance = sl::Engine::Current().template FindComponent<T>(true);
+        // is the one to serve, not a blank new one. A copy on an object that is switched off (or
+        // under one) is no live instance: it would never run its creation step, never be kept
+        // through loads, and a later Instance() would replace it.
+        if (!Alive()) {
+            for (T* t : sl::Engine::Current().template FindComponents<T>(true)) {
+                if (SwitchedOn(*t)) {
+                    _instance = t;
+                    break;
+                }
+            }
+        }
         if (!Alive()) {
             sl::Engine& engine = sl::Engine::Current();
             sl::Object* object = engine.CreateObject();
@@ -38,6 +47,16 @@ public:
     }
 
 private:
+    // Not destroyed, and its object and every ancestor switched on: active now, or once the
+    // scene being built switches its objects on.
+    static bool SwitchedOn(const T& t) {
+        if (t.destroyPending()) return false;
+        for (const sl::Object* o = &t.object(); o; o = o->parent()) {
+            if (!o->activeSelf()) return false;
+        }
+        return true;
+    }
+
     // A destroyed instance, or one whose destroy is pending, counts as none.
     static bool Alive() {
         T* t = _instance.get();

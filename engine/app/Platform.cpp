@@ -7,6 +7,9 @@
 #include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <cerrno>
+#include <thread>
 #endif
 
 #include <cctype>
@@ -24,6 +27,7 @@ namespace sl {
 namespace {
 struct PlatformState {
     bool opensLinks = false;
+    std::string linkOpener = "xdg-open";
     std::vector<std::string> requested;
     std::string applicationId = "com.stuntline.game";
     std::optional<InternetReachability> reachabilityOverride;
@@ -67,22 +71,23 @@ void Platform::Quit() {
     if (Engine::HasCurrent()) Engine::Current().Quit();
 }
 
-bool IsOpenableUrl(std::string_view url) {
-    if (url.size() > kMaxUrlLength) return false;
+Status CheckOpenableUrl(std::string_view url) {
+    if (url.size() > kMaxUrlLength) return Error{"a link is at most " + std::to_string(kMaxUrlLength) + " bytes"};
     std::string_view rest;
     if (url.substr(0, 8) == "https://") {
         rest = url.substr(8);
     } else if (url.substr(0, 7) == "http://") {
         rest = url.substr(7);
     } else {
-        return false;
+        return Error{"only http and https links are opened"};
     }
-    if (rest.empty() || rest.front() == '/') return false;
     for (char c : url) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x21 || u == 0x7f) return false;
+        if (u == ' ') return Error{"the link contains a space (write it as %20)"};
+        if (u < 0x20 || u == 0x7f) return Error{"the link contains a control character"};
     }
-    return true;
+    if (rest.empty() || rest.front() == '/') return Error{"the link names no host"};
+    return {};
 }
 
 std::string QuotedForLog(std::string_view text, size_t keep) {
@@ -116,9 +121,9 @@ Status Platform::OpenUrl(std::string_view url) {
         return Error{"the link is longer than " + std::to_string(kMaxUrlLength) + " bytes"};
     }
     s.requested.emplace_back(url);
-    if (!IsOpenableUrl(url)) {
-        LogWarning("APP: refused to open " + QuotedForLog(url) + ": only http and https links are opened");
-        return Error{"only http and https links are opened"};
+    if (Status ok = CheckOpenableUrl(url); !ok) {
+        LogWarning("APP: refused to open " + QuotedForLog(url) + ": " + ok.error());
+        return ok;
     }
     LogInfo("APP: open link " + std::string(url));
     if (!s.opensLinks) return {};
@@ -127,21 +132,26 @@ Status Platform::OpenUrl(std::string_view url) {
     return {};
 #else
     std::string arg(url);
-    char opener[] = "xdg-open";
-    char* argv[] = {opener, arg.data(), nullptr};
+    std::string program = s.linkOpener;
+    char* argv[] = {program.data(), arg.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        LogWarning("APP: could not start xdg-open for the link");
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        LogWarning("APP: could not start " + program + " for the link");
         return Error{"could not start the system opener"};
     }
-    // The opener returns quickly; reap it so no zombie is left.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // The opener may take a while (it can start the browser itself): wait for it on a thread of
+    // its own, so that it is reaped whenever it ends and the game never waits.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return {};
 #endif
 }
 
 void Platform::SetOpensLinks(bool open) { State().opensLinks = open; }
+void Platform::SetLinkOpener(std::string program) { State().linkOpener = std::move(program); }
 const std::vector<std::string>& Platform::requestedUrls() { return State().requested; }
 void Platform::ClearRequestedUrls() { State().requested.clear(); }
 

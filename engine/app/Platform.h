@@ -23,6 +23,9 @@ public:
     static Status OpenUrl(std::string_view url);
     // Whether OpenUrl starts the system opener (off in headless runs and tests: links are logged).
     static void SetOpensLinks(bool open);
+    // The program OpenUrl starts with the link as its one argument (default "xdg-open"). Each
+    // started opener is waited for off the main thread, so none is left behind as a zombie.
+    static void SetLinkOpener(std::string program);
     // Every link asked for in this run, accepted or refused, in order (a refused one over
     // kMaxUrlLength as its cut, quoted form).
     static const std::vector<std::string>& requestedUrls();
@@ -45,9 +48,10 @@ public:
 // content or settings that may not be ours.
 inline constexpr size_t kMaxUrlLength = 2048;
 
-// True for an http(s) link with a host, no whitespace or control characters, and at most
-// kMaxUrlLength bytes.
-bool IsOpenableUrl(std::string_view url);
+// Ok for an http(s) link with a host, no whitespace or control characters, and at most
+// kMaxUrlLength bytes; otherwise the reason it is refused.
+Status CheckOpenableUrl(std::string_view url);
+inline bool IsOpenableUrl(std::string_view url) { return CheckOpenableUrl(url).ok(); }
 
 // Text from outside as it goes into a log line: in double quotes, control bytes, quotes and
 // backslashes escaped, cut after `keep` bytes with the full length said.

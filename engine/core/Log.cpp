@@ -32,7 +32,37 @@ const char* LogLevelName(LogLevel level) {
 void SetLogPrintLevel(LogLevel level) { gPrintLevel = static_cast<int>(level); }
 void SetLogPrinting(bool print) { gPrinting = print; }
 
-void Log(LogLevel level, std::string_view message) {
+std::string EscapeLogText(std::string_view message) {
+    std::string out;
+    out.reserve(message.size());
+    for (char c : message) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (u < 0x20 || u == 0x7f) {
+                    static const char* hex = "0123456789abcdef";
+                    out += "\\x";
+                    out += hex[u >> 4];
+                    out += hex[u & 15];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out;
+}
+
+void Log(LogLevel level, std::string_view raw) {
+    const bool plain = std::none_of(raw.begin(), raw.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+    std::string escaped;
+    if (!plain) escaped = EscapeLogText(raw);
+    const std::string_view message = plain ? raw : std::string_view(escaped);
     {
         std::lock_guard lock(gCapturesMutex);
         for (LogCapture* c : gCaptures) c->Add(level, message);

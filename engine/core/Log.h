@@ -11,7 +11,12 @@ namespace sl {
 
 enum class LogLevel { Debug, Info, Warning, Error };
 
+// One line per message: control characters in the message (a newline in a link someone typed,
+// say) are written escaped (\n, \r, \t, \xHH), so no message can split its line or forge
+// another.
 void Log(LogLevel level, std::string_view message);
+// The message as Log writes it.
+std::string EscapeLogText(std::string_view message);
 inline void LogDebug(std::string_view m) { Log(LogLevel::Debug, m); }
 inline void LogInfo(std::string_view m) { Log(LogLevel::Info, m); }
 inline void LogWarning(std::string_view m) { Log(LogLevel::Warning, m); }

@@ -96,6 +96,29 @@ TEST_F(SingletonTest, ADestroyedInstanceCountsAsNone) {
     EXPECT_EQ(engine.FindComponents<VideoNetAdsController>().size(), 1u);
 }
 
+// A copy on a switched-off object (or under one) never ran its creation step: it is no live
+// instance. Instance() makes a live one that loads, is kept across loads and stays the one.
+TEST_F(SingletonTest, ACopyOnASwitchedOffObjectIsNoInstance) {
+    engine.scenes().RegisterScene("Hidden", [](sl::Engine& e) {
+        sl::Object* off = e.CreateObject("AdsOff");
+        off->AddComponent<VideoNetAdsController>()->gameId = "switched off";
+        off->SetActive(false);
+        sl::Object* parentOff = e.CreateObject("ParentOff");
+        parentOff->SetActive(false);
+        e.CreateObject("AdsUnder", parentOff)->AddComponent<VideoNetAdsController>()->gameId = "under";
+    });
+    ASSERT_TRUE(engine.scenes().LoadNow("Hidden").ok());
+    auto* got = VideoNetAdsController::Instance();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->gameId, "") << "a new live controller, not a switched-off copy";
+    EXPECT_TRUE(got->object().activeInHierarchy());
+    EXPECT_TRUE(got->created()) << "it ran its creation step";
+    EXPECT_TRUE(got->object().survivesSceneLoads());
+    engine.scenes().LoadScene("Empty");
+    engine.RunFrames(2);
+    EXPECT_EQ(VideoNetAdsController::Instance(), got) << "kept across the load, not replaced";
+}
+
 // A type whose creation step can be switched off, so that live copies exist that never
 // registered themselves: the search is what finds them.
 class Probe : public PersistentSingleton<Probe> {
