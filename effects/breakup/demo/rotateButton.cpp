@@ -5,8 +5,7 @@
 #include <engine/core/TypeRegistry.h>
 
 void rotateButton::onButton() {
-    // Composed with its rotation: writing back decomposed angles would stick at 90 degrees of yaw.
-    if (sl::Object* o = objectTransform.get()) o->transform().RotateLocal(glm::quat(glm::radians(rotation)));
+    if (sl::Object* o = objectTransform.get()) angles_.Add(o->transform(), rotation);
 }
 
 SL_REGISTER_COMPONENT(rotateButton, "rotateButton") {

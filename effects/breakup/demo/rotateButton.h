@@ -2,6 +2,7 @@
 // A button that turns an object by a fixed step.
 #include <glm/glm.hpp>
 
+#include <effects/breakup/demo/RunningAngles.h>
 #include <engine/core/Component.h>
 #include <engine/core/Handle.h>
 #include <engine/core/Object.h>
@@ -12,4 +13,7 @@ public:
     glm::vec3 rotation{0.0f};  // degrees added to its local angles per press
 
     void onButton();
+
+private:
+    RunningAngles angles_;
 };

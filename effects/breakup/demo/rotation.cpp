@@ -7,8 +7,7 @@
 #include <engine/core/TypeRegistry.h>
 
 void rotation::Step() {
-    // Turned by composing, not by writing back decomposed angles, which stick at 90 degrees of yaw.
-    transform().RotateLocal(glm::quat(glm::radians(glm::vec3(xRotation, yRotation, zRotation))));
+    angles_.Add(transform(), glm::vec3(xRotation, yRotation, zRotation));
 }
 
 void rotation::clickOn() {

@@ -2,6 +2,7 @@
 // Turns its own object by a fixed step every 0.0167 s of game time while enabled, or after
 // clickOn() until clickOff(). Steps keep to that beat whatever the frame rate: a slow frame makes
 // up for the steps it missed.
+#include <effects/breakup/demo/RunningAngles.h>
 #include <engine/core/Component.h>
 
 class rotation : public sl::Component {
@@ -21,6 +22,7 @@ public:
     void OnFrame() override;
 
 private:
+    RunningAngles angles_;
     bool repeating_ = false;
     double nextStep_ = 0.0;
 };

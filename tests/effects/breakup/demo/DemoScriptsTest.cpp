@@ -253,6 +253,41 @@ TEST(Rotation, TurnsPastAQuarterTurn) {
     EXPECT_LT(forward.z, -0.5f) << "facing backwards after about half a turn";
 }
 
+// Both rotators add their steps to the object's local angles: on a tilted object, with steps on
+// two axes, and far past a quarter turn, the rotation is the one those angles name (composing
+// each step about the local axes gives another one).
+TEST(Rotation, StepsAddToTheLocalAnglesOfATiltedObject) {
+    BreakupWorld w;
+    auto angle = [](const glm::quat& a, const glm::quat& b) { return std::abs(glm::dot(a, b)); };
+    sl::Object* reference = w.engine.CreateObject("Reference");
+    auto expected = [&](glm::vec3 degrees) {
+        reference->transform().SetLocalEulerDegrees(degrees);
+        return reference->transform().localRotation();
+    };
+    sl::Object* spinner = w.engine.CreateObject("Spinner");
+    spinner->transform().SetLocalEulerDegrees({30, 0, 0});
+    auto* r = spinner->AddComponent<rotation>();
+    r->clickOff();
+    r->xRotation = 0.5f;
+    r->yRotation = 1.0f;
+    sl::Object* target = w.engine.CreateObject("Target");
+    target->transform().SetLocalEulerDegrees({0, 0, 20});
+    auto* b = w.engine.CreateObject("Button")->AddComponent<rotateButton>();
+    b->objectTransform = target;
+    b->rotation = {10, 15, 0};
+    for (int n = 1; n <= 200; ++n) {
+        r->Step();
+        if (n % 10 == 0) b->onButton();
+        if (n % 50 == 0) {
+            EXPECT_GT(angle(spinner->transform().localRotation(), expected({30 + 0.5f * n, 1.0f * n, 0})), 0.9999f)
+                << "rotation after " << n << " steps";
+            const float presses = n / 10.0f;
+            EXPECT_GT(angle(target->transform().localRotation(), expected({10 * presses, 15 * presses, 20})), 0.9999f)
+                << "rotateButton after " << presses << " presses";
+        }
+    }
+}
+
 TEST(MoveLimitAndRotateButton, KeepToTheBoxAndTurnByTheStep) {
     BreakupWorld w;
     sl::Object* o = w.engine.CreateObject("Mover");
