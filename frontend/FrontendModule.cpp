@@ -5,6 +5,7 @@
 #include <frontend/LevelRecords.h>
 #include <frontend/MainMenuManager.h>
 #include <frontend/PlayerSelectionManager.h>
+#include <frontend/ShowroomLabels.h>
 #include <frontend/SplashManager.h>
 #include <frontend/Turntable.h>
 
@@ -16,6 +17,7 @@ void RegisterFrontend(sl::Registry& registry) {
         MainMenuManager,
         UIManager,
         PlayerSelectionManager,
+        ShowroomLabels,
         SplashManager,
         Turntable>();
 }

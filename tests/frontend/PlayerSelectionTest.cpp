@@ -450,3 +450,31 @@ TEST(Showroom, EscapeGoesBackUnlessAPanelIsUp) {
 
 }  // namespace
 }  // namespace fetest
+
+namespace fetest {
+namespace {
+
+// The car on show is named; a car not owned says on its Select button why it cannot be chosen,
+// and a car owned says Select again.
+TEST(Showroom, NamesTheCarAndSaysWhyALockedOneCannotBeSelected) {
+    FrontendWorld w("PlayerSelection", {{"Coins", 250}});
+    w.Frames(2);
+    auto text = [&](const std::string& path) {
+        auto* t = w.Get(path).GetComponent<sl::ui::Text>();
+        return t ? t->text : std::string("<no text>");
+    };
+    EXPECT_EQ(text("Canvas/CarName"), "Rookie");
+    EXPECT_EQ(text("Canvas/SelectButton/Label"), "Select");
+    EXPECT_EQ(text("Canvas/LockReason"), "");
+    w.Press("Canvas/RightButton");
+    w.Frames(1);
+    EXPECT_EQ(text("Canvas/CarName"), "Hornet");
+    EXPECT_EQ(text("Canvas/SelectButton/Label"), "Locked");
+    EXPECT_EQ(text("Canvas/LockReason"), "Buy it first: 2000 coins (1750 more needed)");
+    w.Press("Canvas/LeftButton");
+    w.Frames(1);
+    EXPECT_EQ(text("Canvas/SelectButton/Label"), "Select");
+}
+
+}  // namespace
+}  // namespace fetest

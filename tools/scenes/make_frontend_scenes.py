@@ -15,6 +15,8 @@ GAME = "sprites/game/"
 LEVELS = 15
 WHITE = [1, 1, 1, 1]
 GOLDEN = [1, 0.9, 0.3, 1]
+# The cars' names, in car-table order (the table itself is in tools/scenes/make_gameplay_scene.py).
+CAR_NAMES = ["Rookie", "Hornet", "Vector", "Phantom"]
 
 
 def fmt(v):
@@ -460,6 +462,12 @@ def player_selection():
 
     text_button(s, "SelectButton", "Canvas", "Select", [1, 0], [-330, 120], [call(m, m, "LoadLevelScene")],
                 face="button_green", size=(440, 140), font_size=52.0, interactable=bool(car0["isBought"]))
+    # The car's name over the stand, and why a car not owned cannot be selected (ShowroomLabels).
+    text(s, "CarName", "Canvas", CAR_NAMES[0], [0.5, 1], [0, -315], [900, 90], 64.0)
+    text(s, "LockReason", "Canvas", "", [1, 0], [-340, 36], [700, 44], 28.0, GOLDEN, wrap=False)
+    s.node("ShowroomLabels", components={"ShowroomLabels": {
+        "carNames": CAR_NAMES, "nameText": "Canvas/CarName", "selectLabel": "Canvas/SelectButton/Label",
+        "lockReason": "Canvas/LockReason"}})
     # The buy button: its first text label is the price.
     buy = s.node("BuyButton", "Canvas", active=not car0["isBought"], components={
         "UiRect": rect([1, 0], [-330, 290], [440, 140]),
