@@ -480,9 +480,12 @@ RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
     while (i < batches.size()) {
         vertices_.clear();
         size_t j = i;
-        // Batches next to each other in drawing order with one texture become one draw.
+        size_t count = 0;
+        // Batches next to each other in drawing order with one texture become one draw. Without
+        // a device (the null backend) only the counts are wanted: no vertex is converted.
         while (j < batches.size() && batches[j].texture == batches[i].texture) {
-            for (size_t k = 0; k < batches[j].vertexCount; ++k) {
+            count += batches[j].vertexCount;
+            for (size_t k = 0; ready && k < batches[j].vertexCount; ++k) {
                 const OverlayVertex& v = all[batches[j].firstVertex + k];
                 vertices_.push_back({{v.position, 0.0f}, v.uv, v.color.vec4()});
             }
@@ -491,7 +494,7 @@ RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
         if (ready) device_->DrawOverlay(batches[i].texture, vertices_.data(), vertices_.size());
         ++stats.drawCalls;
         ++stats.materialChanges;
-        stats.triangles += static_cast<int64_t>(vertices_.size() / 3);
+        stats.triangles += static_cast<int64_t>(count / 3);
         i = j;
     }
     stats.shaderChanges = 1;
