@@ -1,5 +1,10 @@
 // Script commands for the services the app wires together: the store and reachability.
+#include <map>
+#include <string>
+
 #include <engine/app/Platform.h>
+#include <engine/audio/AudioRecording.h>
+#include <engine/audio/AudioSystem.h>
 #include <engine/automation/ScriptDriver.h>
 #include <engine/render/RenderSystem.h>
 #include <engine/store/Store.h>
@@ -20,6 +25,19 @@ const char* ReachabilityName(InternetReachability r) {
         case InternetReachability::ViaLocalAreaNetwork: return "lan";
     }
     return "?";
+}
+
+// The recording audio backend's plays, or an error naming why there are none to read.
+Result<const AudioRecording*> Recording() {
+    AudioSystem* audio = AudioSystem::Current();
+    if (!audio || !audio->recording()) return Error{"no recording audio backend runs (headless runs have one)"};
+    return static_cast<const AudioRecording*>(audio->recording());
+}
+
+// Marks set by "sound mark NAME": the number of plays recorded when it was set.
+std::map<std::string, size_t>& SoundMarks() {
+    static std::map<std::string, size_t> marks;
+    return marks;
 }
 
 }  // namespace
@@ -86,6 +104,69 @@ void AddAppCommands(Registry& registry) {
         RenderSystem* render = RenderSystem::Current();
         if (!render) return Error{"no renderer runs"};
         return render->SaveScreenshot(c.Rest(0));
+    });
+
+    SL_SCRIPT_COMMAND("dump-audio", "dump audio", "prints every play the recording audio backend has made, oldest first",
+                      [](ScriptCall& c) -> Status {
+        auto rec = Recording();
+        if (!rec) return Error{rec.error()};
+        Value::List plays;
+        for (const AudioPlay& p : rec.value()->plays()) {
+            Value::Table t;
+            t.emplace_back("clip", p.clipName);
+            t.emplace_back("source", p.sourceName);
+            t.emplace_back("oneShot", p.oneShot);
+            t.emplace_back("loop", p.loop);
+            t.emplace_back("volume", static_cast<double>(p.volume));
+            t.emplace_back("start", p.startTime);
+            t.emplace_back("ended", AudioStopReasonName(p.stopReason));
+            plays.push_back(Value(std::move(t)));
+        }
+        c.Print("{\"audio\":" + Value(std::move(plays)).ToJson() + "}");
+        return {};
+    });
+
+    SL_SCRIPT_COMMAND("sound", "sound mark NAME", "remembers how many plays have been recorded, for expect sound ... since NAME",
+                      [](ScriptCall& c) -> Status {
+        if (c.count() < 2 || c.Arg(0) != "mark") return Error{"expected: sound mark NAME"};
+        auto rec = Recording();
+        if (!rec) return Error{rec.error()};
+        SoundMarks()[c.Arg(1)] = rec.value()->plays().size();
+        return {};
+    });
+
+    // "expect sound CLIP OP N [since MARK]" goes through the generic expect command.
+    SL_SCRIPT_COMMAND("expect-sound", "expect sound CLIP OP N [since MARK]",
+                      "checks how often a clip (its asset path) was played since the run started or since a mark",
+                      [](ScriptCall& c) -> Status {
+        if (c.count() < 3) return Error{"expected CLIP OP N [since MARK]"};
+        auto rec = Recording();
+        if (!rec) return Error{rec.error()};
+        auto want = c.Integer(2);
+        if (!want) return Error{want.error()};
+        size_t from = 0;
+        if (c.count() >= 5 && c.Arg(3) == "since") {
+            auto it = SoundMarks().find(c.Arg(4));
+            if (it == SoundMarks().end()) return Error{"no sound mark '" + c.Arg(4) + "' (set one with: sound mark NAME)"};
+            from = it->second;
+        } else if (c.count() > 3) {
+            return Error{"expected CLIP OP N [since MARK]"};
+        }
+        const auto& plays = rec.value()->plays();
+        int64_t actual = 0;
+        for (size_t i = from; i < plays.size(); ++i) actual += plays[i].clipName == c.Arg(0);
+        const std::string& op = c.Arg(1);
+        if (op != "==" && op != "!=" && op != "<" && op != "<=" && op != ">" && op != ">=") {
+            return Error{"unknown comparison '" + op + "'"};
+        }
+        const int64_t n = want.value();
+        bool ok = op == "==" ? actual == n : op == "!=" ? actual != n : op == "<" ? actual < n
+                : op == "<=" ? actual <= n : op == ">" ? actual > n : actual >= n;
+        if (!ok) {
+            c.Fail("expected sound " + c.Arg(0) + " " + op + " " + c.Arg(2) + (from ? " since " + c.Arg(4) : "") +
+                   ", played " + std::to_string(actual) + " times");
+        }
+        return {};
     });
 
     registry.Check(commands.AddStateProvider("reachability", [] {

@@ -288,6 +288,12 @@ void AddCoreCommands(Registry& registry) {
             c.Print("{\"field\":" + JsonQuote(c.Arg(1) + "." + c.Arg(2)) + ",\"value\":" + v.value().ToJson() + "}");
             return {};
         }
+        // Modules add their own kinds as "dump-KIND" commands.
+        if (const ScriptCommand* extra = ScriptCommands::Global().Find("dump-" + what)) {
+            std::vector<std::string> rest(c.args().begin() + 1, c.args().end());
+            ScriptCall sub(c.driver(), std::move(rest), c.line());
+            return extra->run(sub);
+        }
         return Error{"dump what? engine, object PATH or field TARGET FIELD (modules add more)"};
     });
 
