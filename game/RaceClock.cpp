@@ -152,6 +152,7 @@ void RaceClock::OnFirstFrame() {
         PendingReplay().reset();
         if (replay->level == level_ && replay->car == gm->selectedPlayer) {
             replaySteps_ = replay->DecodeSteps();
+            replayFinishMs_ = replay->finishMs;
             if (auto* car = CarOf(*gm); car && !replaySteps_.empty()) {
                 car->playerInput = false;
                 car->input = ToCar(replaySteps_[0]);
@@ -488,6 +489,10 @@ sl::Value RaceState() {
     t.emplace_back("ghost", clock->ghost() != nullptr);
     t.emplace_back("ghostMs", clock->ghost() ? clock->ghost()->finishMs : 0);
     t.emplace_back("replaying", clock->replaying());
+    t.emplace_back("replayFinishMs", clock->replayFinishMs());
+    // The replay reached the finish at the recorded time, to the millisecond.
+    t.emplace_back("replayMatches", clock->replaying() && timer.finished() && clock->replayFinishMs() > 0 &&
+                                        timer.elapsedMs() == clock->replayFinishMs());
     t.emplace_back("recordedSteps", static_cast<int>(clock->recording().stepCount()));
     return t;
 }

@@ -77,6 +77,8 @@ public:
     const GhostRun& recording() const { return run_; }
     const GhostRun* ghost() const { return ghost_.get(); }
     bool replaying() const { return !replaySteps_.empty(); }
+    // The finish time of the run being replayed (0 when none or it did not finish).
+    int replayFinishMs() const { return replayFinishMs_; }
 
     // The player's camera, ghost and restart key (the settings panels call it on a change).
     void ApplySettings(const PlayerSettings& settings);
@@ -115,6 +117,7 @@ private:
     int nextPoseMs_ = 0;
     std::shared_ptr<const GhostRun> ghost_;
     std::vector<GhostInput> replaySteps_;
+    int replayFinishMs_ = 0;
     const CourseDescription* course_ = nullptr;
     int level_ = -1;
     int limitMs_ = 0;
