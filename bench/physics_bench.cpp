@@ -88,11 +88,15 @@ struct EngineWorld {
     sl::vehicle::CarController* controller = nullptr;
 };
 
+// The measured frames apart from the warm-up's, so that tools/perf/callgrind.py counts only
+// these (the warm-up builds the 500 static bodies).
+[[gnu::noinline]] void MeasuredFrame(sl::Engine& engine) { engine.RunFrame(kStep); }
+
 void BM_EngineFrameWithOnePhysicsStep(benchmark::State& state) {
     sl::SetLogPrinting(false);
     EngineWorld w;
     for (auto _ : state) {
-        w.engine.RunFrame(kStep);  // one frame of exactly one physics step
+        MeasuredFrame(w.engine);  // one frame of exactly one physics step
         benchmark::DoNotOptimize(w.car->transform().position());
     }
     state.counters["statics"] = static_cast<double>(w.physics.stats().staticColliders);
@@ -258,10 +262,12 @@ struct BareWorld {
     }
 };
 
+[[gnu::noinline]] void MeasuredStep(BareWorld& w) { w.Step(); }
+
 void BM_BareBulletStep(benchmark::State& state) {
     BareWorld w;
     for (auto _ : state) {
-        w.Step();
+        MeasuredStep(w);
         benchmark::DoNotOptimize(w.body->getWorldTransform());
     }
     state.counters["speed_mps"] = w.body->getLinearVelocity().length();

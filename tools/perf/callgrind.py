@@ -19,8 +19,8 @@ root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 # name: (benchmark executable, benchmark filter, function counted)
 MEASURES = {
     "frame": ("game_bench", "BM_GamePlayFrame", "(anonymous namespace)::MeasuredFrame(sl::Engine&)"),
-    "engine_step": ("physics_bench", "BM_EngineFrameWithOnePhysicsStep", "sl::Engine::RunFrame(double)"),
-    "bullet_step": ("physics_bench", "BM_BareBulletStep", "(anonymous namespace)::BareWorld::Step()"),
+    "engine_step": ("physics_bench", "BM_EngineFrameWithOnePhysicsStep", "(anonymous namespace)::MeasuredFrame(sl::Engine&)"),
+    "bullet_step": ("physics_bench", "BM_BareBulletStep", "(anonymous namespace)::MeasuredStep((anonymous namespace)::BareWorld&)"),
 }
 GROUPS = {"frame": ["frame"], "physics": ["engine_step", "bullet_step"], "spread": [],
           "all": ["frame", "engine_step", "bullet_step"]}
@@ -71,8 +71,8 @@ def measure(build, name, keep):
         sys.exit(f"callgrind: {path} is not built")
     fd, out = tempfile.mkstemp(prefix=f"callgrind.{name}.")
     os.close(fd)
-    # A fixed number of iterations for the physics benchmarks keeps the run short under valgrind.
-    extra = [] if name == "frame" else ["--benchmark_min_time=0.01"]
+    # A short minimum time keeps the physics benchmarks quick under valgrind (a few hundred steps).
+    extra = [] if name == "frame" else ["--benchmark_min_time=0.3"]
     run = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--collect-atstart=no",
                           f"--toggle-collect={function}", path, f"--benchmark_filter=^{bench}(/|$)"] + extra,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
