@@ -16,6 +16,17 @@ constexpr float kStep = 0.166f;
 
 std::string FirstScene() { return AppSettings().GetString("firstScene"); }
 
+// The privacy-policy button only opens its link: unlike the agree button it plays no click.
+TEST(Splash, ThePrivacyPolicyButtonOpensItsLinkWithoutAClick) {
+    FrontendWorld w("Splash");
+    w.Frames(2);
+    const int clicks = w.Clicks();
+    w.Press(kConsent + std::string("/PrivacyPolicyButton"));
+    w.Frames(2);
+    EXPECT_EQ(sl::Platform::requestedUrls().size(), 1u);
+    EXPECT_EQ(w.Clicks(), clicks);
+}
+
 TEST(Splash, IsTheFirstSceneOfTheBuild) {
     EXPECT_EQ(FirstScene(), "Splash");
     FrontendWorld w(FirstScene());
