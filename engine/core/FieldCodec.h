@@ -4,6 +4,8 @@
 // TypeRegistry::RegisterEnum work without one.
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -64,8 +66,18 @@ std::string FormatNumber(T d) {
     if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
     if (std::fabs(d) < 1e15 && d == std::trunc(d)) return std::to_string(static_cast<long long>(d));
     char text[40];
+#ifdef __EMSCRIPTEN__
+    // The browser build's standard library (libc++ 14) has no floating-point to_chars: the
+    // shortest %g that reads back as `d` is the same text.
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(d));
+        if (static_cast<T>(std::strtod(text, nullptr)) == d) break;
+    }
+    return text;
+#else
     auto end = std::to_chars(text, text + sizeof text, d).ptr;
     return std::string(text, end);
+#endif
 }
 template <class T>
 Status ReadFinite(const Value& v, T& out) {
