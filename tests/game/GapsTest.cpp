@@ -45,5 +45,30 @@ TEST(Gaps, ThePromotionTapClicks) {
     EXPECT_EQ(w.Plays("sounds/button_click.wav"), before + 1);
 }
 
+// With both networks ready, the in-game videos come from the second network first (they are asked
+// with the video network's priority; the first network is the fallback).
+TEST(Gaps, InGameVideosPreferTheSecondNetwork) {
+    GamePlayWorld w;
+    w.Simulate(0.5);  // both networks have their videos ready
+    w.Press("Canvas/HUD/VideoButton");
+    w.Simulate(0.5);
+    int video = 0, display = 0;
+    for (const auto& ad : w.networks.video().core().Shown()) video += ad.format == "rewarded";
+    for (const auto& ad : w.networks.display().core().Shown()) display += ad.format == "rewarded";
+    EXPECT_EQ(video, 1);
+    EXPECT_EQ(display, 0);
+}
+
+// A second play controller (a copy brought by a later load) removes itself; the first stays.
+TEST(Gaps, ADuplicatePlayControllerRemovesItself) {
+    GamePlayWorld w;
+    GameManager* first = &w.gm();
+    sl::Object* copy = w.engine.CreateObject("GameManagerCopy");
+    copy->AddComponent<GameManager>();
+    w.Frames(2);
+    EXPECT_EQ(GameManager::instance.get(), first);
+    EXPECT_EQ(w.engine.Find("GameManagerCopy"), nullptr) << "the copy's object is gone";
+}
+
 }  // namespace
 }  // namespace gametest
