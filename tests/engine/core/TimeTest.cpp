@@ -63,14 +63,16 @@ TEST(Time, PhysicsStepsPerFrameAreCappedAndTheRestIsDropped) {
     engine.time().SetTimeScale(1.0f);
     engine.RunFrame(1.0 / 60.0);
     EXPECT_LE(engine.time().physicsStepsThisFrame(), 1);
-
-    // Ordinary play never reaches the cap, even on the longest frames.
-    Engine normal;
-    for (int i = 0; i < 30; ++i) normal.RunFrame(Time::kMaxRealFrameTime);
-    for (int i = 0; i < 600; ++i) normal.RunFrame(1.0 / 60.0);
-    EXPECT_EQ(normal.time().droppedPhysicsSeconds(), 0.0);
-    EXPECT_EQ(normal.time().physicsStepCount(), 500u + 500u);
     SetLogPrinting(true);
+}
+
+TEST(Time, OrdinaryPlayNeverReachesTheStepCap) {
+    Engine engine;
+    // Even the longest frames at scale 1 run all their steps.
+    for (int i = 0; i < 30; ++i) engine.RunFrame(Time::kMaxRealFrameTime);
+    for (int i = 0; i < 600; ++i) engine.RunFrame(1.0 / 60.0);
+    EXPECT_EQ(engine.time().droppedPhysicsSeconds(), 0.0);
+    EXPECT_EQ(engine.time().physicsStepCount(), 500u + 500u);
 }
 
 }  // namespace
