@@ -24,7 +24,7 @@ level() { echo "store set CurrentLevelNum $1|load GamePlay|wait-until scene Game
 shot level01-start GamePlay "$(level 0)|wait 1.5"
 shot level06-start GamePlay "$(level 5)|wait 1.5"
 shot level13-start GamePlay "$(level 12)|wait 1.5"
-shot jump-midair GamePlay "$(level 0)|autopilot on|wait-until engine car.airborne == true 40|wait 0.35"
+shot jump-midair GamePlay "$(level 0)|autopilot on|wait 2|wait-until engine car.airborne == true 40|wait 0.3"
 shot bend GamePlay "$(level 2)|autopilot on|wait 6.2"
 for i in 0 1 2 3; do
     lines="wait 0.5"
