@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <engine/core/Log.h>
+#include <engine/render/RenderQuality.h>
 #include <engine/render/gl/GpuResources.h>
 #include <engine/render/gl/Shaders.h>
 
@@ -224,7 +225,13 @@ Status Device::Build() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    if (HasGlExtension("GL_EXT_texture_filter_anisotropic")) {
+    // Anisotropic filtering is nearly free on a GPU but costs a software rasteriser many texture
+    // reads per pixel (twenty times the frame at 1280 x 720 on llvmpipe): there it stays off.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string name = renderer ? renderer : "";
+    bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                    name.find("SwiftShader") != std::string::npos;
+    if (HasGlExtension("GL_EXT_texture_filter_anisotropic") && !software) {
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
     }
 
@@ -542,6 +549,11 @@ void Device::DrawSky(const Material& sky) {
         if (loc < 0) continue;
         if (prop.type == PropertyType::Color) glUniform4fv(loc, 1, glm::value_ptr(prop.value));
         else if (prop.type == PropertyType::Float) glUniform1f(loc, prop.value.x);
+    }
+    // Clouds are noise worked out per pixel of sky: the low quality goes without them.
+    if (CurrentRenderQuality() == RenderQuality::Low) {
+        int clouds = sky_.Location(Material::PropertyId("_CloudColor"));
+        if (clouds >= 0) glUniform4f(clouds, 0.0f, 0.0f, 0.0f, 0.0f);
     }
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
