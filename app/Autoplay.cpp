@@ -13,7 +13,7 @@
 #include <engine/automation/ScriptDriver.h>
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
-#include <engine/store/Keys.h>
+#include <game/SaveKeys.h>
 #include <engine/store/Store.h>
 #include <engine/ui/Button.h>
 #include <engine/ui/UiSystem.h>
@@ -213,7 +213,7 @@ std::vector<CarOffer> Autoplay::Cars() const {
     return cars;
 }
 
-bool Autoplay::WorthShopping() const { return ChooseCarToBuy(Cars(), Store::Current().GetInt("Coins")) >= 0; }
+bool Autoplay::WorthShopping() const { return ChooseCarToBuy(Cars(), Store::Current().GetInt(savekeys::kCoins)) >= 0; }
 
 void Autoplay::OnFrameBegin() {
     if (finished_) return;
@@ -222,7 +222,7 @@ void Autoplay::OnFrameBegin() {
         // Progress in the store would make the table and the coin check meaningless; a player's
         // save is never played over.
         for (const auto& [key, value] : Store::Current().All()) {
-            if (key == "UserAgreed" || key == "Sound" || value == 0) continue;
+            if (key == savekeys::kUserAgreed || key == savekeys::kSound || value == 0) continue;
             Fail("the save file already holds progress (" + key + " = " + std::to_string(value) +
                  "); the campaign plays from a fresh store: give a new --save path, or none for a temporary one");
             return;
@@ -291,7 +291,7 @@ void Autoplay::OnShowroom() {
         const std::string price =
             car >= 0 && static_cast<size_t>(car) < cars.size() ? std::to_string(cars[static_cast<size_t>(car)].price) : "?";
         Fail(Context() + ": the showroom refused car " + std::to_string(car) + " (price " + price +
-             ") for lack of coins with " + std::to_string(Store::Current().GetInt("Coins")) + " coins saved");
+             ") for lack of coins with " + std::to_string(Store::Current().GetInt(savekeys::kCoins)) + " coins saved");
         return;
     }
     std::vector<CarOffer> cars = Cars();
@@ -304,7 +304,7 @@ void Autoplay::OnShowroom() {
         PressSoon("CloseSuccessPanel");
         return;
     }
-    int goal = shopping_ && !bought_ ? ChooseCarToBuy(cars, Store::Current().GetInt("Coins")) : -1;
+    int goal = shopping_ && !bought_ ? ChooseCarToBuy(cars, Store::Current().GetInt(savekeys::kCoins)) : -1;
     if (goal < 0) goal = BestOwnedCar(cars);
     if (goal < 0) {
         Fail(Context() + ": the showroom has no car that is owned (the car table is empty or car 0 is not owned)");
@@ -468,7 +468,7 @@ void Autoplay::AtLevelEnd() {
         r.checkPointTotal = parent ? static_cast<int>(parent->childCount()) : 0;
         r.revives = revives_;
         r.tries = tries_;
-        r.coinsAfter = Store::Current().GetInt("Coins");
+        r.coinsAfter = Store::Current().GetInt(savekeys::kCoins);
         results_.push_back(r);
     }
     const bool last = nextLevel_ + 1 >= options_.levels;
@@ -494,11 +494,11 @@ void Autoplay::AtLevelEnd() {
 }
 
 void Autoplay::Finish() {
-    const int completed = Store::Current().GetInt("LevelsCompleted");
+    const int completed = Store::Current().GetInt(savekeys::kLevelsCompleted);
     int earned = 0, spent = 0;
     for (const auto& r : results_) earned += FirstCompletionPay(r.level);
     for (const auto& p : purchases_) spent += p.price;
-    const int coins = Store::Current().GetInt("Coins");
+    const int coins = Store::Current().GetInt(savekeys::kCoins);
     finished_ = true;
     engine_.Quit();
     if (completed != options_.levels) {
@@ -538,8 +538,8 @@ int Autoplay::Report(std::ostream& out, std::ostream& err) {
         bought += (bought.empty() ? "" : ", ") + std::string("car ") + std::to_string(p.car) + " for " +
                   std::to_string(p.price) + " after level " + std::to_string(p.afterLevel);
     }
-    const int coins = Store::Current().GetInt("Coins");
-    const int completed = Store::Current().GetInt("LevelsCompleted");
+    const int coins = Store::Current().GetInt(savekeys::kCoins);
+    const int completed = Store::Current().GetInt(savekeys::kLevelsCompleted);
     out << "Cars bought: " << (bought.empty() ? "none" : bought) << "\n";
     out << "Coins check: first completions pay " << earned << ", cars cost " << spent << ", expected "
         << earned - spent << ", saved " << coins << ": " << (coins == earned - spent ? "OK" : "MISMATCH") << "\n";

@@ -2,7 +2,6 @@
 // under 1 ms per write. SL_STORE_BENCH_DIR picks the folder (default: the temp folder), so that the
 // disk a player's data folder lives on can be measured.
 #include <engine/core/Log.h>
-#include <engine/store/Keys.h>
 #include <engine/store/Store.h>
 
 #include <benchmark/benchmark.h>
@@ -49,8 +48,8 @@ void FillLikeAGame(sl::Store& store) {
         for (const char* key : {"Coins", "CurrentLevelNum", "LevelsCompleted", "SelectedPlayer", "Sound", "UserAgreed"}) {
             b.SetInt(key, 1);
         }
-        for (int i = 0; i < 15; ++i) b.SetInt(sl::LevelCompleteKey(i), 1);
-        for (int i = 0; i < 10; ++i) b.SetInt(sl::CarBoughtKey(i), 1);
+        for (int i = 0; i < 15; ++i) b.SetInt("Level" + std::to_string(i) + "Complete", 1);
+        for (int i = 0; i < 10; ++i) b.SetInt("Car" + std::to_string(i) + "Bought", 1);
     });
     store.Checkpoint();
 }
@@ -83,7 +82,7 @@ void BM_BatchOfFour(benchmark::State& state) {
     for (auto _ : state) {
         ++n;
         store->Batch([&](sl::StoreBatch& b) {
-            b.SetInt(sl::LevelCompleteKey(n % 15), 1);
+            b.SetInt("Level" + std::to_string(n % 15) + "Complete", 1);
             b.SetInt("LevelsCompleted", b.GetInt("LevelsCompleted") + 1);
             b.SetInt("CurrentLevelNum", b.GetInt("CurrentLevelNum") + 1);
             b.SetInt("Coins", b.GetInt("Coins") + 250);

@@ -10,9 +10,10 @@
 #include <engine/ui/Image.h>
 #include <frontend/FrontendLinks.h>
 #include <game/SoundManager.h>
+#include <game/SaveKeys.h>
 
 void LevelManager::OnFirstFrame() {
-    int k = sl::Store::Current().GetInt("LevelsCompleted");
+    int k = sl::Store::Current().GetInt(savekeys::kLevelsCompleted);
     levelsCompltedSoFar = k;
     if (k < 1 || !levelsParent) return;
     int m = std::min(k, levelParentCount - 1);
@@ -28,7 +29,7 @@ void LevelManager::PlayLevel(int i) {
     SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
     AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
     currentLevel = i;
-    sl::Store::Current().SetInt("CurrentLevelNum", i);
+    sl::Store::Current().SetInt(savekeys::kCurrentLevelNum, i);
     if (loadingScreen) loadingScreen->SetActive(true);
     StartCoroutine(WaitForSceneLoad());
 }

@@ -5,6 +5,7 @@
 #include <engine/store/Store.h>
 #include <engine/ui/Text.h>
 #include <game/RaceRecord.h>
+#include <game/SaveKeys.h>
 
 SL_REGISTER_COMPONENT(LevelRecords, "LevelRecords") {
     SL_FIELD(levelsParent);
@@ -33,12 +34,12 @@ void LevelRecords::OnFirstFrame() {
         auto* text = record ? record->GetComponent<sl::ui::Text>() : nullptr;
         if (!text) continue;
         const int level = static_cast<int>(i);
-        const int best = store.GetInt(racekeys::LevelBestMs(level));
+        const int best = store.GetInt(savekeys::LevelBestMs(level));
         if (best <= 0) {
             text->text.clear();
             continue;
         }
-        int stored = store.GetInt(racekeys::LevelMedal(level));
+        int stored = store.GetInt(savekeys::LevelMedal(level));
         Medal medal = stored >= 0 && stored <= static_cast<int>(Medal::Gold) ? static_cast<Medal>(stored) : Medal::None;
         text->text = (medal == Medal::None ? std::string() : std::string(MedalName(medal)) + " ") + FormatRaceTime(best);
         text->color = MedalColor(medal);

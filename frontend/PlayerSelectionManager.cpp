@@ -4,7 +4,7 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/core/TypeRegistry.h>
-#include <engine/store/Keys.h>
+#include <game/SaveKeys.h>
 #include <engine/store/Store.h>
 #include <engine/ui/Button.h>
 #include <engine/ui/Image.h>
@@ -39,14 +39,14 @@ const GameAssets::CarData* CarAt(int index) {
 
 void PlayerSelectionManager::OnFirstFrame() {
     // Every entry starts again from the first car.
-    sl::Store::Current().SetInt("SelectedPlayer", spriteCount);
+    sl::Store::Current().SetInt(savekeys::kSelectedPlayer, spriteCount);
     select = ComponentOf<sl::ui::Button>(selectButton);
     speed = ComponentOf<sl::ui::Image>(speedBar);
     handle = ComponentOf<sl::ui::Image>(handleBar);
     accel = ComponentOf<sl::ui::Image>(AccelBar);
     carValue = ComponentOf<sl::ui::Text>(boughtButton, true);
     coinsValue = ComponentOf<sl::ui::Text>(coins);
-    if (coinsValue) coinsValue->text = std::to_string(sl::Store::Current().GetInt("Coins"));
+    if (coinsValue) coinsValue->text = std::to_string(sl::Store::Current().GetInt(savekeys::kCoins));
     BringCarDetails(spriteCount);
     totalPlayers = static_cast<int>(playerModels.size());
     // Ownership and the arrows are left as the scene is built: in the state for car 0.
@@ -91,7 +91,7 @@ void PlayerSelectionManager::Step(int delta) {
     CarBoughtOrNot();
     BringCarDetails(spriteCount);
     UpdateArrows();
-    sl::Store::Current().SetInt("SelectedPlayer", spriteCount);
+    sl::Store::Current().SetInt(savekeys::kSelectedPlayer, spriteCount);
 }
 
 void PlayerSelectionManager::Left() { Step(-1); }
@@ -103,7 +103,7 @@ void PlayerSelectionManager::BuyItem() {
     if (!r) return;
     int price = r->price;
     sl::Store& store = sl::Store::Current();
-    if (store.GetInt("Coins") < price) {
+    if (store.GetInt(savekeys::kCoins) < price) {
         SetActive(notEnoughCoinsPanel, true);
     } else {
         // The coins and the car are saved together: a crash cannot take one without the other.
@@ -111,15 +111,15 @@ void PlayerSelectionManager::BuyItem() {
         // it was, and the store's notice tells the player why.
         const int car = spriteCount;
         const bool saved = store.Batch([&](sl::StoreBatch& batch) {
-            batch.SetInt("Coins", batch.GetInt("Coins") - price);
-            batch.SetInt(sl::CarBoughtKey(car), 1);
+            batch.SetInt(savekeys::kCoins, batch.GetInt(savekeys::kCoins) - price);
+            batch.SetInt(savekeys::CarBought(car), 1);
         });
         if (!saved) {
             sl::LogWarning("PlayerSelection: car " + std::to_string(car) + " was not bought: " + store.lastFailure());
             return;
         }
         (*CarTable())[static_cast<size_t>(car)].isBought = true;
-        if (coinsValue) coinsValue->text = std::to_string(store.GetInt("Coins"));
+        if (coinsValue) coinsValue->text = std::to_string(store.GetInt(savekeys::kCoins));
         SetActive(boughtButton, false);
         SetActive(successPanel, true);
         if (auto* b = ComponentOf<sl::ui::Button>(selectButton)) b->interactable = true;
@@ -149,7 +149,7 @@ void PlayerSelectionManager::RewardCoin() {
         store.Batch([](sl::StoreBatch& b) { coins::Pay(b, kRewardCoins); });
         if (!self) return;
         self->coinsValue = ComponentOf<sl::ui::Text>(self->coins);
-        if (self->coinsValue) self->coinsValue->text = std::to_string(store.GetInt("Coins"));
+        if (self->coinsValue) self->coinsValue->text = std::to_string(store.GetInt(savekeys::kCoins));
     });
 }
 

@@ -7,6 +7,7 @@
 #include <engine/ui/Image.h>
 #include <frontend/FrontendLinks.h>
 #include <game/SoundManager.h>
+#include <game/SaveKeys.h>
 
 namespace {
 void SetActive(const sl::Handle<sl::Object>& o, bool active) {
@@ -16,7 +17,7 @@ void SetActive(const sl::Handle<sl::Object>& o, bool active) {
 
 void SplashManager::OnFirstFrame() {
     bar = loadingBar ? loadingBar->GetComponent<sl::ui::Image>() : nullptr;
-    if (sl::Store::Current().GetInt("UserAgreed") == 1) {
+    if (sl::Store::Current().GetInt(savekeys::kUserAgreed) == 1) {
         SetActive(loadingPanel, true);
         SetActive(userConsentPanel, false);
         StartCoroutine(WaitForConsoliLoad(2.5f));
@@ -27,7 +28,7 @@ void SplashManager::UserAgree() {
     SetActive(userConsentPanel, false);
     SetActive(loadingPanel, true);
     // Saved before the wait: a player who closes the game now is not asked again.
-    sl::Store::Current().SetInt("UserAgreed", 1);
+    sl::Store::Current().SetInt(savekeys::kUserAgreed, 1);
     SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
     StartCoroutine(WaitForConsoliLoad(5.0f));
 }

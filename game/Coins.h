@@ -4,6 +4,7 @@
 #include <climits>
 
 #include <engine/store/Store.h>
+#include <game/SaveKeys.h>
 
 namespace coins {
 
@@ -17,8 +18,8 @@ constexpr int SaturatingAdd(int balance, int amount) {
 
 // Adds a payout to the stored balance inside the caller's batch; returns the new balance.
 inline int Pay(sl::StoreBatch& batch, int amount) {
-    int balance = SaturatingAdd(batch.GetInt("Coins"), amount);
-    batch.SetInt("Coins", balance);
+    int balance = SaturatingAdd(batch.GetInt(savekeys::kCoins), amount);
+    batch.SetInt(savekeys::kCoins, balance);
     return balance;
 }
 

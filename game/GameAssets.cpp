@@ -3,7 +3,7 @@
 #include <engine/audio/AudioSource.h>
 #include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
-#include <engine/store/Keys.h>
+#include <game/SaveKeys.h>
 #include <engine/store/Store.h>
 
 sl::Handle<GameAssets> GameAssets::instance;
@@ -91,7 +91,7 @@ void GameAssets::OnCreate() {
     engine().DontDestroyOnLoad(&object());
     // The scene's own set-up (the sound button) may look at the flag before the first frame
     // applies the setting to the music.
-    isSoundOff = sl::Store::Current().GetInt("Sound") == 1;
+    isSoundOff = sl::Store::Current().GetInt(savekeys::kSound) == 1;
 }
 
 void GameAssets::OnFirstFrame() {
@@ -100,12 +100,12 @@ void GameAssets::OnFirstFrame() {
     sl::Store& store = sl::Store::Current();
     for (size_t i = 0; i < carDataArray.size(); ++i) {
         // Only ever sets the flag: a car configured as owned stays owned.
-        if (store.GetInt(sl::CarBoughtKey(static_cast<int>(i))) == 1) carDataArray[i].isBought = true;
+        if (store.GetInt(savekeys::CarBought(static_cast<int>(i))) == 1) carDataArray[i].isBought = true;
     }
 }
 
 void GameAssets::CheckSoundStatus() {
-    if (sl::Store::Current().GetInt("Sound") == 1) {
+    if (sl::Store::Current().GetInt(savekeys::kSound) == 1) {
         StopBGMusic();
         isSoundOff = true;
     } else {

@@ -18,6 +18,7 @@
 #include <game/GameAssets.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
+#include <game/SaveKeys.h>
 
 sl::Handle<GameManager> GameManager::instance;
 
@@ -136,7 +137,7 @@ int GameManager::ClampedLevel(int stored) {
     if (level != stored) {
         sl::LogWarning("GAME: saved CurrentLevelNum " + std::to_string(stored) + " names no level; playing level " +
                        std::to_string(level));
-        sl::Store::Current().SetInt("CurrentLevelNum", level);
+        sl::Store::Current().SetInt(savekeys::kCurrentLevelNum, level);
     }
     return level;
 }
@@ -148,7 +149,7 @@ int GameManager::ClampedCar(int stored) {
     if (carIndex != stored) {
         sl::LogWarning("GAME: saved SelectedPlayer " + std::to_string(stored) + " names no car; driving car " +
                        std::to_string(carIndex));
-        sl::Store::Current().SetInt("SelectedPlayer", carIndex);
+        sl::Store::Current().SetInt(savekeys::kSelectedPlayer, carIndex);
     }
     return carIndex;
 }
@@ -156,9 +157,9 @@ int GameManager::ClampedCar(int stored) {
 // ---------------------------------------------------------------------------------------------
 // Saved values
 
-int GameManager::GetCurrentLevel() { return sl::Store::Current().GetInt("CurrentLevelNum"); }
-int GameManager::GetLevelsCompleted() { return sl::Store::Current().GetInt("LevelsCompleted"); }
-int GameManager::GetSelectedPlayer() { return sl::Store::Current().GetInt("SelectedPlayer"); }
+int GameManager::GetCurrentLevel() { return sl::Store::Current().GetInt(savekeys::kCurrentLevelNum); }
+int GameManager::GetLevelsCompleted() { return sl::Store::Current().GetInt(savekeys::kLevelsCompleted); }
+int GameManager::GetSelectedPlayer() { return sl::Store::Current().GetInt(savekeys::kSelectedPlayer); }
 
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
@@ -184,7 +185,7 @@ void GameManager::OnCreate() {
 void GameManager::OnEnable() {
     StartCoroutine(ChangeIconURL());
     if (sl::Object* holder = coinsValue.get()) coins = holder->GetComponent<sl::ui::Text>();
-    ShowCoins(sl::Store::Current().GetInt("Coins"));
+    ShowCoins(sl::Store::Current().GetInt(savekeys::kCoins));
     currentState = GameState::Playing;
     SetSprite(soundButton, GameAssets::isSoundOff ? soundOff : soundOn);
     // The kit keeps its control mode across loads: the tick shows the mode in use, not the scene's

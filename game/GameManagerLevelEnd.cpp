@@ -3,7 +3,7 @@
 #include <climits>
 
 #include <engine/core/Log.h>
-#include <engine/store/Keys.h>
+#include <game/SaveKeys.h>
 #include <engine/store/Store.h>
 #include <game/Coins.h>
 #include <game/GameManager.h>
@@ -24,18 +24,18 @@ bool GameManager::ReachFinish() {
 bool GameManager::RecordCompletion() {
     if (finish != Finish::Reached) return finish == Finish::Recorded;
     sl::Store& store = sl::Store::Current();
-    const std::string levelKey = sl::LevelCompleteKey(std::max(currentLevel, 0));
+    const std::string levelKey = savekeys::LevelComplete(std::max(currentLevel, 0));
     // One transaction: a crash can never leave the level marked complete without its coins.
     auto complete = [&](sl::StoreBatch& b) {
         if (b.GetInt(levelKey) == 1) {
             coins::Pay(b, 50);
-            b.SetInt("CurrentLevelNum", b.GetInt("CurrentLevelNum") + 1);
+            b.SetInt(savekeys::kCurrentLevelNum, b.GetInt(savekeys::kCurrentLevelNum) + 1);
         } else {
             b.SetInt(levelKey, 1);
-            b.SetInt("LevelsCompleted", b.GetInt("LevelsCompleted") + 1);
-            b.SetInt("CurrentLevelNum", b.GetInt("CurrentLevelNum") + 1);
+            b.SetInt(savekeys::kLevelsCompleted, b.GetInt(savekeys::kLevelsCompleted) + 1);
+            b.SetInt(savekeys::kCurrentLevelNum, b.GetInt(savekeys::kCurrentLevelNum) + 1);
             // 250 x the level's number counted from 1; held at the int's range like the balance.
-            long long payout = 250LL * std::max(b.GetInt("CurrentLevelNum"), 0);
+            long long payout = 250LL * std::max(b.GetInt(savekeys::kCurrentLevelNum), 0);
             coins::Pay(b, static_cast<int>(std::min<long long>(payout, INT_MAX)));
         }
         // The run's time, after the completion's own writes: a best time never lands without them.
@@ -49,7 +49,7 @@ bool GameManager::RecordCompletion() {
         return false;
     }
     finish = Finish::Recorded;
-    ShowCoins(store.GetInt("Coins"));
+    ShowCoins(store.GetInt(savekeys::kCoins));
     return true;
 }
 
@@ -66,7 +66,7 @@ sl::Routine GameManager::WiatForAdLoad() {
     // failing) it is tried again every few seconds.
     while (!RecordCompletion()) co_await sl::WaitRealSeconds(kSaveRetrySeconds);
     sl::Store& store = sl::Store::Current();
-    if (store.GetInt("LevelsCompleted") < totalLevels) {
+    if (store.GetInt(savekeys::kLevelsCompleted) < totalLevels) {
         Show(levelCompletePanel, true);
     } else {
         Show(gameCompletePanel, true);

@@ -11,6 +11,7 @@
 #include <game/GameManager.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
+#include <game/SaveKeys.h>
 
 namespace {
 void Click() { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); }
@@ -53,15 +54,15 @@ void GameManager::Sound() {
     // The click comes first: switching sound off still clicks, switching it on is silent.
     Click();
     sl::Store& store = sl::Store::Current();
-    int stored = store.GetInt("Sound");
+    int stored = store.GetInt(savekeys::kSound);
     GameAssets* assets = GameAssets::instance.get();
     if (stored == 0) {
-        store.SetInt("Sound", 1);
+        store.SetInt(savekeys::kSound, 1);
         SetSprite(soundButton, soundOff);
         if (assets) assets->StopBGMusic();
         GameAssets::isSoundOff = true;
     } else if (stored == 1) {
-        store.SetInt("Sound", 0);
+        store.SetInt(savekeys::kSound, 0);
         SetSprite(soundButton, soundOn);
         if (assets) assets->StartBGMusic();
         GameAssets::isSoundOff = false;
@@ -90,7 +91,7 @@ void GameManager::ReplayButton() {
     RecordCompletion();
     if (finish == Finish::Recorded) {
         sl::Store& store = sl::Store::Current();
-        store.SetInt("CurrentLevelNum", store.GetInt("CurrentLevelNum") - 1);
+        store.SetInt(savekeys::kCurrentLevelNum, store.GetInt(savekeys::kCurrentLevelNum) - 1);
     }
     StartCoroutine(WaitForSceneLoad());
 }

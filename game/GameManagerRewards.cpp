@@ -9,6 +9,7 @@
 #include <game/GameManager.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
+#include <game/SaveKeys.h>
 
 namespace {
 
@@ -57,7 +58,7 @@ void GameManager::RewardedVideoCompleted() {
         carVid = false;
     } else if (coinVid) {
         if (!PayVideoCoins()) sl::LogError("GAME: the video reward could not be saved");
-        ShowCoins(sl::Store::Current().GetInt("Coins"));
+        ShowCoins(sl::Store::Current().GetInt(savekeys::kCoins));
         coinVid = false;
     }
 }

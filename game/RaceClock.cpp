@@ -18,6 +18,7 @@
 #include <game/GameManager.h>
 #include <kit/vehicle/CarController.h>
 #include <kit/vehicle/ChaseCamera.h>
+#include <game/SaveKeys.h>
 
 sl::Handle<RaceClock> RaceClock::instance;
 
@@ -125,7 +126,7 @@ void RaceClock::OnFirstFrame() {
     GameManager* gm = GameManager::instance.get();
     if (!gm) return;
     level_ = gm->currentLevel;
-    coinsAtStart_ = sl::Store::Current().GetInt("Coins");
+    coinsAtStart_ = sl::Store::Current().GetInt(savekeys::kCoins);
     if (const CourseBuilder* builder = BuilderOf(*gm); builder && builder->course) {
         course_ = builder->course.get();
         limitMs_ = static_cast<int>(std::lround(course_->timeLimit * 1000.0));
@@ -315,8 +316,8 @@ void RaceClock::ShowSplit(int k) {
     if (!splitText.get()) return;
     const int now = timer_.elapsedMs();
     sl::Store& store = sl::Store::Current();
-    const int best = level_ >= 0 && store.GetInt(racekeys::LevelBestMs(level_)) > 0
-                         ? store.GetInt(racekeys::LevelSplitMs(level_, k))
+    const int best = level_ >= 0 && store.GetInt(savekeys::LevelBestMs(level_)) > 0
+                         ? store.GetInt(savekeys::LevelSplitMs(level_, k))
                          : 0;
     std::string text = "CP " + std::to_string(k + 1) + "  " + FormatRaceTime(now);
     if (best > 0) {
@@ -385,13 +386,13 @@ void RaceClock::ShowResult() {
     if (!complete && !failed) return;
     resultShown_ = true;
     sl::Store& store = sl::Store::Current();
-    const int best = level_ >= 0 ? store.GetInt(racekeys::LevelBestMs(level_)) : 0;
+    const int best = level_ >= 0 ? store.GetInt(savekeys::LevelBestMs(level_)) : 0;
     std::string bestText = best > 0 ? FormatRaceTime(best) : std::string("-");
     if (complete) {
         std::string text = "Time " + FormatRaceTime(timer_.elapsedMs()) + "    Best " + bestText;
         const Medal medal = MedalFor(timer_.elapsedMs(), parMs_);
         text += "\n" + std::string(medal == Medal::None ? "No medal" : std::string(MedalName(medal)) + " medal");
-        text += "    +" + std::to_string(store.GetInt("Coins") - coinsAtStart_) + " coins";
+        text += "    +" + std::to_string(store.GetInt(savekeys::kCoins) - coinsAtStart_) + " coins";
         SetText(resultText, text);
         SetColor(resultText, medal == Medal::Gold ? kGold : kPlain);
         SetShown(newBestBadge, record_.newBest);
@@ -422,7 +423,7 @@ void RaceClock::Restart() {
     restarting_ = true;
     // The level being played, whatever the completion did to the stored choice.
     sl::Store& store = sl::Store::Current();
-    if (store.GetInt("CurrentLevelNum") != gm->currentLevel) store.SetInt("CurrentLevelNum", gm->currentLevel);
+    if (store.GetInt(savekeys::kCurrentLevelNum) != gm->currentLevel) store.SetInt(savekeys::kCurrentLevelNum, gm->currentLevel);
     gm->StartCoroutine(gm->WaitForSceneLoad());
 }
 
@@ -481,9 +482,9 @@ sl::Value RaceState() {
     t.emplace_back("splits", std::move(splits));
     const int level = clock->level();
     sl::Store& store = sl::Store::Current();
-    const int best = level >= 0 ? store.GetInt(racekeys::LevelBestMs(level)) : 0;
+    const int best = level >= 0 ? store.GetInt(savekeys::LevelBestMs(level)) : 0;
     t.emplace_back("bestMs", best);
-    t.emplace_back("bestMedal", MedalName(static_cast<Medal>(level >= 0 ? store.GetInt(racekeys::LevelMedal(level)) : 0)));
+    t.emplace_back("bestMedal", MedalName(static_cast<Medal>(level >= 0 ? store.GetInt(savekeys::LevelMedal(level)) : 0)));
     t.emplace_back("medal", MedalName(timer.finished() ? MedalFor(timer.elapsedMs(), clock->parMs()) : Medal::None));
     t.emplace_back("newBest", clock->record().newBest);
     t.emplace_back("ghost", clock->ghost() != nullptr);

@@ -4,23 +4,7 @@
 #include <cstdlib>
 
 #include <engine/store/Store.h>
-
-namespace racekeys {
-
-std::string LevelBestMs(int level) {
-    return std::string(kLevelPrefix) + std::to_string(level) + std::string(kBestMsSuffix);
-}
-
-std::string LevelSplitMs(int level, int checkPoint) {
-    return std::string(kLevelPrefix) + std::to_string(level) + std::string(kSplitInfix) + std::to_string(checkPoint) +
-           std::string(kSplitSuffix);
-}
-
-std::string LevelMedal(int level) {
-    return std::string(kLevelPrefix) + std::to_string(level) + std::string(kMedalSuffix);
-}
-
-}  // namespace racekeys
+#include <game/SaveKeys.h>
 
 const char* MedalName(Medal medal) {
     switch (medal) {
@@ -65,13 +49,13 @@ RaceRecordResult WriteRaceRecord(sl::StoreBatch& batch, int level, const RaceTim
     r.written = true;
     r.timeMs = run.elapsedMs();
     r.medal = MedalFor(r.timeMs, parMs);
-    const std::string bestKey = racekeys::LevelBestMs(level);
+    const std::string bestKey = savekeys::LevelBestMs(level);
     r.previousBestMs = batch.GetInt(bestKey);
     // A stored value of 0 or below is no best (absent keys read 0).
     r.newBest = r.previousBestMs <= 0 || r.timeMs < r.previousBestMs;
     if (!r.newBest) return r;
     batch.SetInt(bestKey, r.timeMs);
-    for (int k = 0; k < run.splitCount(); ++k) batch.SetInt(racekeys::LevelSplitMs(level, k), run.split(k));
-    batch.SetInt(racekeys::LevelMedal(level), static_cast<int>(r.medal));
+    for (int k = 0; k < run.splitCount(); ++k) batch.SetInt(savekeys::LevelSplitMs(level, k), run.split(k));
+    batch.SetInt(savekeys::LevelMedal(level), static_cast<int>(r.medal));
     return r;
 }

@@ -9,27 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include <game/SaveKeys.h>
+
 namespace sl {
 class StoreBatch;
 class Store;
 }  // namespace sl
 
-// Saved keys of the race records. Each indexed key is the first literal, the index in decimal (no
-// leading zeros) and the second literal, like the completion keys.
-namespace racekeys {
-inline constexpr std::string_view kLevelPrefix = "Level";
-inline constexpr std::string_view kBestMsSuffix = "BestMs";    // best time, ms; absent = none
-inline constexpr std::string_view kSplitInfix = "Split";       // "Level" i "Split" k "Ms"
-inline constexpr std::string_view kSplitSuffix = "Ms";         // time at checkpoint k of the best run
-inline constexpr std::string_view kMedalSuffix = "Medal";      // Medal of the best time (0 = none)
-
-// "Level" + i + "BestMs"
-std::string LevelBestMs(int level);
-// "Level" + i + "Split" + k + "Ms", k counted from 0 (the first checkpoint)
-std::string LevelSplitMs(int level, int checkPoint);
-// "Level" + i + "Medal"
-std::string LevelMedal(int level);
-}  // namespace racekeys
+// Its saved keys are in game/SaveKeys.h (savekeys::LevelBestMs, LevelSplitMs, LevelMedal).
 
 enum class Medal : int { None = 0, Bronze = 1, Silver = 2, Gold = 3 };
 

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include <engine/store/Keys.h>
+#include <game/SaveKeys.h>
 #include <engine/store/StoreFaults.h>
 #include <frontend/PlayerSelectionManager.h>
 #include <game/SaveNotice.h>
@@ -241,7 +241,7 @@ TEST_P(PlayerSelectionPurchase, BuysOnlyWhenTheCoinsCoverThePrice) {
     EXPECT_EQ(ShownModel(w), -1);
     if (c.bought) {
         EXPECT_EQ(w.Saved("Coins"), coins - price);
-        EXPECT_EQ(w.Saved(sl::CarBoughtKey(1)), 1);
+        EXPECT_EQ(w.Saved(savekeys::CarBought(1)), 1);
         EXPECT_TRUE(w.Cars()[1].isBought);
         EXPECT_EQ(w.TextOf(kCoins), std::to_string(coins - price));
         EXPECT_FALSE(w.Active(kBuy));
@@ -344,8 +344,8 @@ TEST(PlayerSelection, APurchaseThatCannotBeSavedShowsNoSuccessAndChangesNothing)
     w.Frames(1);
     EXPECT_TRUE(w.Active(kSuccess));
     EXPECT_TRUE(w.Cars()[1].isBought);
-    EXPECT_EQ(save.store().GetInt(sl::CarBoughtKey(1)), 1);
-    EXPECT_EQ(save.store().GetInt("Coins"), 100000 - w.Cars()[1].price);
+    EXPECT_EQ(save.store().GetInt(savekeys::CarBought(1)), 1);
+    EXPECT_EQ(save.store().GetInt(savekeys::kCoins), 100000 - w.Cars()[1].price);
 }
 
 TEST(PlayerSelection, EachRewardedVideoPaysFiveHundredCoins) {

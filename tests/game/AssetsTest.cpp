@@ -3,7 +3,7 @@
 
 #include <engine/audio/AudioClip.h>
 #include <engine/audio/AudioSource.h>
-#include <engine/store/Keys.h>
+#include <game/SaveKeys.h>
 #include <game/SoundManager.h>
 
 namespace gametest {
@@ -39,9 +39,9 @@ struct RegistryWorld {
 
 TEST(Registry, StoredPurchasesOnlyEverAddOwnedCars) {
     RegistryWorld w;
-    w.store->SetInt(sl::CarBoughtKey(2), 1);
-    w.store->SetInt(sl::CarBoughtKey(0), 0);
-    w.store->SetInt(sl::CarBoughtKey(3), 5);  // only 1 means bought
+    w.store->SetInt(savekeys::CarBought(2), 1);
+    w.store->SetInt(savekeys::CarBought(0), 0);
+    w.store->SetInt(savekeys::CarBought(3), 5);  // only 1 means bought
     GameAssets* assets = w.Make({{50, 50, 50, 0, true}, {60, 60, 60, 100, false}, {70, 70, 70, 200, false},
                                  {80, 80, 80, 300, false}});
     EXPECT_EQ(GameAssets::instance.get(), assets);
@@ -74,7 +74,7 @@ TEST(Registry, FirstRowOfAnIdWinsAndEffectsOverlap) {
 
 TEST(Registry, SoundOffMutesEveryEffect) {
     RegistryWorld w;
-    w.store->SetInt("Sound", 1);
+    w.store->SetInt(savekeys::kSound, 1);
     w.Make({});
     EXPECT_TRUE(GameAssets::isSoundOff);
     SoundManager::PlaySound(SoundManager::Sound::ButtonClick);

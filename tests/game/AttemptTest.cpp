@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include <engine/store/Keys.h>
+#include <game/SaveKeys.h>
 #include <engine/store/Store.h>
 
 namespace gametest {
@@ -39,7 +39,7 @@ TEST_P(Attempt, CompletesOnceAndGoesToTheRightLevel) {
     const AttemptCase& c = GetParam();
     GamePlayWorld::Options o;
     o.saved = {{"CurrentLevelNum", c.level}, {"LevelsCompleted", c.level}};
-    for (int i = 0; i < c.level; ++i) o.saved.emplace_back(sl::LevelCompleteKey(i), 1);
+    for (int i = 0; i < c.level; ++i) o.saved.emplace_back(savekeys::LevelComplete(i), 1);
     o.videoFill = c.videos;
     o.admobFill = c.videos;
     GamePlayWorld w(o);
@@ -59,7 +59,7 @@ TEST_P(Attempt, CompletesOnceAndGoesToTheRightLevel) {
     EXPECT_EQ(w.Saved("CurrentLevelNum"), c.playedNext);
     EXPECT_EQ(w.Saved("Coins"), coins);
     EXPECT_EQ(w.Saved("LevelsCompleted"), c.level + 1);
-    EXPECT_EQ(w.Saved(sl::LevelCompleteKey(c.level)), 1);
+    EXPECT_EQ(w.Saved(savekeys::LevelComplete(c.level)), 1);
 }
 
 void PauseResume(GamePlayWorld& w) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <engine/store/Keys.h>
+#include <game/SaveKeys.h>
 #include <game/CourseBuilder.h>
 #include <game/GameAutopilot.h>
 #include <game/RaceClock.h>
@@ -81,7 +81,7 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
     EXPECT_EQ(MedalFor(raceMs, clock->parMs()), Medal::Gold) << "level " << level << ": the autopilot beats par";
     EXPECT_LE(clock->parMs(), raceMs * 6 / 5) << "level " << level << ": par within a fifth of the autopilot";
     w.Simulate(6.0);
-    EXPECT_EQ(w.Saved(sl::LevelCompleteKey(level)), 1);
+    EXPECT_EQ(w.Saved(savekeys::LevelComplete(level)), 1);
     EXPECT_EQ(w.Saved("CurrentLevelNum"), level + 1);
     EXPECT_EQ(w.gm().currentCheckPoint, static_cast<int>(w.gm().checkPointParent()->childCount()))
         << "every checkpoint passed on the way";

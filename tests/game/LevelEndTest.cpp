@@ -2,7 +2,7 @@
 // revive offer.
 #include "GamePlayWorld.h"
 
-#include <engine/store/Keys.h>
+#include <game/SaveKeys.h>
 #include <engine/store/StoreFaults.h>
 #include <game/SaveNotice.h>
 #include <kit/vehicle/ChaseCamera.h>
@@ -95,8 +95,8 @@ TEST(Completion, ShowsOnlyOnceTheCompletionIsSaved) {
         sl::storefaults::SetDiskFull(false);
         w.Simulate(3.5);
         EXPECT_TRUE(w.Active("Canvas/LevelCompletePanel"));
-        EXPECT_EQ(save->GetInt("Coins"), 250);
-        EXPECT_EQ(save->GetInt("LevelsCompleted"), 1);
+        EXPECT_EQ(save->GetInt(savekeys::kCoins), 250);
+        EXPECT_EQ(save->GetInt(savekeys::kLevelsCompleted), 1);
         EXPECT_EQ(w.CoinsText(), "250");
         sl::storefaults::Reset();
     }
@@ -125,7 +125,7 @@ struct PayoutCase {
 
 std::vector<std::pair<std::string, int>> AllCompletedBefore(int level) {
     std::vector<std::pair<std::string, int>> saved = {{"CurrentLevelNum", level}, {"LevelsCompleted", level}};
-    for (int i = 0; i < level; ++i) saved.emplace_back(sl::LevelCompleteKey(i), 1);
+    for (int i = 0; i < level; ++i) saved.emplace_back(savekeys::LevelComplete(i), 1);
     return saved;
 }
 
@@ -143,7 +143,7 @@ TEST_P(Payout, SavedStateAndPanel) {
     EXPECT_EQ(w.CoinsText(), std::to_string(c.coins));
     EXPECT_EQ(w.Saved("LevelsCompleted"), c.levelsCompleted);
     EXPECT_EQ(w.Saved("CurrentLevelNum"), c.currentLevelNum);
-    EXPECT_EQ(w.Saved(sl::LevelCompleteKey(level)), 1);
+    EXPECT_EQ(w.Saved(savekeys::LevelComplete(level)), 1);
     EXPECT_TRUE(w.Active(std::string("Canvas/") + c.panel));
     const char* other = std::string(c.panel) == "LevelCompletePanel" ? "GameCompletePanel" : "LevelCompletePanel";
     EXPECT_FALSE(w.Active(std::string("Canvas/") + other));

@@ -6,6 +6,7 @@
 #include <game/RaceClock.h>
 #include <game/RaceRecord.h>
 #include <kit/vehicle/CarController.h>
+#include <game/SaveKeys.h>
 
 namespace gametest {
 namespace {
@@ -38,10 +39,10 @@ TEST(RaceRecord, TimesAndSplitDeltasAsShown) {
 }
 
 TEST(RaceRecord, KeysFollowTheIndexedKeyRule) {
-    EXPECT_EQ(racekeys::LevelBestMs(0), "Level0BestMs");
-    EXPECT_EQ(racekeys::LevelBestMs(12), "Level12BestMs");
-    EXPECT_EQ(racekeys::LevelSplitMs(3, 1), "Level3Split1Ms");
-    EXPECT_EQ(racekeys::LevelMedal(14), "Level14Medal");
+    EXPECT_EQ(savekeys::LevelBestMs(0), "Level0BestMs");
+    EXPECT_EQ(savekeys::LevelBestMs(12), "Level12BestMs");
+    EXPECT_EQ(savekeys::LevelSplitMs(3, 1), "Level3Split1Ms");
+    EXPECT_EQ(savekeys::LevelMedal(14), "Level14Medal");
 }
 
 RaceTimer FinishedRun(double seconds, std::initializer_list<double> splitsAt) {

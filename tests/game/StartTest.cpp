@@ -4,7 +4,7 @@
 #include <engine/input/Input.h>
 #include <engine/render/RenderSettings.h>
 #include <engine/render/Sprite.h>
-#include <engine/store/Keys.h>
+#include <game/SaveKeys.h>
 
 namespace gametest {
 namespace {

@@ -1,5 +1,4 @@
 #include <engine/core/Log.h>
-#include <engine/store/Keys.h>
 #include <engine/store/Store.h>
 #include <tests/engine/store/StoreTestDir.h>
 
@@ -88,27 +87,10 @@ TEST_F(StoreTest, OddKeysAreStoredVerbatim) {
     EXPECT_TRUE(store_->CheckIntegrity().ok());
 }
 
-TEST(StoreKeys, IndexedKeysAreDecimalWithoutPadding) {
-    struct Case {
-        std::string built;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {CarBoughtKey(0), "Car0Bought"},
-        {CarBoughtKey(3), "Car3Bought"},
-        {CarBoughtKey(10), "Car10Bought"},
-        {LevelCompleteKey(0), "Level0Complete"},
-        {LevelCompleteKey(3), "Level3Complete"},          // not Level03Complete
-        {LevelCompleteKey(12), "Level12Complete"},
-        {LevelCompleteKey(14), "Level14Complete"},        // the last level
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.built, c.expected);
-}
-
 TEST_F(StoreTest, IndexedKeysDoNotCollide) {
-    store_->SetInt(LevelCompleteKey(1), 1);
-    store_->SetInt(LevelCompleteKey(12), 1);
-    store_->SetInt(CarBoughtKey(0), 1);
+    store_->SetInt("Level1Complete", 1);
+    store_->SetInt("Level12Complete", 1);
+    store_->SetInt("Car0Bought", 1);
     EXPECT_EQ(store_->GetInt("Level1Complete"), 1);
     EXPECT_EQ(store_->GetInt("Level12Complete"), 1);
     EXPECT_EQ(store_->GetInt("Level2Complete"), 0);
@@ -117,7 +99,7 @@ TEST_F(StoreTest, IndexedKeysDoNotCollide) {
 }
 
 TEST_F(StoreTest, ReopenKeepsEveryEntry) {
-    for (int i = 0; i < 15; ++i) store_->SetInt(LevelCompleteKey(i), i % 2);
+    for (int i = 0; i < 15; ++i) store_->SetInt("Level" + std::to_string(i) + "Complete", i % 2);
     store_->SetInt("Coins", 1234);
     const auto before = store_->All();
     Reopen();
@@ -130,8 +112,8 @@ TEST_F(StoreTest, BatchCommitsAllWritesInOrderAndReadsSeeEarlierOnes) {
     bool committed = store_->Batch([&](StoreBatch& b) {
         b.SetInt("Coins", b.GetInt("Coins") - 600);   // a purchase: pay ...
         seen.push_back(b.GetInt("Coins"));
-        b.SetInt(CarBoughtKey(2), 1);                 // ... and get the car
-        seen.push_back(b.GetInt(CarBoughtKey(2)));
+        b.SetInt("Car2Bought", 1);                 // ... and get the car
+        seen.push_back(b.GetInt("Car2Bought"));
         b.SetInt("Twice", 1);
         b.SetInt("Twice", 2);                         // the later write wins
         seen.push_back(b.GetInt("Twice"));
@@ -146,14 +128,14 @@ TEST_F(StoreTest, ExceptionInBatchRollsBackEveryWrite) {
     store_->SetInt("Coins", 1000);
     EXPECT_THROW(store_->Batch([&](StoreBatch& b) {
         b.SetInt("Coins", 400);
-        b.SetInt(CarBoughtKey(2), 1);
+        b.SetInt("Car2Bought", 1);
         store_->SetInt("Direct", 7);  // a plain write made inside the body joins the batch
         EXPECT_EQ(b.GetInt("Direct"), 7);
         throw std::runtime_error("purchase interrupted");
     }),
                  std::runtime_error);
     EXPECT_EQ(store_->GetInt("Coins"), 1000);
-    EXPECT_EQ(store_->GetInt(CarBoughtKey(2)), 0);
+    EXPECT_EQ(store_->GetInt("Car2Bought"), 0);
     EXPECT_EQ(store_->GetInt("Direct"), 0);
     Reopen();
     EXPECT_EQ(store_->All(), (std::map<std::string, int>{{"Coins", 1000}}));
@@ -273,7 +255,7 @@ TEST_F(StoreTest, CommitCallbackFollowsEachCommittedWriteBatchAndCheckpoint) {
 
     EXPECT_TRUE(store_->Batch([&](StoreBatch& b) {
         b.SetInt("Coins", 7);
-        store_->SetInt(CarBoughtKey(1), 1);  // joins the batch: no callback of its own
+        store_->SetInt("Car1Bought", 1);  // joins the batch: no callback of its own
         EXPECT_EQ(seen.size(), 1u);
     }));
     EXPECT_EQ(seen, (std::vector<int>{5, 7}));
