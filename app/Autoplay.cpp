@@ -13,7 +13,6 @@
 #include <engine/automation/ScriptDriver.h>
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
-#include <game/SaveKeys.h>
 #include <engine/store/Store.h>
 #include <engine/ui/Button.h>
 #include <engine/ui/UiSystem.h>
@@ -23,6 +22,7 @@
 #include <game/GameAssets.h>
 #include <game/GameAutopilot.h>
 #include <game/GameManager.h>
+#include <game/SaveKeys.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
 #include <kit/vehicle/Autopilot.h>
 #include <kit/vehicle/CarController.h>
@@ -213,7 +213,9 @@ std::vector<CarOffer> Autoplay::Cars() const {
     return cars;
 }
 
-bool Autoplay::WorthShopping() const { return ChooseCarToBuy(Cars(), Store::Current().GetInt(savekeys::kCoins)) >= 0; }
+bool Autoplay::WorthShopping() const {
+    return ChooseCarToBuy(Cars(), Store::Current().GetInt(savekeys::kCoins)) >= 0;
+}
 
 void Autoplay::OnFrameBegin() {
     if (finished_) return;
@@ -222,7 +224,8 @@ void Autoplay::OnFrameBegin() {
         // Progress in the store would make the table and the coin check meaningless; a player's
         // save is never played over.
         for (const auto& [key, value] : Store::Current().All()) {
-            if (key == savekeys::kUserAgreed || key == savekeys::kSound || value == 0) continue;
+            if (key == savekeys::kUserAgreed || key == savekeys::kSound || value == 0)
+                continue;
             Fail("the save file already holds progress (" + key + " = " + std::to_string(value) +
                  "); the campaign plays from a fresh store: give a new --save path, or none for a temporary one");
             return;
@@ -291,7 +294,8 @@ void Autoplay::OnShowroom() {
         const std::string price =
             car >= 0 && static_cast<size_t>(car) < cars.size() ? std::to_string(cars[static_cast<size_t>(car)].price) : "?";
         Fail(Context() + ": the showroom refused car " + std::to_string(car) + " (price " + price +
-             ") for lack of coins with " + std::to_string(Store::Current().GetInt(savekeys::kCoins)) + " coins saved");
+             ") for lack of coins with " +
+             std::to_string(Store::Current().GetInt(savekeys::kCoins)) + " coins saved");
         return;
     }
     std::vector<CarOffer> cars = Cars();
@@ -304,7 +308,9 @@ void Autoplay::OnShowroom() {
         PressSoon("CloseSuccessPanel");
         return;
     }
-    int goal = shopping_ && !bought_ ? ChooseCarToBuy(cars, Store::Current().GetInt(savekeys::kCoins)) : -1;
+    int goal = shopping_ && !bought_
+                   ? ChooseCarToBuy(cars, Store::Current().GetInt(savekeys::kCoins))
+                   : -1;
     if (goal < 0) goal = BestOwnedCar(cars);
     if (goal < 0) {
         Fail(Context() + ": the showroom has no car that is owned (the car table is empty or car 0 is not owned)");

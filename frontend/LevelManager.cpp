@@ -9,8 +9,8 @@
 #include <engine/ui/Button.h>
 #include <engine/ui/Image.h>
 #include <frontend/FrontendLinks.h>
-#include <game/SoundManager.h>
 #include <game/SaveKeys.h>
+#include <game/SoundManager.h>
 
 void LevelManager::OnFirstFrame() {
     int k = sl::Store::Current().GetInt(savekeys::kLevelsCompleted);

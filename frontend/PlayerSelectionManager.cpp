@@ -4,13 +4,13 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/core/TypeRegistry.h>
-#include <game/SaveKeys.h>
 #include <engine/store/Store.h>
 #include <engine/ui/Button.h>
 #include <engine/ui/Image.h>
 #include <engine/ui/Text.h>
 #include <game/Coins.h>
 #include <game/GameAssets.h>
+#include <game/SaveKeys.h>
 #include <game/SoundManager.h>
 
 namespace {
@@ -46,7 +46,8 @@ void PlayerSelectionManager::OnFirstFrame() {
     accel = ComponentOf<sl::ui::Image>(AccelBar);
     carValue = ComponentOf<sl::ui::Text>(boughtButton, true);
     coinsValue = ComponentOf<sl::ui::Text>(coins);
-    if (coinsValue) coinsValue->text = std::to_string(sl::Store::Current().GetInt(savekeys::kCoins));
+    if (coinsValue)
+        coinsValue->text = std::to_string(sl::Store::Current().GetInt(savekeys::kCoins));
     BringCarDetails(spriteCount);
     totalPlayers = static_cast<int>(playerModels.size());
     // Ownership and the arrows are left as the scene is built: in the state for car 0.
@@ -119,7 +120,8 @@ void PlayerSelectionManager::BuyItem() {
             return;
         }
         (*CarTable())[static_cast<size_t>(car)].isBought = true;
-        if (coinsValue) coinsValue->text = std::to_string(store.GetInt(savekeys::kCoins));
+        if (coinsValue)
+            coinsValue->text = std::to_string(store.GetInt(savekeys::kCoins));
         SetActive(boughtButton, false);
         SetActive(successPanel, true);
         if (auto* b = ComponentOf<sl::ui::Button>(selectButton)) b->interactable = true;
@@ -149,7 +151,8 @@ void PlayerSelectionManager::RewardCoin() {
         store.Batch([](sl::StoreBatch& b) { coins::Pay(b, kRewardCoins); });
         if (!self) return;
         self->coinsValue = ComponentOf<sl::ui::Text>(self->coins);
-        if (self->coinsValue) self->coinsValue->text = std::to_string(store.GetInt(savekeys::kCoins));
+        if (self->coinsValue)
+            self->coinsValue->text = std::to_string(store.GetInt(savekeys::kCoins));
     });
 }
 

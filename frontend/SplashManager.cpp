@@ -6,8 +6,8 @@
 #include <engine/store/Store.h>
 #include <engine/ui/Image.h>
 #include <frontend/FrontendLinks.h>
-#include <game/SoundManager.h>
 #include <game/SaveKeys.h>
+#include <game/SoundManager.h>
 
 namespace {
 void SetActive(const sl::Handle<sl::Object>& o, bool active) {

@@ -3,8 +3,8 @@
 #include <engine/audio/AudioSource.h>
 #include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
-#include <game/SaveKeys.h>
 #include <engine/store/Store.h>
+#include <game/SaveKeys.h>
 
 sl::Handle<GameAssets> GameAssets::instance;
 bool GameAssets::isSoundOff = false;
@@ -100,7 +100,8 @@ void GameAssets::OnFirstFrame() {
     sl::Store& store = sl::Store::Current();
     for (size_t i = 0; i < carDataArray.size(); ++i) {
         // Only ever sets the flag: a car configured as owned stays owned.
-        if (store.GetInt(savekeys::CarBought(static_cast<int>(i))) == 1) carDataArray[i].isBought = true;
+        if (store.GetInt(savekeys::CarBought(static_cast<int>(i))) == 1)
+            carDataArray[i].isBought = true;
     }
 }
 

@@ -16,9 +16,9 @@
 #include <engine/ui/Image.h>
 #include <engine/ui/Text.h>
 #include <game/GameAssets.h>
+#include <game/SaveKeys.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
-#include <game/SaveKeys.h>
 
 sl::Handle<GameManager> GameManager::instance;
 
@@ -157,9 +157,15 @@ int GameManager::ClampedCar(int stored) {
 // ---------------------------------------------------------------------------------------------
 // Saved values
 
-int GameManager::GetCurrentLevel() { return sl::Store::Current().GetInt(savekeys::kCurrentLevelNum); }
-int GameManager::GetLevelsCompleted() { return sl::Store::Current().GetInt(savekeys::kLevelsCompleted); }
-int GameManager::GetSelectedPlayer() { return sl::Store::Current().GetInt(savekeys::kSelectedPlayer); }
+int GameManager::GetCurrentLevel() {
+    return sl::Store::Current().GetInt(savekeys::kCurrentLevelNum);
+}
+int GameManager::GetLevelsCompleted() {
+    return sl::Store::Current().GetInt(savekeys::kLevelsCompleted);
+}
+int GameManager::GetSelectedPlayer() {
+    return sl::Store::Current().GetInt(savekeys::kSelectedPlayer);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lifecycle

@@ -3,11 +3,11 @@
 #include <climits>
 
 #include <engine/core/Log.h>
-#include <game/SaveKeys.h>
 #include <engine/store/Store.h>
 #include <game/Coins.h>
 #include <game/GameManager.h>
 #include <game/RaceClock.h>
+#include <game/SaveKeys.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 

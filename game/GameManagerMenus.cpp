@@ -9,9 +9,9 @@
 #include <engine/ui/Image.h>
 #include <game/GameAssets.h>
 #include <game/GameManager.h>
+#include <game/SaveKeys.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
-#include <game/SaveKeys.h>
 
 namespace {
 void Click() { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); }

@@ -7,9 +7,9 @@
 #include <engine/ui/Text.h>
 #include <game/Coins.h>
 #include <game/GameManager.h>
+#include <game/SaveKeys.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
-#include <game/SaveKeys.h>
 
 namespace {
 

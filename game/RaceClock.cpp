@@ -16,9 +16,9 @@
 #include <engine/ui/Text.h>
 #include <game/CourseBuilder.h>
 #include <game/GameManager.h>
+#include <game/SaveKeys.h>
 #include <kit/vehicle/CarController.h>
 #include <kit/vehicle/ChaseCamera.h>
-#include <game/SaveKeys.h>
 
 sl::Handle<RaceClock> RaceClock::instance;
 
@@ -423,7 +423,8 @@ void RaceClock::Restart() {
     restarting_ = true;
     // The level being played, whatever the completion did to the stored choice.
     sl::Store& store = sl::Store::Current();
-    if (store.GetInt(savekeys::kCurrentLevelNum) != gm->currentLevel) store.SetInt(savekeys::kCurrentLevelNum, gm->currentLevel);
+    if (store.GetInt(savekeys::kCurrentLevelNum) != gm->currentLevel)
+        store.SetInt(savekeys::kCurrentLevelNum, gm->currentLevel);
     gm->StartCoroutine(gm->WaitForSceneLoad());
 }
 
@@ -484,7 +485,9 @@ sl::Value RaceState() {
     sl::Store& store = sl::Store::Current();
     const int best = level >= 0 ? store.GetInt(savekeys::LevelBestMs(level)) : 0;
     t.emplace_back("bestMs", best);
-    t.emplace_back("bestMedal", MedalName(static_cast<Medal>(level >= 0 ? store.GetInt(savekeys::LevelMedal(level)) : 0)));
+    t.emplace_back(
+        "bestMedal",
+        MedalName(static_cast<Medal>(level >= 0 ? store.GetInt(savekeys::LevelMedal(level)) : 0)));
     t.emplace_back("medal", MedalName(timer.finished() ? MedalFor(timer.elapsedMs(), clock->parMs()) : Medal::None));
     t.emplace_back("newBest", clock->record().newBest);
     t.emplace_back("ghost", clock->ghost() != nullptr);

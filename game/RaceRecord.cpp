@@ -55,7 +55,8 @@ RaceRecordResult WriteRaceRecord(sl::StoreBatch& batch, int level, const RaceTim
     r.newBest = r.previousBestMs <= 0 || r.timeMs < r.previousBestMs;
     if (!r.newBest) return r;
     batch.SetInt(bestKey, r.timeMs);
-    for (int k = 0; k < run.splitCount(); ++k) batch.SetInt(savekeys::LevelSplitMs(level, k), run.split(k));
+    for (int k = 0; k < run.splitCount(); ++k)
+        batch.SetInt(savekeys::LevelSplitMs(level, k), run.split(k));
     batch.SetInt(savekeys::LevelMedal(level), static_cast<int>(r.medal));
     return r;
 }

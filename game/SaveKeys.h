@@ -11,12 +11,14 @@
 
 namespace savekeys {
 
-inline constexpr std::string_view kCoins = "Coins";                      // the coin balance
-inline constexpr std::string_view kLevelsCompleted = "LevelsCompleted";  // levels completed at least once
-inline constexpr std::string_view kCurrentLevelNum = "CurrentLevelNum";  // the level to play, 0-based
-inline constexpr std::string_view kSelectedPlayer = "SelectedPlayer";    // the car to drive, by index
-inline constexpr std::string_view kUserAgreed = "UserAgreed";            // 1 once the consent is accepted
-inline constexpr std::string_view kSound = "Sound";                      // 1 = sound off
+inline constexpr std::string_view kCoins = "Coins";  // the coin balance
+inline constexpr std::string_view kLevelsCompleted =
+    "LevelsCompleted";  // levels completed at least once
+inline constexpr std::string_view kCurrentLevelNum =
+    "CurrentLevelNum";                                                 // the level to play, 0-based
+inline constexpr std::string_view kSelectedPlayer = "SelectedPlayer";  // the car to drive, by index
+inline constexpr std::string_view kUserAgreed = "UserAgreed";  // 1 once the consent is accepted
+inline constexpr std::string_view kSound = "Sound";            // 1 = sound off
 
 // "Car" + i + "Bought": 1 once car i has been bought.
 inline std::string CarBought(int carIndex) {
@@ -32,12 +34,16 @@ inline std::string LevelComplete(int levelIndex) {
 
 // The race clock's records of level i. Absent = none.
 // "Level" + i + "BestMs": the best time, in ms.
-inline std::string LevelBestMs(int level) { return "Level" + std::to_string(level) + "BestMs"; }
+inline std::string LevelBestMs(int level) {
+    return "Level" + std::to_string(level) + "BestMs";
+}
 // "Level" + i + "Split" + k + "Ms": the time at checkpoint k (from 0) of the best run, in ms.
 inline std::string LevelSplitMs(int level, int checkPoint) {
     return "Level" + std::to_string(level) + "Split" + std::to_string(checkPoint) + "Ms";
 }
 // "Level" + i + "Medal": the Medal of the best time (0 = none).
-inline std::string LevelMedal(int level) { return "Level" + std::to_string(level) + "Medal"; }
+inline std::string LevelMedal(int level) {
+    return "Level" + std::to_string(level) + "Medal";
+}
 
 }  // namespace savekeys

@@ -10,6 +10,7 @@ packages=(
   libegl-dev libgles-dev libegl1-mesa-dev libegl-mesa0 libgl1-mesa-dri libgbm1 mesa-utils
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  clang-format
 )
 
 missing=()

@@ -4,9 +4,9 @@
 
 #include <climits>
 
-#include <game/SaveKeys.h>
 #include <engine/store/StoreFaults.h>
 #include <frontend/PlayerSelectionManager.h>
+#include <game/SaveKeys.h>
 #include <game/SaveNotice.h>
 #include <kit/adsdk/SimulationCore.h>
 

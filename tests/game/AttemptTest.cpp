@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include <game/SaveKeys.h>
 #include <engine/store/Store.h>
+#include <game/SaveKeys.h>
 
 namespace gametest {
 namespace {

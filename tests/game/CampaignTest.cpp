@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <game/SaveKeys.h>
+#include <engine/render/MeshRenderer.h>
 #include <game/CourseBuilder.h>
 #include <game/GameAutopilot.h>
 #include <game/RaceClock.h>
+#include <game/SaveKeys.h>
 #include <kit/vehicle/Autopilot.h>
 #include <kit/vehicle/CarController.h>
-#include <engine/render/MeshRenderer.h>
 
 namespace gametest {
 namespace {
@@ -65,7 +65,9 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
         << w.car().transform().position().z << ", checkpoints " << w.gm().currentCheckPoint;
     EXPECT_GT(gameTaken, 0.0);
     // A slow-motion zone slows the run down to its jump, and time is back to normal by the finish.
-    if (slowMotion) EXPECT_LT(slowest, 0.9f) << "level " << level << " never slowed down";
+    if (slowMotion) {
+        EXPECT_LT(slowest, 0.9f) << "level " << level << " never slowed down";
+    }
     EXPECT_FLOAT_EQ(lastScale, 1.0f) << "level " << level << " still in slow motion before the finish";
     EXPECT_LE(gameTaken, builder->course->timeLimit) << "level " << level << " within its time limit";
     std::printf("level %d: %.1f s of game time, limit %.0f s\n", level, gameTaken, builder->course->timeLimit);

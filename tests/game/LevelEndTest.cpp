@@ -2,8 +2,8 @@
 // revive offer.
 #include "GamePlayWorld.h"
 
-#include <game/SaveKeys.h>
 #include <engine/store/StoreFaults.h>
+#include <game/SaveKeys.h>
 #include <game/SaveNotice.h>
 #include <kit/vehicle/ChaseCamera.h>
 

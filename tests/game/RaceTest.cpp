@@ -5,8 +5,8 @@
 #include <engine/input/Input.h>
 #include <game/RaceClock.h>
 #include <game/RaceRecord.h>
-#include <kit/vehicle/CarController.h>
 #include <game/SaveKeys.h>
+#include <kit/vehicle/CarController.h>
 
 namespace gametest {
 namespace {

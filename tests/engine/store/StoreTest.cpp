@@ -112,7 +112,7 @@ TEST_F(StoreTest, BatchCommitsAllWritesInOrderAndReadsSeeEarlierOnes) {
     bool committed = store_->Batch([&](StoreBatch& b) {
         b.SetInt("Coins", b.GetInt("Coins") - 600);   // a purchase: pay ...
         seen.push_back(b.GetInt("Coins"));
-        b.SetInt("Car2Bought", 1);                 // ... and get the car
+        b.SetInt("Car2Bought", 1);  // ... and get the car
         seen.push_back(b.GetInt("Car2Bought"));
         b.SetInt("Twice", 1);
         b.SetInt("Twice", 2);                         // the later write wins
