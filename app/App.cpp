@@ -22,6 +22,7 @@
 #include <engine/ui/UiModule.h>
 #include <frontend/FrontendModule.h>
 #include <game/GameModule.h>
+#include <game/SaveKeys.h>
 #include <kit/adsdk/AdSdkModule.h>
 #include <kit/camfilter/CamFilterModule.h>
 #include <kit/vehicle/VehicleModule.h>
@@ -207,9 +208,9 @@ int AppRun::Start() {
                              : OpenStore(options);
     Store::SetCurrent(store_.get());
     if (replay_) {
-        store_->SetInt("CurrentLevelNum", replay_->level);
-        store_->SetInt("LevelsCompleted", replay_->level);
-        store_->SetInt("SelectedPlayer", replay_->car);
+        store_->SetInt(savekeys::kCurrentLevelNum, replay_->level);
+        store_->SetInt(savekeys::kLevelsCompleted, replay_->level);
+        store_->SetInt(savekeys::kSelectedPlayer, replay_->car);
         RaceClock::SetReplay(replay_);
         ghostfiles::SetFolder({});
     } else if (!options.savePath && !options.autoplay) {
