@@ -7,6 +7,7 @@
 #include <engine/ui/Text.h>
 #include <frontend/PlayerSelectionManager.h>
 #include <game/GameAssets.h>
+#include <game/SaveKeys.h>
 
 SL_REGISTER_COMPONENT(ShowroomLabels, "ShowroomLabels") {
     SL_FIELD(carNames);
@@ -41,7 +42,7 @@ void ShowroomLabels::OnFrame() {
         return;
     }
     SetText(selectLabel, lockedWord);
-    const int coins = sl::Store::Current().GetInt("Coins");
+    const int coins = sl::Store::Current().GetInt(savekeys::kCoins);
     std::string reason = "Buy it first: " + std::to_string(data.price) + " coins";
     if (coins < data.price) reason += " (" + std::to_string(data.price - coins) + " more needed)";
     SetText(lockReason, reason);
