@@ -22,7 +22,9 @@ Drive DriveLevel0(DriverStyle style, uint32_t seed, double seconds) {
     GamePlayWorld::Options o;
     o.online = false;
     GamePlayWorld w(o);
-    if (style != DriverStyle::ThrottleOnly) EXPECT_TRUE(SetGameAutopilot(true));
+    if (style != DriverStyle::ThrottleOnly) {
+        EXPECT_TRUE(SetGameAutopilot(true));
+    }
     auto* driver = w.car().AddComponent<HumanDriver>();
     driver->style = style;
     driver->seed = seed;
