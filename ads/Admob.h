@@ -18,7 +18,7 @@ class Text;
 }  // namespace sl::ui
 
 class Admob : public sl::Component {
-public:
+  public:
     std::shared_ptr<sl::adsdk::NativeAd> adNative;
     bool nativeLoaded = false;
     // Replaced by the ids in content/settings/ads.toml each time the component is enabled.
@@ -37,8 +37,9 @@ public:
 
     void RequestNativeAd();
     sl::adsdk::LoadRequest AdRequestBuild();
-    void HandleOnUnifiedNativeAdLoaded(const sl::adsdk::AdSender& sender, const sl::adsdk::NativeAdLoadedArgs& args);
+    void HandleOnUnifiedNativeAdLoaded(const sl::adsdk::AdSender& sender,
+                                       const sl::adsdk::NativeAdLoadedArgs& args);
 
-private:
+  private:
     std::shared_ptr<sl::adsdk::NativeAdLoader> adLoader_;
 };

@@ -14,7 +14,8 @@ using sl::adsdk::LoadRequestBuilder;
 using sl::adsdk::Reward;
 
 void AdmobAdsController::OnFirstFrame() {
-    if (!IsInternetReachable()) return;
+    if (!IsInternetReachable())
+        return;
     RequestInterstitial();
     RequestRewardBasedVideo();
 }
@@ -23,12 +24,16 @@ void AdmobAdsController::OnFirstFrame() {
 
 void AdmobAdsController::RequestInterstitial() {
     interstitial = DisplayNetwork::Current().CreateInterstitial(interstitialAndroidID);
-    interstitial->failedToLoad.Subscribe(OnMainThread(*this, &AdmobAdsController::HandleInterstitialFailedToLoad));
-    interstitial->closed.Subscribe(OnMainThread(*this, &AdmobAdsController::HandleInterstitialClosed));
+    interstitial->failedToLoad.Subscribe(
+        OnMainThread(*this, &AdmobAdsController::HandleInterstitialFailedToLoad));
+    interstitial->closed.Subscribe(
+        OnMainThread(*this, &AdmobAdsController::HandleInterstitialClosed));
     interstitial->Load(LoadRequestBuilder().ChildDirected(false).Build());
 }
 
-bool AdmobAdsController::IsInterstitialLoaded() { return interstitial && interstitial->IsLoaded(); }
+bool AdmobAdsController::IsInterstitialLoaded() {
+    return interstitial && interstitial->IsLoaded();
+}
 
 void AdmobAdsController::ShowInterstitial() {
     if (IsInterstitialLoaded()) {
@@ -38,10 +43,12 @@ void AdmobAdsController::ShowInterstitial() {
     }
 }
 
-void AdmobAdsController::HandleInterstitialFailedToLoad(const AdSender&, const LoadFailedArgs& args) {
+void AdmobAdsController::HandleInterstitialFailedToLoad(const AdSender&,
+                                                        const LoadFailedArgs& args) {
     sl::LogInfo("Interstitial Failed to load: " + args.message);
     // Never reset: at most three reloads after failures in the controller's life.
-    if (interRecheckCounter > 2) return;
+    if (interRecheckCounter > 2)
+        return;
     RequestInterstitial();
     ++interRecheckCounter;
 }
@@ -56,19 +63,24 @@ void AdmobAdsController::HandleInterstitialClosed(const AdSender&, const AdEvent
 void AdmobAdsController::RequestAndShowBanner(BannerPosition bannerPos) {
     bannerPosition = bannerPos;
     // The view being replaced would otherwise stay on screen with nothing left to remove it.
-    if (bannerView) bannerView->Destroy();
-    bannerView = DisplayNetwork::Current().CreateBanner(bannerAndroidID, sl::adsdk::BannerSize::Standard, bannerPos);
-    bannerView->failedToLoad.Subscribe(OnMainThread(*this, &AdmobAdsController::HandleBannerFailedToLoad));
+    if (bannerView)
+        bannerView->Destroy();
+    bannerView = DisplayNetwork::Current().CreateBanner(bannerAndroidID,
+                                                        sl::adsdk::BannerSize::Standard, bannerPos);
+    bannerView->failedToLoad.Subscribe(
+        OnMainThread(*this, &AdmobAdsController::HandleBannerFailedToLoad));
     bannerView->closed.Subscribe(OnMainThread(*this, &AdmobAdsController::HandleBannerClosed));
     bannerView->Load(LoadRequestBuilder().ChildDirected(false).Build());
 }
 
 void AdmobAdsController::DestroyBanner() {
-    if (bannerView) bannerView->Destroy();
+    if (bannerView)
+        bannerView->Destroy();
 }
 
 void AdmobAdsController::HideBanner() {
-    if (bannerView) bannerView->Hide();
+    if (bannerView)
+        bannerView->Hide();
 }
 
 void AdmobAdsController::ShowHiddenBanner() {
@@ -81,7 +93,8 @@ void AdmobAdsController::ShowHiddenBanner() {
 
 void AdmobAdsController::HandleBannerFailedToLoad(const AdSender&, const LoadFailedArgs& args) {
     sl::LogInfo("Banner Failed to load: " + args.message);
-    if (bannerRecheckCounter > 2) return;
+    if (bannerRecheckCounter > 2)
+        return;
     RequestAndShowBanner(bannerPosition);
     ++bannerRecheckCounter;
 }
@@ -95,14 +108,18 @@ void AdmobAdsController::HandleBannerClosed(const AdSender&, const AdEventArgs&)
 void AdmobAdsController::RequestRewardBasedVideo() {
     rewardBasedVideo = DisplayNetwork::Current().SharedRewardedVideo();
     if (subscribedVideo_.lock() != rewardBasedVideo) {
-        rewardBasedVideo->rewarded.Subscribe(OnMainThread(*this, &AdmobAdsController::HandleRewardBasedVideoRewarded));
-        rewardBasedVideo->closed.Subscribe(OnMainThread(*this, &AdmobAdsController::HandleRewardBasedVideoClosed));
+        rewardBasedVideo->rewarded.Subscribe(
+            OnMainThread(*this, &AdmobAdsController::HandleRewardBasedVideoRewarded));
+        rewardBasedVideo->closed.Subscribe(
+            OnMainThread(*this, &AdmobAdsController::HandleRewardBasedVideoClosed));
         subscribedVideo_ = rewardBasedVideo;
     }
     rewardBasedVideo->Load(LoadRequestBuilder().Build(), rewardedVideoAndroidID);
 }
 
-bool AdmobAdsController::IsRewardedVideoLoaded() { return rewardBasedVideo && rewardBasedVideo->IsLoaded(); }
+bool AdmobAdsController::IsRewardedVideoLoaded() {
+    return rewardBasedVideo && rewardBasedVideo->IsLoaded();
+}
 
 void AdmobAdsController::ShowRewardBasedVideo(std::function<void()> _onRewarded) {
     if (IsRewardedVideoLoaded()) {
@@ -126,12 +143,15 @@ void AdmobAdsController::ShowRewardBasedVideo() {
 
 void AdmobAdsController::HandleRewardBasedVideoRewarded(const AdSender&, const Reward&) {
     // Kept after it runs: the next show replaces or clears it.
-    if (onRewarded) onRewarded();
+    if (onRewarded)
+        onRewarded();
     sl::LogInfo("awarded");
     RequestRewardBasedVideo();
 }
 
-void AdmobAdsController::HandleRewardBasedVideoClosed(const AdSender&, const AdEventArgs&) { RequestRewardBasedVideo(); }
+void AdmobAdsController::HandleRewardBasedVideoClosed(const AdSender&, const AdEventArgs&) {
+    RequestRewardBasedVideo();
+}
 
 SL_REGISTER_COMPONENT(AdmobAdsController, "AdmobAdsController") {
     SL_FIELD(interstitialAndroidID);
@@ -152,5 +172,6 @@ SL_REGISTER_COMPONENT(AdmobAdsController, "AdmobAdsController") {
     type.Handler("ShowHiddenBanner", &AdmobAdsController::ShowHiddenBanner);
     type.Handler("RequestRewardBasedVideo", &AdmobAdsController::RequestRewardBasedVideo);
     type.Handler("IsRewardedVideoLoaded", &AdmobAdsController::IsRewardedVideoLoaded);
-    type.Handler("ShowRewardBasedVideo", static_cast<void (AdmobAdsController::*)()>(&AdmobAdsController::ShowRewardBasedVideo));
+    type.Handler("ShowRewardBasedVideo", static_cast<void (AdmobAdsController::*)()>(
+                                             &AdmobAdsController::ShowRewardBasedVideo));
 }

@@ -12,7 +12,7 @@
 #include <kit/adsdk/DisplayNetwork.h>
 
 class AdmobAdsController : public PersistentSingleton<AdmobAdsController> {
-public:
+  public:
     // Ad-unit ids, set in the scene. Only the Android ones are read.
     std::string interstitialAndroidID;
     std::string bannerAndroidID;
@@ -45,14 +45,19 @@ public:
     void ShowRewardBasedVideo(std::function<void()> _onRewarded);
 
     // SDK events, on the main thread.
-    void HandleInterstitialFailedToLoad(const sl::adsdk::AdSender& sender, const sl::adsdk::LoadFailedArgs& args);
-    void HandleInterstitialClosed(const sl::adsdk::AdSender& sender, const sl::adsdk::AdEventArgs& args);
-    void HandleBannerFailedToLoad(const sl::adsdk::AdSender& sender, const sl::adsdk::LoadFailedArgs& args);
+    void HandleInterstitialFailedToLoad(const sl::adsdk::AdSender& sender,
+                                        const sl::adsdk::LoadFailedArgs& args);
+    void HandleInterstitialClosed(const sl::adsdk::AdSender& sender,
+                                  const sl::adsdk::AdEventArgs& args);
+    void HandleBannerFailedToLoad(const sl::adsdk::AdSender& sender,
+                                  const sl::adsdk::LoadFailedArgs& args);
     void HandleBannerClosed(const sl::adsdk::AdSender& sender, const sl::adsdk::AdEventArgs& args);
-    void HandleRewardBasedVideoRewarded(const sl::adsdk::AdSender& sender, const sl::adsdk::Reward& args);
-    void HandleRewardBasedVideoClosed(const sl::adsdk::AdSender& sender, const sl::adsdk::AdEventArgs& args);
+    void HandleRewardBasedVideoRewarded(const sl::adsdk::AdSender& sender,
+                                        const sl::adsdk::Reward& args);
+    void HandleRewardBasedVideoClosed(const sl::adsdk::AdSender& sender,
+                                      const sl::adsdk::AdEventArgs& args);
 
-private:
+  private:
     // The shared rewarded-video object keeps its subscriptions; this one has ours.
     std::weak_ptr<sl::adsdk::RewardedSlot> subscribedVideo_;
 };

@@ -7,8 +7,11 @@ std::function<void()>& ClickSound() {
 }
 }  // namespace
 
-void SetAdsClickSound(std::function<void()> play) { ClickSound() = std::move(play); }
+void SetAdsClickSound(std::function<void()> play) {
+    ClickSound() = std::move(play);
+}
 
 void PlayAdsClickSound() {
-    if (auto& play = ClickSound()) play();
+    if (auto& play = ClickSound())
+        play();
 }

@@ -9,28 +9,32 @@ namespace {
 
 bool ShowAdmobInterstitialIfLoaded() {
     auto* admob = AdmobAdsController::Instance();
-    if (!admob->IsInterstitialLoaded()) return false;
+    if (!admob->IsInterstitialLoaded())
+        return false;
     admob->ShowInterstitial();
     return true;
 }
 
 bool ShowVideoNetInterstitialIfAvailable() {
     auto* videoNet = VideoNetAdsController::Instance();
-    if (!videoNet->IsInterstitialAvailable()) return false;
+    if (!videoNet->IsInterstitialAvailable())
+        return false;
     videoNet->ShowInterstitial();
     return true;
 }
 
 bool ShowAdmobVideoIfLoaded(const std::function<void()>& onComplete) {
     auto* admob = AdmobAdsController::Instance();
-    if (!admob->IsRewardedVideoLoaded()) return false;
+    if (!admob->IsRewardedVideoLoaded())
+        return false;
     admob->ShowRewardBasedVideo(onComplete);
     return true;
 }
 
 bool ShowVideoNetVideoIfAvailable(const std::function<void()>& onComplete) {
     auto* videoNet = VideoNetAdsController::Instance();
-    if (!videoNet->IsRewardedVideoAvailable()) return false;
+    if (!videoNet->IsRewardedVideoAvailable())
+        return false;
     videoNet->ShowRewardedVideo(onComplete);
     return true;
 }
@@ -38,27 +42,34 @@ bool ShowVideoNetVideoIfAvailable(const std::function<void()>& onComplete) {
 }  // namespace
 
 void AdsManager::ShowInterstitial(InterstitialAdPriority priority) {
-    if (!IsInternetReachable()) return;
+    if (!IsInternetReachable())
+        return;
     switch (priority) {
         case InterstitialAdPriority::Admob:
-            if (!ShowAdmobInterstitialIfLoaded()) ShowVideoNetInterstitialIfAvailable();
+            if (!ShowAdmobInterstitialIfLoaded())
+                ShowVideoNetInterstitialIfAvailable();
             break;
         case InterstitialAdPriority::VideoNet:
-            if (!ShowVideoNetInterstitialIfAvailable()) ShowAdmobInterstitialIfLoaded();
+            if (!ShowVideoNetInterstitialIfAvailable())
+                ShowAdmobInterstitialIfLoaded();
             break;
         default:
             break;
     }
 }
 
-void AdsManager::ShowRewardedVideo(RewardedVideoAdPriority priority, std::function<void()> OnComplete) {
-    if (!IsInternetReachable()) return;
+void AdsManager::ShowRewardedVideo(RewardedVideoAdPriority priority,
+                                   std::function<void()> OnComplete) {
+    if (!IsInternetReachable())
+        return;
     switch (priority) {
         case RewardedVideoAdPriority::Admob:
-            if (!ShowAdmobVideoIfLoaded(OnComplete)) ShowVideoNetVideoIfAvailable(OnComplete);
+            if (!ShowAdmobVideoIfLoaded(OnComplete))
+                ShowVideoNetVideoIfAvailable(OnComplete);
             break;
         case RewardedVideoAdPriority::VideoNet:
-            if (!ShowVideoNetVideoIfAvailable(OnComplete)) ShowAdmobVideoIfLoaded(OnComplete);
+            if (!ShowVideoNetVideoIfAvailable(OnComplete))
+                ShowAdmobVideoIfLoaded(OnComplete);
             break;
         default:
             break;
@@ -66,22 +77,26 @@ void AdsManager::ShowRewardedVideo(RewardedVideoAdPriority priority, std::functi
 }
 
 void AdsManager::ShowAdmobBanner(sl::adsdk::BannerPosition adPosition) {
-    if (!IsInternetReachable()) return;
+    if (!IsInternetReachable())
+        return;
     AdmobAdsController::Instance()->RequestAndShowBanner(adPosition);
 }
 
 void AdsManager::DestroyAdmobBanner() {
-    if (!IsInternetReachable()) return;
+    if (!IsInternetReachable())
+        return;
     AdmobAdsController::Instance()->DestroyBanner();
 }
 
 void AdsManager::ShowAdmobInterstitial() {
-    if (!IsInternetReachable()) return;
+    if (!IsInternetReachable())
+        return;
     AdmobAdsController::Instance()->ShowInterstitial();
 }
 
 void AdsManager::ShowVideoNetInterstitial() {
-    if (!IsInternetReachable()) return;
+    if (!IsInternetReachable())
+        return;
     VideoNetAdsController::Instance()->ShowInterstitial();
 }
 
@@ -91,8 +106,10 @@ SL_REGISTRATION(InterstitialAdPriority) {
         {{"Admob", 0}, {"VideoNet", 1}, {"Applovin", 2}, {"Facebook", 3}, {"Chartbost", 4}}));
 }
 SL_REGISTRATION(RewardedVideoAdPriority) {
-    registry.Check(registry.types().RegisterEnum<RewardedVideoAdPriority>({{"Admob", 0}, {"VideoNet", 1}, {"Applovin", 2}}));
+    registry.Check(registry.types().RegisterEnum<RewardedVideoAdPriority>(
+        {{"Admob", 0}, {"VideoNet", 1}, {"Applovin", 2}}));
 }
 SL_REGISTRATION(BannerAdPriority) {
-    registry.Check(registry.types().RegisterEnum<BannerAdPriority>({{"Admob", 0}, {"Applovin", 1}, {"Facebook", 2}}));
+    registry.Check(registry.types().RegisterEnum<BannerAdPriority>(
+        {{"Admob", 0}, {"Applovin", 1}, {"Facebook", 2}}));
 }

@@ -16,12 +16,13 @@
 #include <kit/adsdk/DisplayNetwork.h>
 
 class AdsManager {
-public:
+  public:
     AdsManager() = delete;
 
     static void ShowInterstitial(InterstitialAdPriority priority);
     // OnComplete runs once, on the main thread, only when the viewer earned the reward.
-    static void ShowRewardedVideo(RewardedVideoAdPriority priority, std::function<void()> OnComplete);
+    static void ShowRewardedVideo(RewardedVideoAdPriority priority,
+                                  std::function<void()> OnComplete);
     static void ShowAdmobBanner(sl::adsdk::BannerPosition adPosition);
     static void DestroyAdmobBanner();
     static void ShowAdmobInterstitial();

@@ -9,13 +9,6 @@
 #include <ads/VideoNetAdsController.h>
 
 void RegisterAds(sl::Registry& registry) {
-    registry.Add<
-        Admob,
-        AdmobAdsController,
-        CallingAds,
-        OfferWallGame,
-        VideoNetAdsController,
-        InterstitialAdPriority,
-        RewardedVideoAdPriority,
-        BannerAdPriority>();
+    registry.Add<Admob, AdmobAdsController, CallingAds, OfferWallGame, VideoNetAdsController,
+                 InterstitialAdPriority, RewardedVideoAdPriority, BannerAdPriority>();
 }

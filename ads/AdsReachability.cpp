@@ -2,4 +2,6 @@
 
 #include <engine/app/Platform.h>
 
-bool IsInternetReachable() { return sl::Platform::internetReachability() != sl::InternetReachability::NotReachable; }
+bool IsInternetReachable() {
+    return sl::Platform::internetReachability() != sl::InternetReachability::NotReachable;
+}

@@ -17,12 +17,14 @@ const std::function<void()>& DoneCallback() {
     static std::function<void()> done;
     if (!done) {
         done = [] {
-            if (!sl::Engine::HasCurrent()) return;
+            if (!sl::Engine::HasCurrent())
+                return;
             sl::Object* button = sl::Engine::Current().Find("ShowRewardedVideoNet");
             sl::Object* label = button ? button->child(0) : nullptr;
             auto* text = label ? label->GetComponent<sl::ui::Text>() : nullptr;
             // Content without the button or its label: nothing to mark.
-            if (text) text->text = "Done";
+            if (text)
+                text->text = "Done";
         };
     }
     return done;
@@ -30,7 +32,9 @@ const std::function<void()>& DoneCallback() {
 
 }  // namespace
 
-void CallingAds::OnFirstFrame() { AdmobAdsController::Instance()->RequestAndShowBanner(sl::adsdk::BannerPosition::Bottom); }
+void CallingAds::OnFirstFrame() {
+    AdmobAdsController::Instance()->RequestAndShowBanner(sl::adsdk::BannerPosition::Bottom);
+}
 
 void CallingAds::showintr() {
     PlayAdsClickSound();

@@ -4,7 +4,7 @@
 #include <engine/core/Component.h>
 
 class CallingAds : public sl::Component {
-public:
+  public:
     void OnFirstFrame() override;
 
     void showintr();

@@ -8,13 +8,14 @@
 #include <kit/adsdk/AdEvent.h>
 
 template <class C, class Args>
-typename sl::adsdk::AdEvent<Args>::Handler OnMainThread(C& component,
-                                                        void (C::*handler)(const sl::adsdk::AdSender&, const Args&)) {
+typename sl::adsdk::AdEvent<Args>::Handler OnMainThread(
+    C& component, void (C::*handler)(const sl::adsdk::AdSender&, const Args&)) {
     sl::DispatchQueue* queue = &component.engine().dispatch();
     sl::Handle<C> target(&component);
     return [queue, target, handler](const sl::adsdk::AdSender& sender, const Args& args) {
         queue->Post([target, handler, sender, args] {
-            if (C* c = target.get()) (c->*handler)(sender, args);
+            if (C* c = target.get())
+                (c->*handler)(sender, args);
         });
     };
 }

@@ -9,7 +9,8 @@
 #include <engine/ui/Text.h>
 
 void OfferWallGame::OnFrame() {
-    if (auto* label = totalText.get()) label->text = std::to_string(counter);
+    if (auto* label = totalText.get())
+        label->text = std::to_string(counter);
 }
 
 bool OfferWallGame::IsRewardedVideoAvailable() {
@@ -19,19 +20,22 @@ bool OfferWallGame::IsRewardedVideoAvailable() {
 void OfferWallGame::ShowRewardedVideo() {}
 
 void OfferWallGame::RewardedVideoCompleted() {
-    if (auto* button = offerWallButton.get()) button->SetActive(false);
+    if (auto* button = offerWallButton.get())
+        button->SetActive(false);
     StopCoroutine(waiting_);
     waiting_ = StartCoroutine(WaitForOfferWallButton());
 }
 
 void OfferWallGame::OnRewardedVideoLoaded() {
-    if (auto* button = offerWallButton.get()) button->SetActive(true);
+    if (auto* button = offerWallButton.get())
+        button->SetActive(true);
 }
 
 sl::Routine OfferWallGame::WaitForOfferWallButton() {
     for (;;) {
         sl::Object* button = offerWallButton.get();
-        if (!button || button->activeSelf()) co_return;
+        if (!button || button->activeSelf())
+            co_return;
         co_await sl::WaitGameSeconds(2.0);
     }
 }

@@ -12,7 +12,7 @@ class Text;
 }
 
 class OfferWallGame : public sl::Component {
-public:
+  public:
     bool EnabeOfferWall = false;  // a scene setting the code does not read
     sl::ObjectHandle offerWallButton;
     static inline int32_t counter = 0;
@@ -25,7 +25,7 @@ public:
     void RewardedVideoCompleted();
     void OnRewardedVideoLoaded();
 
-private:
+  private:
     // Looks again every 2 s while the button is hidden; ends once it is visible.
     sl::Routine WaitForOfferWallButton();
     sl::RoutineId waiting_ = 0;

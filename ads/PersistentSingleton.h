@@ -7,11 +7,12 @@
 
 template <class T>
 class PersistentSingleton : public sl::Component {
-public:
+  public:
     // The surviving T: the registered one, else the first live T in the loaded scenes, else a new
     // T on a new object. Never null while an engine runs.
     static T* Instance() {
-        if (!Alive()) _instance = sl::Engine::Current().template FindComponent<T>();
+        if (!Alive())
+            _instance = sl::Engine::Current().template FindComponent<T>();
         // A scene still being built has not switched its objects on yet: a configured copy in it
         // is the one to serve, not a blank new one. A copy on an object that is switched off (or
         // under one) is no live instance: it would never run its creation step, never be kept
@@ -38,7 +39,8 @@ public:
 
     // The creation step.
     void OnCreate() override {
-        if (!Alive()) _instance = static_cast<T*>(this);
+        if (!Alive())
+            _instance = static_cast<T*>(this);
         if (_instance.get() == this) {
             engine().DontDestroyOnLoad(&object());
         } else {
@@ -46,13 +48,15 @@ public:
         }
     }
 
-private:
+  private:
     // Not destroyed, and its object and every ancestor switched on: active now, or once the
     // scene being built switches its objects on.
     static bool SwitchedOn(const T& t) {
-        if (t.destroyPending()) return false;
+        if (t.destroyPending())
+            return false;
         for (const sl::Object* o = &t.object(); o; o = o->parent()) {
-            if (!o->activeSelf()) return false;
+            if (!o->activeSelf())
+                return false;
         }
         return true;
     }

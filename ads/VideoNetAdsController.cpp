@@ -11,42 +11,55 @@ using sl::adsdk::VideoNetwork;
 
 void VideoNetAdsController::OnFirstFrame() {
     // The only start of the SDK in a run: offline now means never started.
-    if (IsInternetReachable()) VideoNetwork::Current().Start(gameId, isTestMode);
+    if (IsInternetReachable())
+        VideoNetwork::Current().Start(gameId, isTestMode);
 }
 
-bool VideoNetAdsController::IsInterstitialAvailable() { return VideoNetwork::Current().IsReady(interstitialPlacementId); }
+bool VideoNetAdsController::IsInterstitialAvailable() {
+    return VideoNetwork::Current().IsReady(interstitialPlacementId);
+}
 
 void VideoNetAdsController::ShowInterstitial() {
     VideoNetwork& sdk = VideoNetwork::Current();
-    if (!sdk.IsReady(interstitialPlacementId)) return;
-    auto content = std::dynamic_pointer_cast<ShowAdContent>(sdk.GetPlacementContent(interstitialPlacementId));
-    if (!content) return;
+    if (!sdk.IsReady(interstitialPlacementId))
+        return;
+    auto content =
+        std::dynamic_pointer_cast<ShowAdContent>(sdk.GetPlacementContent(interstitialPlacementId));
+    if (!content)
+        return;
     content->Show();
 }
 
-bool VideoNetAdsController::IsRewardedVideoAvailable() { return VideoNetwork::Current().IsReady(rewardedVideoPlacementId); }
+bool VideoNetAdsController::IsRewardedVideoAvailable() {
+    return VideoNetwork::Current().IsReady(rewardedVideoPlacementId);
+}
 
 void VideoNetAdsController::ShowRewardedVideo(std::function<void()> _onRewarded) {
-    if (!VideoNetwork::Current().IsReady(rewardedVideoPlacementId)) return;
+    if (!VideoNetwork::Current().IsReady(rewardedVideoPlacementId))
+        return;
     onRewarded = std::move(_onRewarded);
     ShowRewardedPlacement();
 }
 
 void VideoNetAdsController::ShowRewardedVideo() {
-    if (!VideoNetwork::Current().IsReady(rewardedVideoPlacementId)) return;
+    if (!VideoNetwork::Current().IsReady(rewardedVideoPlacementId))
+        return;
     onRewarded = nullptr;
     ShowRewardedPlacement();
 }
 
 void VideoNetAdsController::ShowRewardedPlacement() {
-    auto content = std::dynamic_pointer_cast<ShowAdContent>(VideoNetwork::Current().GetPlacementContent(rewardedVideoPlacementId));
-    if (!content) return;
+    auto content = std::dynamic_pointer_cast<ShowAdContent>(
+        VideoNetwork::Current().GetPlacementContent(rewardedVideoPlacementId));
+    if (!content)
+        return;
     // The report comes on the SDK's thread; its effect belongs on the main thread.
     sl::DispatchQueue* queue = &engine().dispatch();
     sl::Handle<VideoNetAdsController> self(this);
     content->Show([queue, self](ShowResult result) {
         queue->Post([self, result] {
-            if (auto* c = self.get()) c->AdFinished(result);
+            if (auto* c = self.get())
+                c->AdFinished(result);
         });
     });
 }
@@ -62,7 +75,8 @@ void VideoNetAdsController::AdFinished(ShowResult result) {
         case static_cast<int>(ShowResult::Finished):
             sl::LogInfo("Rewarded ad finished successfully");
             // Kept after it runs: the next show replaces or clears it.
-            if (onRewarded) onRewarded();
+            if (onRewarded)
+                onRewarded();
             break;
         default:
             break;
@@ -77,5 +91,6 @@ SL_REGISTER_COMPONENT(VideoNetAdsController, "VideoNetAdsController") {
     type.Handler("IsInterstitialAvailable", &VideoNetAdsController::IsInterstitialAvailable);
     type.Handler("ShowInterstitial", &VideoNetAdsController::ShowInterstitial);
     type.Handler("IsRewardedVideoAvailable", &VideoNetAdsController::IsRewardedVideoAvailable);
-    type.Handler("ShowRewardedVideo", static_cast<void (VideoNetAdsController::*)()>(&VideoNetAdsController::ShowRewardedVideo));
+    type.Handler("ShowRewardedVideo", static_cast<void (VideoNetAdsController::*)()>(
+                                          &VideoNetAdsController::ShowRewardedVideo));
 }

@@ -10,7 +10,7 @@
 #include <kit/adsdk/VideoNetwork.h>
 
 class VideoNetAdsController : public PersistentSingleton<VideoNetAdsController> {
-public:
+  public:
     std::string gameId;
     std::string interstitialPlacementId = "video";
     std::string rewardedVideoPlacementId = "rewardedVideo";
@@ -27,6 +27,6 @@ public:
     // The finish callback of rewarded shows, on the main thread.
     void AdFinished(sl::adsdk::ShowResult result);
 
-private:
+  private:
     void ShowRewardedPlacement();
 };

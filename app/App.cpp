@@ -14,39 +14,39 @@
 #include <ads/AdsModule.h>
 #include <effects/breakup/BreakupModule.h>
 #include <effects/breakup/demo/BreakupDemoModule.h>
-#include <engine/audio/AudioModule.h>
-#include <engine/automation/AutomationModule.h>
-#include <engine/input/InputModule.h>
-#include <engine/physics/PhysicsModule.h>
-#include <engine/render/RenderModule.h>
-#include <engine/ui/UiModule.h>
-#include <frontend/FrontendModule.h>
-#include <game/GameModule.h>
-#include <game/SaveKeys.h>
-#include <kit/adsdk/AdSdkModule.h>
-#include <kit/camfilter/CamFilterModule.h>
-#include <kit/vehicle/VehicleModule.h>
-#include <props/PropsModule.h>
 #include <engine/app/Platform.h>
-#include <engine/audio/AudioSystem.h>
-#include <engine/input/InputSystem.h>
-#include <engine/physics/PhysicsSystem.h>
-#include <engine/render/RenderQuality.h>
-#include <engine/render/RenderSystem.h>
-#include <engine/ui/UiSystem.h>
-#include <game/SaveNotice.h>
-#include <game/GhostRun.h>
-#include <game/RaceClock.h>
-#include <game/SoundManager.h>
-#include <kit/adsdk/AdSettings.h>
-#include <kit/adsdk/SimulatedAdNetworks.h>
 #include <engine/app/Settings.h>
+#include <engine/audio/AudioModule.h>
+#include <engine/audio/AudioSystem.h>
+#include <engine/automation/AutomationModule.h>
 #include <engine/automation/ScriptDriver.h>
 #include <engine/content/Content.h>
 #include <engine/core/Assets.h>
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
+#include <engine/input/InputModule.h>
+#include <engine/input/InputSystem.h>
+#include <engine/physics/PhysicsModule.h>
+#include <engine/physics/PhysicsSystem.h>
+#include <engine/render/RenderModule.h>
+#include <engine/render/RenderQuality.h>
+#include <engine/render/RenderSystem.h>
 #include <engine/store/Store.h>
+#include <engine/ui/UiModule.h>
+#include <engine/ui/UiSystem.h>
+#include <frontend/FrontendModule.h>
+#include <game/GameModule.h>
+#include <game/GhostRun.h>
+#include <game/RaceClock.h>
+#include <game/SaveKeys.h>
+#include <game/SaveNotice.h>
+#include <game/SoundManager.h>
+#include <kit/adsdk/AdSdkModule.h>
+#include <kit/adsdk/AdSettings.h>
+#include <kit/adsdk/SimulatedAdNetworks.h>
+#include <kit/camfilter/CamFilterModule.h>
+#include <kit/vehicle/VehicleModule.h>
+#include <props/PropsModule.h>
 
 #ifndef STUNTLINE_SOURCE_CONTENT_DIR
 #define STUNTLINE_SOURCE_CONTENT_DIR "content"
@@ -58,7 +58,7 @@ namespace {
 
 // Keeps the WAL small: its checkpoints happen when a scene has loaded, never in the middle of play.
 class StoreCheckpoints final : public EngineSystem {
-public:
+  public:
     SystemPhase phase() const override { return SystemPhase::Simulation; }
     void OnSceneLoaded(const std::string&) override { Store::Current().Checkpoint(); }
 };
@@ -66,7 +66,8 @@ public:
 std::unique_ptr<Store> OpenStore(const AppOptions& options) {
     std::filesystem::path path = options.savePath.value_or(DefaultStorePath());
     auto store = Store::Open(path);
-    if (store) return std::move(store.value());
+    if (store)
+        return std::move(store.value());
     LogError("STORE: no save file can be used at " + path.string() + " (" + store.error() +
              "); this run keeps its progress in memory only");
     return Store::OpenInMemory();
@@ -76,27 +77,33 @@ std::unique_ptr<Store> OpenStore(const AppOptions& options) {
 
 Result<std::pair<int, int>> ParseFrameSize(std::string_view text) {
     constexpr int kMin = 16, kMax = 16384;
-    const std::string expected = "expected WIDTHxHEIGHT in pixels, each " + std::to_string(kMin) + " to " +
-                                 std::to_string(kMax) + " (such as 1920x1080), found '" + std::string(text) + "'";
+    const std::string expected = "expected WIDTHxHEIGHT in pixels, each " + std::to_string(kMin) +
+                                 " to " + std::to_string(kMax) + " (such as 1920x1080), found '" +
+                                 std::string(text) + "'";
     size_t x = text.find_first_of("xX");
-    if (x == std::string_view::npos) return Error{expected};
+    if (x == std::string_view::npos)
+        return Error{expected};
     auto side = [](std::string_view digits, int& out) {
-        if (digits.empty() || digits.size() > 6) return false;
+        if (digits.empty() || digits.size() > 6)
+            return false;
         out = 0;
         for (char c : digits) {
-            if (c < '0' || c > '9') return false;
+            if (c < '0' || c > '9')
+                return false;
             out = out * 10 + (c - '0');
         }
         return true;
     };
     int w = 0, h = 0;
-    if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return Error{expected};
-    if (w < kMin || h < kMin || w > kMax || h > kMax) return Error{expected};
+    if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h))
+        return Error{expected};
+    if (w < kMin || h < kMin || w > kMax || h > kMax)
+        return Error{expected};
     return std::pair<int, int>{w, h};
 }
 
-void AddAppCommands(Registry& registry);                // AppCommands.cpp
-Status AddAutoplayState(ScriptCommands& commands);      // Autoplay.cpp
+void AddAppCommands(Registry& registry);            // AppCommands.cpp
+Status AddAutoplayState(ScriptCommands& commands);  // Autoplay.cpp
 
 void RegisterModules(Registry& registry) {
     RegisterAutomation(registry);
@@ -121,10 +128,13 @@ void RegisterModules(Registry& registry) {
 std::filesystem::path FindContentDir(const char* argv0) {
     std::error_code ec;
     auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
+    if (ec && argv0)
+        exe = std::filesystem::absolute(argv0, ec);
     if (!ec) {
-        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-            if (std::filesystem::is_directory(dir / "content" / "scenes")) return dir / "content";
+        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+             dir = dir.parent_path()) {
+            if (std::filesystem::is_directory(dir / "content" / "scenes"))
+                return dir / "content";
         }
     }
     return STUNTLINE_SOURCE_CONTENT_DIR;
@@ -136,7 +146,7 @@ namespace {
 // end. It lives on the heap so that the browser, which calls back once per animation frame long
 // after RunApp has returned, can drive the same frames the desktop loop drives.
 class AppRun {
-public:
+  public:
     explicit AppRun(const AppOptions& options) : options_(options) {}
     AppRun(const AppRun&) = delete;
     AppRun& operator=(const AppRun&) = delete;
@@ -167,7 +177,7 @@ public:
     // The exit code, after the last frame: script expectations and the autopilot's report.
     int Finish();
 
-private:
+  private:
     const AppOptions options_;  // a copy: in the browser the run outlives RunApp's caller
     std::optional<AutoplaySaveFile> autoplaySave_;
     std::shared_ptr<GhostRun> replay_;  // --replay: the run the gameplay scene plays back
@@ -192,7 +202,8 @@ private:
 int AppRun::Start() {
     const AppOptions& options = options_;
     // The campaign run plays on a fresh save of its own unless --save names one.
-    if (options.autoplay) autoplaySave_.emplace(options.savePath);
+    if (options.autoplay)
+        autoplaySave_.emplace(options.savePath);
     // A replay plays on a save of its own in memory: watching a run changes nothing of the
     // player's progress, best times or ghosts.
     if (options.replay) {
@@ -220,15 +231,18 @@ int AppRun::Start() {
     } else if (!store_->path().empty()) {
         ghostfiles::SetFolder(store_->path().string() + ".ghosts");
     }
-    if (options.record) RaceClock::SetRecordFile(*options.record);
+    if (options.record)
+        RaceClock::SetRecordFile(*options.record);
 #ifdef __EMSCRIPTEN__
     WatchStoreCommits(*store_);
 #endif
 
-    if (options.offline) Platform::SetReachabilityOverride(InternetReachability::NotReachable);
+    if (options.offline)
+        Platform::SetReachabilityOverride(InternetReachability::NotReachable);
     Platform::SetOpensLinks(options.backend == Backend::Window);
     const Settings& app = Settings::Named("app");
-    Platform::SetApplicationIdentifier(app.GetString("applicationIdentifier", Platform::applicationIdentifier()));
+    Platform::SetApplicationIdentifier(
+        app.GetString("applicationIdentifier", Platform::applicationIdentifier()));
 
     EngineSettings settings;
     settings.seed = options.seed != 0 || !replay_ ? options.seed : replay_->seed;
@@ -244,15 +258,18 @@ int AppRun::Start() {
     renderDesc.backend = options.backend == Backend::Window      ? RenderBackendKind::Window
                          : options.backend == Backend::Offscreen ? RenderBackendKind::Offscreen
                                                                  : RenderBackendKind::Null;
-    renderDesc.width = options.size ? options.size->first : static_cast<int>(app.GetInt("window.width", 1280));
-    renderDesc.height = options.size ? options.size->second : static_cast<int>(app.GetInt("window.height", 720));
+    renderDesc.width =
+        options.size ? options.size->first : static_cast<int>(app.GetInt("window.width", 1280));
+    renderDesc.height =
+        options.size ? options.size->second : static_cast<int>(app.GetInt("window.height", 720));
     renderDesc.targetFrameRate = static_cast<int>(app.GetInt("window.targetFrameRate", 60));
     Platform::SetTargetFrameRate(renderDesc.targetFrameRate);
     std::string quality = app.GetString("render.quality", "high");
     if (auto q = ParseRenderQuality(quality)) {
         SetRenderQuality(*q);
     } else {
-        LogWarning("APP: settings/app.toml: render.quality is \"" + quality + "\"; it is \"low\" or \"high\" (using high)");
+        LogWarning("APP: settings/app.toml: render.quality is \"" + quality +
+                   "\"; it is \"low\" or \"high\" (using high)");
         SetRenderQuality(RenderQuality::High);
     }
     auto render = RenderSystem::Create(engine, renderDesc);
@@ -272,7 +289,8 @@ int AppRun::Start() {
     adsdk::SimulatedAdNetworksOptions adOptions;
     // An unattended --autoplay run cannot close ad cards, so its ads end on their own.
     adOptions.interactive = options.backend == Backend::Window && !options.autoplay;
-    adNetworks_ = std::make_unique<adsdk::SimulatedAdNetworks>(engine, adsdk::AdSettings::FromContent(), adOptions);
+    adNetworks_ = std::make_unique<adsdk::SimulatedAdNetworks>(
+        engine, adsdk::AdSettings::FromContent(), adOptions);
     SetAdsClickSound([] { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); });
     // Above the ad cards: a failed save or a run without its save file is always seen.
     saveNotice_ = std::make_unique<SaveNotice>(engine);
@@ -286,7 +304,8 @@ int AppRun::Start() {
         }
     }
 
-    if (options.autoplay) autoplay_ = std::make_unique<Autoplay>(engine);
+    if (options.autoplay)
+        autoplay_ = std::make_unique<Autoplay>(engine);
 
     std::string first = replay_                 ? std::string("GamePlay")
                         : options.scene.empty() ? app.GetString("firstScene", "Splash")
@@ -306,14 +325,16 @@ int AppRun::Start() {
     fixedClock_ = options.backend != Backend::Window || options.fixedClock;
     // An asynchronous load spreads its work by wall-clock time; a run on the fixed clock does
     // it in one slice instead, so that the same seed gives the same frames on any machine.
-    if (fixedClock_) engine.scenes().asyncBudgetSeconds = 1e9;
+    if (fixedClock_)
+        engine.scenes().asyncBudgetSeconds = 1e9;
     last_ = std::chrono::steady_clock::now();
     return 0;
 }
 
 bool AppRun::Frame() {
     Engine& engine = *engine_;
-    if (exitCode_ != 0 || engine.quitRequested()) return false;
+    if (exitCode_ != 0 || engine.quitRequested())
+        return false;
     double frameSeconds = 1.0 / 60.0;
     if (!fixedClock_) {
         auto now = std::chrono::steady_clock::now();
@@ -331,9 +352,11 @@ bool AppRun::Frame() {
             LogError("APP: screenshot failed: " + s.error());
             exitCode_ = 4;
         }
-        if (!driver_) return false;
+        if (!driver_)
+            return false;
     }
-    if (options_.maxFrames >= 0 && frames_ >= options_.maxFrames) return false;
+    if (options_.maxFrames >= 0 && frames_ >= options_.maxFrames)
+        return false;
     return exitCode_ == 0 && !engine.quitRequested();
 }
 
@@ -344,7 +367,8 @@ int AppRun::Finish() {
     }
     if (autoplay_) {
         int result = autoplay_->Report(std::cout, std::cerr);
-        if (exitCode_ == 0) exitCode_ = result;
+        if (exitCode_ == 0)
+            exitCode_ = result;
     }
     return exitCode_;
 }
@@ -359,20 +383,21 @@ int RunApp(const AppOptions& options) {
         return 2;
     }
     Assets::Shared().SetRoot(options.contentDir);
-    if (options.checkContent) return RunContentCheck(options.contentDir, std::cout);
+    if (options.checkContent)
+        return RunContentCheck(options.contentDir, std::cout);
 
     auto run = std::make_unique<AppRun>(options);
-    if (int failed = run->Start(); failed != 0) return failed;
+    if (int failed = run->Start(); failed != 0)
+        return failed;
 #ifdef __EMSCRIPTEN__
     // The browser owns the loop: it calls back once per animation frame and RunApp returns now.
     // The page learns the exit code when the run ends.
-    RunBrowserFrames(
-        [run = run.get()] { return run->Frame(); },
-        [run = std::shared_ptr<AppRun>(std::move(run))]() mutable {
-            int code = run->Finish();
-            run.reset();
-            return code;
-        });
+    RunBrowserFrames([run = run.get()] { return run->Frame(); },
+                     [run = std::shared_ptr<AppRun>(std::move(run))]() mutable {
+                         int code = run->Finish();
+                         run.reset();
+                         return code;
+                     });
     return 0;
 #else
     while (run->Frame()) {

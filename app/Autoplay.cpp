@@ -34,12 +34,15 @@ namespace sl {
 
 int ChooseCarToBuy(const std::vector<CarOffer>& cars, int coins) {
     int bestOwned = BestOwnedCar(cars);
-    int floor = bestOwned >= 0 ? cars[static_cast<size_t>(bestOwned)].rating : std::numeric_limits<int>::min();
+    int floor = bestOwned >= 0 ? cars[static_cast<size_t>(bestOwned)].rating
+                               : std::numeric_limits<int>::min();
     int pick = -1;
     for (size_t i = 0; i < cars.size(); ++i) {
         const CarOffer& c = cars[i];
-        if (c.owned || c.price > coins || c.rating <= floor) continue;
-        if (pick < 0 || c.rating > cars[static_cast<size_t>(pick)].rating) pick = static_cast<int>(i);
+        if (c.owned || c.price > coins || c.rating <= floor)
+            continue;
+        if (pick < 0 || c.rating > cars[static_cast<size_t>(pick)].rating)
+            pick = static_cast<int>(i);
     }
     return pick;
 }
@@ -47,16 +50,21 @@ int ChooseCarToBuy(const std::vector<CarOffer>& cars, int coins) {
 int BestOwnedCar(const std::vector<CarOffer>& cars) {
     int pick = -1;
     for (size_t i = 0; i < cars.size(); ++i) {
-        if (!cars[i].owned) continue;
-        if (pick < 0 || cars[i].rating > cars[static_cast<size_t>(pick)].rating) pick = static_cast<int>(i);
+        if (!cars[i].owned)
+            continue;
+        if (pick < 0 || cars[i].rating > cars[static_cast<size_t>(pick)].rating)
+            pick = static_cast<int>(i);
     }
     return pick;
 }
 
-int FirstCompletionPay(int levelIndex) { return 250 * (levelIndex + 1); }
+int FirstCompletionPay(int levelIndex) {
+    return 250 * (levelIndex + 1);
+}
 
 size_t ResumeIndex(const std::vector<glm::vec3>& path, const glm::vec3& position) {
-    if (path.size() < 2) return 0;
+    if (path.size() < 2)
+        return 0;
     size_t best = 1;
     float bestDistance = std::numeric_limits<float>::max();
     for (size_t i = 1; i < path.size(); ++i) {
@@ -86,7 +94,9 @@ constexpr double kReviveVideoPatience = 10.0;
 // Frames a scene gets before it is acted on (its first-frame set-up has to have run).
 constexpr int kSettleFrames = 2;
 
-std::string LevelName(int index) { return "level " + std::to_string(index + 1); }
+std::string LevelName(int index) {
+    return "level " + std::to_string(index + 1);
+}
 
 GameManager* LiveGameManager() {
     GameManager* gm = GameManager::instance.get();
@@ -100,13 +110,13 @@ bool Up(const Handle<Object>& panel) {
 
 std::string Position(const glm::vec3& p) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", static_cast<double>(p.x), static_cast<double>(p.y),
-                  static_cast<double>(p.z));
+    std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", static_cast<double>(p.x),
+                  static_cast<double>(p.y), static_cast<double>(p.z));
     return buf;
 }
 
 const char* StepName(int step) {
-    static const char* names[] = {"start", "splash", "main menu", "showroom", "level selection",
+    static const char* names[] = {"start",   "splash",   "main menu", "showroom", "level selection",
                                   "driving", "reviving", "level end", "leaving"};
     return step >= 0 && step < static_cast<int>(std::size(names)) ? names[step] : "?";
 }
@@ -120,13 +130,17 @@ Autoplay::Autoplay(Engine& engine, AutoplayOptions options) : engine_(engine), o
 
 Autoplay::~Autoplay() {
     engine_.RemoveSystem(this);
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gCurrent == this)
+        gCurrent = nullptr;
 }
 
-Autoplay* Autoplay::Current() { return gCurrent; }
+Autoplay* Autoplay::Current() {
+    return gCurrent;
+}
 
 void Autoplay::Fail(std::string message) {
-    if (finished_) return;
+    if (finished_)
+        return;
     failure_ = std::move(message);
     finished_ = true;
     engine_.Quit();
@@ -143,7 +157,9 @@ std::string Autoplay::Context() const {
            engine_.scenes().activeSceneName() + "'";
 }
 
-double Autoplay::ScreenSeconds() const { return engine_.time().realTime() - stepStartReal_; }
+double Autoplay::ScreenSeconds() const {
+    return engine_.time().realTime() - stepStartReal_;
+}
 
 bool Autoplay::AdOnScreen() const {
     adsdk::SimulatedAdNetworks* ads = adsdk::SimulatedAdNetworks::Installed();
@@ -151,7 +167,8 @@ bool Autoplay::AdOnScreen() const {
 }
 
 bool Autoplay::AdCoversTheGame() {
-    if (!AdOnScreen()) return false;
+    if (!AdOnScreen())
+        return false;
     lastAdSeen_ = engine_.time().realTime();
     pressFirstTry_ = -1.0;
     return true;
@@ -167,7 +184,8 @@ bool Autoplay::Press(const std::string& handler, std::optional<int> argument, st
     bool bound = false;
     for (ui::Button* button : engine_.FindComponents<ui::Button>()) {
         for (const ui::UiCall& call : button->onClick) {
-            if (call.handler != handler) continue;
+            if (call.handler != handler)
+                continue;
             if (argument && !(call.hasArgument && call.argument.isNumber() &&
                               static_cast<int>(call.argument.asDouble()) == *argument)) {
                 continue;
@@ -178,7 +196,8 @@ bool Autoplay::Press(const std::string& handler, std::optional<int> argument, st
                 LogInfo("AUTOPLAY: tapped " + button->object().Path() + " (" + handler + ")");
                 return true;
             }
-            if (firstReason.empty()) firstReason = tapped.error();
+            if (firstReason.empty())
+                firstReason = tapped.error();
             break;
         }
     }
@@ -206,7 +225,8 @@ bool Autoplay::PressSoon(const std::string& handler, std::optional<int> argument
 std::vector<CarOffer> Autoplay::Cars() const {
     std::vector<CarOffer> cars;
     GameAssets* assets = GameAssets::instance.get();
-    if (!assets) return cars;
+    if (!assets)
+        return cars;
     for (const GameAssets::CarData& c : assets->carDataArray) {
         cars.push_back({c.speed + c.accel + c.handling, c.price, c.isBought});
     }
@@ -218,7 +238,8 @@ bool Autoplay::WorthShopping() const {
 }
 
 void Autoplay::OnFrameBegin() {
-    if (finished_) return;
+    if (finished_)
+        return;
     if (step_ == Step::Start) {
         startFrame_ = engine_.time().frameCount();
         // Progress in the store would make the table and the coin check meaningless; a player's
@@ -227,7 +248,8 @@ void Autoplay::OnFrameBegin() {
             if (key == savekeys::kUserAgreed || key == savekeys::kSound || value == 0)
                 continue;
             Fail("the save file already holds progress (" + key + " = " + std::to_string(value) +
-                 "); the campaign plays from a fresh store: give a new --save path, or none for a temporary one");
+                 "); the campaign plays from a fresh store: give a new --save path, or none for a "
+                 "temporary one");
             return;
         }
         Enter(Step::Splash);
@@ -243,29 +265,41 @@ void Autoplay::OnFrameBegin() {
     }
     if (step_ == Step::Driving || step_ == Step::Reviving) {
         WhileDriving();
-        if (finished_ || step_ != Step::Reviving) return;
+        if (finished_ || step_ != Step::Reviving)
+            return;
     } else if (ScreenSeconds() > options_.screenTimeLimit) {
-        Fail(Context() + ": nothing moved on for " + std::to_string(int(options_.screenTimeLimit)) + " s");
+        Fail(Context() + ": nothing moved on for " + std::to_string(int(options_.screenTimeLimit)) +
+             " s");
         return;
     }
-    if (scenes.loadPending() || sceneFrames_ < kSettleFrames) return;
+    if (scenes.loadPending() || sceneFrames_ < kSettleFrames)
+        return;
     // A player can tap nothing while a full-screen ad covers the game, and the patience with a
     // button starts again once it has gone.
-    if (AdCoversTheGame()) return;
+    if (AdCoversTheGame())
+        return;
 
-    if (scene == "Splash") OnSplash();
-    else if (scene == "MainMenu") OnMainMenu();
-    else if (scene == "PlayerSelection") OnShowroom();
-    else if (scene == "Levels") OnLevelSelect();
-    else if (scene == "GamePlay") OnGamePlay();
-    else Fail(Context() + ": the campaign reached a scene it does not know");
+    if (scene == "Splash")
+        OnSplash();
+    else if (scene == "MainMenu")
+        OnMainMenu();
+    else if (scene == "PlayerSelection")
+        OnShowroom();
+    else if (scene == "Levels")
+        OnLevelSelect();
+    else if (scene == "GamePlay")
+        OnGamePlay();
+    else
+        Fail(Context() + ": the campaign reached a scene it does not know");
 }
 
 void Autoplay::OnSplash() {
-    if (step_ != Step::Splash) Enter(Step::Splash);
+    if (step_ != Step::Splash)
+        Enter(Step::Splash);
     SplashManager* splash = engine_.FindComponent<SplashManager>();
     // A returning player's splash loads on by itself; a first launch waits for the consent.
-    if (splash && Up(splash->userConsentPanel)) PressSoon("UserAgree");
+    if (splash && Up(splash->userConsentPanel))
+        PressSoon("UserAgree");
 }
 
 void Autoplay::OnMainMenu() {
@@ -273,7 +307,8 @@ void Autoplay::OnMainMenu() {
         Enter(Step::MainMenu);
         movedOn_ = false;
     }
-    if (!movedOn_ && PressSoon("Play")) movedOn_ = true;
+    if (!movedOn_ && PressSoon("Play"))
+        movedOn_ = true;
 }
 
 void Autoplay::OnShowroom() {
@@ -282,7 +317,8 @@ void Autoplay::OnShowroom() {
         bought_ = false;
         movedOn_ = false;
     }
-    if (movedOn_) return;
+    if (movedOn_)
+        return;
     auto* showroom = engine_.FindComponent<PlayerSelectionManager>();
     if (!showroom) {
         Fail(Context() + ": the showroom scene has no PlayerSelectionManager");
@@ -291,8 +327,9 @@ void Autoplay::OnShowroom() {
     if (Up(showroom->notEnoughCoinsPanel)) {
         const int car = showroom->spriteCount;
         const std::vector<CarOffer> cars = Cars();
-        const std::string price =
-            car >= 0 && static_cast<size_t>(car) < cars.size() ? std::to_string(cars[static_cast<size_t>(car)].price) : "?";
+        const std::string price = car >= 0 && static_cast<size_t>(car) < cars.size()
+                                      ? std::to_string(cars[static_cast<size_t>(car)].price)
+                                      : "?";
         Fail(Context() + ": the showroom refused car " + std::to_string(car) + " (price " + price +
              ") for lack of coins with " +
              std::to_string(Store::Current().GetInt(savekeys::kCoins)) + " coins saved");
@@ -302,7 +339,8 @@ void Autoplay::OnShowroom() {
     if (Up(showroom->successPanel)) {
         int car = showroom->spriteCount;
         if (!bought_ && car >= 0 && static_cast<size_t>(car) < cars.size()) {
-            purchases_.push_back({car, cars[static_cast<size_t>(car)].price, static_cast<int>(results_.size())});
+            purchases_.push_back(
+                {car, cars[static_cast<size_t>(car)].price, static_cast<int>(results_.size())});
             bought_ = true;
         }
         PressSoon("CloseSuccessPanel");
@@ -311,9 +349,12 @@ void Autoplay::OnShowroom() {
     int goal = shopping_ && !bought_
                    ? ChooseCarToBuy(cars, Store::Current().GetInt(savekeys::kCoins))
                    : -1;
-    if (goal < 0) goal = BestOwnedCar(cars);
+    if (goal < 0)
+        goal = BestOwnedCar(cars);
     if (goal < 0) {
-        Fail(Context() + ": the showroom has no car that is owned (the car table is empty or car 0 is not owned)");
+        Fail(Context() +
+             ": the showroom has no car that is owned (the car table is empty or car 0 is not "
+             "owned)");
         return;
     }
     if (showroom->spriteCount < goal) {
@@ -339,7 +380,8 @@ void Autoplay::OnLevelSelect() {
         Enter(Step::LevelSelect);
         movedOn_ = false;
     }
-    if (!movedOn_ && PressSoon("PlayLevel", nextLevel_)) movedOn_ = true;
+    if (!movedOn_ && PressSoon("PlayLevel", nextLevel_))
+        movedOn_ = true;
 }
 
 void Autoplay::OnGamePlay() {
@@ -349,13 +391,16 @@ void Autoplay::OnGamePlay() {
     }
     // Each load of the gameplay scene is one attempt at a level.
     const bool newLoad = engine_.scenes().loadCount() != attemptLoad_;
-    if (step_ == Step::Leaving && !newLoad) return;  // the reload has not happened yet
+    if (step_ == Step::Leaving && !newLoad)
+        return;  // the reload has not happened yet
     if (newLoad || (step_ != Step::LevelEnd && step_ != Step::Reviving)) {
         StartAttempt();
         return;
     }
-    if (step_ == Step::LevelEnd) AtLevelEnd();
-    else WhileReviving();
+    if (step_ == Step::LevelEnd)
+        AtLevelEnd();
+    else
+        WhileReviving();
 }
 
 void Autoplay::StartAttempt() {
@@ -372,7 +417,8 @@ void Autoplay::StartAttempt() {
         return;
     }
     if (!SetGameAutopilot(true)) {
-        Fail(LevelName(nextLevel_) + ": the autopilot cannot drive it (no car or no built course in the scene)");
+        Fail(LevelName(nextLevel_) +
+             ": the autopilot cannot drive it (no car or no built course in the scene)");
         return;
     }
     attemptStart_ = engine_.time().time();
@@ -383,28 +429,35 @@ void Autoplay::StartAttempt() {
 // Runs before the ad wait: the level's clock keeps going whatever is on the screen.
 void Autoplay::WhileDriving() {
     GameManager* gm = LiveGameManager();
-    if (!gm || engine_.scenes().loadCount() != attemptLoad_) return;
+    if (!gm || engine_.scenes().loadCount() != attemptLoad_)
+        return;
     double elapsed = engine_.time().time() - attemptStart_;
     // Game time halts at time scale 0; real time catches a level that stopped the clock.
     bool stalled = ScreenSeconds() > options_.levelTimeLimit * 4.0;
     if (elapsed > options_.levelTimeLimit || stalled) {
         std::string where;
-        if (const Object* car = gm->car()) where = ", car at " + Position(car->transform().position());
+        if (const Object* car = gm->car())
+            where = ", car at " + Position(car->transform().position());
         const Object* parent = gm->checkPointParent();
-        Fail(LevelName(nextLevel_) + ": not at the finish after " + std::to_string(int(options_.levelTimeLimit)) +
-             " s of " + (stalled ? "real" : "game") + " time (attempt " + std::to_string(tries_) + ", state " +
-             GameStateName(gm->currentState) + where + ", checkpoint " + std::to_string(gm->currentCheckPoint) +
-             " of " + std::to_string(parent ? parent->childCount() : 0) + ")");
+        Fail(LevelName(nextLevel_) + ": not at the finish after " +
+             std::to_string(int(options_.levelTimeLimit)) + " s of " + (stalled ? "real" : "game") +
+             " time (attempt " + std::to_string(tries_) + ", state " +
+             GameStateName(gm->currentState) + where + ", checkpoint " +
+             std::to_string(gm->currentCheckPoint) + " of " +
+             std::to_string(parent ? parent->childCount() : 0) + ")");
         return;
     }
-    if (step_ != Step::Driving) return;
-    if (gm->currentState == GameState::LevelComplete || gm->currentState == GameState::GameComplete) {
+    if (step_ != Step::Driving)
+        return;
+    if (gm->currentState == GameState::LevelComplete ||
+        gm->currentState == GameState::GameComplete) {
         finishTime_ = elapsed;
         checkPointsAtFinish_ = gm->currentCheckPoint;
         Enter(Step::LevelEnd);
         return;
     }
-    if (AdCoversTheGame()) return;
+    if (AdCoversTheGame())
+        return;
     if (Up(gm->revivePanel)) {
         if (PressSoon("ShowVideoForCar")) {
             reviveAsked_ = engine_.time().realTime();
@@ -413,7 +466,8 @@ void Autoplay::WhileDriving() {
         return;
     }
     if (Up(gm->levelFailPanel)) {
-        if (PressSoon("ReplayButton")) Enter(Step::Leaving);
+        if (PressSoon("ReplayButton"))
+            Enter(Step::Leaving);
     }
 }
 
@@ -432,20 +486,24 @@ void Autoplay::WhileReviving() {
     // gives up on the revive.
     double waited = engine_.time().realTime() - std::max(reviveAsked_, lastAdSeen_);
     if (Up(gm->revivePanel) && waited > kReviveVideoPatience) {
-        if (PressSoon("CloseRevivePanel")) step_ = Step::Driving;
+        if (PressSoon("CloseRevivePanel"))
+            step_ = Step::Driving;
     }
 }
 
 bool Autoplay::ResumeAutopilot() {
-    if (!SetGameAutopilot(true)) return false;
+    if (!SetGameAutopilot(true))
+        return false;
     GameManager* gm = LiveGameManager();
     Object* car = gm ? gm->car() : nullptr;
-    Object* level = gm && gm->currentLevel >= 0 && static_cast<size_t>(gm->currentLevel) < gm->Levels.size()
-                        ? gm->Levels[static_cast<size_t>(gm->currentLevel)].get()
-                        : nullptr;
+    Object* level =
+        gm && gm->currentLevel >= 0 && static_cast<size_t>(gm->currentLevel) < gm->Levels.size()
+            ? gm->Levels[static_cast<size_t>(gm->currentLevel)].get()
+            : nullptr;
     auto* builder = level ? level->GetComponent<CourseBuilder>() : nullptr;
     auto* pilot = car ? car->GetComponent<vehicle::Autopilot>() : nullptr;
-    if (!builder || !pilot) return false;
+    if (!builder || !pilot)
+        return false;
     const std::vector<CoursePathPoint>& path = builder->path();
     std::vector<glm::vec3> points;
     for (const CoursePathPoint& p : path) points.push_back(p.position);
@@ -462,7 +520,8 @@ bool Autoplay::ResumeAutopilot() {
 void Autoplay::AtLevelEnd() {
     GameManager* gm = LiveGameManager();
     bool levelPanel = Up(gm->levelCompletePanel), gamePanel = Up(gm->gameCompletePanel);
-    if (!levelPanel && !gamePanel) return;
+    if (!levelPanel && !gamePanel)
+        return;
     if (static_cast<int>(results_.size()) == nextLevel_) {
         AutoplayLevelResult r;
         r.level = nextLevel_;
@@ -479,12 +538,15 @@ void Autoplay::AtLevelEnd() {
     }
     const bool last = nextLevel_ + 1 >= options_.levels;
     if (gamePanel && !last) {
-        Fail("the game-complete panel came up after " + LevelName(nextLevel_) + " of " + std::to_string(options_.levels));
+        Fail("the game-complete panel came up after " + LevelName(nextLevel_) + " of " +
+             std::to_string(options_.levels));
         return;
     }
     if (last) {
         if (!gamePanel) {
-            Fail("after the last level the level-complete panel came up, not the game-complete panel");
+            Fail(
+                "after the last level the level-complete panel came up, not the game-complete "
+                "panel");
             return;
         }
         Finish();
@@ -508,8 +570,8 @@ void Autoplay::Finish() {
     finished_ = true;
     engine_.Quit();
     if (completed != options_.levels) {
-        failure_ = "all " + std::to_string(options_.levels) + " levels were driven, but LevelsCompleted is " +
-                   std::to_string(completed);
+        failure_ = "all " + std::to_string(options_.levels) +
+                   " levels were driven, but LevelsCompleted is " + std::to_string(completed);
     } else if (coins != earned - spent) {
         failure_ = "the saved coins are " + std::to_string(coins) + ", the payout rules give " +
                    std::to_string(earned - spent);
@@ -518,21 +580,21 @@ void Autoplay::Finish() {
 
 int Autoplay::Report(std::ostream& out, std::ostream& err) {
     if (!finished_) {
-        failure_ = "the run ended before the campaign did (" + std::to_string(results_.size()) + " of " +
-                   std::to_string(options_.levels) + " levels completed, at the " +
+        failure_ = "the run ended before the campaign did (" + std::to_string(results_.size()) +
+                   " of " + std::to_string(options_.levels) + " levels completed, at the " +
                    StepName(static_cast<int>(step_)) + " step)";
         finished_ = true;
     }
     char line[160];
     out << "Autoplay: the campaign from a fresh store\n";
-    std::snprintf(line, sizeof line, "%5s  %-6s %9s  %11s  %7s  %5s  %11s\n", "level", "car", "time (s)",
-                  "checkpoints", "revives", "tries", "coins after");
+    std::snprintf(line, sizeof line, "%5s  %-6s %9s  %11s  %7s  %5s  %11s\n", "level", "car",
+                  "time (s)", "checkpoints", "revives", "tries", "coins after");
     out << line;
     double total = 0.0;
     for (const auto& r : results_) {
         std::string cps = std::to_string(r.checkPoints) + "/" + std::to_string(r.checkPointTotal);
-        std::snprintf(line, sizeof line, "%5d  %-6s %9.2f  %11s  %7d  %5d  %11d\n", r.level + 1, r.car.c_str(),
-                      r.seconds, cps.c_str(), r.revives, r.tries, r.coinsAfter);
+        std::snprintf(line, sizeof line, "%5d  %-6s %9.2f  %11s  %7d  %5d  %11d\n", r.level + 1,
+                      r.car.c_str(), r.seconds, cps.c_str(), r.revives, r.tries, r.coinsAfter);
         out << line;
         total += r.seconds;
     }
@@ -541,17 +603,20 @@ int Autoplay::Report(std::ostream& out, std::ostream& err) {
     std::string bought;
     for (const auto& p : purchases_) {
         spent += p.price;
-        bought += (bought.empty() ? "" : ", ") + std::string("car ") + std::to_string(p.car) + " for " +
-                  std::to_string(p.price) + " after level " + std::to_string(p.afterLevel);
+        bought += (bought.empty() ? "" : ", ") + std::string("car ") + std::to_string(p.car) +
+                  " for " + std::to_string(p.price) + " after level " +
+                  std::to_string(p.afterLevel);
     }
     const int coins = Store::Current().GetInt(savekeys::kCoins);
     const int completed = Store::Current().GetInt(savekeys::kLevelsCompleted);
     out << "Cars bought: " << (bought.empty() ? "none" : bought) << "\n";
-    out << "Coins check: first completions pay " << earned << ", cars cost " << spent << ", expected "
-        << earned - spent << ", saved " << coins << ": " << (coins == earned - spent ? "OK" : "MISMATCH") << "\n";
+    out << "Coins check: first completions pay " << earned << ", cars cost " << spent
+        << ", expected " << earned - spent << ", saved " << coins << ": "
+        << (coins == earned - spent ? "OK" : "MISMATCH") << "\n";
     out << "LevelsCompleted: " << completed << " (expected " << options_.levels
         << "): " << (completed == options_.levels ? "OK" : "MISMATCH") << "\n";
-    std::snprintf(line, sizeof line, "Driving time: %.1f s of game time; %llu frames in all\n", total,
+    std::snprintf(line, sizeof line, "Driving time: %.1f s of game time; %llu frames in all\n",
+                  total,
                   static_cast<unsigned long long>(engine_.time().frameCount() - startFrame_));
     out << line;
     out.flush();
@@ -590,29 +655,33 @@ AutoplaySaveFile::AutoplaySaveFile(const std::optional<std::filesystem::path>& g
     }
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) base = "/tmp";
+    if (ec)
+        base = "/tmp";
     // A private folder of a name no one can guess beforehand, so nothing else is opened or removed.
     std::string pattern = (base / "stuntline-autoplay-XXXXXX").string();
     if (char* made = mkdtemp(pattern.data())) {
         tempFolder_ = made;
         path_ = tempFolder_ / "save.db";
     } else {
-        LogWarning("APP: no temporary folder for the autoplay save file (" + pattern + "); the run keeps its progress in memory");
+        LogWarning("APP: no temporary folder for the autoplay save file (" + pattern +
+                   "); the run keeps its progress in memory");
     }
 }
 
 std::unique_ptr<Store> AutoplaySaveFile::OpenStore() const {
     if (!path_.empty()) {
         auto store = Store::Open(path_);
-        if (store) return std::move(store.value());
-        LogError("STORE: the autoplay save file " + path_.string() + " cannot be used (" + store.error() +
-                 "); the run keeps its progress in memory");
+        if (store)
+            return std::move(store.value());
+        LogError("STORE: the autoplay save file " + path_.string() + " cannot be used (" +
+                 store.error() + "); the run keeps its progress in memory");
     }
     return Store::OpenInMemory();
 }
 
 AutoplaySaveFile::~AutoplaySaveFile() {
-    if (tempFolder_.empty()) return;
+    if (tempFolder_.empty())
+        return;
     std::error_code ec;
     std::filesystem::remove_all(tempFolder_, ec);
 }

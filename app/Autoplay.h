@@ -76,7 +76,7 @@ struct AutoplayPurchase {
 };
 
 class Autoplay final : public EngineSystem {
-public:
+  public:
     explicit Autoplay(Engine& engine, AutoplayOptions options = {});
     ~Autoplay() override;
     Autoplay(const Autoplay&) = delete;
@@ -99,7 +99,7 @@ public:
     // exit code: 0 only for a completed campaign whose saved progress checks out.
     int Report(std::ostream& out, std::ostream& err);
 
-private:
+  private:
     enum class Step {
         Start,
         Splash,
@@ -152,8 +152,8 @@ private:
     std::string failure_;
 
     int nextLevel_ = 0;
-    bool shopping_ = true;  // the next showroom visit looks for a car to buy
-    bool bought_ = false;   // bought this visit (the success panel follows)
+    bool shopping_ = true;      // the next showroom visit looks for a car to buy
+    bool bought_ = false;       // bought this visit (the success panel follows)
     uint64_t attemptLoad_ = 0;  // the scene load of the attempt going on
     double attemptStart_ = 0.0;
     double finishTime_ = -1.0;
@@ -162,7 +162,7 @@ private:
     int revives_ = 0;
     double reviveAsked_ = 0.0;
     double lastAdSeen_ = -1.0;  // real time of the last frame with a full-screen ad up
-    bool movedOn_ = false;  // the way on from this screen has been tapped
+    bool movedOn_ = false;      // the way on from this screen has been tapped
 
     std::vector<AutoplayLevelResult> results_;
     std::vector<AutoplayPurchase> purchases_;
@@ -174,7 +174,7 @@ class Store;
 // The save file of an autoplay run: the one given on the command line, else a fresh file in a
 // private temporary folder that is removed with this object (so the store must close first).
 class AutoplaySaveFile {
-public:
+  public:
     explicit AutoplaySaveFile(const std::optional<std::filesystem::path>& given);
     ~AutoplaySaveFile();
     AutoplaySaveFile(const AutoplaySaveFile&) = delete;
@@ -185,7 +185,7 @@ public:
     // The store on that file; in memory (with a "STORE: " error line) when it cannot be used.
     std::unique_ptr<Store> OpenStore() const;
 
-private:
+  private:
     std::filesystem::path path_;
     std::filesystem::path tempFolder_;
 };

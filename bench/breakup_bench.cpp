@@ -1,19 +1,19 @@
 // The break-up effect's per-run costs on the offscreen renderer, each also as a share of a
-// 16.7 ms frame ("frame_%", per cent, wall-clock): the capture with its read-back (once per enabling), and colouring
-// 3,000 particles from the capture (the tint: read the live particles, look each up, write them
-// back). Goal for the tint: under 0.5 ms.
+// 16.7 ms frame ("frame_%", per cent, wall-clock): the capture with its read-back (once per
+// enabling), and colouring 3,000 particles from the capture (the tint: read the live particles,
+// look each up, write them back). Goal for the tint: under 0.5 ms.
 //
 //   build/<dir>/bench/breakup_bench
-#include "BenchMain.h"
+#include <benchmark/benchmark.h>
+#include <effects/breakup/BreakupModule.h>
+#include <engine/audio/AudioModule.h>
 #include <engine/automation/AutomationModule.h>
 #include <engine/input/InputModule.h>
+#include <engine/physics/PhysicsModule.h>
 #include <engine/render/RenderModule.h>
 #include <engine/ui/UiModule.h>
-#include <engine/audio/AudioModule.h>
-#include <engine/physics/PhysicsModule.h>
 #include <kit/camfilter/CamFilterModule.h>
-#include <effects/breakup/BreakupModule.h>
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <chrono>
 #include <memory>
@@ -45,8 +45,10 @@ struct World {
         desc.backend = sl::RenderBackendKind::Offscreen;
         desc.width = width;
         desc.height = height;
-        if (auto rs = sl::RenderSystem::Create(engine, desc); rs && rs.value()->hasGpu()) system = std::move(rs.value());
-        if (!system) return;
+        if (auto rs = sl::RenderSystem::Create(engine, desc); rs && rs.value()->hasGpu())
+            system = std::move(rs.value());
+        if (!system)
+            return;
         sl::Object* cam = engine.CreateObject("Main Camera");
         cam->SetTag("MainCamera");
         cam->transform().SetPosition({0, 0, -6});
@@ -91,7 +93,8 @@ using Clock = std::chrono::steady_clock;
 
 // Per cent of a 60 Hz frame that one iteration's measured work takes (wall-clock time).
 void SetFrameShare(benchmark::State& state, Clock::duration measured) {
-    double perIteration = std::chrono::duration<double>(measured).count() / static_cast<double>(state.iterations());
+    double perIteration =
+        std::chrono::duration<double>(measured).count() / static_cast<double>(state.iterations());
     state.counters["frame_%"] = 100.0 * perIteration / kFrameSeconds;
 }
 
@@ -112,7 +115,12 @@ void BM_CaptureAndReadBack(benchmark::State& state) {
     }
     SetFrameShare(state, measured);
 }
-BENCHMARK(BM_CaptureAndReadBack)->Arg(0)->Arg(1)->ArgName("seeThrough")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureAndReadBack)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("seeThrough")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The tint of one target with 3,000 live particles on its surface.
 void BM_Tint3000(benchmark::State& state) {
@@ -158,4 +166,7 @@ BENCHMARK(BM_Tint3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry); sl::RegisterAudio(registry); sl::RegisterPhysics(registry); sl::RegisterCamFilter(registry); RegisterBreakup(registry);)
+SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
+                  sl::RegisterRender(registry); sl::RegisterUi(registry);
+                  sl::RegisterAudio(registry); sl::RegisterPhysics(registry);
+                  sl::RegisterCamFilter(registry); RegisterBreakup(registry);)

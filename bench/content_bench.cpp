@@ -52,16 +52,21 @@ SL_REGISTER_COMPONENT(Part, "BenchPart") {
 namespace {
 
 constexpr int kGroups = 50;
-constexpr int kPlainPerGroup = 90;    // 50 x (1 + 90) = 4,550 plain nodes
+constexpr int kPlainPerGroup = 90;     // 50 x (1 + 90) = 4,550 plain nodes
 constexpr int kInstancesPerGroup = 2;  // 100 instances of a 5-node prefab = 500 nodes
 
-void Node(std::ostream& out, const std::string& name, const std::string& parent, int i, const std::string& next) {
+void Node(std::ostream& out, const std::string& name, const std::string& parent, int i,
+          const std::string& next) {
     out << "[[node]]\nname = \"" << name << "\"\n";
-    if (!parent.empty()) out << "parent = \"" << parent << "\"\n";
-    out << "position = [" << i % 17 << ", " << i % 5 << ".5, " << i << "]\nrotation = [0, " << i % 360 << ", 0]\n";
-    out << "[node.components.BenchPart]\nindex = " << i << "\nspeed = " << i * 0.25 << "\non = " << (i % 2 ? "true" : "false")
-        << "\nlabel = \"part " << i << "\"\noffset = [1, 2, 3]\ntint = \"#ff8000\"\nweights = [0.1, 0.2, 0.3]\n";
-    if (!next.empty()) out << "next = \"" << next << "\"\npartner = \"" << next << "\"\n";
+    if (!parent.empty())
+        out << "parent = \"" << parent << "\"\n";
+    out << "position = [" << i % 17 << ", " << i % 5 << ".5, " << i << "]\nrotation = [0, "
+        << i % 360 << ", 0]\n";
+    out << "[node.components.BenchPart]\nindex = " << i << "\nspeed = " << i * 0.25
+        << "\non = " << (i % 2 ? "true" : "false") << "\nlabel = \"part " << i
+        << "\"\noffset = [1, 2, 3]\ntint = \"#ff8000\"\nweights = [0.1, 0.2, 0.3]\n";
+    if (!next.empty())
+        out << "next = \"" << next << "\"\npartner = \"" << next << "\"\n";
     out << "\n";
 }
 
@@ -71,7 +76,8 @@ struct BigScene {
 
     BigScene() {
         char dir[] = "/tmp/content_bench.XXXXXX";
-        if (!mkdtemp(dir)) std::abort();
+        if (!mkdtemp(dir))
+            std::abort();
         root = dir;
         std::filesystem::create_directories(root / "scenes");
         std::filesystem::create_directories(root / "prefabs");
@@ -89,14 +95,18 @@ struct BigScene {
             ++nodes;
             for (int k = 0; k < kPlainPerGroup; ++k) {
                 // Each refers to the one after it, declared further down.
-                std::string next = group + "/N" + std::to_string(k + 1 < kPlainPerGroup ? k + 1 : 0);
+                std::string next =
+                    group + "/N" + std::to_string(k + 1 < kPlainPerGroup ? k + 1 : 0);
                 Node(scene, "N" + std::to_string(k), group, i++, next);
                 ++nodes;
             }
             for (int k = 0; k < kInstancesPerGroup; ++k) {
-                scene << "[[node]]\nname = \"P" << k << "\"\nparent = \"" << group << "\"\nprefab = \"prefabs/Piece.toml\"\n"
-                      << "position = [" << k << ", 0, 0]\n[node.components.BenchPart]\nindex = " << i++ << "\n"
-                      << "[node.overrides.\"A/C\"]\ncomponents.BenchPart.label = \"overridden\"\n\n";
+                scene
+                    << "[[node]]\nname = \"P" << k << "\"\nparent = \"" << group
+                    << "\"\nprefab = \"prefabs/Piece.toml\"\n"
+                    << "position = [" << k
+                    << ", 0, 0]\n[node.components.BenchPart]\nindex = " << i++ << "\n"
+                    << "[node.overrides.\"A/C\"]\ncomponents.BenchPart.label = \"overridden\"\n\n";
                 nodes += 5;
             }
         }
@@ -115,7 +125,8 @@ void BM_PrepareScene5000(benchmark::State& state) {
     sl::Assets::Shared().SetRoot(big.root);
     for (auto _ : state) {
         auto plan = sl::SceneFilePlan::FromFile(big.root / "scenes/Big.toml");
-        if (!plan->PrepareAll()) state.SkipWithError(plan->errors().front().ToString().c_str());
+        if (!plan->PrepareAll())
+            state.SkipWithError(plan->errors().front().ToString().c_str());
         benchmark::DoNotOptimize(plan->nodeCount());
     }
     state.counters["nodes"] = big.nodes;
@@ -131,9 +142,11 @@ void BM_LoadNowScene5000(benchmark::State& state) {
     engine.scenes().AddSource(sl::MakeFileSceneSource(big.root / "scenes"));
     for (auto _ : state) {
         sl::Status s = engine.scenes().LoadNow("Big");
-        if (!s) state.SkipWithError(s.error().c_str());
+        if (!s)
+            state.SkipWithError(s.error().c_str());
         state.PauseTiming();
-        if (engine.objectCount() != static_cast<size_t>(big.nodes)) state.SkipWithError("wrong object count");
+        if (engine.objectCount() != static_cast<size_t>(big.nodes))
+            state.SkipWithError("wrong object count");
         engine.DestroySceneObjects();
         state.ResumeTiming();
     }
@@ -157,12 +170,15 @@ void BM_AsyncSlicesScene5000(benchmark::State& state) {
             std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
             longest = std::max(longest, spent.count());
             ++slices;
-            if (!step) state.SkipWithError(step.error().c_str());
-            if (!step || step.value() >= 1.0f) break;
+            if (!step)
+                state.SkipWithError(step.error().c_str());
+            if (!step || step.value() >= 1.0f)
+                break;
         }
     }
     state.counters["longest_slice_ms"] = longest * 1000.0;
-    state.counters["slices_per_load"] = static_cast<double>(slices) / static_cast<double>(state.iterations());
+    state.counters["slices_per_load"] =
+        static_cast<double>(slices) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_AsyncSlicesScene5000)->Unit(benchmark::kMillisecond);
 

@@ -49,9 +49,10 @@ void BM_FrameDispatch(benchmark::State& state) {
     engine.time().SetPhysicsStepLength(1.0f / 60.0f);
     for (auto _ : state) engine.RunFrame(1.0 / 60.0);
     const double callbacks = 3.0 * components;
-    state.counters["ns_per_component_callback"] = benchmark::Counter(
-        callbacks * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+    state.counters["ns_per_component_callback"] =
+        benchmark::Counter(callbacks * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::OneK::kIs1000);
 }
 BENCHMARK(BM_FrameDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

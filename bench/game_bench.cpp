@@ -2,27 +2,27 @@
 // submission apart), heap allocations per frame once the level runs, and the scene's load time
 // (the whole load, and the longest frame of the asynchronous load).
 //   build/release/bench/game_bench
-#include "BenchMain.h"
+#include <ads/AdsModule.h>
+#include <benchmark/benchmark.h>
+#include <engine/audio/AudioModule.h>
 #include <engine/automation/AutomationModule.h>
 #include <engine/input/InputModule.h>
+#include <engine/physics/PhysicsModule.h>
 #include <engine/render/RenderModule.h>
 #include <engine/ui/UiModule.h>
-#include <engine/audio/AudioModule.h>
-#include <engine/physics/PhysicsModule.h>
-#include <kit/vehicle/VehicleModule.h>
-#include <kit/adsdk/AdSdkModule.h>
-#include <ads/AdsModule.h>
 #include <game/GameModule.h>
+#include <kit/adsdk/AdSdkModule.h>
+#include <kit/vehicle/VehicleModule.h>
 #include <props/PropsModule.h>
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <ctime>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include <engine/app/Platform.h>
 #include <engine/audio/AudioSystem.h>
@@ -51,7 +51,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 // Two systems around the physics system: the time between them is the simulation's own.
 struct Stopwatch {
@@ -83,7 +85,8 @@ struct StopwatchStop final : sl::EngineSystem {
 // The executable's headless set of systems (null renderer, silent audio), offline unless asked;
 // or the same with the offscreen GL renderer at 1280 x 720 for the frame's real drawing cost.
 struct World {
-    explicit World(bool online = false, sl::RenderBackendKind backend = sl::RenderBackendKind::Null) {
+    explicit World(bool online = false,
+                   sl::RenderBackendKind backend = sl::RenderBackendKind::Null) {
         sl::SetLogPrinting(false);
         sl::Assets::Shared().SetRoot(std::string(STUNTLINE_SOURCE_DIR) + "/content");
         sl::Platform::SetReachabilityOverride(online ? sl::InternetReachability::ViaLocalAreaNetwork
@@ -105,7 +108,8 @@ struct World {
         engine->AddSystem(&physicsStop);
         ads = std::make_unique<sl::adsdk::SimulatedAdNetworks>(
             *engine, online ? sl::adsdk::AdSettings::FromContent() : sl::adsdk::AdSettings{});
-        engine->scenes().AddSource(sl::MakeFileSceneSource(std::string(STUNTLINE_SOURCE_DIR) + "/content/scenes"));
+        engine->scenes().AddSource(
+            sl::MakeFileSceneSource(std::string(STUNTLINE_SOURCE_DIR) + "/content/scenes"));
     }
     ~World() {
         engine->DestroyAllObjects();
@@ -124,7 +128,8 @@ struct World {
     void StartDriving() {
         // A scene that does not load would leave an empty world to measure: stop instead.
         if (sl::Status loaded = engine->scenes().LoadNow("GamePlay"); !loaded) {
-            std::fprintf(stderr, "game_bench: GamePlay does not load: %s\n", loaded.error().c_str());
+            std::fprintf(stderr, "game_bench: GamePlay does not load: %s\n",
+                         loaded.error().c_str());
             std::abort();
         }
         engine->RunFrames(2);
@@ -134,13 +139,16 @@ struct World {
     // Back to the start once the car has crossed the finish, so that it keeps driving the course.
     void KeepDriving() {
         GameManager* gm = GameManager::instance.get();
-        if (!gm || gm->currentState == GameState::Playing) return;
+        if (!gm || gm->currentState == GameState::Playing)
+            return;
         sl::Object* car = gm->car();
         sl::Object* start = gm->LevelsStartPosition[0].get();
-        car->transform().SetPositionAndRotation(start->transform().position(), start->transform().rotation());
+        car->transform().SetPositionAndRotation(start->transform().position(),
+                                                start->transform().rotation());
         gm->currentState = GameState::Playing;
         gm->SetCarControllerEnabled(true);
-        if (auto* pilot = car->GetComponent<sl::vehicle::Autopilot>()) pilot->Restart();
+        if (auto* pilot = car->GetComponent<sl::vehicle::Autopilot>())
+            pilot->Restart();
     }
 
     std::unique_ptr<sl::Store> store = sl::Store::OpenInMemory();
@@ -158,7 +166,9 @@ struct World {
 
 // The frame the benchmarks measure, apart so that tools/perf/callgrind.py counts these frames only
 // (not the load's and the warm-up's).
-[[gnu::noinline]] void MeasuredFrame(sl::Engine& engine) { engine.RunFrame(1.0 / 60.0); }
+[[gnu::noinline]] void MeasuredFrame(sl::Engine& engine) {
+    engine.RunFrame(1.0 / 60.0);
+}
 
 // One frame of level 0 with the car driving. Counters: physics and render submission per frame;
 // "rest" is everything else: the game's components, the vehicle kit, UI layout, audio and the
@@ -218,7 +228,12 @@ void BM_GamePlayFrameOffscreen(benchmark::State& state) {
     state.counters["draw_calls"] = drawCalls / n;
     sl::SetRenderQuality(sl::RenderQuality::High);
 }
-BENCHMARK(BM_GamePlayFrameOffscreen)->Arg(0)->Arg(1)->ArgName("high")->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_GamePlayFrameOffscreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("high")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 // Heap allocations per frame over 1,200 frames of driving (which cross the finish and start the
 // lap again), after 120 frames or, with the argument 1, after a whole lap (so every container has
@@ -254,14 +269,21 @@ void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["driving_frames"] = static_cast<double>(drivingFrames);
     state.counters["allocations_per_driving_frame"] =
-        static_cast<double>(drivingAllocations) / static_cast<double>(std::max<uint64_t>(1, drivingFrames));
+        static_cast<double>(drivingAllocations) /
+        static_cast<double>(std::max<uint64_t>(1, drivingFrames));
     state.counters["physics_allocations_per_frame"] =
         static_cast<double>(w.physicsWatch.allocations) / static_cast<double>(frames);
 }
-BENCHMARK(BM_GamePlayAllocationsPerFrame)->Arg(0)->Arg(1)->ArgName("after_a_lap")->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(BM_GamePlayAllocationsPerFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("after_a_lap")
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
 
 // Recording a run: the controls of every physics step and a pose every 100 ms of a 60 s run with
 // the controls changing at every step (the autopilot's case, the largest file), into storage the
@@ -279,10 +301,11 @@ void BM_GhostRecording60s(benchmark::State& state) {
         const uint64_t before = sl::bench::AllocationCount();
         for (int i = 0; i < kSteps; ++i) {
             const float t = static_cast<float>(i) * 0.02f;
-            run.AddStep({std::min(1.0f, 0.5f + 0.001f * static_cast<float>(i)), std::sin(t * 1.3f) * 0.4f,
-                         (i % 97) == 0 ? 0.3f : 0.0f, (i % 500) == 0});
+            run.AddStep({std::min(1.0f, 0.5f + 0.001f * static_cast<float>(i)),
+                         std::sin(t * 1.3f) * 0.4f, (i % 97) == 0 ? 0.3f : 0.0f, (i % 500) == 0});
             if (i % 5 == 0) {
-                run.AddPose({i * 20, glm::vec3(std::sin(t), 0.5f, t * 30.0f), glm::angleAxis(t, glm::vec3(0, 1, 0))});
+                run.AddPose({i * 20, glm::vec3(std::sin(t), 0.5f, t * 30.0f),
+                             glm::angleAxis(t, glm::vec3(0, 1, 0))});
             }
         }
         allocations += sl::bench::AllocationCount() - before;
@@ -347,11 +370,14 @@ void BM_LevelWithAdFrames(benchmark::State& state) {
             MeasuredFrame(*w.engine);
             frames.push_back(ThreadSeconds() - t0);
             GameManager* gm = GameManager::instance.get();
-            if (finishFrame < 0 && gm && gm->currentState != GameState::Playing) finishFrame = i;
-            if (finishFrame >= 0 && i > finishFrame + 6 * 60) break;  // the ad and its countdown
+            if (finishFrame < 0 && gm && gm->currentState != GameState::Playing)
+                finishFrame = i;
+            if (finishFrame >= 0 && i > finishFrame + 6 * 60)
+                break;  // the ad and its countdown
         }
         if (finishFrame < 0 || sl::adsdk::ShownAds().empty()) {
-            state.SkipWithError(finishFrame < 0 ? "the car did not reach the finish" : "no ad was shown");
+            state.SkipWithError(finishFrame < 0 ? "the car did not reach the finish"
+                                                : "no ad was shown");
             return;
         }
         std::vector<double> sorted = frames;
@@ -375,4 +401,8 @@ BENCHMARK(BM_LevelWithAdFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry); sl::RegisterAudio(registry); sl::RegisterPhysics(registry); sl::RegisterVehicle(registry); sl::RegisterAdSdk(registry); RegisterAds(registry); RegisterGame(registry); RegisterProps(registry);)
+SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
+                  sl::RegisterRender(registry); sl::RegisterUi(registry);
+                  sl::RegisterAudio(registry); sl::RegisterPhysics(registry);
+                  sl::RegisterVehicle(registry); sl::RegisterAdSdk(registry); RegisterAds(registry);
+                  RegisterGame(registry); RegisterProps(registry);)

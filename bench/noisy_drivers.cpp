@@ -58,7 +58,8 @@ namespace {
 
 using sl::vehicle::DriverStyle;
 
-constexpr DriverStyle kStyles[] = {DriverStyle::ThrottleOnly, DriverStyle::Noisy, DriverStyle::Keys};
+constexpr DriverStyle kStyles[] = {DriverStyle::ThrottleOnly, DriverStyle::Noisy,
+                                   DriverStyle::Keys};
 constexpr const char* kStyleNames[] = {"throttle only", "noisy", "keys"};
 constexpr float kPinnedSpeed = 0.5f;  // m/s
 
@@ -75,7 +76,9 @@ struct Run {
 };
 
 // The car the campaign would have on this level (the autoplay buys them after levels 4, 7, 12).
-int CampaignCar(int level) { return level < 4 ? 0 : level < 7 ? 1 : level < 12 ? 2 : 3; }
+int CampaignCar(int level) {
+    return level < 4 ? 0 : level < 7 ? 1 : level < 12 ? 2 : 3;
+}
 
 Run Drive(int level, int style, int seed, float noise, float reaction) {
     Run r{level, style, seed};
@@ -83,7 +86,8 @@ Run Drive(int level, int style, int seed, float noise, float reaction) {
     store->SetInt("CurrentLevelNum", level);
     store->SetInt("LevelsCompleted", level);
     store->SetInt("SelectedPlayer", CampaignCar(level));
-    for (int car = 1; car <= CampaignCar(level); ++car) store->SetInt("Car" + std::to_string(car) + "Bought", 1);
+    for (int car = 1; car <= CampaignCar(level); ++car)
+        store->SetInt("Car" + std::to_string(car) + "Bought", 1);
     sl::Store::SetCurrent(store.get());
     {
         sl::EngineSettings settings;
@@ -93,9 +97,11 @@ Run Drive(int level, int style, int seed, float noise, float reaction) {
         sl::PhysicsSystem physics(engine);
         sl::AudioSystem audio(engine, sl::AudioSettings{sl::AudioBackendKind::Silent});
         sl::adsdk::SimulatedAdNetworks ads(engine, sl::adsdk::AdSettings{});
-        engine.scenes().AddSource(sl::MakeFileSceneSource(std::string(STUNTLINE_SOURCE_DIR) + "/content/scenes"));
+        engine.scenes().AddSource(
+            sl::MakeFileSceneSource(std::string(STUNTLINE_SOURCE_DIR) + "/content/scenes"));
         if (sl::Status loaded = engine.scenes().LoadNow("GamePlay"); !loaded) {
-            std::fprintf(stderr, "noisy_drivers: GamePlay does not load: %s\n", loaded.error().c_str());
+            std::fprintf(stderr, "noisy_drivers: GamePlay does not load: %s\n",
+                         loaded.error().c_str());
             std::exit(2);
         }
         engine.RunFrames(3);
@@ -105,12 +111,15 @@ Run Drive(int level, int style, int seed, float noise, float reaction) {
             std::fprintf(stderr, "noisy_drivers: level %d has no car\n", level);
             std::exit(2);
         }
-        if (kStyles[style] != DriverStyle::ThrottleOnly) SetGameAutopilot(true);
+        if (kStyles[style] != DriverStyle::ThrottleOnly)
+            SetGameAutopilot(true);
         auto* driver = car->AddComponent<sl::vehicle::HumanDriver>();
         driver->style = kStyles[style];
         driver->seed = static_cast<uint32_t>(seed * 7919 + level * 104729 + style);
-        if (noise >= 0.0f) driver->steerNoise = noise;
-        if (reaction >= 0.0f) driver->reactionTime = reaction;
+        if (noise >= 0.0f)
+            driver->steerNoise = noise;
+        if (reaction >= 0.0f)
+            driver->reactionTime = reaction;
         auto* controller = car->GetComponent<sl::vehicle::CarController>();
         auto* body = car->GetComponent<sl::Rigidbody>();
         CarRescue* rescue = engine.FindComponent<CarRescue>(true);
@@ -121,20 +130,25 @@ Run Drive(int level, int style, int seed, float noise, float reaction) {
         while (gm->currentState == GameState::Playing && engine.time().time() - start < limit) {
             engine.RunFrames(1);
             double now = engine.time().time();
-            bool onCourse = gm->currentState == GameState::Playing && controller->isActiveAndEnabled();
+            bool onCourse =
+                gm->currentState == GameState::Playing && controller->isActiveAndEnabled();
             bool pinned = onCourse && glm::length(body->velocity()) < kPinnedSpeed &&
-                          std::abs(controller->appliedInput().throttle) > 0.1f && !(rescue && rescue->rescuing());
+                          std::abs(controller->appliedInput().throttle) > 0.1f &&
+                          !(rescue && rescue->rescuing());
             pinnedNow = pinned ? pinnedNow + (now - last) : 0.0;
             r.pinned = std::max(r.pinned, pinnedNow);
             last = now;
             // A fall offline goes straight to the fail panel; the revive offer needs a video.
-            if (!controller->isActiveAndEnabled() && gm->currentState == GameState::Playing) break;
+            if (!controller->isActiveAndEnabled() && gm->currentState == GameState::Playing)
+                break;
         }
         r.seconds = engine.time().time() - start;
-        r.outcome = gm->currentState == GameState::LevelComplete || gm->currentState == GameState::GameComplete
+        r.outcome = gm->currentState == GameState::LevelComplete ||
+                            gm->currentState == GameState::GameComplete
                         ? Outcome::Finished
-                        : gm->currentState == GameState::Failed || !controller->isActiveAndEnabled() ? Outcome::Fell
-                                                                                                      : Outcome::OutOfTime;
+                    : gm->currentState == GameState::Failed || !controller->isActiveAndEnabled()
+                        ? Outcome::Fell
+                        : Outcome::OutOfTime;
         r.rescues = rescue ? rescue->rescues() : 0;
         engine.DestroyAllObjects();
     }
@@ -155,20 +169,25 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](int& out) {
-            if (i + 1 >= argc) return false;
+            if (i + 1 >= argc)
+                return false;
             out = std::atoi(argv[++i]);
             return true;
         };
         if (a == "--seeds") {
-            if (!value(o.seeds) || o.seeds < 1) return false;
+            if (!value(o.seeds) || o.seeds < 1)
+                return false;
         } else if (a == "--jobs") {
-            if (!value(o.jobs) || o.jobs < 1) return false;
+            if (!value(o.jobs) || o.jobs < 1)
+                return false;
         } else if (a == "--levels" && i + 1 < argc) {
             std::string range = argv[++i];
             size_t dash = range.find('-');
             o.firstLevel = std::atoi(range.substr(0, dash).c_str());
-            o.lastLevel = dash == std::string::npos ? o.firstLevel : std::atoi(range.substr(dash + 1).c_str());
-            if (o.firstLevel < 0 || o.lastLevel > 14 || o.firstLevel > o.lastLevel) return false;
+            o.lastLevel = dash == std::string::npos ? o.firstLevel
+                                                    : std::atoi(range.substr(dash + 1).c_str());
+            if (o.firstLevel < 0 || o.lastLevel > 14 || o.firstLevel > o.lastLevel)
+                return false;
         } else if (a == "--noise" && i + 1 < argc) {
             o.noise = static_cast<float>(std::atof(argv[++i]));
         } else if (a == "--reaction" && i + 1 < argc) {
@@ -189,7 +208,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s [--seeds N] [--jobs N] [--levels A-B] [--noise SHARE] [--reaction S] [--markdown] [--runs]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--seeds N] [--jobs N] [--levels A-B] [--noise SHARE] [--reaction "
+                     "S] [--markdown] [--runs]\n",
+                     argv[0]);
         return 2;
     }
     sl::Registry registry;
@@ -227,16 +249,19 @@ int main(int argc, char** argv) {
     int jobs = std::min<int>(o.jobs, static_cast<int>(todo.size()));
     for (int k = 0; k < jobs; ++k) {
         int fds[2];
-        if (pipe(fds) != 0) return 2;
+        if (pipe(fds) != 0)
+            return 2;
         pid_t pid = fork();
-        if (pid < 0) return 2;
+        if (pid < 0)
+            return 2;
         if (pid == 0) {
             close(fds[0]);
             FILE* out = fdopen(fds[1], "w");
-            for (size_t i = static_cast<size_t>(k); i < todo.size(); i += static_cast<size_t>(jobs)) {
+            for (size_t i = static_cast<size_t>(k); i < todo.size();
+                 i += static_cast<size_t>(jobs)) {
                 Run r = Drive(todo[i].level, todo[i].style, todo[i].seed, o.noise, o.reaction);
-                std::fprintf(out, "%d %d %d %d %.3f %.3f %d\n", r.level, r.style, r.seed, static_cast<int>(r.outcome),
-                             r.seconds, r.pinned, r.rescues);
+                std::fprintf(out, "%d %d %d %d %.3f %.3f %d\n", r.level, r.style, r.seed,
+                             static_cast<int>(r.outcome), r.seconds, r.pinned, r.rescues);
                 std::fflush(out);
             }
             std::fclose(out);
@@ -248,8 +273,8 @@ int main(int argc, char** argv) {
     for (auto& [pid, in] : workers) {
         Run r;
         int outcome = 0;
-        while (std::fscanf(in, "%d %d %d %d %lf %lf %d", &r.level, &r.style, &r.seed, &outcome, &r.seconds, &r.pinned,
-                           &r.rescues) == 7) {
+        while (std::fscanf(in, "%d %d %d %d %lf %lf %d", &r.level, &r.style, &r.seed, &outcome,
+                           &r.seconds, &r.pinned, &r.rescues) == 7) {
             r.outcome = static_cast<Outcome>(outcome);
             runs.push_back(r);
         }
@@ -270,8 +295,11 @@ int main(int argc, char** argv) {
     });
     if (o.runs) {
         for (const Run& r : runs) {
-            std::printf("level %2d %-13s seed %2d: %-11s %5.1f s, pinned %.1f s, rescues %d\n", r.level + 1, kStyleNames[r.style],
-                        r.seed, r.outcome == Outcome::Finished ? "finished" : r.outcome == Outcome::Fell ? "fell" : "out of time",
+            std::printf("level %2d %-13s seed %2d: %-11s %5.1f s, pinned %.1f s, rescues %d\n",
+                        r.level + 1, kStyleNames[r.style], r.seed,
+                        r.outcome == Outcome::Finished ? "finished"
+                        : r.outcome == Outcome::Fell   ? "fell"
+                                                       : "out of time",
                         r.seconds, r.pinned, r.rescues);
         }
     }
@@ -279,15 +307,19 @@ int main(int argc, char** argv) {
     // One row per level: per driver the share finished without a fall, then falls / out of time,
     // longest pinned and rescues.
     const char* sep = o.markdown ? " | " : "  ";
-    std::printf(o.markdown ? "| Level | Throttle only | Noisy | Keys | Falls (t/n/k) | Out of time (t/n/k) | Longest pinned | Rescues |\n"
-                             "|---|---|---|---|---|---|---|---|\n"
-                           : "level  throttle  noisy   keys    falls t/n/k  out of time t/n/k  pinned  rescues\n");
+    std::printf(
+        o.markdown
+            ? "| Level | Throttle only | Noisy | Keys | Falls (t/n/k) | Out of time (t/n/k) | "
+              "Longest pinned | Rescues |\n"
+              "|---|---|---|---|---|---|---|---|\n"
+            : "level  throttle  noisy   keys    falls t/n/k  out of time t/n/k  pinned  rescues\n");
     double worstPinned = 0.0;
     for (int level = o.firstLevel; level <= o.lastLevel; ++level) {
         int finished[3] = {}, fell[3] = {}, late[3] = {}, count[3] = {}, rescues = 0;
         double pinned = 0.0;
         for (const Run& r : runs) {
-            if (r.level != level) continue;
+            if (r.level != level)
+                continue;
             ++count[r.style];
             finished[r.style] += r.outcome == Outcome::Finished && r.rescues == 0 ? 1 : 0;
             fell[r.style] += r.outcome == Outcome::Fell;
@@ -297,15 +329,20 @@ int main(int argc, char** argv) {
         }
         worstPinned = std::max(worstPinned, pinned);
         char share[3][16];
-        for (int s = 0; s < 3; ++s) std::snprintf(share[s], sizeof share[s], "%3.0f%%", 100.0 * finished[s] / std::max(count[s], 1));
-        if (o.markdown) std::printf("| ");
-        std::printf("%2d%s%s%s%s%s%s%s%d/%d/%d%s%d/%d/%d%s%.1f s%s%d", level + 1, sep, share[0], sep, share[1], sep, share[2], sep,
-                    fell[0], fell[1], fell[2], sep, late[0], late[1], late[2], sep, pinned, sep, rescues);
+        for (int s = 0; s < 3; ++s)
+            std::snprintf(share[s], sizeof share[s], "%3.0f%%",
+                          100.0 * finished[s] / std::max(count[s], 1));
+        if (o.markdown)
+            std::printf("| ");
+        std::printf("%2d%s%s%s%s%s%s%s%d/%d/%d%s%d/%d/%d%s%.1f s%s%d", level + 1, sep, share[0],
+                    sep, share[1], sep, share[2], sep, fell[0], fell[1], fell[2], sep, late[0],
+                    late[1], late[2], sep, pinned, sep, rescues);
         std::printf(o.markdown ? " |\n" : "\n");
     }
     // The rescue comes on the physics step after 3 s, counted here in frames: allow one of each.
     const bool ok = worstPinned <= 3.0 + 0.05;
-    std::printf("%zu runs (%d seeds each); longest pinned %.2f s: %s\n", runs.size(), o.seeds, worstPinned,
+    std::printf("%zu runs (%d seeds each); longest pinned %.2f s: %s\n", runs.size(), o.seeds,
+                worstPinned,
                 ok ? "OK (at most 3 s and a frame: the rescue came)" : "FAIL (more than 3 s)");
     return ok ? 0 : 1;
 }

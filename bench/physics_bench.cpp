@@ -3,22 +3,22 @@
 // Bullet stepping the same world the same way (two 0.01 s sub-steps per 0.02 s step, statics
 // asleep, the car a compound chassis on a raycast vehicle).
 //   build/release/bench/physics_bench
-#include "BenchMain.h"
+#include <benchmark/benchmark.h>
 #include <engine/automation/AutomationModule.h>
 #include <engine/input/InputModule.h>
+#include <engine/physics/PhysicsModule.h>
 #include <engine/render/RenderModule.h>
 #include <engine/ui/UiModule.h>
-#include <engine/physics/PhysicsModule.h>
 #include <kit/vehicle/VehicleModule.h>
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
 #include <glm/gtc/quaternion.hpp>
 
 #include <engine/core/Engine.h>
@@ -46,8 +46,10 @@ std::vector<Piece> Course() {
     while (pieces.size() < kStaticCount) {
         glm::vec3 at{random.Range(-480.0f, 480.0f), 0.0f, random.Range(-480.0f, 480.0f)};
         float r = glm::length(glm::vec2(at.x, at.z));
-        if (r > 20.0f && r < 40.0f) continue;  // the car's track
-        glm::vec3 size{random.Range(1.0f, 10.0f), random.Range(0.5f, 4.0f), random.Range(2.0f, 20.0f)};
+        if (r > 20.0f && r < 40.0f)
+            continue;  // the car's track
+        glm::vec3 size{random.Range(1.0f, 10.0f), random.Range(0.5f, 4.0f),
+                       random.Range(2.0f, 20.0f)};
         glm::quat rot = glm::angleAxis(random.Range(0.0f, 6.28f), glm::vec3(0, 1, 0)) *
                         glm::angleAxis(random.Range(-0.3f, 0.3f), glm::vec3(1, 0, 0));
         at.y = size.y * 0.3f;
@@ -90,7 +92,9 @@ struct EngineWorld {
 
 // The measured frames apart from the warm-up's, so that tools/perf/callgrind.py counts only
 // these (the warm-up builds the 500 static bodies).
-[[gnu::noinline]] void MeasuredFrame(sl::Engine& engine) { engine.RunFrame(kStep); }
+[[gnu::noinline]] void MeasuredFrame(sl::Engine& engine) {
+    engine.RunFrame(kStep);
+}
 
 void BM_EngineFrameWithOnePhysicsStep(benchmark::State& state) {
     sl::SetLogPrinting(false);
@@ -136,7 +140,8 @@ void BM_EngineFrameCars(benchmark::State& state) {
     for (int i = 0; i < cars; ++i) {
         engine.BeginObjectBatch();
         sl::Object* car = engine.CreateObject("Car");
-        car->transform().SetPosition({(i % side) * 80.0f - 560.0f + 30.0f, 0.6f, (i / side) * 80.0f - 560.0f});
+        car->transform().SetPosition(
+            {(i % side) * 80.0f - 560.0f + 30.0f, 0.6f, (i / side) * 80.0f - 560.0f});
         auto* chassis = car->AddComponent<sl::BoxCollider>();
         chassis->size = {1.8f, 0.6f, 4.2f};
         chassis->center = {0, 0.1f, 0};
@@ -150,20 +155,30 @@ void BM_EngineFrameCars(benchmark::State& state) {
     engine.RunFor(3.0, kStep);
     auto started = std::chrono::steady_clock::now();
     for (auto _ : state) engine.RunFrame(kStep);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     state.counters["us_per_car"] = seconds * 1e6 / static_cast<double>(state.iterations()) / cars;
     state.counters["speed_mps"] = controllers.front()->speed();
 }
-BENCHMARK(BM_EngineFrameCars)->Arg(1)->Arg(10)->Arg(50)->Arg(200)->ArgName("cars")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFrameCars)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->ArgName("cars")
+    ->Unit(benchmark::kMicrosecond);
 
 // --- Bare Bullet -----------------------------------------------------------------------------
 
-btVector3 Bt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+btVector3 Bt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
 
 // Wheel rays that do not see the chassis, as any raycast vehicle needs.
 struct ChassisBlindRaycaster final : btVehicleRaycaster {
     ChassisBlindRaycaster(btDynamicsWorld& w, const btCollisionObject* c) : world(w), chassis(c) {}
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override {
         struct NotChassis : btCollisionWorld::ClosestRayResultCallback {
             NotChassis(const btVector3& a, const btVector3& b, const btCollisionObject* c)
                 : ClosestRayResultCallback(a, b), chassis(c) {}
@@ -173,7 +188,8 @@ struct ChassisBlindRaycaster final : btVehicleRaycaster {
             const btCollisionObject* chassis;
         } cb(from, to, chassis);
         world.rayTest(from, to, cb);
-        if (!cb.hasHit()) return nullptr;
+        if (!cb.hasHit())
+            return nullptr;
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
         result.m_distFraction = cb.m_closestHitFraction;
@@ -191,21 +207,27 @@ struct BareWorld {
             auto shape = std::make_unique<btBoxShape>(Bt(p.size * 0.5f));
             auto o = std::make_unique<btCollisionObject>();
             o->setCollisionShape(shape.get());
-            o->setWorldTransform(btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w), Bt(p.centre)));
+            o->setWorldTransform(
+                btTransform(btQuaternion(p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w),
+                            Bt(p.centre)));
             o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
             o->forceActivationState(ISLAND_SLEEPING);
             world.addCollisionObject(o.get(), 2, 1);
             shapes.push_back(std::move(shape));
             objects.push_back(std::move(o));
         }
-        // The chassis as the engine builds it: a box in a compound, offset so the centre of mass is low.
+        // The chassis as the engine builds it: a box in a compound, offset so the centre of mass is
+        // low.
         glm::vec3 com = kCar.centerOfMassOffset;
         chassisBox = std::make_unique<btBoxShape>(btVector3(0.9f, 0.3f, 2.1f));
-        compound.addChildShape(btTransform(btQuaternion::getIdentity(), Bt(glm::vec3(0, 0.1f, 0) - com)), chassisBox.get());
+        compound.addChildShape(
+            btTransform(btQuaternion::getIdentity(), Bt(glm::vec3(0, 0.1f, 0) - com)),
+            chassisBox.get());
         btVector3 inertia;
         compound.calculateLocalInertia(kCar.mass, inertia);
         body = std::make_unique<btRigidBody>(kCar.mass, nullptr, &compound, inertia);
-        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(glm::vec3(30, 0.6f, 0) + com)));
+        body->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), Bt(glm::vec3(30, 0.6f, 0) + com)));
         body->setDamping(0.0f, 1.0f - std::exp(-0.05f));
         body->setActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(body.get(), 1, 31);
@@ -218,8 +240,9 @@ struct BareWorld {
         glm::vec3 wheels[] = {{-x, y, z}, {x, y, z}, {-x, y, -z}, {x, y, -z}};
         for (int i = 0; i < 4; ++i) {
             glm::vec3 conn = wheels[i] + glm::vec3(0, kCar.suspensionRestLength, 0) - com;
-            btWheelInfo& w = vehicle->addWheel(Bt(conn), {0, -1, 0}, {-1, 0, 0}, kCar.suspensionRestLength,
-                                               kCar.wheelRadius, tuning, i < 2);
+            btWheelInfo& w =
+                vehicle->addWheel(Bt(conn), {0, -1, 0}, {-1, 0, 0}, kCar.suspensionRestLength,
+                                  kCar.wheelRadius, tuning, i < 2);
             w.m_suspensionStiffness = kCar.suspensionStiffness;
             w.m_wheelsDampingCompression = kCar.suspensionCompression;
             w.m_wheelsDampingRelaxation = kCar.suspensionRelaxation;
@@ -235,7 +258,8 @@ struct BareWorld {
     [[gnu::noinline]] void Step() {
         for (int sub = 0; sub < 2; ++sub) {
             for (int i = 0; i < 4; ++i) {
-                vehicle->applyEngineForce(i >= 2 ? kThrottleShare * kCar.engineForce * 0.5f : 0.0f, i);
+                vehicle->applyEngineForce(i >= 2 ? kThrottleShare * kCar.engineForce * 0.5f : 0.0f,
+                                          i);
                 vehicle->setSteeringValue(i < 2 ? kSteer : 0.0f, i);
             }
             world.stepSimulation(kStep / 2, 0, kStep / 2);
@@ -262,7 +286,9 @@ struct BareWorld {
     }
 };
 
-[[gnu::noinline]] void MeasuredStep(BareWorld& w) { w.Step(); }
+[[gnu::noinline]] void MeasuredStep(BareWorld& w) {
+    w.Step();
+}
 
 void BM_BareBulletStep(benchmark::State& state) {
     BareWorld w;
@@ -276,4 +302,6 @@ BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry); sl::RegisterPhysics(registry); sl::RegisterVehicle(registry);)
+SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
+                  sl::RegisterRender(registry); sl::RegisterUi(registry);
+                  sl::RegisterPhysics(registry); sl::RegisterVehicle(registry);)

@@ -1,11 +1,11 @@
 // Rendering's CPU cost: a course-sized scene of 2,000 objects sharing 10 materials (goal: at most
 // 30 draw calls after batching and under 1 ms of submission a frame), and a particle budget of the
 // size the break-up effect uses.
-#include "BenchMain.h"
+#include <benchmark/benchmark.h>
 #include <engine/automation/AutomationModule.h>
 #include <engine/input/InputModule.h>
 #include <engine/render/RenderModule.h>
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,7 +33,8 @@ struct Course {
         desc.width = 1280;
         desc.height = 720;
         auto rs = sl::RenderSystem::Create(engine, desc);
-        if (!rs) return;
+        if (!rs)
+            return;
         system = std::move(rs.value());
         sl::Object* cam = engine.CreateObject("Camera");
         cam->transform().SetPosition({0, 25, -60});
@@ -84,8 +85,12 @@ void Submit(benchmark::State& state, sl::RenderBackendKind kind) {
     state.counters["submitMs"] = seconds / static_cast<double>(frames) * 1000.0;
 }
 
-void BM_SubmitCourseNull(benchmark::State& state) { Submit(state, sl::RenderBackendKind::Null); }
-void BM_SubmitCourseOffscreen(benchmark::State& state) { Submit(state, sl::RenderBackendKind::Offscreen); }
+void BM_SubmitCourseNull(benchmark::State& state) {
+    Submit(state, sl::RenderBackendKind::Null);
+}
+void BM_SubmitCourseOffscreen(benchmark::State& state) {
+    Submit(state, sl::RenderBackendKind::Offscreen);
+}
 BENCHMARK(BM_SubmitCourseNull)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SubmitCourseOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -104,7 +109,8 @@ void BM_OffscreenFrames(benchmark::State& state) {
         for (int i = 0; i < 120; ++i) {
             auto t0 = std::chrono::steady_clock::now();
             course.engine.RunFrame(1.0 / 60);
-            frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            frames.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
         std::vector<double> sorted = frames;
         std::sort(sorted.begin(), sorted.end());
@@ -185,14 +191,22 @@ void BM_ParticleFrame(benchmark::State& state) {
         system->RenderCamera(*camera);
         drawn = system->frameStats().particlesDrawn - before;
     }
-    if (drawn != count) state.SkipWithError("not every particle was drawn");
+    if (drawn != count)
+        state.SkipWithError("not every particle was drawn");
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["ns_per_particle"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * count,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+    state.counters["ns_per_particle"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::OneK::kIs1000);
 }
-BENCHMARK(BM_ParticleFrame)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("particles")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticleFrame)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgName("particles")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry);)
+SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
+                  sl::RegisterRender(registry);)

@@ -1,6 +1,6 @@
-// The save store's costs. A durable SetInt waits for fsync, so its figure is the disk's: the goal is
-// under 1 ms per write. SL_STORE_BENCH_DIR picks the folder (default: the temp folder), so that the
-// disk a player's data folder lives on can be measured.
+// The save store's costs. A durable SetInt waits for fsync, so its figure is the disk's: the goal
+// is under 1 ms per write. SL_STORE_BENCH_DIR picks the folder (default: the temp folder), so that
+// the disk a player's data folder lives on can be measured.
 #include <engine/core/Log.h>
 #include <engine/store/Store.h>
 
@@ -15,12 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 
 class BenchFolder {
-public:
+  public:
     BenchFolder() {
         const char* chosen = std::getenv("SL_STORE_BENCH_DIR");
         fs::path base = chosen && *chosen ? fs::path(chosen) : fs::temp_directory_path();
         std::string pattern = (base / "sl_store_bench_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+        if (::mkdtemp(pattern.data()) != nullptr)
+            root_ = pattern;
     }
     ~BenchFolder() {
         std::error_code ec;
@@ -29,7 +30,7 @@ public:
     fs::path Save() const { return root_ / "save.db"; }
     bool ok() const { return !root_.empty(); }
 
-private:
+  private:
     fs::path root_;
 };
 
@@ -45,7 +46,8 @@ std::unique_ptr<sl::Store> OpenOrSkip(benchmark::State& state, const fs::path& p
 // A typical save: the game's fixed keys plus 15 levels and 10 cars.
 void FillLikeAGame(sl::Store& store) {
     store.Batch([](sl::StoreBatch& b) {
-        for (const char* key : {"Coins", "CurrentLevelNum", "LevelsCompleted", "SelectedPlayer", "Sound", "UserAgreed"}) {
+        for (const char* key : {"Coins", "CurrentLevelNum", "LevelsCompleted", "SelectedPlayer",
+                                "Sound", "UserAgreed"}) {
             b.SetInt(key, 1);
         }
         for (int i = 0; i < 15; ++i) b.SetInt("Level" + std::to_string(i) + "Complete", 1);
@@ -57,7 +59,8 @@ void FillLikeAGame(sl::Store& store) {
 void BM_SetIntDurable(benchmark::State& state) {
     BenchFolder folder;
     auto store = OpenOrSkip(state, folder.Save());
-    if (!store) return;
+    if (!store)
+        return;
     FillLikeAGame(*store);
     int value = 0;
     for (auto _ : state) {
@@ -76,7 +79,8 @@ BENCHMARK(BM_SetIntDurable)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_BatchOfFour(benchmark::State& state) {
     BenchFolder folder;
     auto store = OpenOrSkip(state, folder.Save());
-    if (!store) return;
+    if (!store)
+        return;
     FillLikeAGame(*store);
     int n = 0;
     for (auto _ : state) {
@@ -99,7 +103,8 @@ BENCHMARK(BM_BatchOfFour)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_GetInt(benchmark::State& state) {
     BenchFolder folder;
     auto store = OpenOrSkip(state, folder.Save());
-    if (!store) return;
+    if (!store)
+        return;
     FillLikeAGame(*store);
     const bool present = state.range(0) != 0;
     const std::string key = present ? "Coins" : "NeverWritten";
@@ -112,7 +117,8 @@ BENCHMARK(BM_GetInt)->Arg(1)->Arg(0);
 void BM_CheckpointAfterTwentyWrites(benchmark::State& state) {
     BenchFolder folder;
     auto store = OpenOrSkip(state, folder.Save());
-    if (!store) return;
+    if (!store)
+        return;
     FillLikeAGame(*store);
     int value = 0;
     for (auto _ : state) {
@@ -129,7 +135,8 @@ void BM_OpenExistingSave(benchmark::State& state) {
     BenchFolder folder;
     {
         auto store = OpenOrSkip(state, folder.Save());
-        if (!store) return;
+        if (!store)
+            return;
         FillLikeAGame(*store);
     }
     for (auto _ : state) {

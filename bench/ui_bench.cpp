@@ -1,10 +1,10 @@
 // The UI's per-frame work on a busy screen: 200 elements (panels, buttons with labels, a bar).
-#include "BenchMain.h"
+#include <benchmark/benchmark.h>
 #include <engine/automation/AutomationModule.h>
 #include <engine/input/InputModule.h>
 #include <engine/render/RenderModule.h>
 #include <engine/ui/UiModule.h>
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
@@ -25,11 +25,13 @@ struct Screen {
         auto* canvas = engine.CreateObject("Canvas")->AddComponent<sl::ui::Canvas>();
         for (int p = 0; p < 20; ++p) {
             sl::Object* panel = engine.CreateObject("Panel" + std::to_string(p), &canvas->object());
-            panel->AddComponent<sl::ui::UiRect>()->Place({0.5f, 0.5f}, {(p % 5) * 300.0f - 600, (p / 5) * 220.0f - 330}, {280, 200});
+            panel->AddComponent<sl::ui::UiRect>()->Place(
+                {0.5f, 0.5f}, {(p % 5) * 300.0f - 600, (p / 5) * 220.0f - 330}, {280, 200});
             panel->AddComponent<sl::ui::Image>();
             for (int b = 0; b < 4; ++b) {
                 sl::Object* button = engine.CreateObject("Button" + std::to_string(b), panel);
-                button->AddComponent<sl::ui::UiRect>()->Place({0.5f, 0.5f}, {0, b * 45.0f - 70}, {240, 40});
+                button->AddComponent<sl::ui::UiRect>()->Place({0.5f, 0.5f}, {0, b * 45.0f - 70},
+                                                              {240, 40});
                 button->AddComponent<sl::ui::Image>();
                 button->AddComponent<sl::ui::Button>();
                 sl::Object* label = engine.CreateObject("Label", button);
@@ -87,4 +89,5 @@ BENCHMARK(BM_TapPressAndRelease);
 
 }  // namespace
 
-SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry);)
+SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
+                  sl::RegisterRender(registry); sl::RegisterUi(registry);)

@@ -11,13 +11,16 @@ SL_REGISTER_COMPONENT(BackKey, "BackKey") {
 }
 
 void BackKey::OnFrame() {
-    if (pressed_ || !sl::Input::Current().GetKeyDown(sl::Key::Escape)) return;
+    if (pressed_ || !sl::Input::Current().GetKeyDown(sl::Key::Escape))
+        return;
     for (const auto& blocker : blockers) {
-        if (const sl::Object* b = blocker.get(); b && b->activeInHierarchy()) return;
+        if (const sl::Object* b = blocker.get(); b && b->activeInHierarchy())
+            return;
     }
     sl::Object* holder = button.get();
     auto* b = holder ? holder->GetComponent<sl::ui::Button>() : nullptr;
-    if (!b || !b->IsInteractable()) return;
+    if (!b || !b->IsInteractable())
+        return;
     // The scene is on its way out: a second press would start a second load.
     pressed_ = true;
     b->Click();

@@ -12,12 +12,12 @@ class Object;
 }
 
 class BackKey : public sl::Component {
-public:
+  public:
     sl::Handle<sl::Object> button;
     std::vector<sl::Handle<sl::Object>> blockers;
 
     void OnFrame() override;
 
-private:
+  private:
     bool pressed_ = false;
 };

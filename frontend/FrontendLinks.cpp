@@ -5,13 +5,23 @@
 #include <engine/app/Settings.h>
 
 namespace {
-const sl::Settings& App() { return sl::Settings::Named("app"); }
+const sl::Settings& App() {
+    return sl::Settings::Named("app");
+}
 }  // namespace
 
-std::string FrontendLinks::PrivacyPolicy() { return App().GetString("links.privacyPolicy"); }
-std::string FrontendLinks::StoreDetailsPrefix() { return App().GetString("links.storeDetailsPrefix"); }
-std::string FrontendLinks::StoreAddress() { return App().GetString("links.storeAddress"); }
-std::string FrontendLinks::DeveloperName() { return App().GetString("links.developerName"); }
+std::string FrontendLinks::PrivacyPolicy() {
+    return App().GetString("links.privacyPolicy");
+}
+std::string FrontendLinks::StoreDetailsPrefix() {
+    return App().GetString("links.storeDetailsPrefix");
+}
+std::string FrontendLinks::StoreAddress() {
+    return App().GetString("links.storeAddress");
+}
+std::string FrontendLinks::DeveloperName() {
+    return App().GetString("links.developerName");
+}
 
 std::string FrontendLinks::RateUs(std::string_view applicationIdentifier) {
     return StoreDetailsPrefix() + EncodeQueryValue(applicationIdentifier);
@@ -27,8 +37,8 @@ std::string EncodeQueryValue(std::string_view value) {
     out.reserve(value.size());
     for (char ch : value) {
         auto c = static_cast<unsigned char>(ch);
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
         if (unreserved) {
             out += ch;
         } else {
@@ -40,4 +50,6 @@ std::string EncodeQueryValue(std::string_view value) {
     return out;
 }
 
-float LoadingBarFill(float progress) { return std::clamp(progress / 0.9f, 0.0f, 1.0f); }
+float LoadingBarFill(float progress) {
+    return std::clamp(progress / 0.9f, 0.0f, 1.0f);
+}

@@ -10,14 +10,6 @@
 #include <frontend/Turntable.h>
 
 void RegisterFrontend(sl::Registry& registry) {
-    registry.Add<
-        BackKey,
-        LevelManager,
-        LevelRecords,
-        MainMenuManager,
-        UIManager,
-        PlayerSelectionManager,
-        ShowroomLabels,
-        SplashManager,
-        Turntable>();
+    registry.Add<BackKey, LevelManager, LevelRecords, MainMenuManager, UIManager,
+                 PlayerSelectionManager, ShowroomLabels, SplashManager, Turntable>();
 }

@@ -15,13 +15,17 @@
 void LevelManager::OnFirstFrame() {
     int k = sl::Store::Current().GetInt(savekeys::kLevelsCompleted);
     levelsCompltedSoFar = k;
-    if (k < 1 || !levelsParent) return;
+    if (k < 1 || !levelsParent)
+        return;
     int m = std::min(k, levelParentCount - 1);
     for (int p = 1; p <= m; ++p) {
         sl::Object* button = levelsParent->child(static_cast<size_t>(p));
-        if (!button) break;  // fewer buttons than levels: open what there is
-        if (sl::Object* lock = button->child(0)) lock->SetActive(false);
-        if (auto* b = button->GetComponent<sl::ui::Button>()) b->interactable = true;
+        if (!button)
+            break;  // fewer buttons than levels: open what there is
+        if (sl::Object* lock = button->child(0))
+            lock->SetActive(false);
+        if (auto* b = button->GetComponent<sl::ui::Button>())
+            b->interactable = true;
     }
 }
 
@@ -30,7 +34,8 @@ void LevelManager::PlayLevel(int i) {
     AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
     currentLevel = i;
     sl::Store::Current().SetInt(savekeys::kCurrentLevelNum, i);
-    if (loadingScreen) loadingScreen->SetActive(true);
+    if (loadingScreen)
+        loadingScreen->SetActive(true);
     StartCoroutine(WaitForSceneLoad());
 }
 
@@ -42,7 +47,8 @@ void LevelManager::BackToMainMenu() {
 sl::Routine LevelManager::WaitForSceneLoad() {
     async_ = engine().scenes().LoadSceneAsync("GamePlay");
     while (!async_->isDone() && !async_->failed()) {
-        if (sl::ui::Image* image = loadingBar ? loadingBar->GetComponent<sl::ui::Image>() : nullptr) {
+        if (sl::ui::Image* image =
+                loadingBar ? loadingBar->GetComponent<sl::ui::Image>() : nullptr) {
             image->SetFillAmount(LoadingBarFill(async_->progress()));
         }
         co_await sl::NextFrame();

@@ -10,7 +10,7 @@ class AsyncSceneLoad;
 // Level selection: opens the buttons of the levels earned so far; a level button records the
 // choice and loads the gameplay scene behind a loading bar.
 class LevelManager : public sl::Component {
-public:
+  public:
     sl::Handle<sl::Object> loadingBar;
     sl::Handle<sl::Object> loadingScreen;
     sl::Handle<sl::Object> levelsParent;
@@ -26,6 +26,6 @@ public:
     const std::shared_ptr<sl::AsyncSceneLoad>& sceneLoad() const { return async_; }
     sl::Routine WaitForMenuSceneLoad();
 
-private:
+  private:
     std::shared_ptr<sl::AsyncSceneLoad> async_;
 };

@@ -10,7 +10,7 @@ class Object;
 }
 
 class LevelRecords : public sl::Component {
-public:
+  public:
     // Parent of the level buttons, in level order; each button's child "Record" holds a Text.
     sl::Handle<sl::Object> levelsParent;
 

@@ -10,24 +10,32 @@
 #include <game/SoundManager.h>
 
 namespace {
-void Click() { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); }
+void Click() {
+    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+}
 }  // namespace
 
-void MainMenuManager::OnCreate() { AdsManager::ShowAdmobBanner(sl::adsdk::BannerPosition::Top); }
+void MainMenuManager::OnCreate() {
+    AdsManager::ShowAdmobBanner(sl::adsdk::BannerPosition::Top);
+}
 
 // The menu can be reached from a paused game.
-void MainMenuManager::OnFirstFrame() { engine().time().SetTimeScale(1.0f); }
+void MainMenuManager::OnFirstFrame() {
+    engine().time().SetTimeScale(1.0f);
+}
 
 void MainMenuManager::OnFrame() {
     // Held, not pressed: the panel is shown and the click plays in every frame the key is down.
     if (sl::Input::Current().GetKey(sl::Key::Back)) {
-        if (exitPanel) exitPanel->SetActive(true);
+        if (exitPanel)
+            exitPanel->SetActive(true);
         Click();
     }
 }
 
 void MainMenuManager::NoStayInGame() {
-    if (exitPanel) exitPanel->SetActive(false);
+    if (exitPanel)
+        exitPanel->SetActive(false);
     Click();
 }
 
@@ -49,14 +57,16 @@ void MainMenuManager::RateUs() {
 void MainMenuManager::Play() {
     Click();
     AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
-    if (loadingPanel) loadingPanel->SetActive(true);
+    if (loadingPanel)
+        loadingPanel->SetActive(true);
     StartCoroutine(WaitForSceneLoad());
 }
 
 sl::Routine MainMenuManager::WaitForSceneLoad() {
     async_ = engine().scenes().LoadSceneAsync("PlayerSelection");
     while (!async_->isDone() && !async_->failed()) {
-        if (sl::ui::Image* image = loadingBar ? loadingBar->GetComponent<sl::ui::Image>() : nullptr) {
+        if (sl::ui::Image* image =
+                loadingBar ? loadingBar->GetComponent<sl::ui::Image>() : nullptr) {
             image->SetFillAmount(LoadingBarFill(async_->progress()));
         }
         co_await sl::NextFrame();
@@ -64,15 +74,18 @@ sl::Routine MainMenuManager::WaitForSceneLoad() {
 }
 
 void UIManager::OnCreate() {
-    if (panelMenu) panelMenu->SetActive(false);
+    if (panelMenu)
+        panelMenu->SetActive(false);
 }
 
 void UIManager::ShowMenu() {
-    if (panelMenu) panelMenu->SetActive(true);
+    if (panelMenu)
+        panelMenu->SetActive(true);
 }
 
 void UIManager::HideMenu() {
-    if (panelMenu) panelMenu->SetActive(false);
+    if (panelMenu)
+        panelMenu->SetActive(false);
 }
 
 SL_REGISTER_COMPONENT(MainMenuManager, "MainMenuManager") {

@@ -10,7 +10,7 @@ class AsyncSceneLoad;
 // The main menu: a top banner, the exit confirmation on the back key, the store links, and Play,
 // which loads the car showroom behind a loading bar.
 class MainMenuManager : public sl::Component {
-public:
+  public:
     sl::Handle<sl::Object> exitPanel;
     sl::Handle<sl::Object> loadingPanel;
     sl::Handle<sl::Object> loadingBar;
@@ -28,13 +28,13 @@ public:
     // The load WaitForSceneLoad started (empty before), for the loading bar's observers.
     const std::shared_ptr<sl::AsyncSceneLoad>& sceneLoad() const { return async_; }
 
-private:
+  private:
     std::shared_ptr<sl::AsyncSceneLoad> async_;
 };
 
 // Shows and hides one menu panel.
 class UIManager : public sl::Component {
-public:
+  public:
     sl::Handle<sl::Object> panelMenu;
 
     void OnCreate() override;

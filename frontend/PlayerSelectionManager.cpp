@@ -14,15 +14,19 @@
 #include <game/SoundManager.h>
 
 namespace {
-void Click() { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); }
+void Click() {
+    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+}
 
 void SetActive(const sl::Handle<sl::Object>& o, bool active) {
-    if (o) o->SetActive(active);
+    if (o)
+        o->SetActive(active);
 }
 
 template <class T>
 T* ComponentOf(const sl::Handle<sl::Object>& o, bool inChildren = false) {
-    if (!o) return nullptr;
+    if (!o)
+        return nullptr;
     return inChildren ? o->GetComponentInChildren<T>(true) : o->GetComponent<T>();
 }
 
@@ -32,7 +36,8 @@ std::vector<GameAssets::CarData>* CarTable() {
 
 const GameAssets::CarData* CarAt(int index) {
     auto* table = CarTable();
-    if (!table || index < 0 || index >= static_cast<int>(table->size())) return nullptr;
+    if (!table || index < 0 || index >= static_cast<int>(table->size()))
+        return nullptr;
     return &(*table)[static_cast<size_t>(index)];
 }
 }  // namespace
@@ -59,21 +64,27 @@ void PlayerSelectionManager::BringCarDetails(int index) {
         sl::LogWarning("PlayerSelection: no car data for car " + std::to_string(index));
         return;
     }
-    if (speed) speed->SetFillAmount(static_cast<float>(r->speed) / 100.0f);
-    if (handle) handle->SetFillAmount(static_cast<float>(r->handling) / 100.0f);
-    if (accel) accel->SetFillAmount(static_cast<float>(r->accel) / 100.0f);
-    if (carValue) carValue->text = std::to_string(r->price);
+    if (speed)
+        speed->SetFillAmount(static_cast<float>(r->speed) / 100.0f);
+    if (handle)
+        handle->SetFillAmount(static_cast<float>(r->handling) / 100.0f);
+    if (accel)
+        accel->SetFillAmount(static_cast<float>(r->accel) / 100.0f);
+    if (carValue)
+        carValue->text = std::to_string(r->price);
 }
 
 void PlayerSelectionManager::CarBoughtOrNot() {
     const GameAssets::CarData* r = CarAt(spriteCount);
     bool owned = r && r->isBought;
     SetActive(boughtButton, !owned);
-    if (select) select->interactable = owned;
+    if (select)
+        select->interactable = owned;
 }
 
 void PlayerSelectionManager::ShowModel(int index, bool active) {
-    if (index >= 0 && index < static_cast<int>(playerModels.size())) SetActive(playerModels[static_cast<size_t>(index)], active);
+    if (index >= 0 && index < static_cast<int>(playerModels.size()))
+        SetActive(playerModels[static_cast<size_t>(index)], active);
 }
 
 void PlayerSelectionManager::UpdateArrows() {
@@ -84,7 +95,8 @@ void PlayerSelectionManager::UpdateArrows() {
 void PlayerSelectionManager::Step(int delta) {
     int next = spriteCount + delta;
     // An arrow pressed at the end (a script, a stale tap) has no car to go to.
-    if (next < 0 || next >= totalPlayers) return;
+    if (next < 0 || next >= totalPlayers)
+        return;
     ShowModel(spriteCount, false);
     spriteCount = next;
     ShowModel(spriteCount, true);
@@ -95,13 +107,18 @@ void PlayerSelectionManager::Step(int delta) {
     sl::Store::Current().SetInt(savekeys::kSelectedPlayer, spriteCount);
 }
 
-void PlayerSelectionManager::Left() { Step(-1); }
-void PlayerSelectionManager::Right() { Step(+1); }
+void PlayerSelectionManager::Left() {
+    Step(-1);
+}
+void PlayerSelectionManager::Right() {
+    Step(+1);
+}
 
 void PlayerSelectionManager::BuyItem() {
     Click();
     const GameAssets::CarData* r = CarAt(spriteCount);
-    if (!r) return;
+    if (!r)
+        return;
     int price = r->price;
     sl::Store& store = sl::Store::Current();
     if (store.GetInt(savekeys::kCoins) < price) {
@@ -116,7 +133,8 @@ void PlayerSelectionManager::BuyItem() {
             batch.SetInt(savekeys::CarBought(car), 1);
         });
         if (!saved) {
-            sl::LogWarning("PlayerSelection: car " + std::to_string(car) + " was not bought: " + store.lastFailure());
+            sl::LogWarning("PlayerSelection: car " + std::to_string(car) +
+                           " was not bought: " + store.lastFailure());
             return;
         }
         (*CarTable())[static_cast<size_t>(car)].isBought = true;
@@ -124,7 +142,8 @@ void PlayerSelectionManager::BuyItem() {
             coinsValue->text = std::to_string(store.GetInt(savekeys::kCoins));
         SetActive(boughtButton, false);
         SetActive(successPanel, true);
-        if (auto* b = ComponentOf<sl::ui::Button>(selectButton)) b->interactable = true;
+        if (auto* b = ComponentOf<sl::ui::Button>(selectButton))
+            b->interactable = true;
     }
     // The model is hidden while either panel is up.
     ShowModel(spriteCount, false);
@@ -149,7 +168,8 @@ void PlayerSelectionManager::RewardCoin() {
     AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, [self] {
         sl::Store& store = sl::Store::Current();
         store.Batch([](sl::StoreBatch& b) { coins::Pay(b, kRewardCoins); });
-        if (!self) return;
+        if (!self)
+            return;
         self->coinsValue = ComponentOf<sl::ui::Text>(self->coins);
         if (self->coinsValue)
             self->coinsValue->text = std::to_string(store.GetInt(savekeys::kCoins));

@@ -13,7 +13,7 @@ class Text;
 // The car showroom: one car on the stand at a time, its stat bars and price, buying cars with
 // coins, coins for rewarded videos, and the way on to level selection.
 class PlayerSelectionManager : public sl::Component {
-public:
+  public:
     std::vector<sl::Handle<sl::Object>> playerModels;
     sl::Handle<sl::Object> successPanel;
     sl::Handle<sl::Object> notEnoughCoinsPanel;
@@ -50,7 +50,7 @@ public:
     void CarBoughtOrNot();
     sl::Routine WaitForSoundToPlay(std::string sceneName);
 
-private:
+  private:
     void ShowModel(int index, bool active);
     // Each arrow is shown exactly when there is a car on its side.
     void UpdateArrows();

@@ -23,7 +23,8 @@ namespace {
 void SetText(const sl::Handle<sl::Object>& holder, const std::string& text) {
     sl::Object* o = holder.get();
     auto* t = o ? o->GetComponent<sl::ui::Text>() : nullptr;
-    if (t && t->text != text) t->text = text;
+    if (t && t->text != text)
+        t->text = text;
 }
 
 }  // namespace
@@ -31,10 +32,14 @@ void SetText(const sl::Handle<sl::Object>& holder, const std::string& text) {
 void ShowroomLabels::OnFrame() {
     auto* showroom = engine().FindComponent<PlayerSelectionManager>();
     GameAssets* assets = GameAssets::instance.get();
-    if (!showroom || !assets) return;
+    if (!showroom || !assets)
+        return;
     const int car = showroom->spriteCount;
-    if (car < 0 || static_cast<size_t>(car) >= assets->carDataArray.size()) return;
-    SetText(nameText, static_cast<size_t>(car) < carNames.size() ? carNames[static_cast<size_t>(car)] : std::string());
+    if (car < 0 || static_cast<size_t>(car) >= assets->carDataArray.size())
+        return;
+    SetText(nameText, static_cast<size_t>(car) < carNames.size()
+                          ? carNames[static_cast<size_t>(car)]
+                          : std::string());
     const GameAssets::CarData& data = assets->carDataArray[static_cast<size_t>(car)];
     if (data.isBought) {
         SetText(selectLabel, selectWord);
@@ -44,6 +49,7 @@ void ShowroomLabels::OnFrame() {
     SetText(selectLabel, lockedWord);
     const int coins = sl::Store::Current().GetInt(savekeys::kCoins);
     std::string reason = "Buy it first: " + std::to_string(data.price) + " coins";
-    if (coins < data.price) reason += " (" + std::to_string(data.price - coins) + " more needed)";
+    if (coins < data.price)
+        reason += " (" + std::to_string(data.price - coins) + " more needed)";
     SetText(lockReason, reason);
 }

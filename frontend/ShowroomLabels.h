@@ -14,7 +14,7 @@ class Object;
 }
 
 class ShowroomLabels : public sl::Component {
-public:
+  public:
     std::vector<std::string> carNames;  // one per car, in car-table order
     sl::Handle<sl::Object> nameText;
     sl::Handle<sl::Object> selectLabel;  // the Select button's label

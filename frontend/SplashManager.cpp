@@ -11,7 +11,8 @@
 
 namespace {
 void SetActive(const sl::Handle<sl::Object>& o, bool active) {
-    if (o) o->SetActive(active);
+    if (o)
+        o->SetActive(active);
 }
 }  // namespace
 
@@ -33,13 +34,16 @@ void SplashManager::UserAgree() {
     StartCoroutine(WaitForConsoliLoad(5.0f));
 }
 
-void SplashManager::PrivacyPolicy() { (void)sl::Platform::OpenUrl(FrontendLinks::PrivacyPolicy()); }
+void SplashManager::PrivacyPolicy() {
+    (void)sl::Platform::OpenUrl(FrontendLinks::PrivacyPolicy());
+}
 
 sl::Routine SplashManager::WaitForConsoliLoad(float time) {
     float localTime = 0.0f;
     while (localTime < time) {
         co_await sl::WaitGameSeconds(1.0);
-        if (bar) bar->SetFillAmount(bar->fillAmount() + 0.166f);
+        if (bar)
+            bar->SetFillAmount(bar->fillAmount() + 0.166f);
         localTime += 1.0f;
     }
     engine().scenes().LoadScene("MainMenu");

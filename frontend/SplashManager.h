@@ -8,7 +8,7 @@ class Image;
 // The first scene: asks once for the player's consent, then fills the loading bar in one-second
 // steps and loads the main menu.
 class SplashManager : public sl::Component {
-public:
+  public:
     sl::Handle<sl::Object> userConsentPanel;
     sl::Handle<sl::Object> loadingPanel;
     sl::Handle<sl::Object> loadingBar;

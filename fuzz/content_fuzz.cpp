@@ -25,17 +25,17 @@ struct Note : sl::Asset {
 enum class Mood { Calm, Angry, Sleepy };
 
 class Shape : public sl::Component {
-public:
+  public:
     float size = 1.0f;
 };
 class Ball : public Shape {};
 class Marker : public sl::Component {
-public:
+  public:
     int id = 0;
 };
 
 class Probe : public sl::Component {
-public:
+  public:
     int count = 0;
     float speed = 0.0f;
     bool flag = false;
@@ -52,7 +52,8 @@ public:
     glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-sl::Result<std::shared_ptr<sl::Asset>> LoadNote(const std::filesystem::path& file, std::string_view name) {
+sl::Result<std::shared_ptr<sl::Asset>> LoadNote(const std::filesystem::path& file,
+                                                std::string_view name) {
     auto note = std::make_shared<Note>();
     note->text = file.empty() ? std::string(name) : file.generic_string();
     return std::shared_ptr<sl::Asset>(note);
@@ -61,9 +62,15 @@ sl::Result<std::shared_ptr<sl::Asset>> LoadNote(const std::filesystem::path& fil
 }  // namespace
 
 SL_REGISTER_ASSET_LOADER(Note, "note", &LoadNote);
-SL_REGISTER_COMPONENT(Shape, "Shape") { SL_FIELD(size); }
-SL_REGISTER_COMPONENT(Ball, "Ball") { type.Base<Shape>(); }
-SL_REGISTER_COMPONENT(Marker, "Marker") { SL_FIELD(id); }
+SL_REGISTER_COMPONENT(Shape, "Shape") {
+    SL_FIELD(size);
+}
+SL_REGISTER_COMPONENT(Ball, "Ball") {
+    type.Base<Shape>();
+}
+SL_REGISTER_COMPONENT(Marker, "Marker") {
+    SL_FIELD(id);
+}
 SL_REGISTER_COMPONENT(Probe, "Probe") {
     SL_FIELD(count);
     SL_FIELD(speed);
@@ -97,9 +104,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sl::Registry registry;
     registry.Check(registry.types().RegisterEnum<Mood>({{"Calm", 0}, {"Angry", 1}, {"Sleepy", 2}}));
     registry.Add<Note, Shape, Ball, Marker, Probe>();
-    if (!registry.status()) std::abort();
+    if (!registry.status())
+        std::abort();
     char dir[] = "/tmp/content_fuzz.XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
+    if (!mkdtemp(dir))
+        std::abort();
     std::filesystem::path root(dir);
     Write(root / "prefabs/Crate.toml", R"([[node]]
 name = "Crate"
@@ -138,17 +147,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     float previous = -1.0f;
     for (;;) {
         auto step = plan->Step(0.0);
-        if (!step) break;
-        if (step.value() < previous) std::abort();  // progress never goes back
+        if (!step)
+            break;
+        if (step.value() < previous)
+            std::abort();  // progress never goes back
         previous = step.value();
-        if (step.value() >= 1.0f) break;
+        if (step.value() >= 1.0f)
+            break;
     }
-    if (plan->ready() != plan->errors().empty()) std::abort();
+    if (plan->ready() != plan->errors().empty())
+        std::abort();
     if (plan->ready()) {
         gEngine->BeginObjectBatch();
         sl::Object* root = plan->Build(*gEngine, nullptr);
         gEngine->EndObjectBatch();
-        if (root) sl::CloneObject(*root);
+        if (root)
+            sl::CloneObject(*root);
         gEngine->RunFrame(1.0 / 60);
         gEngine->DestroySceneObjects();
     }

@@ -5,4 +5,6 @@
 
 SL_REGISTER_COMPONENT(BackGroundMusic, "BackGroundMusic") {}
 
-void BackGroundMusic::OnFirstFrame() { engine().DontDestroyOnLoad(&object()); }
+void BackGroundMusic::OnFirstFrame() {
+    engine().DontDestroyOnLoad(&object());
+}

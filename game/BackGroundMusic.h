@@ -4,6 +4,6 @@
 #include <engine/core/Component.h>
 
 class BackGroundMusic : public sl::Component {
-public:
+  public:
     void OnFirstFrame() override;
 };

@@ -26,7 +26,9 @@ SL_REGISTER_COMPONENT(CarEffects, "CarEffects") {
 }
 
 namespace {
-bool High() { return sl::CurrentRenderQuality() == sl::RenderQuality::High; }
+bool High() {
+    return sl::CurrentRenderQuality() == sl::RenderQuality::High;
+}
 }  // namespace
 
 sl::ParticleSystem* CarEffects::MakeSystem(const char* name, bool additive) {
@@ -38,7 +40,8 @@ sl::ParticleSystem* CarEffects::MakeSystem(const char* name, bool additive) {
     ps->emission.rateOverTime = 0.0f;
     if (additive) {
         auto m = std::make_shared<sl::Material>("ParticlesAdditive");
-        if (auto dot = sl::Assets::Shared().Load<sl::Texture>("builtin:particle")) m->SetTexture("_MainTex", dot.value());
+        if (auto dot = sl::Assets::Shared().Load<sl::Texture>("builtin:particle"))
+            m->SetTexture("_MainTex", dot.value());
         ps->renderer.material = m;
     }
     return ps;
@@ -87,7 +90,8 @@ void CarEffects::OnCreate() {
 void CarEffects::OnFrame() {
     auto* car = object().GetComponent<sl::vehicle::CarController>();
     float dt = engine().time().deltaTime();
-    if (!car || dt <= 0.0f) return;
+    if (!car || dt <= 0.0f)
+        return;
     const float speed = std::abs(car->speed());
     WidenView(speed, dt);
     const bool airborne = car->airborne();
@@ -97,10 +101,12 @@ void CarEffects::OnFrame() {
         float slide = 0.0f;
         if (sl::RaycastVehicle* v = car->vehicle()) {
             for (int i = 0; i < v->wheelCount(); ++i) {
-                if (v->wheel(i).grounded) slide = std::max(slide, 1.0f - v->wheel(i).skid);
+                if (v->wheel(i).grounded)
+                    slide = std::max(slide, 1.0f - v->wheel(i).skid);
             }
         }
-        float share = std::clamp((speed - dustFromSpeed) / std::max(wideningSpeed - dustFromSpeed, 1.0f), 0.0f, 1.0f);
+        float share = std::clamp(
+            (speed - dustFromSpeed) / std::max(wideningSpeed - dustFromSpeed, 1.0f), 0.0f, 1.0f);
         share = std::max(share, std::min(slide * 1.5f, 1.0f) * (speed > 2.0f ? 1.0f : 0.0f));
         if (!airborne && car->groundedWheels() >= 2) {
             dustOwed_ += dustPerSecond * share * dt;
@@ -116,17 +122,21 @@ void CarEffects::OnFrame() {
             ++landingPuffs_;
         }
     }
-    if (airborne) lastAirTime_ = car->airTime();
+    if (airborne)
+        lastAirTime_ = car->airTime();
     wasAirborne_ = airborne;
 }
 
 void CarEffects::OnCollisionEntered(sl::Object& other) {
     // Walls of the course only: the body meeting the track on a rough landing throws dust instead.
-    if (other.name().find("Wall") == std::string::npos) return;
+    if (other.name().find("Wall") == std::string::npos)
+        return;
     auto* car = object().GetComponent<sl::vehicle::CarController>();
-    if (!car || std::abs(car->speed()) < sparkSpeed || !High()) return;
+    if (!car || std::abs(car->speed()) < sparkSpeed || !High())
+        return;
     auto* sparks = sparks_ ? sparks_->GetComponent<sl::ParticleSystem>() : nullptr;
-    if (!sparks) return;
+    if (!sparks)
+        return;
     // From the front corner on the wall's side.
     glm::vec3 toWall = other.transform().position() - transform().position();
     float side = glm::dot(toWall, transform().right()) >= 0.0f ? 1.0f : -1.0f;
@@ -137,10 +147,13 @@ void CarEffects::OnCollisionEntered(sl::Object& other) {
 
 void CarEffects::WidenView(float speed, float dt) {
     sl::Camera* cam = sl::Camera::main();
-    if (!cam || cam->orthographic) return;
-    if (baseFov_ < 0.0f) baseFov_ = cam->fieldOfView;
+    if (!cam || cam->orthographic)
+        return;
+    if (baseFov_ < 0.0f)
+        baseFov_ = cam->fieldOfView;
     const float from = wideningSpeed / 3.0f;
-    float want = wideningDegrees * std::clamp((speed - from) / std::max(wideningSpeed - from, 1.0f), 0.0f, 1.0f);
+    float want = wideningDegrees *
+                 std::clamp((speed - from) / std::max(wideningSpeed - from, 1.0f), 0.0f, 1.0f);
     // Eases in and out over about half a second.
     widening_ += (want - widening_) * std::min(1.0f, dt * 2.5f);
     cam->fieldOfView = baseFov_ + widening_;

@@ -14,7 +14,7 @@ class ParticleSystem;
 }  // namespace sl
 
 class CarEffects : public sl::Component {
-public:
+  public:
     float dustFromSpeed = 9.0f;    // m/s over which the wheels raise dust
     float dustPerSecond = 60.0f;   // at top speed
     float hardLanding = 0.45f;     // s in the air after which touching down throws a puff
@@ -30,7 +30,7 @@ public:
     int landingPuffs() const { return landingPuffs_; }
     int sparkBursts() const { return sparkBursts_; }
 
-private:
+  private:
     sl::ParticleSystem* MakeSystem(const char* name, bool additive);
     void WidenView(float speed, float dt);
 

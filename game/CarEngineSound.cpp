@@ -16,7 +16,8 @@ SL_REGISTER_COMPONENT(CarEngineSound, "CarEngineSound") {
 float CarEngineSound::RpmFor(float speed01) const {
     float s = std::clamp(speed01, 0.0f, 1.0f);
     int n = std::max(1, gears);
-    if (n == 1 || s >= 1.0f) return s;
+    if (n == 1 || s >= 1.0f)
+        return s;
     // Each gear covers an equal share of the speed range. The lower gears rev to just under the
     // top before the change and fall back by `gearDrop`; the top gear reaches 1 at top speed.
     float position = s * static_cast<float>(n);
@@ -30,7 +31,8 @@ float CarEngineSound::RpmFor(float speed01) const {
 void CarEngineSound::OnFrame() {
     auto* car = object().GetComponent<sl::vehicle::CarController>();
     auto* sound = object().GetComponent<sl::EngineSound>();
-    if (!car || !sound) return;
+    if (!car || !sound)
+        return;
     float top = std::max(1.0f, car->settings.topSpeed);
     sound->SetRpm01(RpmFor(std::abs(car->speed()) / top));
 }

@@ -12,9 +12,9 @@ class CarController;
 // the top of the range at the car's top speed, with a few gears so that the pitch climbs, drops
 // at a change and climbs again as a real engine does.
 class CarEngineSound : public sl::Component {
-public:
-    int gears = 4;             // 1 = one smooth rise from idle to the top
-    float gearDrop = 0.35f;    // fraction of the range the engine falls back at a change
+  public:
+    int gears = 4;           // 1 = one smooth rise from idle to the top
+    float gearDrop = 0.35f;  // fraction of the range the engine falls back at a change
 
     // The engine speed (0..1) for a car at `speed01` of its top speed.
     float RpmFor(float speed01) const;

@@ -62,19 +62,24 @@ CarShape CarModel::shape() const {
     return s;
 }
 
-void CarModel::OnCreate() { Build(); }
+void CarModel::OnCreate() {
+    Build();
+}
 
-sl::MeshRenderer* CarModel::Part(const char* name, std::shared_ptr<sl::Mesh> mesh, const std::shared_ptr<sl::Material>& mat,
-                                 sl::Object* parent) {
+sl::MeshRenderer* CarModel::Part(const char* name, std::shared_ptr<sl::Mesh> mesh,
+                                 const std::shared_ptr<sl::Material>& mat, sl::Object* parent) {
     sl::Object* o = engine().CreateObject(name, parent ? parent : &object());
-    if (!parent) o->transform().SetLocalPosition({0.0f, groundHeight, 0.0f});
+    if (!parent)
+        o->transform().SetLocalPosition({0.0f, groundHeight, 0.0f});
     auto* r = o->AddComponent<sl::MeshRenderer>();
     r->mesh = std::move(mesh);
-    if (mat) r->SetSharedMaterial(mat);
+    if (mat)
+        r->SetSharedMaterial(mat);
     return r;
 }
 
-sl::MeshRenderer* CarModel::Block(const char* name, glm::vec3 centre, glm::vec3 size, const std::shared_ptr<sl::Material>& mat) {
+sl::MeshRenderer* CarModel::Block(const char* name, glm::vec3 centre, glm::vec3 size,
+                                  const std::shared_ptr<sl::Material>& mat) {
     sl::MeshRenderer* r = Part(name, sl::Mesh::Builtin("box"), mat);
     r->transform().SetLocalPosition(centre + glm::vec3(0.0f, groundHeight, 0.0f));
     r->transform().SetLocalScale(size);
@@ -82,7 +87,8 @@ sl::MeshRenderer* CarModel::Block(const char* name, glm::vec3 centre, glm::vec3 
 }
 
 void CarModel::Build() {
-    if (built_) return;
+    if (built_)
+        return;
     built_ = true;
     const CarShape s = shape();
     const float waist = s.clearance + s.height;
@@ -90,15 +96,18 @@ void CarModel::Build() {
     Part("Cabin", CarCabinMesh(s), glass);
     if (stripeWidth > 0.0f) {
         // Over the bonnet, from the windscreen to the nose.
-        float from = s.cabinOffset + s.cabinLength * 0.5f, to = s.length * 0.5f - s.noseLength * 0.6f;
-        Block("Stripe", {0.0f, waist + 0.012f, (from + to) * 0.5f}, {stripeWidth, 0.02f, std::max(to - from, 0.1f)}, trim);
+        float from = s.cabinOffset + s.cabinLength * 0.5f,
+              to = s.length * 0.5f - s.noseLength * 0.6f;
+        Block("Stripe", {0.0f, waist + 0.012f, (from + to) * 0.5f},
+              {stripeWidth, 0.02f, std::max(to - from, 0.1f)}, trim);
     }
     if (spoilerSize.x > 0.0f) {
         Block("Spoiler", {0.0f, spoilerHeight, spoilerZ}, spoilerSize, trim);
         if (strutHeight > 0.0f) {
             for (float side : {-1.0f, 1.0f}) {
                 Block(side < 0 ? "StrutL" : "StrutR",
-                      {side * spoilerSize.x * 0.3f, spoilerHeight - spoilerSize.y * 0.5f - strutHeight * 0.5f, spoilerZ},
+                      {side * spoilerSize.x * 0.3f,
+                       spoilerHeight - spoilerSize.y * 0.5f - strutHeight * 0.5f, spoilerZ},
                       {0.07f, strutHeight, spoilerSize.z * 0.5f}, trim);
             }
         }
@@ -109,9 +118,13 @@ void CarModel::Build() {
         glm::vec3 lampSize{s.width * 0.2f, 0.09f, 0.06f};
         float x = side * s.width * 0.32f;
         Block(side < 0 ? "HeadLampL" : "HeadLampR",
-              {x, s.clearance + s.height * (0.15f + 0.55f * s.noseHeight), half - 0.02f}, lampSize, headLamp)->castShadows = false;
-        sl::MeshRenderer* brake = Block(side < 0 ? "BrakeLampL" : "BrakeLampR",
-                                        {x, s.clearance + s.height * (0.2f + 0.6f * s.tailHeight), -half + 0.02f}, lampSize, brakeLamp);
+              {x, s.clearance + s.height * (0.15f + 0.55f * s.noseHeight), half - 0.02f}, lampSize,
+              headLamp)
+            ->castShadows = false;
+        sl::MeshRenderer* brake =
+            Block(side < 0 ? "BrakeLampL" : "BrakeLampR",
+                  {x, s.clearance + s.height * (0.2f + 0.6f * s.tailHeight), -half + 0.02f},
+                  lampSize, brakeLamp);
         brake->castShadows = false;
         brakeLamps_.emplace_back(&brake->object());
     }
@@ -120,31 +133,37 @@ void CarModel::Build() {
         brakeOn_ = brakeLamp->Clone();
         // Braking: four times the glow.
         sl::Color glow = brakeLamp->GetColor("_EmissionColor");
-        brakeOn_->SetColor("_EmissionColor", {std::min(1.0f, glow.r * 2.0f + 0.3f), glow.g * 2.0f, glow.b * 2.0f, 1.0f});
+        brakeOn_->SetColor("_EmissionColor", {std::min(1.0f, glow.r * 2.0f + 0.3f), glow.g * 2.0f,
+                                              glow.b * 2.0f, 1.0f});
     }
     // Tyres and rims on the wheel objects, which the vehicle controller spins and steers.
     auto tyreMesh = TyreMesh(wheelRadius, wheelWidth);
     auto rimMesh = RimMesh(wheelRadius, wheelWidth);
     for (size_t i = 0; i < object().childCount(); ++i) {
         sl::Object* w = object().child(i);
-        if (w->name().rfind("Wheel", 0) != 0) continue;
+        if (w->name().rfind("Wheel", 0) != 0)
+            continue;
         Part("Tyre", tyreMesh, tyre, w);
         Part("Rim", rimMesh, rim, w);
     }
 }
 
 void CarModel::OnFrame() {
-    if (!brakeOn_) return;
+    if (!brakeOn_)
+        return;
     bool lit = false;
     if (auto* car = object().GetComponent<sl::vehicle::CarController>()) {
         const sl::vehicle::CarInput& in = car->appliedInput();
-        lit = car->enabled() && (in.brake > 0.05f || in.handbrake || (in.throttle < -0.05f && car->speed() > 0.5f));
+        lit = car->enabled() &&
+              (in.brake > 0.05f || in.handbrake || (in.throttle < -0.05f && car->speed() > 0.5f));
     }
-    if (lit == brakeLit_) return;
+    if (lit == brakeLit_)
+        return;
     brakeLit_ = lit;
     for (auto& h : brakeLamps_) {
         if (sl::Object* o = h.get()) {
-            if (auto* r = o->GetComponent<sl::MeshRenderer>()) r->SetSharedMaterial(lit ? brakeOn_ : brakeOff_);
+            if (auto* r = o->GetComponent<sl::MeshRenderer>())
+                r->SetSharedMaterial(lit ? brakeOn_ : brakeOff_);
         }
     }
 }

@@ -21,12 +21,12 @@ class Object;
 }  // namespace sl
 
 class CarModel : public sl::Component {
-public:
+  public:
     // The body and glasshouse (see CarShape for what each is).
     float length = 4.0f, width = 1.8f, clearance = 0.25f, height = 0.55f;
     float noseLength = 0.9f, noseHeight = 0.55f, tailLength = 0.5f, tailHeight = 0.8f;
-    float cabinLength = 2.0f, cabinOffset = -0.3f, cabinHeight = 0.45f, windscreen = 0.3f, rearWindow = 0.2f,
-          cabinWidth = 0.85f;
+    float cabinLength = 2.0f, cabinOffset = -0.3f, cabinHeight = 0.45f, windscreen = 0.3f,
+          rearWindow = 0.2f, cabinWidth = 0.85f;
     CarShape shape() const;
     // Height of the model's ground (where the tyres touch) above its object's origin, m.
     float groundHeight = 0.0f;
@@ -47,11 +47,12 @@ public:
     bool built() const { return built_; }
     bool brakeLampsLit() const { return brakeLit_; }
 
-private:
+  private:
     void Build();
-    sl::MeshRenderer* Part(const char* name, std::shared_ptr<sl::Mesh> mesh, const std::shared_ptr<sl::Material>& mat,
-                           sl::Object* parent = nullptr);
-    sl::MeshRenderer* Block(const char* name, glm::vec3 centre, glm::vec3 size, const std::shared_ptr<sl::Material>& mat);
+    sl::MeshRenderer* Part(const char* name, std::shared_ptr<sl::Mesh> mesh,
+                           const std::shared_ptr<sl::Material>& mat, sl::Object* parent = nullptr);
+    sl::MeshRenderer* Block(const char* name, glm::vec3 centre, glm::vec3 size,
+                            const std::shared_ptr<sl::Material>& mat);
 
     bool built_ = false;
     bool brakeLit_ = false;

@@ -14,14 +14,14 @@ class Object;
 }  // namespace sl
 
 class CarRescue : public sl::Component {
-public:
-    float stillSpeed = 0.5f;     // m/s: slower than this counts as standing
-    float stuckSeconds = 3.0f;   // s standing with the throttle held
-    float tippedSeconds = 2.0f;  // s on its side or roof
-    float tippedUp = 0.5f;       // the car's up axis below this far up: on its side or roof
-    float fadeSeconds = 0.25f;   // s of game time to black, and as long back
-    sl::Handle<sl::Object> fade;         // a full-screen image, transparent until a rescue
-    sl::Handle<sl::AudioSource> sound;   // played once at each rescue
+  public:
+    float stillSpeed = 0.5f;            // m/s: slower than this counts as standing
+    float stuckSeconds = 3.0f;          // s standing with the throttle held
+    float tippedSeconds = 2.0f;         // s on its side or roof
+    float tippedUp = 0.5f;              // the car's up axis below this far up: on its side or roof
+    float fadeSeconds = 0.25f;          // s of game time to black, and as long back
+    sl::Handle<sl::Object> fade;        // a full-screen image, transparent until a rescue
+    sl::Handle<sl::AudioSource> sound;  // played once at each rescue
 
     int rescues() const { return rescues_; }
     bool rescuing() const { return rescuing_; }
@@ -31,7 +31,7 @@ public:
     void OnEnable() override;
     void OnPhysicsStep() override;
 
-private:
+  private:
     sl::Routine Rescue(sl::Object& car);
     void PutBack(sl::Object& car);
     void SetFade(float alpha);

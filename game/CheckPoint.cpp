@@ -8,13 +8,16 @@ SL_REGISTER_COMPONENT(CheckPoint, "CheckPoint") {}
 
 bool IsPlayerCollider(const sl::Component& collider) {
     for (const sl::Object* o = &collider.object(); o; o = o->parent()) {
-        if (o->CompareTag("Player")) return true;
+        if (o->CompareTag("Player"))
+            return true;
     }
     return false;
 }
 
 void CheckPoint::OnTriggerEntered(sl::Component& other) {
-    if (!IsPlayerCollider(other)) return;
-    if (GameManager* manager = GameManager::instance.get()) manager->CheckPointCapture();
+    if (!IsPlayerCollider(other))
+        return;
+    if (GameManager* manager = GameManager::instance.get())
+        manager->CheckPointCapture();
     object().SetActive(false);
 }

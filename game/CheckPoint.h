@@ -4,7 +4,7 @@
 #include <engine/core/Component.h>
 
 class CheckPoint : public sl::Component {
-public:
+  public:
     void OnTriggerEntered(sl::Component& other) override;
 };
 

@@ -11,8 +11,10 @@ namespace coins {
 // balance + amount for a payout (amount >= 0), held at INT_MAX; a negative stored balance (a
 // damaged save) counts as 0, so an addition never stores a negative balance.
 constexpr int SaturatingAdd(int balance, int amount) {
-    if (balance < 0) balance = 0;
-    if (amount <= 0) return balance;
+    if (balance < 0)
+        balance = 0;
+    if (amount <= 0)
+        return balance;
     return balance > INT_MAX - amount ? INT_MAX : balance + amount;
 }
 

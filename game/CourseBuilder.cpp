@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include <engine/core/Engine.h>
+#include <engine/core/FieldCodec.h>
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
-#include <engine/core/FieldCodec.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/physics/BoxCollider.h>
 #include <engine/physics/MeshCollider.h>
@@ -65,7 +65,9 @@ constexpr float kJointOverlap = 1.0f;
 // The builder's own check: steps, gaps and walls inside the track above this are faults, m.
 constexpr float kJoinTolerance = 0.03f;
 
-glm::quat Yaw(float yaw) { return glm::angleAxis(yaw, glm::vec3(0, 1, 0)); }
+glm::quat Yaw(float yaw) {
+    return glm::angleAxis(yaw, glm::vec3(0, 1, 0));
+}
 
 // A point of a box made by the builder, in the course's space, from its unit-box coordinates
 // (each -0.5 .. 0.5): what was built, read back from the object.
@@ -77,7 +79,8 @@ glm::vec3 BoxPoint(const sl::Object& box, const glm::vec3& unit) {
 // The corners of a wall block's face towards the track (`side` -1 = a wall on the left).
 void AddWallFace(BuiltPiece& piece, const sl::Object& wall, float side) {
     for (float y : {-0.5f, 0.5f}) {
-        for (float z : {-0.5f, 0.5f}) piece.wallCorners.push_back(BoxPoint(wall, {-side * 0.5f, y, z}));
+        for (float z : {-0.5f, 0.5f})
+            piece.wallCorners.push_back(BoxPoint(wall, {-side * 0.5f, y, z}));
     }
 }
 
@@ -86,7 +89,9 @@ void MakeWallCollider(sl::Object& o) {
     c->friction = kWallFriction;
     c->bounciness = kWallBounce;
 }
-glm::vec3 Forward(float yaw) { return {std::sin(yaw), 0.0f, std::cos(yaw)}; }
+glm::vec3 Forward(float yaw) {
+    return {std::sin(yaw), 0.0f, std::cos(yaw)};
+}
 
 std::shared_ptr<sl::Material> Coloured(const sl::Color& c) {
     auto m = std::make_shared<sl::Material>("Lit");
@@ -96,7 +101,9 @@ std::shared_ptr<sl::Material> Coloured(const sl::Color& c) {
 
 // Field values written by the builder itself need no scene to resolve references in.
 struct PlainFields final : sl::FieldContext {
-    sl::Result<sl::Object*> ResolveObject(const sl::Value&) override { return sl::Error{"no references here"}; }
+    sl::Result<sl::Object*> ResolveObject(const sl::Value&) override {
+        return sl::Error{"no references here"};
+    }
     sl::Result<std::shared_ptr<sl::Asset>> LoadAsset(std::type_index, const sl::Value&) override {
         return sl::Error{"no assets here"};
     }
@@ -104,7 +111,9 @@ struct PlainFields final : sl::FieldContext {
 
 }  // namespace
 
-void CourseBuilder::OnCreate() { Build(); }
+void CourseBuilder::OnCreate() {
+    Build();
+}
 
 int CourseBuilder::BendSteps(float degrees) {
     return std::max(2, static_cast<int>(std::ceil(std::abs(degrees) / kBendStepDegrees)));
@@ -112,26 +121,31 @@ int CourseBuilder::BendSteps(float degrees) {
 
 float CourseBuilder::length() const {
     float total = 0.0f;
-    for (size_t i = 1; i < path_.size(); ++i) total += glm::length(path_[i].position - path_[i - 1].position);
+    for (size_t i = 1; i < path_.size(); ++i)
+        total += glm::length(path_[i].position - path_[i - 1].position);
     return total;
 }
 
-sl::Object* CourseBuilder::Box(sl::Object* parent, const char* name, const glm::vec3& center, const glm::quat& rotation,
-                               const glm::vec3& size, const std::shared_ptr<sl::Material>& material, bool collider) {
+sl::Object* CourseBuilder::Box(sl::Object* parent, const char* name, const glm::vec3& center,
+                               const glm::quat& rotation, const glm::vec3& size,
+                               const std::shared_ptr<sl::Material>& material, bool collider) {
     sl::Object* o = engine().CreateObject(name, parent);
     o->transform().SetLocalPosition(center);
     o->transform().SetLocalRotation(rotation);
     o->transform().SetLocalScale(size);
     auto* r = o->AddComponent<sl::MeshRenderer>();
     // One box mesh for the whole course, so that its slabs and walls draw as instanced batches.
-    if (!boxMesh_) boxMesh_ = sl::Mesh::Builtin("box");
+    if (!boxMesh_)
+        boxMesh_ = sl::Mesh::Builtin("box");
     r->mesh = boxMesh_;
     r->SetSharedMaterial(material);
-    if (collider) o->AddComponent<sl::BoxCollider>();
+    if (collider)
+        o->AddComponent<sl::BoxCollider>();
     return o;
 }
 
-sl::Object* CourseBuilder::WallBox(const glm::vec3& center, const glm::quat& rotation, const glm::vec3& size, bool visible) {
+sl::Object* CourseBuilder::WallBox(const glm::vec3& center, const glm::quat& rotation,
+                                   const glm::vec3& size, bool visible) {
     sl::Object* o = nullptr;
     if (visible) {
         o = Box(track_, "Wall", center, rotation, size, wallMat_, false);
@@ -163,13 +177,16 @@ void CourseBuilder::Slab(const Cursor& from, const glm::vec3& to, float width, b
     glm::vec3 along = to - from.position;
     float flat = glm::length(glm::vec2(along.x, along.z));
     float len = glm::length(along);
-    if (len < 1e-4f) return;
+    if (len < 1e-4f)
+        return;
     float pitch = -std::atan2(along.y, flat);
-    glm::quat rot = Yaw(from.yaw) * glm::angleAxis(pitch, glm::vec3(1, 0, 0)) * glm::angleAxis(roll, glm::vec3(0, 0, 1));
+    glm::quat rot = Yaw(from.yaw) * glm::angleAxis(pitch, glm::vec3(1, 0, 0)) *
+                    glm::angleAxis(roll, glm::vec3(0, 0, 1));
     glm::vec3 up = rot * glm::vec3(0, 1, 0);
     glm::vec3 right = rot * glm::vec3(1, 0, 0);
     glm::vec3 mid = (from.position + to) * 0.5f;
-    sl::Object* slab = Box(track_, "Slab", mid - up * (thickness * 0.5f), rot, {width, thickness, len}, mat, true);
+    sl::Object* slab =
+        Box(track_, "Slab", mid - up * (thickness * 0.5f), rot, {width, thickness, len}, mat, true);
     BuiltPiece* piece = built_pieces_.empty() ? nullptr : &built_pieces_.back();
     if (piece) {
         TrackSection start, end;
@@ -181,18 +198,22 @@ void CourseBuilder::Slab(const Cursor& from, const glm::vec3& to, float width, b
             cut->up = up;
             cut->width = width;
         }
-        if (!piece->surfaced) piece->start = start;
+        if (!piece->surfaced)
+            piece->start = start;
         piece->end = end;
         piece->surfaced = true;
         piece->width = width;
-        if (piece->centreLine.empty()) piece->centreLine.push_back(start.centre);
+        if (piece->centreLine.empty())
+            piece->centreLine.push_back(start.centre);
         piece->centreLine.push_back(end.centre);
     }
     if (walls) {
         for (float side : {-1.0f, 1.0f}) {
-            glm::vec3 c = mid + right * (side * (width + kWallThickness) * 0.5f) + up * (wallHeight * 0.5f - thickness * 0.5f);
+            glm::vec3 c = mid + right * (side * (width + kWallThickness) * 0.5f) +
+                          up * (wallHeight * 0.5f - thickness * 0.5f);
             sl::Object* wall = WallBox(c, rot, {kWallThickness, wallHeight + thickness, len}, true);
-            if (piece) RecordWall(*piece, *wall, side);
+            if (piece)
+                RecordWall(*piece, *wall, side);
         }
     }
     float half = width * 0.5f + kWallThickness;
@@ -207,7 +228,8 @@ void CourseBuilder::RecordWall(BuiltPiece& piece, const sl::Object& wall, float 
     int s = side < 0.0f ? 0 : 1;
     glm::vec3 start = BoxPoint(wall, {-side * 0.5f, -0.5f, -0.5f});
     glm::vec3 end = BoxPoint(wall, {-side * 0.5f, -0.5f, 0.5f});
-    if (!piece.wall[s]) piece.wallStart[s] = start;
+    if (!piece.wall[s])
+        piece.wallStart[s] = start;
     piece.wallEnd[s] = end;
     piece.wall[s] = true;
     AddWallFace(piece, wall, side);
@@ -219,8 +241,8 @@ void CourseBuilder::RecordWall(BuiltPiece& piece, const sl::Object& wall, float 
 // those of the inner wall off it, so no block corner reaches into the driving line.
 void CourseBuilder::Bend(Cursor& c, const CoursePiece& p, float width, bool walls, float speed) {
     int steps = BendSteps(p.angle);
-    std::vector<TrackSection> sections =
-        BendSections(c.position, c.yaw, glm::radians(p.angle), p.radius, width, glm::radians(p.bank), steps);
+    std::vector<TrackSection> sections = BendSections(c.position, c.yaw, glm::radians(p.angle),
+                                                      p.radius, width, glm::radians(p.bank), steps);
 
     sl::Object* surface = engine().CreateObject("Bend", track_);
     auto* r = surface->AddComponent<sl::MeshRenderer>();
@@ -256,7 +278,8 @@ void CourseBuilder::Bend(Cursor& c, const CoursePiece& p, float width, bool wall
                 glm::vec3 e0 = a.Edge(side), e1 = b.Edge(side);
                 glm::vec3 forward = e1 - e0;
                 float len = glm::length(forward);
-                if (len < 1e-4f) continue;
+                if (len < 1e-4f)
+                    continue;
                 forward /= len;
                 glm::vec3 up = glm::normalize(a.up + b.up);
                 glm::vec3 right = glm::normalize(glm::cross(up, forward));
@@ -266,9 +289,13 @@ void CourseBuilder::Bend(Cursor& c, const CoursePiece& p, float width, bool wall
                 float back = outside && k > 0 ? kJointOverlap : 0.0f;
                 float ahead = outside && k + 1 < blocks ? kJointOverlap : 0.0f;
                 glm::vec3 centre = (e0 + e1) * 0.5f + forward * ((ahead - back) * 0.5f) +
-                                   right * (side * kWallThickness * 0.5f) + up * (wallHeight * 0.5f - thickness * 0.5f);
-                sl::Object* block = WallBox(centre, rot, {kWallThickness, wallHeight + thickness, len + back + ahead}, false);
-                if (piece) RecordWall(*piece, *block, side);
+                                   right * (side * kWallThickness * 0.5f) +
+                                   up * (wallHeight * 0.5f - thickness * 0.5f);
+                sl::Object* block =
+                    WallBox(centre, rot,
+                            {kWallThickness, wallHeight + thickness, len + back + ahead}, false);
+                if (piece)
+                    RecordWall(*piece, *block, side);
             }
         }
     }
@@ -288,25 +315,33 @@ void CourseBuilder::Gate(sl::Object* holder, float width, const std::shared_ptr<
                          const std::shared_ptr<sl::Material>& banner) {
     const float h = 5.0f;
     for (float side : {-1.0f, 1.0f}) {
-        Box(holder, "Post", {side * (width * 0.5f + 0.3f), h * 0.5f, 0.0f}, glm::quat(1, 0, 0, 0), {0.4f, h, 0.4f}, mat, false);
+        Box(holder, "Post", {side * (width * 0.5f + 0.3f), h * 0.5f, 0.0f}, glm::quat(1, 0, 0, 0),
+            {0.4f, h, 0.4f}, mat, false);
     }
     if (banner) {
         // A banner with its word, about as tall as its picture is for its width.
         float w = width + 1.0f;
-        Box(holder, "Banner", {0.0f, h, 0.0f}, glm::quat(1, 0, 0, 0), {w, std::clamp(w / 8.0f, 1.2f, 2.2f), 0.3f}, banner, false);
+        Box(holder, "Banner", {0.0f, h, 0.0f}, glm::quat(1, 0, 0, 0),
+            {w, std::clamp(w / 8.0f, 1.2f, 2.2f), 0.3f}, banner, false);
     } else {
-        Box(holder, "Bar", {0.0f, h, 0.0f}, glm::quat(1, 0, 0, 0), {width + 1.0f, 0.5f, 0.4f}, mat, false);
+        Box(holder, "Bar", {0.0f, h, 0.0f}, glm::quat(1, 0, 0, 0), {width + 1.0f, 0.5f, 0.4f}, mat,
+            false);
     }
 }
 
 void CourseBuilder::UseSurfaceMaterials() {
-    if (trackMaterial) trackMat_ = trackMaterial;
-    if (rampMaterial) rampMat_ = rampMaterial;
-    if (wallMaterial) wallMat_ = wallMaterial;
-    if (beamMaterial) beamMat_ = beamMaterial;
+    if (trackMaterial)
+        trackMat_ = trackMaterial;
+    if (rampMaterial)
+        rampMat_ = rampMaterial;
+    if (wallMaterial)
+        wallMat_ = wallMaterial;
+    if (beamMaterial)
+        beamMat_ = beamMaterial;
     landingMat_ = landingMaterial ? landingMaterial : rampMat_;
     auto ribbon = [](const std::shared_ptr<sl::Material>& m) {
-        if (!m->HasProperty("_MetreUV") || m->GetFloat("_MetreUV") == 0.0f) return m;
+        if (!m->HasProperty("_MetreUV") || m->GetFloat("_MetreUV") == 0.0f)
+            return m;
         auto copy = m->Clone();
         copy->SetFloat("_MetreUV", 3.0f);
         return copy;
@@ -322,12 +357,14 @@ float CourseBuilder::JumpSpeed(size_t rampIndex) const {
     const CoursePiece& ramp = pieces[rampIndex];
     size_t next = rampIndex + 1;
     while (next < pieces.size() && pieces[next].kind == CoursePieceKind::CheckPoint) ++next;
-    if (next >= pieces.size() || pieces[next].kind != CoursePieceKind::Gap) return cruiseSpeed;
+    if (next >= pieces.size() || pieces[next].kind != CoursePieceKind::Gap)
+        return cruiseSpeed;
     const CoursePiece& gap = pieces[next];
     float theta = std::atan2(ramp.rise, ramp.length);
     float reach = gap.length + kJumpMargin;
     float denom = 2.0f * std::cos(theta) * std::cos(theta) * (reach * std::tan(theta) + gap.drop);
-    if (denom <= 0.0f) return kMaxSpeed;
+    if (denom <= 0.0f)
+        return kMaxSpeed;
     float lip2 = kGravity * reach * reach / denom;
     float foot = std::sqrt(lip2 + 2.0f * kGravity * ramp.rise);
     return std::clamp(std::max(cruiseSpeed, foot * 1.12f), 0.0f, kMaxSpeed);
@@ -337,7 +374,8 @@ float CourseBuilder::SpeedBefore(size_t pieceIndex) const {
     const auto& pieces = course->pieces;
     for (size_t j = pieceIndex + 1; j < pieces.size(); ++j) {
         CoursePieceKind k = pieces[j].kind;
-        if (k == CoursePieceKind::CheckPoint || k == CoursePieceKind::SlowMotion) continue;
+        if (k == CoursePieceKind::CheckPoint || k == CoursePieceKind::SlowMotion)
+            continue;
         return k == CoursePieceKind::Ramp ? JumpSpeed(j) : cruiseSpeed;
     }
     return cruiseSpeed;
@@ -353,19 +391,22 @@ void CourseBuilder::TimeZone(const Cursor& at, float width, float timeScale, boo
     trigger->isTrigger = true;
     trigger->size = {width + 2.0f, 6.0f, 2.0f};
     trigger->center = {0.0f, 3.0f, 0.0f};
-    if (gate) Gate(zone, width, slowMat_, slowMotionBanner);
+    if (gate)
+        Gate(zone, width, slowMat_, slowMotionBanner);
     timeZones_.emplace_back(zone);
     const sl::ComponentType* type = sl::TypeRegistry::Global().Find("TimeSpeed");
     const sl::FieldInfo* field = type ? type->FindField("timeSpeed") : nullptr;
     sl::Component* speed = field ? sl::TypeRegistry::Global().AddTo(*zone, "TimeSpeed") : nullptr;
     PlainFields context;
     if (!speed || !field->read(*speed, sl::Value(static_cast<double>(timeScale)), context).ok()) {
-        sl::LogWarning("GAME: course '" + object().Path() + "' has a slow-motion zone but no TimeSpeed component to run it");
+        sl::LogWarning("GAME: course '" + object().Path() +
+                       "' has a slow-motion zone but no TimeSpeed component to run it");
     }
 }
 
 void CourseBuilder::Build() {
-    if (built_) return;
+    if (built_)
+        return;
     if (!course) {
         sl::LogWarning("GAME: course builder on '" + object().Path() + "' has no course to build");
         return;
@@ -396,10 +437,14 @@ void CourseBuilder::Build() {
     Cursor pad;
     pad.position = {0.0f, 0.0f, -kStartPad};
     // Its faults are reported at the first piece, which it leads into.
-    BeginPiece(0, "start pad", course->pieces.empty() ? sl::SourceLocation{} : course->pieces.front().location);
+    BeginPiece(0, "start pad",
+               course->pieces.empty() ? sl::SourceLocation{} : course->pieces.front().location);
     Slab(pad, c.position, course->width, course->walls, trackMat_);
-    MakeWallCollider(*Box(track_, "StartWall", {0.0f, wallHeight, -kStartPad - kWallThickness * 0.5f}, glm::quat(1, 0, 0, 0),
-                          {course->width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness}, wallMat_, false));
+    MakeWallCollider(
+        *Box(track_, "StartWall", {0.0f, wallHeight, -kStartPad - kWallThickness * 0.5f},
+             glm::quat(1, 0, 0, 0),
+             {course->width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness},
+             wallMat_, false));
     AddPoint(c.position, cruiseSpeed, false);
     const auto& pieces = course->pieces;
     int checkPointIndex = 0;
@@ -410,13 +455,16 @@ void CourseBuilder::Build() {
         bool walls = p.walls < 0 ? course->walls : p.walls == 1;
         glm::vec3 f = Forward(c.yaw);
         if (p.kind != CoursePieceKind::CheckPoint && p.kind != CoursePieceKind::SlowMotion) {
-            BeginPiece(i, p.kind == CoursePieceKind::Finish ? "run-off" : CoursePieceKindName(p.kind), p.location);
+            BeginPiece(i,
+                       p.kind == CoursePieceKind::Finish ? "run-off" : CoursePieceKindName(p.kind),
+                       p.location);
         }
         switch (p.kind) {
             case CoursePieceKind::Straight: {
                 glm::vec3 to = c.position + f * p.length;
                 Slab(c, to, width, walls, width < course->width * 0.75f ? beamMat_ : trackMat_);
-                // A straight that runs into a ramp is the run-up: ask for the jump's speed at its end.
+                // A straight that runs into a ramp is the run-up: ask for the jump's speed at its
+                // end.
                 c.position = to;
                 AddPoint(c.position, SpeedBefore(i), false);
                 break;
@@ -454,17 +502,22 @@ void CourseBuilder::Build() {
                 // Cornering speed with some grip to spare.
                 // A banked turn holds more: the lean carries part of the load.
                 float lean = std::tan(glm::radians(p.bank));
-                float speed = std::min(cruiseSpeed, std::sqrt((0.55f + lean) / (1.0f - 0.55f * lean) * kGravity * p.radius));
-                if (!path_.empty()) path_.back().speed = std::min(path_.back().speed, speed);
+                float speed = std::min(
+                    cruiseSpeed,
+                    std::sqrt((0.55f + lean) / (1.0f - 0.55f * lean) * kGravity * p.radius));
+                if (!path_.empty())
+                    path_.back().speed = std::min(path_.back().speed, speed);
                 Bend(c, p, width, walls, speed);
                 break;
             }
             case CoursePieceKind::CheckPoint: {
-                sl::Object* cp = engine().CreateObject("CheckPoint" + std::to_string(checkPointIndex), checkPoints.get());
+                sl::Object* cp = engine().CreateObject(
+                    "CheckPoint" + std::to_string(checkPointIndex), checkPoints.get());
                 cp->transform().SetPosition(transform().TransformPoint(c.position));
                 cp->transform().SetRotation(transform().rotation() * Yaw(c.yaw));
                 // The chain starts with only its first checkpoint armed.
-                if (checkPointIndex > 0) cp->SetActive(false);
+                if (checkPointIndex > 0)
+                    cp->SetActive(false);
                 auto* trigger = cp->AddComponent<sl::BoxCollider>();
                 trigger->isTrigger = true;
                 trigger->size = {width + 2.0f, 6.0f, 2.0f};
@@ -514,9 +567,11 @@ void CourseBuilder::Build() {
                 glm::vec3 to = c.position + f * runOff;
                 Slab(c, to, width, true, trackMat_);
                 glm::quat rot = Yaw(c.yaw);
-                MakeWallCollider(*Box(track_, "EndWall", to + f * (kWallThickness * 0.5f) + glm::vec3(0, wallHeight, 0), rot,
-                                      {width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness}, wallMat_,
-                                      false));
+                MakeWallCollider(*Box(
+                    track_, "EndWall",
+                    to + f * (kWallThickness * 0.5f) + glm::vec3(0, wallHeight, 0), rot,
+                    {width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness},
+                    wallMat_, false));
                 AddPoint(c.position + f * 8.0f, 4.0f, false);
                 AddPoint(to - f * 6.0f, 0.0f, false);
                 break;

@@ -30,7 +30,7 @@ struct CoursePathPoint {
 };
 
 class CourseBuilder : public sl::Component {
-public:
+  public:
     std::shared_ptr<CourseDescription> course;
     // Parent of the checkpoints it makes; a child "CheckPoints" is made when not set.
     sl::Handle<sl::Object> checkPoints;
@@ -45,7 +45,8 @@ public:
     // Surfaces from content (textured, mapped in metres); a surface left unset is drawn in its
     // colour above. Bends take bendMaterial (kerbs), landings landingMaterial; the banners go
     // on the bars of the checkpoint, finish and slow-motion gates.
-    std::shared_ptr<sl::Material> trackMaterial, bendMaterial, rampMaterial, landingMaterial, wallMaterial, beamMaterial;
+    std::shared_ptr<sl::Material> trackMaterial, bendMaterial, rampMaterial, landingMaterial,
+        wallMaterial, beamMaterial;
     std::shared_ptr<sl::Material> checkPointBanner, finishBanner, slowMotionBanner;
     float thickness = 1.0f;     // m, of the track boxes
     float wallHeight = 1.2f;    // m above the track
@@ -59,7 +60,8 @@ public:
     const std::vector<CoursePathPoint>& path() const { return path_; }
     sl::Object* finish() const { return finish_.get(); }
     sl::Object* failZone() const { return failZone_.get(); }
-    // The slow-motion zones and the zones after their landings that bring time back, in course order.
+    // The slow-motion zones and the zones after their landings that bring time back, in course
+    // order.
     const std::vector<sl::Handle<sl::Object>>& timeZones() const { return timeZones_; }
     sl::Object* checkPointParent() const { return checkPoints.get(); }
     // Total length of the centre line, m.
@@ -72,17 +74,19 @@ public:
 
     void OnCreate() override;
 
-private:
+  private:
     struct Cursor {
         glm::vec3 position{0.0f};  // local to the builder's object, on the track surface
         float yaw = 0.0f;          // rad, 0 = +z, positive turns right (towards +x)
     };
 
-    sl::Object* Box(sl::Object* parent, const char* name, const glm::vec3& center, const glm::quat& rotation,
-                    const glm::vec3& size, const std::shared_ptr<sl::Material>& material, bool collider);
-    sl::Object* WallBox(const glm::vec3& center, const glm::quat& rotation, const glm::vec3& size, bool visible);
-    void Slab(const Cursor& from, const glm::vec3& to, float width, bool walls, const std::shared_ptr<sl::Material>& mat,
-              float roll = 0.0f);
+    sl::Object* Box(sl::Object* parent, const char* name, const glm::vec3& center,
+                    const glm::quat& rotation, const glm::vec3& size,
+                    const std::shared_ptr<sl::Material>& material, bool collider);
+    sl::Object* WallBox(const glm::vec3& center, const glm::quat& rotation, const glm::vec3& size,
+                        bool visible);
+    void Slab(const Cursor& from, const glm::vec3& to, float width, bool walls,
+              const std::shared_ptr<sl::Material>& mat, float roll = 0.0f);
     void Bend(Cursor& c, const CoursePiece& p, float width, bool walls, float speed);
     // Geometry made from here on belongs to this piece (for the check).
     void BeginPiece(size_t index, const char* kind, const sl::SourceLocation& location);
@@ -103,7 +107,8 @@ private:
     std::vector<sl::Handle<sl::Object>> timeZones_;
     std::vector<BuiltPiece> built_pieces_;  // while building
     std::vector<CourseFault> faults_;
-    std::shared_ptr<sl::Material> trackMat_, rampMat_, wallMat_, checkMat_, finishMat_, slowMat_, beamMat_;
+    std::shared_ptr<sl::Material> trackMat_, rampMat_, wallMat_, checkMat_, finishMat_, slowMat_,
+        beamMat_;
     // The content's surfaces where given; ribbons (bends and their walls) get copies that read
     // the metre UVs of their meshes.
     void UseSurfaceMaterials();

@@ -33,7 +33,8 @@ struct Reader {
         }
         if (!(*v > lo && *v <= hi)) {
             std::ostringstream m;
-            m << what << ": expected a number above " << lo << " and at most " << hi << ", found " << *v;
+            m << what << ": expected a number above " << lo << " and at most " << hi << ", found "
+              << *v;
             Report(n, m.str());
             return false;
         }
@@ -51,7 +52,8 @@ struct Reader {
             } else if (w == "finish") {
                 piece.kind = CoursePieceKind::Finish;
             } else {
-                Report(n, "unknown piece \"" + w + "\" (a word piece is \"checkpoint\" or \"finish\")");
+                Report(n, "unknown piece \"" + w +
+                              "\" (a word piece is \"checkpoint\" or \"finish\")");
                 return;
             }
             out.push_back(piece);
@@ -59,7 +61,9 @@ struct Reader {
         }
         const auto* t = n.as_table();
         if (!t) {
-            Report(n, "expected a piece: \"checkpoint\", \"finish\" or a table such as { straight = 40 }");
+            Report(n,
+                   "expected a piece: \"checkpoint\", \"finish\" or a table such as { straight = "
+                   "40 }");
             return;
         }
         int kinds = 0;
@@ -106,7 +110,8 @@ struct Reader {
                 }
             } else {
                 Report(value, "unknown key '" + k +
-                                  "' (expected one of straight, ramp, gap, landing, turn, slowmo, rise, drop, radius, bank, width, walls)");
+                                  "' (expected one of straight, ramp, gap, landing, turn, slowmo, "
+                                  "rise, drop, radius, bank, width, walls)");
                 ok = false;
             }
         }
@@ -114,7 +119,8 @@ struct Reader {
             Report(n, "a piece names exactly one of straight, ramp, gap, landing, turn, slowmo");
             return;
         }
-        if (!ok) return;
+        if (!ok)
+            return;
         if (piece.kind == CoursePieceKind::Ramp && piece.rise <= 0.0f) {
             Report(n, "ramp: needs rise = METRES above 0");
             return;
@@ -139,19 +145,28 @@ struct Reader {
 
 const char* CoursePieceKindName(CoursePieceKind kind) {
     switch (kind) {
-        case CoursePieceKind::Straight: return "straight";
-        case CoursePieceKind::Ramp: return "ramp";
-        case CoursePieceKind::Gap: return "gap";
-        case CoursePieceKind::Landing: return "landing";
-        case CoursePieceKind::Turn: return "turn";
-        case CoursePieceKind::CheckPoint: return "checkpoint";
-        case CoursePieceKind::Finish: return "finish";
-        case CoursePieceKind::SlowMotion: return "slowmo";
+        case CoursePieceKind::Straight:
+            return "straight";
+        case CoursePieceKind::Ramp:
+            return "ramp";
+        case CoursePieceKind::Gap:
+            return "gap";
+        case CoursePieceKind::Landing:
+            return "landing";
+        case CoursePieceKind::Turn:
+            return "turn";
+        case CoursePieceKind::CheckPoint:
+            return "checkpoint";
+        case CoursePieceKind::Finish:
+            return "finish";
+        case CoursePieceKind::SlowMotion:
+            return "slowmo";
     }
     return "?";
 }
 
-sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::Parse(std::string_view text, std::string fileName) {
+sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::Parse(std::string_view text,
+                                                                        std::string fileName) {
     toml::table doc;
     try {
         doc = toml::parse(text, std::string_view(fileName));
@@ -192,15 +207,20 @@ sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::Parse(std::str
             }
             for (const auto& piece : *list) r.ReadPiece(piece, course->pieces);
         } else {
-            r.Report(value, "unknown key '" + k + "' (expected title, width, walls, timeLimit, par, pieces)");
+            r.Report(value, "unknown key '" + k +
+                                "' (expected title, width, walls, timeLimit, par, pieces)");
         }
     }
-    if (!havePieces) r.errors.push_back(fileName + ": no pieces = [...] list");
+    if (!havePieces)
+        r.errors.push_back(fileName + ": no pieces = [...] list");
     if (r.errors.empty()) {
         int finishes = 0;
         for (const auto& p : course->pieces) finishes += p.kind == CoursePieceKind::Finish;
-        if (finishes != 1) r.errors.push_back(fileName + ": a course has exactly one \"finish\", found " + std::to_string(finishes));
-        if (course->checkPointCount() < 1) r.errors.push_back(fileName + ": a course has at least one \"checkpoint\"");
+        if (finishes != 1)
+            r.errors.push_back(fileName + ": a course has exactly one \"finish\", found " +
+                               std::to_string(finishes));
+        if (course->checkPointCount() < 1)
+            r.errors.push_back(fileName + ": a course has at least one \"checkpoint\"");
     }
     if (!r.errors.empty()) {
         std::string all;
@@ -210,9 +230,11 @@ sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::Parse(std::str
     return course;
 }
 
-sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::LoadFile(const std::string& file) {
+sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::LoadFile(
+    const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return sl::Error{file + ": cannot be read"};
+    if (!in)
+        return sl::Error{file + ": cannot be read"};
     std::stringstream text;
     text << in.rdbuf();
     return Parse(text.str(), file);
@@ -226,14 +248,17 @@ int CourseDescription::checkPointCount() const {
 
 bool CourseDescription::hasFinish() const {
     for (const auto& p : pieces) {
-        if (p.kind == CoursePieceKind::Finish) return true;
+        if (p.kind == CoursePieceKind::Finish)
+            return true;
     }
     return false;
 }
 
 SL_REGISTER_ASSET_LOADER(CourseDescription, "course",
-                         [](const std::filesystem::path& file, std::string_view) -> sl::Result<std::shared_ptr<sl::Asset>> {
+                         [](const std::filesystem::path& file,
+                            std::string_view) -> sl::Result<std::shared_ptr<sl::Asset>> {
                              auto course = CourseDescription::LoadFile(file.string());
-                             if (!course) return sl::Error{course.error()};
+                             if (!course)
+                                 return sl::Error{course.error()};
                              return std::shared_ptr<sl::Asset>(course.value());
                          });

@@ -33,20 +33,20 @@ enum class CoursePieceKind { Straight, Ramp, Gap, Landing, Turn, CheckPoint, Fin
 
 struct CoursePiece {
     CoursePieceKind kind = CoursePieceKind::Straight;
-    float length = 0.0f;  // m along the ground (straight, ramp, gap, landing)
-    float rise = 0.0f;    // m up (ramp)
-    float drop = 0.0f;    // m down (gap, landing)
-    float angle = 0.0f;   // degrees, positive turns right (turn)
-    float radius = 0.0f;  // m, of the centre line (turn)
-    float bank = 0.0f;    // degrees the track leans into the turn (turn)
+    float length = 0.0f;     // m along the ground (straight, ramp, gap, landing)
+    float rise = 0.0f;       // m up (ramp)
+    float drop = 0.0f;       // m down (gap, landing)
+    float angle = 0.0f;      // degrees, positive turns right (turn)
+    float radius = 0.0f;     // m, of the centre line (turn)
+    float bank = 0.0f;       // degrees the track leans into the turn (turn)
     float timeScale = 1.0f;  // speed of time inside the zone (slow motion)
-    float width = 0.0f;   // m; 0 = the course's width
-    int walls = -1;       // -1 = the course's choice, 0 = none, 1 = walls
+    float width = 0.0f;      // m; 0 = the course's width
+    int walls = -1;          // -1 = the course's choice, 0 = none, 1 = walls
     sl::SourceLocation location;
 };
 
 class CourseDescription : public sl::Asset {
-public:
+  public:
     std::string title;
     float width = 10.0f;
     bool walls = true;
@@ -54,7 +54,8 @@ public:
     float par = 0.0f;        // s of game time for gold; 0 = no medals
     std::vector<CoursePiece> pieces;
 
-    static sl::Result<std::shared_ptr<CourseDescription>> Parse(std::string_view text, std::string fileName);
+    static sl::Result<std::shared_ptr<CourseDescription>> Parse(std::string_view text,
+                                                                std::string fileName);
     static sl::Result<std::shared_ptr<CourseDescription>> LoadFile(const std::string& file);
 
     int checkPointCount() const;

@@ -10,7 +10,9 @@
 
 namespace {
 
-glm::vec3 Forward(float yaw) { return {std::sin(yaw), 0.0f, std::cos(yaw)}; }
+glm::vec3 Forward(float yaw) {
+    return {std::sin(yaw), 0.0f, std::cos(yaw)};
+}
 
 // 0 at 0, 1 at 1, flat at both ends.
 float Smooth(float x) {
@@ -52,9 +54,11 @@ std::vector<glm::vec3> Rail(const std::vector<TrackSection>& sections, F&& point
 // point gets (its rail's `across`, the distance along `line` to it), or for a band that stands
 // up, (the distance along, `across`) -- `across` then being metres down from the band's middle.
 // The renderer's metre mapping turns them into repeats of a tile.
-void AddBandUvs(sl::Mesh& mesh, const std::vector<glm::vec3>& line, float acrossA, float acrossB, bool standing) {
+void AddBandUvs(sl::Mesh& mesh, const std::vector<glm::vec3>& line, float acrossA, float acrossB,
+                bool standing) {
     std::vector<float> along(line.size(), 0.0f);
-    for (size_t k = 1; k < line.size(); ++k) along[k] = along[k - 1] + glm::distance(line[k], line[k - 1]);
+    for (size_t k = 1; k < line.size(); ++k)
+        along[k] = along[k - 1] + glm::distance(line[k], line[k - 1]);
     for (size_t k = 0; k < line.size(); ++k) {
         if (standing) {
             mesh.uvs.push_back({along[k], acrossA});
@@ -82,7 +86,8 @@ float DistanceToLine(const glm::vec3& p, const std::vector<glm::vec3>& line) {
         float t = len2 > 1e-12f ? std::clamp(glm::dot(p - line[k], d) / len2, 0.0f, 1.0f) : 0.0f;
         best = std::min(best, glm::distance(p, line[k] + d * t));
     }
-    if (line.size() == 1) best = glm::distance(p, line[0]);
+    if (line.size() == 1)
+        best = glm::distance(p, line[0]);
     return best;
 }
 
@@ -99,8 +104,8 @@ std::string Metres(float m) {
 
 }  // namespace
 
-std::vector<TrackSection> BendSections(const glm::vec3& start, float startYaw, float turn, float radius, float width,
-                                       float bank, int steps) {
+std::vector<TrackSection> BendSections(const glm::vec3& start, float startYaw, float turn,
+                                       float radius, float width, float bank, int steps) {
     steps = std::max(steps, 1);
     const float step = turn / static_cast<float>(steps);
     const float chord = 2.0f * radius * std::sin(std::abs(step) * 0.5f);
@@ -118,7 +123,8 @@ std::vector<TrackSection> BendSections(const glm::vec3& start, float startYaw, f
     for (int k = 0; k <= steps; ++k) {
         float u = static_cast<float>(k) / static_cast<float>(steps);
         float roll = lean * std::min(Smooth(u / easeShare), Smooth((1.0f - u) / easeShare));
-        glm::quat frame = glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(roll, glm::vec3(0, 0, 1));
+        glm::quat frame =
+            glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(roll, glm::vec3(0, 0, 1));
         TrackSection s;
         s.centre = at;
         s.forward = frame * glm::vec3(0, 0, 1);
@@ -133,12 +139,15 @@ std::vector<TrackSection> BendSections(const glm::vec3& start, float startYaw, f
     return sections;
 }
 
-std::shared_ptr<sl::Mesh> TrackRibbonMesh(const std::vector<TrackSection>& sections, float thickness) {
+std::shared_ptr<sl::Mesh> TrackRibbonMesh(const std::vector<TrackSection>& sections,
+                                          float thickness) {
     auto mesh = std::make_shared<sl::Mesh>();
     auto topL = Rail(sections, [](const TrackSection& s) { return s.Edge(-1.0f); });
     auto topR = Rail(sections, [](const TrackSection& s) { return s.Edge(1.0f); });
-    auto lowL = Rail(sections, [&](const TrackSection& s) { return s.Edge(-1.0f) - s.up * thickness; });
-    auto lowR = Rail(sections, [&](const TrackSection& s) { return s.Edge(1.0f) - s.up * thickness; });
+    auto lowL =
+        Rail(sections, [&](const TrackSection& s) { return s.Edge(-1.0f) - s.up * thickness; });
+    auto lowR =
+        Rail(sections, [&](const TrackSection& s) { return s.Edge(1.0f) - s.up * thickness; });
     auto up = Rail(sections, [](const TrackSection& s) { return s.up; });
     auto down = Rail(sections, [](const TrackSection& s) { return -s.up; });
     auto right = Rail(sections, [](const TrackSection& s) { return s.right; });
@@ -155,13 +164,19 @@ std::shared_ptr<sl::Mesh> TrackRibbonMesh(const std::vector<TrackSection>& secti
     return Finish(mesh);
 }
 
-std::shared_ptr<sl::Mesh> WallRibbonMesh(const std::vector<TrackSection>& sections, float side, float height,
-                                         float depth, float thickness) {
+std::shared_ptr<sl::Mesh> WallRibbonMesh(const std::vector<TrackSection>& sections, float side,
+                                         float height, float depth, float thickness) {
     auto mesh = std::make_shared<sl::Mesh>();
-    auto innerTop = Rail(sections, [&](const TrackSection& s) { return s.Edge(side) + s.up * height; });
-    auto innerLow = Rail(sections, [&](const TrackSection& s) { return s.Edge(side) - s.up * depth; });
-    auto outerTop = Rail(sections, [&](const TrackSection& s) { return s.Edge(side) + s.up * height + s.right * (side * thickness); });
-    auto outerLow = Rail(sections, [&](const TrackSection& s) { return s.Edge(side) - s.up * depth + s.right * (side * thickness); });
+    auto innerTop =
+        Rail(sections, [&](const TrackSection& s) { return s.Edge(side) + s.up * height; });
+    auto innerLow =
+        Rail(sections, [&](const TrackSection& s) { return s.Edge(side) - s.up * depth; });
+    auto outerTop = Rail(sections, [&](const TrackSection& s) {
+        return s.Edge(side) + s.up * height + s.right * (side * thickness);
+    });
+    auto outerLow = Rail(sections, [&](const TrackSection& s) {
+        return s.Edge(side) - s.up * depth + s.right * (side * thickness);
+    });
     auto inward = Rail(sections, [&](const TrackSection& s) { return -s.right * side; });
     auto outward = Rail(sections, [&](const TrackSection& s) { return s.right * side; });
     auto up = Rail(sections, [](const TrackSection& s) { return s.up; });
@@ -175,7 +190,8 @@ std::shared_ptr<sl::Mesh> WallRibbonMesh(const std::vector<TrackSection>& sectio
     return Finish(mesh);
 }
 
-std::vector<CourseFault> CheckCourseGeometry(const std::vector<BuiltPiece>& pieces, float tolerance) {
+std::vector<CourseFault> CheckCourseGeometry(const std::vector<BuiltPiece>& pieces,
+                                             float tolerance) {
     std::vector<CourseFault> faults;
     // Joins: each surfaced piece that follows another without a gap starts where it ended.
     const BuiltPiece* previous = nullptr;
@@ -194,16 +210,20 @@ std::vector<CourseFault> CheckCourseGeometry(const std::vector<BuiltPiece>& piec
                 worst = std::max(worst, glm::distance(a, b));
             }
             if (worst > tolerance) {
-                faults.push_back({p.piece, Where(p) + ": its track starts " + Metres(worst) + " away from the end of " +
-                                               Where(*previous) + " (a step or a gap)"});
+                faults.push_back({p.piece, Where(p) + ": its track starts " + Metres(worst) +
+                                               " away from the end of " + Where(*previous) +
+                                               " (a step or a gap)"});
             }
             if (previous->width == p.width) {
                 for (int s = 0; s < 2; ++s) {
-                    if (!previous->wall[s] || !p.wall[s]) continue;
+                    if (!previous->wall[s] || !p.wall[s])
+                        continue;
                     float off = glm::distance(previous->wallEnd[s], p.wallStart[s]);
                     if (off > tolerance) {
-                        faults.push_back({p.piece, Where(p) + ": its " + (s == 0 ? "left" : "right") + " wall starts " +
-                                                       Metres(off) + " away from the end of the wall of " + Where(*previous)});
+                        faults.push_back(
+                            {p.piece, Where(p) + ": its " + (s == 0 ? "left" : "right") +
+                                          " wall starts " + Metres(off) +
+                                          " away from the end of the wall of " + Where(*previous)});
                     }
                 }
             }
@@ -216,15 +236,18 @@ std::vector<CourseFault> CheckCourseGeometry(const std::vector<BuiltPiece>& piec
         const BuiltPiece& owner = pieces[i];
         bool reported = false;  // one fault per piece says enough
         for (const glm::vec3& corner : owner.wallCorners) {
-            if (reported) break;
+            if (reported)
+                break;
             size_t from = i >= 2 ? i - 2 : 0, to = std::min(pieces.size(), i + 3);
             for (size_t j = from; j < to; ++j) {
                 const BuiltPiece& p = pieces[j];
-                if (!p.surfaced || p.centreLine.empty()) continue;
+                if (!p.surfaced || p.centreLine.empty())
+                    continue;
                 float inside = p.width * 0.5f - DistanceToLine(corner, p.centreLine);
                 if (inside > tolerance) {
-                    faults.push_back({owner.piece, Where(owner) + ": a wall reaches " + Metres(inside) +
-                                                       " into the track of " + Where(p)});
+                    faults.push_back({owner.piece, Where(owner) + ": a wall reaches " +
+                                                       Metres(inside) + " into the track of " +
+                                                       Where(p)});
                     reported = true;
                     break;
                 }

@@ -15,7 +15,8 @@ template <>
 struct sl::FieldCodec<GameAssets::SoundAudioClip> {
     static constexpr const char* kind = "sound row";
     static Status Read(const Value& v, GameAssets::SoundAudioClip& out, FieldContext& ctx) {
-        if (!v.isTable()) return detail::Expected("a table { sound, audioClip }", v);
+        if (!v.isTable())
+            return detail::Expected("a table { sound, audioClip }", v);
         for (const auto& [key, value] : v.asTable()) {
             Status s;
             if (key == "sound") {
@@ -25,7 +26,8 @@ struct sl::FieldCodec<GameAssets::SoundAudioClip> {
             } else {
                 return Error{"unknown key '" + key + "' (expected sound, audioClip)"};
             }
-            if (!s) return Error{key + ": " + s.error()};
+            if (!s)
+                return Error{key + ": " + s.error()};
         }
         return {};
     }
@@ -41,7 +43,8 @@ template <>
 struct sl::FieldCodec<GameAssets::CarData> {
     static constexpr const char* kind = "car row";
     static Status Read(const Value& v, GameAssets::CarData& out, FieldContext& ctx) {
-        if (!v.isTable()) return detail::Expected("a table { speed, accel, handling, price, isBought }", v);
+        if (!v.isTable())
+            return detail::Expected("a table { speed, accel, handling, price, isBought }", v);
         for (const auto& [key, value] : v.asTable()) {
             Status s;
             if (key == "speed") {
@@ -55,9 +58,11 @@ struct sl::FieldCodec<GameAssets::CarData> {
             } else if (key == "isBought") {
                 s = FieldCodec<bool>::Read(value, out.isBought, ctx);
             } else {
-                return Error{"unknown key '" + key + "' (expected speed, accel, handling, price, isBought)"};
+                return Error{"unknown key '" + key +
+                             "' (expected speed, accel, handling, price, isBought)"};
             }
-            if (!s) return Error{key + ": " + s.error()};
+            if (!s)
+                return Error{key + ": " + s.error()};
         }
         return {};
     }
@@ -95,7 +100,8 @@ void GameAssets::OnCreate() {
 }
 
 void GameAssets::OnFirstFrame() {
-    if (instance.get() != this) return;
+    if (instance.get() != this)
+        return;
     CheckSoundStatus();
     sl::Store& store = sl::Store::Current();
     for (size_t i = 0; i < carDataArray.size(); ++i) {
@@ -115,12 +121,16 @@ void GameAssets::CheckSoundStatus() {
     }
 }
 
-sl::AudioSource* GameAssets::musicSource() const { return object().GetComponent<sl::AudioSource>(); }
+sl::AudioSource* GameAssets::musicSource() const {
+    return object().GetComponent<sl::AudioSource>();
+}
 
 void GameAssets::StartBGMusic() {
-    if (sl::AudioSource* music = musicSource()) music->Play();
+    if (sl::AudioSource* music = musicSource())
+        music->Play();
 }
 
 void GameAssets::StopBGMusic() {
-    if (sl::AudioSource* music = musicSource()) music->Stop();
+    if (sl::AudioSource* music = musicSource())
+        music->Stop();
 }

@@ -16,7 +16,7 @@ class AudioSource;
 }  // namespace sl
 
 class GameAssets : public sl::Component {
-public:
+  public:
     struct SoundAudioClip {
         SoundManager::Sound sound = SoundManager::Sound::ButtonClick;
         std::shared_ptr<sl::AudioClip> audioClip;

@@ -26,17 +26,22 @@ sl::Value PlayState() {
     t.emplace_back("carVid", gm->carVid);
     t.emplace_back("coinVid", gm->coinVid);
     const std::pair<const char*, const sl::Handle<sl::Object>*> panels[] = {
-        {"pause", &gm->pausePanel},         {"settings", &gm->settingPanel},
-        {"levelComplete", &gm->levelCompletePanel}, {"levelFail", &gm->levelFailPanel},
-        {"gameComplete", &gm->gameCompletePanel},   {"revive", &gm->revivePanel},
-        {"exit", &gm->exitPanel},           {"loading", &gm->loadingPanel},
+        {"pause", &gm->pausePanel},
+        {"settings", &gm->settingPanel},
+        {"levelComplete", &gm->levelCompletePanel},
+        {"levelFail", &gm->levelFailPanel},
+        {"gameComplete", &gm->gameCompletePanel},
+        {"revive", &gm->revivePanel},
+        {"exit", &gm->exitPanel},
+        {"loading", &gm->loadingPanel},
     };
     sl::Value::Table flags;
     sl::Value::List up;
     for (const auto& [name, handle] : panels) {
         bool shown = Up(*handle);
         flags.emplace_back(name, shown);
-        if (shown) up.emplace_back(name);
+        if (shown)
+            up.emplace_back(name);
     }
     t.emplace_back("panels", std::move(flags));
     t.emplace_back("panelsUp", std::move(up));
@@ -54,15 +59,16 @@ sl::Value PlayState() {
 void AddGameCommands(sl::Registry& registry) {
     sl::ScriptCommands& commands = sl::ScriptCommands::Global();
     registry.Check(commands.AddStateProvider("game", &PlayState));
-    SL_SCRIPT_COMMAND("autopilot", "autopilot on|off",
-                      "the autopilot drives the car along the current level's course (or lets go)",
-                      [](sl::ScriptCall& c) -> sl::Status {
-                          if (c.count() != 1 || (c.Arg(0) != "on" && c.Arg(0) != "off")) {
-                              return sl::Error{"expected: autopilot on|off"};
-                          }
-                          if (!SetGameAutopilot(c.Arg(0) == "on")) {
-                              return sl::Error{"autopilot: no gameplay scene with a car and a built course"};
-                          }
-                          return {};
-                      });
+    SL_SCRIPT_COMMAND(
+        "autopilot", "autopilot on|off",
+        "the autopilot drives the car along the current level's course (or lets go)",
+        [](sl::ScriptCall& c) -> sl::Status {
+            if (c.count() != 1 || (c.Arg(0) != "on" && c.Arg(0) != "off")) {
+                return sl::Error{"expected: autopilot on|off"};
+            }
+            if (!SetGameAutopilot(c.Arg(0) == "on")) {
+                return sl::Error{"autopilot: no gameplay scene with a car and a built course"};
+            }
+            return {};
+        });
 }

@@ -94,36 +94,49 @@ SL_REGISTER_COMPONENT(GameManager, "GameManager") {
 // Helpers
 
 sl::Object* GameManager::Entry(const std::vector<sl::Handle<sl::Object>>& list, int index) {
-    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
+        return nullptr;
     return list[static_cast<size_t>(index)].get();
 }
 
-sl::Object* GameManager::car() const { return Entry(Players, selectedPlayer); }
+sl::Object* GameManager::car() const {
+    return Entry(Players, selectedPlayer);
+}
 
-sl::Object* GameManager::checkPointParent() const { return Entry(CheckPointParent, currentLevel); }
+sl::Object* GameManager::checkPointParent() const {
+    return Entry(CheckPointParent, currentLevel);
+}
 
 void GameManager::SetCarControllerEnabled(bool enabled) const {
-    if (sl::Object* c = car()) gamekit::SetVehicleControllerEnabled(*c, enabled);
+    if (sl::Object* c = car())
+        gamekit::SetVehicleControllerEnabled(*c, enabled);
 }
 
 void GameManager::Show(const sl::Handle<sl::Object>& panel, bool visible) {
-    if (sl::Object* p = panel.get()) p->SetActive(visible);
+    if (sl::Object* p = panel.get())
+        p->SetActive(visible);
 }
 
 void GameManager::ShowCoins(int balance) {
-    if (sl::ui::Text* t = coins.get()) t->text = std::to_string(balance);
+    if (sl::ui::Text* t = coins.get())
+        t->text = std::to_string(balance);
 }
 
-void GameManager::SetSprite(const sl::Handle<sl::Object>& holder, const std::shared_ptr<sl::Sprite>& sprite) {
+void GameManager::SetSprite(const sl::Handle<sl::Object>& holder,
+                            const std::shared_ptr<sl::Sprite>& sprite) {
     sl::Object* o = holder.get();
-    if (!o) return;
-    if (auto* image = o->GetComponent<sl::ui::Image>()) image->sprite = sprite;
+    if (!o)
+        return;
+    if (auto* image = o->GetComponent<sl::ui::Image>())
+        image->sprite = sprite;
 }
 
 void GameManager::SetImageEnabled(const sl::Handle<sl::Object>& holder, bool enabled) {
     sl::Object* o = holder.get();
-    if (!o) return;
-    if (auto* image = o->GetComponent<sl::ui::Image>()) image->SetEnabled(enabled);
+    if (!o)
+        return;
+    if (auto* image = o->GetComponent<sl::ui::Image>())
+        image->SetEnabled(enabled);
 }
 
 // A stored index without an entry (a damaged or hand-edited save) plays the nearest level
@@ -131,24 +144,26 @@ void GameManager::SetImageEnabled(const sl::Handle<sl::Object>& holder, bool ena
 int GameManager::ClampedLevel(int stored) {
     size_t n = std::min({Levels.size(), LevelsStartPosition.size(), CheckPointParent.size(),
                          static_cast<size_t>(std::max(totalLevels, 0))});
-    if (n == 0) return stored;
+    if (n == 0)
+        return stored;
     int last = static_cast<int>(n) - 1;
     int level = std::clamp(stored, 0, last);
     if (level != stored) {
-        sl::LogWarning("GAME: saved CurrentLevelNum " + std::to_string(stored) + " names no level; playing level " +
-                       std::to_string(level));
+        sl::LogWarning("GAME: saved CurrentLevelNum " + std::to_string(stored) +
+                       " names no level; playing level " + std::to_string(level));
         sl::Store::Current().SetInt(savekeys::kCurrentLevelNum, level);
     }
     return level;
 }
 
 int GameManager::ClampedCar(int stored) {
-    if (Players.empty()) return stored;
+    if (Players.empty())
+        return stored;
     int last = static_cast<int>(Players.size()) - 1;
     int carIndex = std::clamp(stored, 0, last);
     if (carIndex != stored) {
-        sl::LogWarning("GAME: saved SelectedPlayer " + std::to_string(stored) + " names no car; driving car " +
-                       std::to_string(carIndex));
+        sl::LogWarning("GAME: saved SelectedPlayer " + std::to_string(stored) +
+                       " names no car; driving car " + std::to_string(carIndex));
         sl::Store::Current().SetInt(savekeys::kSelectedPlayer, carIndex);
     }
     return carIndex;
@@ -171,7 +186,8 @@ int GameManager::GetSelectedPlayer() {
 // Lifecycle
 
 void GameManager::OnCreate() {
-    if (!sl::Platform::IsOnline()) sl::LogInfo("Noreachable");
+    if (!sl::Platform::IsOnline())
+        sl::LogInfo("Noreachable");
     GameManager* live = instance.get();
     if (live && live != this && !live->destroyPending()) {
         engine().Destroy(&object());
@@ -180,9 +196,11 @@ void GameManager::OnCreate() {
     instance = this;
     // The promotion links are settings unless the scene lists its own.
     if (gamesURL.empty()) {
-        if (const sl::Value* links = sl::Settings::Named("game").Find("promotion.links"); links && links->isList()) {
+        if (const sl::Value* links = sl::Settings::Named("game").Find("promotion.links");
+            links && links->isList()) {
             for (const sl::Value& link : links->asList()) {
-                if (link.isString()) gamesURL.push_back(link.asString());
+                if (link.isString())
+                    gamesURL.push_back(link.asString());
             }
         }
     }
@@ -190,7 +208,8 @@ void GameManager::OnCreate() {
 
 void GameManager::OnEnable() {
     StartCoroutine(ChangeIconURL());
-    if (sl::Object* holder = coinsValue.get()) coins = holder->GetComponent<sl::ui::Text>();
+    if (sl::Object* holder = coinsValue.get())
+        coins = holder->GetComponent<sl::ui::Text>();
     ShowCoins(sl::Store::Current().GetInt(savekeys::kCoins));
     currentState = GameState::Playing;
     SetSprite(soundButton, GameAssets::isSoundOff ? soundOff : soundOn);
@@ -202,19 +221,23 @@ void GameManager::OnEnable() {
     currentLevel = ClampedLevel(GetCurrentLevel());
     levelsCompleted = GetLevelsCompleted();
     selectedPlayer = ClampedCar(GetSelectedPlayer());
-    if (sl::Object* level = Entry(Levels, currentLevel)) level->SetActive(true);
+    if (sl::Object* level = Entry(Levels, currentLevel))
+        level->SetActive(true);
     sl::Object* c = car();
-    if (c) c->SetActive(true);
+    if (c)
+        c->SetActive(true);
     if (sl::Object* start = Entry(LevelsStartPosition, currentLevel); start && c) {
         c->transform().SetPosition(start->transform().position());
         c->transform().SetRotation(start->transform().rotation());
     }
-    if (c) gamekit::FollowWithChaseCamera(*c);
+    if (c)
+        gamekit::FollowWithChaseCamera(*c);
     engine().time().SetTimeScale(1.0f);
 }
 
 void GameManager::OnFirstFrame() {
-    if (skybox.empty()) return;
+    if (skybox.empty())
+        return;
     int choices = static_cast<int>(std::min<size_t>(skybox.size(), 3));
     int pick = engine().random().Range(0, choices);
     sl::RenderSettings::SetSkyMaterial(skybox[static_cast<size_t>(pick)]);
@@ -222,7 +245,8 @@ void GameManager::OnFirstFrame() {
 
 void GameManager::OnFrame() {
     sl::Object* exit = exitPanel.get();
-    if (exit && sl::Input::Current().GetKey(sl::Key::Back) && !exit->activeSelf()) exit->SetActive(true);
+    if (exit && sl::Input::Current().GetKey(sl::Key::Back) && !exit->activeSelf())
+        exit->SetActive(true);
 }
 
 void GameManager::YesExit() {
@@ -242,15 +266,19 @@ void GameManager::NoStay() {
 void GameManager::CheckPointCapture() {
     currentCheckPoint = currentCheckPoint + 1;
     sl::Object* parent = checkPointParent();
-    if (!parent) return;
-    if (static_cast<size_t>(currentCheckPoint) < parent->childCount()) parent->child(static_cast<size_t>(currentCheckPoint))->SetActive(true);
+    if (!parent)
+        return;
+    if (static_cast<size_t>(currentCheckPoint) < parent->childCount())
+        parent->child(static_cast<size_t>(currentCheckPoint))->SetActive(true);
 }
 
 void GameManager::RestCarToLastCheckPoint() {
     sl::Object* c = car();
     sl::Object* parent = checkPointParent();
     // Nothing captured yet: there is nowhere to go back to.
-    if (!c || !parent || currentCheckPoint < 1 || static_cast<size_t>(currentCheckPoint) > parent->childCount()) return;
+    if (!c || !parent || currentCheckPoint < 1 ||
+        static_cast<size_t>(currentCheckPoint) > parent->childCount())
+        return;
     c->SetActive(false);
     sl::LogInfo("Here I am");
     sl::Object* last = parent->child(static_cast<size_t>(currentCheckPoint - 1));

@@ -26,7 +26,7 @@ class Text;
 }  // namespace sl
 
 class GameManager : public sl::Component {
-public:
+  public:
     // The controller of the loaded gameplay scene; empty once its scene is gone.
     static sl::Handle<GameManager> instance;
 
@@ -139,7 +139,7 @@ public:
     void OnFirstFrame() override;
     void OnFrame() override;
 
-private:
+  private:
     bool completionStarted_ = false;  // WiatForAdLoad has run once this attempt
 
     // A list entry by index, or null when the index has none (or it is gone).

@@ -16,13 +16,15 @@ constexpr double kSaveRetrySeconds = 3.0;
 }  // namespace
 
 bool GameManager::ReachFinish() {
-    if (FinishReached()) return false;
+    if (FinishReached())
+        return false;
     finish = Finish::Reached;
     return true;
 }
 
 bool GameManager::RecordCompletion() {
-    if (finish != Finish::Reached) return finish == Finish::Recorded;
+    if (finish != Finish::Reached)
+        return finish == Finish::Recorded;
     sl::Store& store = sl::Store::Current();
     const std::string levelKey = savekeys::LevelComplete(std::max(currentLevel, 0));
     // One transaction: a crash can never leave the level marked complete without its coins.
@@ -44,8 +46,8 @@ bool GameManager::RecordCompletion() {
     // A failed batch changes nothing: the attempt stays unrecorded and the store's notice tells
     // the player why ("could not save: disk full").
     if (!store.Batch(complete)) {
-        sl::LogError("GAME: the completion of level " + std::to_string(currentLevel) + " could not be saved (" +
-                     store.lastFailure() + ")");
+        sl::LogError("GAME: the completion of level " + std::to_string(currentLevel) +
+                     " could not be saved (" + store.lastFailure() + ")");
         return false;
     }
     finish = Finish::Recorded;
@@ -55,9 +57,11 @@ bool GameManager::RecordCompletion() {
 
 sl::Routine GameManager::WiatForAdLoad() {
     // One attempt completes at most once, however many ways the routine is started.
-    if (completionStarted_) co_return;
+    if (completionStarted_)
+        co_return;
     completionStarted_ = true;
-    if (finish == Finish::NotReached) finish = Finish::Reached;
+    if (finish == Finish::NotReached)
+        finish = Finish::Reached;
     co_await sl::WaitGameSeconds(0.5);
     gamekit::ShowInterstitialAdmob();
     co_await sl::WaitGameSeconds(1.0);

@@ -14,7 +14,9 @@
 #include <game/internal/Kits.h>
 
 namespace {
-void Click() { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); }
+void Click() {
+    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+}
 }  // namespace
 
 void GameManager::PauseButton() {
@@ -59,12 +61,14 @@ void GameManager::Sound() {
     if (stored == 0) {
         store.SetInt(savekeys::kSound, 1);
         SetSprite(soundButton, soundOff);
-        if (assets) assets->StopBGMusic();
+        if (assets)
+            assets->StopBGMusic();
         GameAssets::isSoundOff = true;
     } else if (stored == 1) {
         store.SetInt(savekeys::kSound, 0);
         SetSprite(soundButton, soundOn);
-        if (assets) assets->StartBGMusic();
+        if (assets)
+            assets->StartBGMusic();
         GameAssets::isSoundOff = false;
     }
 }
@@ -118,7 +122,8 @@ sl::Routine GameManager::WaitForSceneLoad() {
             co_return;
         }
         if (sl::Object* bar = loadingBar.get()) {
-            if (auto* image = bar->GetComponent<sl::ui::Image>()) image->SetFillAmount(std::clamp(load->progress() / 0.9f, 0.0f, 1.0f));
+            if (auto* image = bar->GetComponent<sl::ui::Image>())
+                image->SetFillAmount(std::clamp(load->progress() / 0.9f, 0.0f, 1.0f));
         }
         co_await sl::NextFrame();
     }

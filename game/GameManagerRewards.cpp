@@ -57,7 +57,8 @@ void GameManager::RewardedVideoCompleted() {
         Show(revivePanel, false);
         carVid = false;
     } else if (coinVid) {
-        if (!PayVideoCoins()) sl::LogError("GAME: the video reward could not be saved");
+        if (!PayVideoCoins())
+            sl::LogError("GAME: the video reward could not be saved");
         ShowCoins(sl::Store::Current().GetInt(savekeys::kCoins));
         coinVid = false;
     }
@@ -69,8 +70,10 @@ void GameManager::CloseRevivePanel() {
 }
 
 bool GameManager::IsRewardedVideoAvailable() {
-    if (!sl::Platform::IsOnline()) return false;
-    if (gamekit::VideoNetRewardedVideoAvailable()) return true;
+    if (!sl::Platform::IsOnline())
+        return false;
+    if (gamekit::VideoNetRewardedVideoAvailable())
+        return true;
     return gamekit::AdmobRewardedVideoLoaded();
 }
 
@@ -86,14 +89,16 @@ sl::Routine GameManager::ChangeIconURL() {
     for (;;) {
         co_await sl::WaitGameSeconds(3.5);
         // An empty list has nothing to rotate through.
-        if (gamesURL.empty()) continue;
+        if (gamesURL.empty())
+            continue;
         if (urlIterator < 0 || static_cast<size_t>(urlIterator) + 1 >= gamesURL.size()) {
             urlIterator = 0;
         } else {
             urlIterator = urlIterator + 1;
         }
         // The lists are content: a shorter picture list leaves the images as they are.
-        if (urlIterator < 0 || static_cast<size_t>(urlIterator) >= gamePromotion.size()) continue;
+        if (urlIterator < 0 || static_cast<size_t>(urlIterator) >= gamePromotion.size())
+            continue;
         const auto& picture = gamePromotion[static_cast<size_t>(urlIterator)];
         SetSprite(promotionImage_LvlFail, picture);
         SetSprite(promotionImage_LvlCom, picture);
@@ -102,7 +107,8 @@ sl::Routine GameManager::ChangeIconURL() {
 
 void GameManager::ClickToOpenURL() {
     SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
-    if (urlIterator < 0 || static_cast<size_t>(urlIterator) >= gamesURL.size()) return;
+    if (urlIterator < 0 || static_cast<size_t>(urlIterator) >= gamesURL.size())
+        return;
     if (sl::Status s = sl::Platform::OpenUrl(gamesURL[static_cast<size_t>(urlIterator)]); !s) {
         sl::LogWarning("GAME: promotion link not opened: " + s.error());
     }

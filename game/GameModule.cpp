@@ -23,32 +23,14 @@
 #include <game/SettingsPanel.h>
 #include <game/SpriteMirror.h>
 
-void AddGameCommands(sl::Registry& registry);   // GameAutomation.cpp
+void AddGameCommands(sl::Registry& registry);    // GameAutomation.cpp
 void AddRaceClockState(sl::Registry& registry);  // RaceClock.cpp
 
 void RegisterGame(sl::Registry& registry) {
-    registry.Add<
-        BackGroundMusic,
-        CarEffects,
-        CarEngineSound,
-        CarModel,
-        CarRescue,
-        CheckPoint,
-        CourseBuilder,
-        CourseDescription,
-        GameAssets,
-        GameManager,
-        Landscape,
-        LevelComplete,
-        LevelFailed,
-        PanelToggle,
-        PlayerSettingsAtStart,
-        RaceClock,
-        ReviveOfferwall,
-        SettingsPanel,
-        SpriteMirror,
-        GameState,
-        SoundManager::Sound>();
+    registry.Add<BackGroundMusic, CarEffects, CarEngineSound, CarModel, CarRescue, CheckPoint,
+                 CourseBuilder, CourseDescription, GameAssets, GameManager, Landscape,
+                 LevelComplete, LevelFailed, PanelToggle, PlayerSettingsAtStart, RaceClock,
+                 ReviveOfferwall, SettingsPanel, SpriteMirror, GameState, SoundManager::Sound>();
     AddGameCommands(registry);
     AddRaceClockState(registry);
 }

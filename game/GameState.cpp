@@ -9,11 +9,16 @@ SL_REGISTRATION(GameState) {
 
 const char* GameStateName(GameState state) {
     switch (state) {
-        case GameState::Playing: return "Playing";
-        case GameState::Pause: return "Pause";
-        case GameState::Failed: return "Failed";
-        case GameState::LevelComplete: return "LevelComplete";
-        case GameState::GameComplete: return "GameComplete";
+        case GameState::Playing:
+            return "Playing";
+        case GameState::Pause:
+            return "Pause";
+        case GameState::Failed:
+            return "Failed";
+        case GameState::LevelComplete:
+            return "LevelComplete";
+        case GameState::GameComplete:
+            return "GameComplete";
     }
     return "Unknown";
 }

@@ -44,7 +44,8 @@ struct Reader {
     size_t end;
     bool ok = true;
     bool Need(size_t n) {
-        if (!ok || end - at < n) ok = false;
+        if (!ok || end - at < n)
+            ok = false;
         return ok;
     }
     uint8_t U8() { return Need(1) ? in[at++] : 0; }
@@ -114,19 +115,26 @@ void GhostRun::Clear() {
 
 void GhostRun::AddStep(const GhostInput& in) {
     uint8_t flags = in.handbrake ? kHandbrake : 0;
-    if (in.throttle != last_.throttle) flags |= kThrottle;
-    if (in.steer != last_.steer) flags |= kSteer;
-    if (in.brake != last_.brake) flags |= kBrake;
+    if (in.throttle != last_.throttle)
+        flags |= kThrottle;
+    if (in.steer != last_.steer)
+        flags |= kSteer;
+    if (in.brake != last_.brake)
+        flags |= kBrake;
     steps_.push_back(flags);
-    if (flags & kThrottle) EncodeFloat(steps_, in.throttle);
-    if (flags & kSteer) EncodeFloat(steps_, in.steer);
-    if (flags & kBrake) EncodeFloat(steps_, in.brake);
+    if (flags & kThrottle)
+        EncodeFloat(steps_, in.throttle);
+    if (flags & kSteer)
+        EncodeFloat(steps_, in.steer);
+    if (flags & kBrake)
+        EncodeFloat(steps_, in.brake);
     last_ = in;
     ++stepCount_;
 }
 
 void GhostRun::AddPose(const GhostPose& pose) {
-    if (!poses_.empty() && pose.ms <= poses_.back().ms) return;
+    if (!poses_.empty() && pose.ms <= poses_.back().ms)
+        return;
     poses_.push_back(pose);
 }
 
@@ -137,9 +145,12 @@ std::vector<GhostInput> GhostRun::DecodeSteps() const {
     GhostInput cur;
     for (size_t i = 0; i < stepCount_ && r.ok; ++i) {
         uint8_t flags = r.U8();
-        if (flags & kThrottle) cur.throttle = r.F32();
-        if (flags & kSteer) cur.steer = r.F32();
-        if (flags & kBrake) cur.brake = r.F32();
+        if (flags & kThrottle)
+            cur.throttle = r.F32();
+        if (flags & kSteer)
+            cur.steer = r.F32();
+        if (flags & kBrake)
+            cur.brake = r.F32();
         cur.handbrake = (flags & kHandbrake) != 0;
         out.push_back(cur);
     }
@@ -147,7 +158,8 @@ std::vector<GhostInput> GhostRun::DecodeSteps() const {
 }
 
 bool GhostRun::PoseAt(double ms, GhostPose& out) const {
-    if (poses_.empty()) return false;
+    if (poses_.empty())
+        return false;
     if (ms <= poses_.front().ms) {
         out = poses_.front();
         return true;
@@ -156,7 +168,8 @@ bool GhostRun::PoseAt(double ms, GhostPose& out) const {
         out = poses_.back();
         return true;
     }
-    auto next = std::upper_bound(poses_.begin(), poses_.end(), ms, [](double t, const GhostPose& p) { return t < p.ms; });
+    auto next = std::upper_bound(poses_.begin(), poses_.end(), ms,
+                                 [](double t, const GhostPose& p) { return t < p.ms; });
     const GhostPose& b = *next;
     const GhostPose& a = *(next - 1);
     const float t = static_cast<float>((ms - a.ms) / static_cast<double>(b.ms - a.ms));
@@ -194,13 +207,17 @@ std::vector<uint8_t> GhostRun::Serialize() const {
 }
 
 sl::Result<GhostRun> GhostRun::Parse(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 4 + 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) return sl::Error{"not a ghost file"};
+    if (bytes.size() < 4 + 4 || std::memcmp(bytes.data(), kMagic, 4) != 0)
+        return sl::Error{"not a ghost file"};
     const size_t body = bytes.size() - 4;
     Reader crc{bytes, body, bytes.size()};
-    if (crc.U32() != Crc32(bytes.data(), body)) return sl::Error{"damaged ghost file (checksum mismatch)"};
+    if (crc.U32() != Crc32(bytes.data(), body))
+        return sl::Error{"damaged ghost file (checksum mismatch)"};
     Reader r{bytes, 4, body};
     const uint16_t version = r.U16();
-    if (version != kVersion) return sl::Error{"ghost file version " + std::to_string(version) + " is not " + std::to_string(kVersion)};
+    if (version != kVersion)
+        return sl::Error{"ghost file version " + std::to_string(version) + " is not " +
+                         std::to_string(kVersion)};
     const uint16_t interval = r.U16();
     (void)interval;
     GhostRun run;
@@ -212,8 +229,8 @@ sl::Result<GhostRun> GhostRun::Parse(const std::vector<uint8_t>& bytes) {
     const uint32_t steps = r.U32();
     const uint32_t poses = r.U32();
     const uint16_t splits = r.U16();
-    if (!r.ok || steps > kMaxSteps || poses > kMaxPoses || splits > kMaxSplits || run.level < 0 || run.car < 0 ||
-        run.finishMs < 0) {
+    if (!r.ok || steps > kMaxSteps || poses > kMaxPoses || splits > kMaxSplits || run.level < 0 ||
+        run.car < 0 || run.finishMs < 0) {
         return sl::Error{"damaged ghost file (header out of range)"};
     }
     for (uint16_t k = 0; k < splits; ++k) run.splits.push_back(r.I32());
@@ -221,13 +238,17 @@ sl::Result<GhostRun> GhostRun::Parse(const std::vector<uint8_t>& bytes) {
     const size_t stepsStart = r.at;
     for (uint32_t i = 0; i < steps && r.ok; ++i) {
         uint8_t flags = r.U8();
-        if (flags & ~(kThrottle | kSteer | kBrake | kHandbrake)) r.ok = false;
+        if (flags & ~(kThrottle | kSteer | kBrake | kHandbrake))
+            r.ok = false;
         for (uint8_t bit : {kThrottle, kSteer, kBrake}) {
-            if (flags & bit) r.Need(4) && (r.at += 4);
+            if (flags & bit)
+                r.Need(4) && (r.at += 4);
         }
     }
-    if (!r.ok) return sl::Error{"damaged ghost file (steps cut short)"};
-    run.steps_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(stepsStart), bytes.begin() + static_cast<std::ptrdiff_t>(r.at));
+    if (!r.ok)
+        return sl::Error{"damaged ghost file (steps cut short)"};
+    run.steps_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(stepsStart),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(r.at));
     run.stepCount_ = steps;
     run.poses_.reserve(poses);
     for (uint32_t i = 0; i < poses && r.ok; ++i) {
@@ -236,28 +257,38 @@ sl::Result<GhostRun> GhostRun::Parse(const std::vector<uint8_t>& bytes) {
         p.position = {r.F32(), r.F32(), r.F32()};
         float w = r.F32(), x = r.F32(), y = r.F32(), z = r.F32();
         p.rotation = glm::quat(w, x, y, z);
-        if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y) || !std::isfinite(p.position.z)) r.ok = false;
+        if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y) ||
+            !std::isfinite(p.position.z))
+            r.ok = false;
         run.poses_.push_back(p);
     }
-    if (!r.ok) return sl::Error{"damaged ghost file (poses cut short)"};
-    if (r.at != body) return sl::Error{"damaged ghost file (" + std::to_string(body - r.at) + " bytes left over)"};
+    if (!r.ok)
+        return sl::Error{"damaged ghost file (poses cut short)"};
+    if (r.at != body)
+        return sl::Error{"damaged ghost file (" + std::to_string(body - r.at) +
+                         " bytes left over)"};
     // The last step's controls, so that more steps continue the encoding.
     std::vector<GhostInput> decoded = run.DecodeSteps();
-    if (!decoded.empty()) run.last_ = decoded.back();
+    if (!decoded.empty())
+        run.last_ = decoded.back();
     return run;
 }
 
 sl::Status GhostRun::Save(const std::filesystem::path& file) const {
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path(), ec);
     const std::filesystem::path temp = file.string() + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return sl::Error{"cannot write " + temp.string()};
+        if (!out)
+            return sl::Error{"cannot write " + temp.string()};
         const std::vector<uint8_t> bytes = Serialize();
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         out.flush();
-        if (!out) return sl::Error{"cannot write " + temp.string()};
+        if (!out)
+            return sl::Error{"cannot write " + temp.string()};
     }
     std::filesystem::rename(temp, file, ec);
     if (ec) {
@@ -269,10 +300,13 @@ sl::Status GhostRun::Save(const std::filesystem::path& file) const {
 
 sl::Result<GhostRun> GhostRun::Load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return sl::Error{"no file " + file.string()};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in)
+        return sl::Error{"no file " + file.string()};
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     auto run = Parse(bytes);
-    if (!run) return sl::Error{file.string() + ": " + run.error()};
+    if (!run)
+        return sl::Error{file.string() + ": " + run.error()};
     return run;
 }
 
@@ -284,11 +318,16 @@ std::filesystem::path& FolderRef() {
 }
 }  // namespace
 
-void SetFolder(std::filesystem::path folder) { FolderRef() = std::move(folder); }
-const std::filesystem::path& Folder() { return FolderRef(); }
+void SetFolder(std::filesystem::path folder) {
+    FolderRef() = std::move(folder);
+}
+const std::filesystem::path& Folder() {
+    return FolderRef();
+}
 
 std::filesystem::path BestRunFile(int level) {
-    if (FolderRef().empty() || level < 0) return {};
+    if (FolderRef().empty() || level < 0)
+        return {};
     char name[32];
     std::snprintf(name, sizeof name, "level%02d.ghost", level);
     return FolderRef() / name;

@@ -33,7 +33,7 @@ struct GhostPose {
 };
 
 class GhostRun {
-public:
+  public:
     static constexpr uint16_t kVersion = 1;
     static constexpr int kPoseIntervalMs = 100;
     static constexpr int kMaxSplits = 16;
@@ -69,7 +69,7 @@ public:
     sl::Status Save(const std::filesystem::path& file) const;
     static sl::Result<GhostRun> Load(const std::filesystem::path& file);
 
-private:
+  private:
     std::vector<uint8_t> steps_;  // encoded
     size_t stepCount_ = 0;
     GhostInput last_;

@@ -14,14 +14,14 @@ class Mesh;
 }  // namespace sl
 
 class Landscape : public sl::Component {
-public:
-    std::shared_ptr<sl::Material> groundMaterial;  // the land below (mapped in metres)
-    std::shared_ptr<sl::Material> hillMaterial;    // the near ring of hills
-    std::shared_ptr<sl::Material> farHillMaterial; // the far ring, hazier
-    float groundHeight = -160.0f;  // m, world
-    float groundSize = 6000.0f;    // m, square
-    float hillRadius = 850.0f;     // m from the world's origin to the foot of the near ring
-    float hillHeight = 95.0f;      // m above the ground, on average
+  public:
+    std::shared_ptr<sl::Material> groundMaterial;   // the land below (mapped in metres)
+    std::shared_ptr<sl::Material> hillMaterial;     // the near ring of hills
+    std::shared_ptr<sl::Material> farHillMaterial;  // the far ring, hazier
+    float groundHeight = -160.0f;                   // m, world
+    float groundSize = 6000.0f;                     // m, square
+    float hillRadius = 850.0f;  // m from the world's origin to the foot of the near ring
+    float hillHeight = 95.0f;   // m above the ground, on average
     uint32_t seed = 5;
 
     void OnCreate() override;
@@ -29,8 +29,9 @@ public:
 
     // A closed ring of hills around the origin: `segments` hills' worth of ridge line at `radius`,
     // from the ground at `base` up to heights around `height`, its faces turned inwards.
-    static std::shared_ptr<sl::Mesh> HillRing(float radius, float base, float height, int segments, uint32_t seed);
+    static std::shared_ptr<sl::Mesh> HillRing(float radius, float base, float height, int segments,
+                                              uint32_t seed);
 
-private:
+  private:
     bool built_ = false;
 };

@@ -14,9 +14,11 @@ SL_REGISTER_COMPONENT(LevelComplete, "LevelComplete") {
 
 void LevelComplete::OnTriggerEntered(sl::Component& other) {
     GameManager* manager = GameManager::instance.get();
-    if (!manager || !IsPlayerCollider(other) || manager->currentState == GameState::LevelComplete) return;
+    if (!manager || !IsPlayerCollider(other) || manager->currentState == GameState::LevelComplete)
+        return;
     // Pause, resume or a revive set the state back to Playing: the attempt remembers the finish.
-    if (!manager->ReachFinish()) return;
+    if (!manager->ReachFinish())
+        return;
     // The view pulls back and up for the celebration.
     gamekit::PullBackChaseCamera(10.0f, 5.0f);
     manager->currentState = GameState::LevelComplete;
@@ -24,11 +26,13 @@ void LevelComplete::OnTriggerEntered(sl::Component& other) {
 }
 
 sl::Routine LevelComplete::WaitForConfirmation() {
-    if (sl::ParticleSystem* fx = celebration.get()) fx->Play();
+    if (sl::ParticleSystem* fx = celebration.get())
+        fx->Play();
     SoundManager::PlaySound(SoundManager::Sound::LevelComplete);
     co_await sl::WaitGameSeconds(4.0);
     GameManager* manager = GameManager::instance.get();
-    if (!manager) co_return;
+    if (!manager)
+        co_return;
     manager->currentState = GameState::LevelComplete;
     // Runs on the controller, whatever becomes of the finish.
     manager->StartCoroutine(manager->WiatForAdLoad());

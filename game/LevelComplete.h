@@ -10,7 +10,7 @@ class ParticleSystem;
 }
 
 class LevelComplete : public sl::Component {
-public:
+  public:
     sl::Handle<sl::ParticleSystem> celebration;
 
     void OnTriggerEntered(sl::Component& other) override;

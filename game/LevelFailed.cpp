@@ -14,10 +14,12 @@ SL_REGISTER_COMPONENT(LevelFailed, "LevelFailed") {
 
 void LevelFailed::OnTriggerEntered(sl::Component& other) {
     GameManager* manager = GameManager::instance.get();
-    if (!manager || !IsPlayerCollider(other) || manager->currentState == GameState::Failed) return;
+    if (!manager || !IsPlayerCollider(other) || manager->currentState == GameState::Failed)
+        return;
     manager->SetCarControllerEnabled(false);
     if (IsRewardedVideoAvailable() && manager->currentCheckPoint >= 1) {
-        if (sl::Object* panel = manager->revivePanel.get()) panel->SetActive(true);
+        if (sl::Object* panel = manager->revivePanel.get())
+            panel->SetActive(true);
         return;
     }
     manager->currentState = GameState::Failed;
@@ -26,7 +28,9 @@ void LevelFailed::OnTriggerEntered(sl::Component& other) {
 }
 
 bool LevelFailed::IsRewardedVideoAvailable() {
-    if (!sl::Platform::IsOnline()) return false;
-    if (gamekit::VideoNetRewardedVideoAvailable()) return true;
+    if (!sl::Platform::IsOnline())
+        return false;
+    if (gamekit::VideoNetRewardedVideoAvailable())
+        return true;
     return gamekit::AdmobRewardedVideoLoaded();
 }

@@ -4,7 +4,7 @@
 #include <engine/core/Component.h>
 
 class LevelFailed : public sl::Component {
-public:
+  public:
     void OnTriggerEntered(sl::Component& other) override;
     // Offline: false; else the second network's video, else the first network's loaded one.
     bool IsRewardedVideoAvailable();

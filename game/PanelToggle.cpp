@@ -8,5 +8,9 @@ SL_REGISTER_COMPONENT(PanelToggle, "PanelToggle") {
     type.Handler("Hide", &PanelToggle::Hide);
 }
 
-void PanelToggle::Show() { object().SetActive(true); }
-void PanelToggle::Hide() { object().SetActive(false); }
+void PanelToggle::Show() {
+    object().SetActive(true);
+}
+void PanelToggle::Hide() {
+    object().SetActive(false);
+}

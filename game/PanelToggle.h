@@ -4,7 +4,7 @@
 #include <engine/core/Component.h>
 
 class PanelToggle : public sl::Component {
-public:
+  public:
     void Show();
     void Hide();
 };

@@ -11,13 +11,20 @@
 
 const char* PlayerKeyName(PlayerKey key) {
     switch (key) {
-        case PlayerKey::Throttle: return "Throttle";
-        case PlayerKey::Brake: return "Brake";
-        case PlayerKey::Left: return "Left";
-        case PlayerKey::Right: return "Right";
-        case PlayerKey::Handbrake: return "Handbrake";
-        case PlayerKey::Restart: return "Restart";
-        case PlayerKey::Count: break;
+        case PlayerKey::Throttle:
+            return "Throttle";
+        case PlayerKey::Brake:
+            return "Brake";
+        case PlayerKey::Left:
+            return "Left";
+        case PlayerKey::Right:
+            return "Right";
+        case PlayerKey::Handbrake:
+            return "Handbrake";
+        case PlayerKey::Restart:
+            return "Restart";
+        case PlayerKey::Count:
+            break;
     }
     return "?";
 }
@@ -25,7 +32,8 @@ const char* PlayerKeyName(PlayerKey key) {
 PlayerSettings PlayerSettings::Load() {
     PlayerSettings s;
     const sl::Store& store = sl::Store::Current();
-    if (store.GetInt(settingkeys::kSaved) != 1) return s;
+    if (store.GetInt(settingkeys::kSaved) != 1)
+        return s;
     s.musicVolume = std::clamp(store.GetInt(settingkeys::kMusicVolume), 0, 100);
     s.effectsVolume = std::clamp(store.GetInt(settingkeys::kEffectsVolume), 0, 100);
     s.steeringWheel = store.GetInt(settingkeys::kControlScheme) == 1;
@@ -33,7 +41,8 @@ PlayerSettings PlayerSettings::Load() {
     s.ghost = store.GetInt(settingkeys::kGhost) != 0;
     for (size_t i = 0; i < s.keys.size(); ++i) {
         const int code = store.GetInt(settingkeys::kKeys[i]);
-        s.keys[i] = code > 0 && code < static_cast<int>(sl::Key::Count) ? static_cast<sl::Key>(code) : sl::Key::None;
+        s.keys[i] = code > 0 && code < static_cast<int>(sl::Key::Count) ? static_cast<sl::Key>(code)
+                                                                        : sl::Key::None;
     }
     return s;
 }
@@ -44,7 +53,8 @@ void PlayerSettings::Write(sl::StoreBatch& b) const {
     b.SetInt(settingkeys::kControlScheme, steeringWheel ? 1 : 0);
     b.SetInt(settingkeys::kCamera, closeCamera ? 1 : 0);
     b.SetInt(settingkeys::kGhost, ghost ? 1 : 0);
-    for (size_t i = 0; i < keys.size(); ++i) b.SetInt(settingkeys::kKeys[i], static_cast<int>(keys[i]));
+    for (size_t i = 0; i < keys.size(); ++i)
+        b.SetInt(settingkeys::kKeys[i], static_cast<int>(keys[i]));
     b.SetInt(settingkeys::kSaved, 1);
 }
 
@@ -56,7 +66,8 @@ void PlayerSettings::Apply() const {
     SoundManager::effectsVolume = static_cast<float>(std::clamp(effectsVolume, 0, 100)) / 100.0f;
     if (GameAssets* assets = GameAssets::instance.get()) {
         if (sl::AudioSource* music = assets->musicSource()) {
-            music->volume = kMusicBaseVolume * static_cast<float>(std::clamp(musicVolume, 0, 100)) / 100.0f;
+            music->volume =
+                kMusicBaseVolume * static_cast<float>(std::clamp(musicVolume, 0, 100)) / 100.0f;
         }
     }
     if (steeringWheel) {

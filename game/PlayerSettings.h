@@ -13,15 +13,16 @@ class StoreBatch;
 }
 
 namespace settingkeys {
-inline constexpr std::string_view kSaved = "SettingsSaved";              // 1 once saved
-inline constexpr std::string_view kMusicVolume = "SettingMusicVolume";   // 0..100 %
+inline constexpr std::string_view kSaved = "SettingsSaved";                 // 1 once saved
+inline constexpr std::string_view kMusicVolume = "SettingMusicVolume";      // 0..100 %
 inline constexpr std::string_view kEffectsVolume = "SettingEffectsVolume";  // 0..100 %
 inline constexpr std::string_view kControlScheme = "SettingControlScheme";  // 0 buttons, 1 wheel
-inline constexpr std::string_view kCamera = "SettingCamera";             // 0 chase, 1 close
-inline constexpr std::string_view kGhost = "SettingGhost";               // 0 off, 1 on
+inline constexpr std::string_view kCamera = "SettingCamera";                // 0 chase, 1 close
+inline constexpr std::string_view kGhost = "SettingGhost";                  // 0 off, 1 on
 // One per PlayerKey, in its order: the key's code (engine/input/Key.h), 0 = the default only.
-inline constexpr std::array<std::string_view, 6> kKeys = {"SettingKeyThrottle", "SettingKeyBrake", "SettingKeyLeft",
-                                                          "SettingKeyRight", "SettingKeyHandbrake", "SettingKeyRestart"};
+inline constexpr std::array<std::string_view, 6> kKeys = {
+    "SettingKeyThrottle", "SettingKeyBrake",     "SettingKeyLeft",
+    "SettingKeyRight",    "SettingKeyHandbrake", "SettingKeyRestart"};
 }  // namespace settingkeys
 
 enum class PlayerKey : int { Throttle, Brake, Left, Right, Handbrake, Restart, Count };

@@ -5,4 +5,6 @@
 
 SL_REGISTER_COMPONENT(PlayerSettingsAtStart, "PlayerSettingsAtStart") {}
 
-void PlayerSettingsAtStart::OnFirstFrame() { PlayerSettings::Load().Apply(); }
+void PlayerSettingsAtStart::OnFirstFrame() {
+    PlayerSettings::Load().Apply();
+}

@@ -4,6 +4,6 @@
 #include <engine/core/Component.h>
 
 class PlayerSettingsAtStart : public sl::Component {
-public:
+  public:
     void OnFirstFrame() override;
 };

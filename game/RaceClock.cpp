@@ -56,15 +56,18 @@ sl::ui::Text* TextOf(const sl::Handle<sl::Object>& holder) {
 
 // Sets a label only when its text changes, so a label standing still costs no layout.
 void SetText(const sl::Handle<sl::Object>& holder, const std::string& text) {
-    if (sl::ui::Text* t = TextOf(holder); t && t->text != text) t->text = text;
+    if (sl::ui::Text* t = TextOf(holder); t && t->text != text)
+        t->text = text;
 }
 
 void SetColor(const sl::Handle<sl::Object>& holder, const sl::Color& color) {
-    if (sl::ui::Text* t = TextOf(holder)) t->color = color;
+    if (sl::ui::Text* t = TextOf(holder))
+        t->color = color;
 }
 
 void SetShown(const sl::Handle<sl::Object>& holder, bool shown) {
-    if (sl::Object* o = holder.get(); o && o->activeSelf() != shown) o->SetActive(shown);
+    if (sl::Object* o = holder.get(); o && o->activeSelf() != shown)
+        o->SetActive(shown);
 }
 
 bool Up(const sl::Handle<sl::Object>& panel) {
@@ -73,7 +76,8 @@ bool Up(const sl::Handle<sl::Object>& panel) {
 }
 
 const CourseBuilder* BuilderOf(const GameManager& gm) {
-    if (gm.currentLevel < 0 || static_cast<size_t>(gm.currentLevel) >= gm.Levels.size()) return nullptr;
+    if (gm.currentLevel < 0 || static_cast<size_t>(gm.currentLevel) >= gm.Levels.size())
+        return nullptr;
     const sl::Object* level = gm.Levels[static_cast<size_t>(gm.currentLevel)].get();
     return level ? level->GetComponent<CourseBuilder>() : nullptr;
 }
@@ -93,14 +97,24 @@ std::filesystem::path& RecordFile() {
     return file;
 }
 
-GhostInput ToGhost(const sl::vehicle::CarInput& in) { return {in.throttle, in.steer, in.brake, in.handbrake}; }
-sl::vehicle::CarInput ToCar(const GhostInput& in) { return {in.throttle, in.steer, in.brake, in.handbrake}; }
+GhostInput ToGhost(const sl::vehicle::CarInput& in) {
+    return {in.throttle, in.steer, in.brake, in.handbrake};
+}
+sl::vehicle::CarInput ToCar(const GhostInput& in) {
+    return {in.throttle, in.steer, in.brake, in.handbrake};
+}
 
 }  // namespace
 
-void RaceClock::SetReplay(std::shared_ptr<const GhostRun> run) { PendingReplay() = std::move(run); }
-bool RaceClock::replayPending() { return PendingReplay() != nullptr; }
-void RaceClock::SetRecordFile(std::filesystem::path file) { RecordFile() = std::move(file); }
+void RaceClock::SetReplay(std::shared_ptr<const GhostRun> run) {
+    PendingReplay() = std::move(run);
+}
+bool RaceClock::replayPending() {
+    return PendingReplay() != nullptr;
+}
+void RaceClock::SetRecordFile(std::filesystem::path file) {
+    RecordFile() = std::move(file);
+}
 
 void RaceClock::OnCreate() {
     RaceClock* live = instance.get();
@@ -113,7 +127,8 @@ void RaceClock::OnCreate() {
 }
 
 void RaceClock::OnDestroy() {
-    if (instance.get() == this) instance = {};
+    if (instance.get() == this)
+        instance = {};
 }
 
 void RaceClock::OnEnable() {
@@ -124,7 +139,8 @@ void RaceClock::OnEnable() {
 
 void RaceClock::OnFirstFrame() {
     GameManager* gm = GameManager::instance.get();
-    if (!gm) return;
+    if (!gm)
+        return;
     level_ = gm->currentLevel;
     coinsAtStart_ = sl::Store::Current().GetInt(savekeys::kCoins);
     if (const CourseBuilder* builder = BuilderOf(*gm); builder && builder->course) {
@@ -134,7 +150,8 @@ void RaceClock::OnFirstFrame() {
         checkPointTotal_ = course_->checkPointCount();
     }
     std::string title = "Level " + std::to_string(level_ + 1);
-    if (course_ && !course_->title.empty()) title += "  " + course_->title;
+    if (course_ && !course_->title.empty())
+        title += "  " + course_->title;
     SetText(levelText, title);
     SetText(limitText, limitMs_ > 0 ? "limit " + FormatRaceTime(limitMs_) : std::string());
     SetShown(splitText, false);
@@ -144,7 +161,8 @@ void RaceClock::OnFirstFrame() {
     // that recording allocates nothing while driving.
     const double seconds = std::max(limitMs_ / 1000.0, 60.0) + 30.0;
     const double step = std::max(engine().time().physicsStepLength() * 0.25, 1e-3);
-    run_.Reserve(static_cast<size_t>(seconds / step), static_cast<size_t>(seconds * 1000.0 / GhostRun::kPoseIntervalMs) + 2);
+    run_.Reserve(static_cast<size_t>(seconds / step),
+                 static_cast<size_t>(seconds * 1000.0 / GhostRun::kPoseIntervalMs) + 2);
     run_.level = level_;
     run_.car = gm->selectedPlayer;
     run_.seed = engine().seed();
@@ -158,11 +176,12 @@ void RaceClock::OnFirstFrame() {
                 car->playerInput = false;
                 car->input = ToCar(replaySteps_[0]);
             }
-            sl::LogInfo("GAME: replaying a run of " + std::to_string(replaySteps_.size()) + " steps on level " +
-                        std::to_string(level_));
+            sl::LogInfo("GAME: replaying a run of " + std::to_string(replaySteps_.size()) +
+                        " steps on level " + std::to_string(level_));
         } else {
-            sl::LogWarning("GAME: the run to replay is for level " + std::to_string(replay->level) + " with car " +
-                           std::to_string(replay->car) + "; this scene plays level " + std::to_string(level_));
+            sl::LogWarning("GAME: the run to replay is for level " + std::to_string(replay->level) +
+                           " with car " + std::to_string(replay->car) +
+                           "; this scene plays level " + std::to_string(level_));
         }
     }
     ApplySettings(PlayerSettings::Load());
@@ -173,9 +192,10 @@ void RaceClock::OnFirstFrame() {
             auto loaded = GhostRun::Load(file);
             if (!loaded) {
                 sl::LogWarning("GAME: ghost file ignored: " + loaded.error());
-            } else if (loaded->level != level_ || loaded->finishMs <= 0 || loaded->poses().empty()) {
-                sl::LogWarning("GAME: ghost file ignored: " + file.string() + " holds no finished run of level " +
-                               std::to_string(level_));
+            } else if (loaded->level != level_ || loaded->finishMs <= 0 ||
+                       loaded->poses().empty()) {
+                sl::LogWarning("GAME: ghost file ignored: " + file.string() +
+                               " holds no finished run of level " + std::to_string(level_));
             } else {
                 ghost_ = std::make_shared<GhostRun>(std::move(loaded.value()));
             }
@@ -190,7 +210,8 @@ void RaceClock::ApplySettings(const PlayerSettings& settings) {
     boundRestart_ = settings.key(PlayerKey::Restart);
     const bool hadGhost = showGhost;
     showGhost = settings.ghost;
-    if (hadGhost != showGhost) SetShown(ghostCar, showGhost && ghost_ != nullptr);
+    if (hadGhost != showGhost)
+        SetShown(ghostCar, showGhost && ghost_ != nullptr);
     if (auto* camera = engine().FindComponent<sl::vehicle::ChaseCamera>(true)) {
         if (chaseDistance_ < 0.0f) {
             chaseDistance_ = camera->distance;
@@ -204,25 +225,31 @@ void RaceClock::ApplySettings(const PlayerSettings& settings) {
 
 void RaceClock::Record(const GameManager& gm) {
     const sl::vehicle::CarController* car = CarOf(gm);
-    if (!recording_ || !car) return;
+    if (!recording_ || !car)
+        return;
     run_.AddStep(ToGhost(car->appliedInput()));
     ++stepIndex_;
     // A replay hands the car the next step's controls; past its end the car gets none.
     if (!replaySteps_.empty()) {
-        if (auto* c = CarOf(gm)) c->input = stepIndex_ < replaySteps_.size() ? ToCar(replaySteps_[stepIndex_]) : sl::vehicle::CarInput{};
+        if (auto* c = CarOf(gm))
+            c->input = stepIndex_ < replaySteps_.size() ? ToCar(replaySteps_[stepIndex_])
+                                                        : sl::vehicle::CarInput{};
     }
 }
 
 void RaceClock::EndRecording() {
-    if (!recording_) return;
+    if (!recording_)
+        return;
     recording_ = false;
     run_.finishMs = timer_.finished() ? timer_.elapsedMs() : 0;
     run_.splits.clear();
-    for (int k = 0; k < timer_.splitCount() && k < GhostRun::kMaxSplits; ++k) run_.splits.push_back(timer_.split(k));
+    for (int k = 0; k < timer_.splitCount() && k < GhostRun::kMaxSplits; ++k)
+        run_.splits.push_back(timer_.split(k));
 }
 
 void RaceClock::SaveRuns() {
-    if (recording_) return;
+    if (recording_)
+        return;
     // Any run the command line asked for, as soon as it has ended.
     if (!recordSaved_ && !RecordFile().empty()) {
         recordSaved_ = true;
@@ -233,19 +260,25 @@ void RaceClock::SaveRuns() {
         }
     }
     // The best run, once the completion has kept its time.
-    if (runSaved_ || !timer_.finished() || !record_.written) return;
+    if (runSaved_ || !timer_.finished() || !record_.written)
+        return;
     runSaved_ = true;
-    if (!record_.newBest) return;
+    if (!record_.newBest)
+        return;
     const std::filesystem::path file = ghostfiles::BestRunFile(level_);
-    if (file.empty()) return;
-    if (sl::Status saved = run_.Save(file); !saved) sl::LogError("GAME: the best run could not be kept: " + saved.error());
+    if (file.empty())
+        return;
+    if (sl::Status saved = run_.Save(file); !saved)
+        sl::LogError("GAME: the best run could not be kept: " + saved.error());
 }
 
 void RaceClock::PlaceGhost() {
     sl::Object* g = ghostCar.get();
-    if (!g || !ghost_) return;
+    if (!g || !ghost_)
+        return;
     GhostPose pose;
-    if (!ghost_->PoseAt(timer_.elapsedSeconds() * 1000.0, pose)) return;
+    if (!ghost_->PoseAt(timer_.elapsedSeconds() * 1000.0, pose))
+        return;
     g->transform().SetPosition(pose.position);
     g->transform().SetRotation(pose.rotation);
 }
@@ -259,9 +292,11 @@ sl::Routine RaceClock::AfterEachStep() {
 
 void RaceClock::Step() {
     GameManager* gm = GameManager::instance.get();
-    if (!gm || gm->destroyPending() || timer_.finished() || timedOut_) return;
+    if (!gm || gm->destroyPending() || timer_.finished() || timedOut_)
+        return;
     const GameState state = gm->currentState;
-    if (timer_.running() && (state == GameState::LevelComplete || state == GameState::GameComplete)) {
+    if (timer_.running() &&
+        (state == GameState::LevelComplete || state == GameState::GameComplete)) {
         // The finish was reached in the step before this one.
         timer_.Finish();
         EndRecording();
@@ -281,7 +316,8 @@ void RaceClock::Step() {
             run_.clockStartStep = static_cast<uint32_t>(stepIndex_ - 1);
         }
     }
-    if (!timer_.started()) return;
+    if (!timer_.started())
+        return;
     // A checkpoint passed in the step before: its split is the time up to here.
     while (seenCheckPoints_ < gm->currentCheckPoint) {
         timer_.Split();
@@ -295,25 +331,31 @@ void RaceClock::Step() {
         run_.AddPose({timer_.elapsedMs(), t.position(), t.rotation()});
         nextPoseMs_ = timer_.elapsedMs() + GhostRun::kPoseIntervalMs;
     }
-    if (counting) timer_.Step(engine().time().deltaTime());
-    if (limitMs_ > 0 && timer_.elapsedMs() >= limitMs_ && state == GameState::Playing) TimeUp();
+    if (counting)
+        timer_.Step(engine().time().deltaTime());
+    if (limitMs_ > 0 && timer_.elapsedMs() >= limitMs_ && state == GameState::Playing)
+        TimeUp();
 }
 
 void RaceClock::TimeUp() {
     GameManager* gm = GameManager::instance.get();
-    if (!gm) return;
+    if (!gm)
+        return;
     timedOut_ = true;
     timer_.Stop();
     EndRecording();
-    sl::LogInfo("GAME: time is up on level " + std::to_string(level_) + " after " + FormatRaceTime(timer_.elapsedMs()));
+    sl::LogInfo("GAME: time is up on level " + std::to_string(level_) + " after " +
+                FormatRaceTime(timer_.elapsedMs()));
     // The same end as a fall with no revive on offer: a revive would not give the time back.
-    if (sl::Object* revive = gm->revivePanel.get()) revive->SetActive(false);
+    if (sl::Object* revive = gm->revivePanel.get())
+        revive->SetActive(false);
     gm->SetCarControllerEnabled(false);
     gm->LevelFailed();
 }
 
 void RaceClock::ShowSplit(int k) {
-    if (!splitText.get()) return;
+    if (!splitText.get())
+        return;
     const int now = timer_.elapsedMs();
     sl::Store& store = sl::Store::Current();
     const int best = level_ >= 0 && store.GetInt(savekeys::LevelBestMs(level_)) > 0
@@ -333,8 +375,10 @@ void RaceClock::ShowSplit(int k) {
 
 void RaceClock::OnFrame() {
     // The finish seen at once, not at the next step: no step was added after it either way.
-    if (GameManager* gm = GameManager::instance.get(); gm && timer_.running() &&
-        (gm->currentState == GameState::LevelComplete || gm->currentState == GameState::GameComplete)) {
+    if (GameManager* gm = GameManager::instance.get();
+        gm && timer_.running() &&
+        (gm->currentState == GameState::LevelComplete ||
+         gm->currentState == GameState::GameComplete)) {
         timer_.Finish();
         EndRecording();
     }
@@ -342,10 +386,13 @@ void RaceClock::OnFrame() {
     ShowHud();
     if (splitLeft_ > 0.0f) {
         splitLeft_ -= engine().time().unscaledDeltaTime();
-        if (splitLeft_ <= 0.0f) SetShown(splitText, false);
+        if (splitLeft_ <= 0.0f)
+            SetShown(splitText, false);
     }
-    if (!resultShown_) ShowResult();
-    if (!recording_ && !runSaved_) SaveRuns();
+    if (!resultShown_)
+        ShowResult();
+    if (!recording_ && !runSaved_)
+        SaveRuns();
     PlaceGhost();
     if (timer_.finished() && !finishShown_) {
         finishShown_ = true;
@@ -359,19 +406,23 @@ void RaceClock::ShowHud() {
     if (time != shownTime_) {
         shownTime_ = time;
         SetText(timeText, time);
-        bool late = !timer_.finished() && limitMs_ > 0 && ms >= limitMs_ - static_cast<int>(limitWarnSeconds * 1000.0f);
+        bool late = !timer_.finished() && limitMs_ > 0 &&
+                    ms >= limitMs_ - static_cast<int>(limitWarnSeconds * 1000.0f);
         SetColor(timeText, late ? kBehind : kPlain);
     }
     GameManager* gm = GameManager::instance.get();
-    if (!gm) return;
+    if (!gm)
+        return;
     const sl::vehicle::CarController* car = CarOf(*gm);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%d km/h", car ? static_cast<int>(std::lround(std::abs(car->speed()) * 3.6f)) : 0);
+    std::snprintf(buf, sizeof buf, "%d km/h",
+                  car ? static_cast<int>(std::lround(std::abs(car->speed()) * 3.6f)) : 0);
     if (shownSpeed_ != buf) {
         shownSpeed_ = buf;
         SetText(speedText, shownSpeed_);
     }
-    std::snprintf(buf, sizeof buf, "CP %d/%d", std::min(gm->currentCheckPoint, checkPointTotal_), checkPointTotal_);
+    std::snprintf(buf, sizeof buf, "CP %d/%d", std::min(gm->currentCheckPoint, checkPointTotal_),
+                  checkPointTotal_);
     if (shownCheckPoints_ != buf) {
         shownCheckPoints_ = buf;
         SetText(checkPointsText, shownCheckPoints_);
@@ -380,10 +431,12 @@ void RaceClock::ShowHud() {
 
 void RaceClock::ShowResult() {
     GameManager* gm = GameManager::instance.get();
-    if (!gm) return;
+    if (!gm)
+        return;
     const bool complete = Up(gm->levelCompletePanel) || Up(gm->gameCompletePanel);
     const bool failed = Up(gm->levelFailPanel);
-    if (!complete && !failed) return;
+    if (!complete && !failed)
+        return;
     resultShown_ = true;
     sl::Store& store = sl::Store::Current();
     const int best = level_ >= 0 ? store.GetInt(savekeys::LevelBestMs(level_)) : 0;
@@ -391,7 +444,8 @@ void RaceClock::ShowResult() {
     if (complete) {
         std::string text = "Time " + FormatRaceTime(timer_.elapsedMs()) + "    Best " + bestText;
         const Medal medal = MedalFor(timer_.elapsedMs(), parMs_);
-        text += "\n" + std::string(medal == Medal::None ? "No medal" : std::string(MedalName(medal)) + " medal");
+        text += "\n" + std::string(medal == Medal::None ? "No medal"
+                                                        : std::string(MedalName(medal)) + " medal");
         text += "    +" + std::to_string(store.GetInt(savekeys::kCoins) - coinsAtStart_) + " coins";
         SetText(resultText, text);
         SetColor(resultText, medal == Medal::Gold ? kGold : kPlain);
@@ -408,18 +462,24 @@ void RaceClock::ReadKeys() {
     const sl::Input& in = sl::Input::Current();
     const sl::Key restart = sl::KeyFromName(restartKey);
     const sl::Key pause = sl::KeyFromName(pauseKey);
-    if ((restart != sl::Key::None && in.GetKeyDown(restart)) || (boundRestart_ != sl::Key::None && in.GetKeyDown(boundRestart_))) {
+    if ((restart != sl::Key::None && in.GetKeyDown(restart)) ||
+        (boundRestart_ != sl::Key::None && in.GetKeyDown(boundRestart_))) {
         Restart();
         return;
     }
-    if ((pause != sl::Key::None && in.GetKeyDown(pause)) || in.GetPadButtonDown(sl::PadButton::Start)) TogglePause();
+    if ((pause != sl::Key::None && in.GetKeyDown(pause)) ||
+        in.GetPadButtonDown(sl::PadButton::Start))
+        TogglePause();
 }
 
 void RaceClock::Restart() {
     GameManager* gm = GameManager::instance.get();
-    if (!gm || gm->destroyPending() || restarting_) return;
-    const bool ended = gm->currentState == GameState::LevelComplete || gm->currentState == GameState::GameComplete;
-    if (ended && !Up(gm->levelCompletePanel) && !Up(gm->gameCompletePanel)) return;
+    if (!gm || gm->destroyPending() || restarting_)
+        return;
+    const bool ended =
+        gm->currentState == GameState::LevelComplete || gm->currentState == GameState::GameComplete;
+    if (ended && !Up(gm->levelCompletePanel) && !Up(gm->gameCompletePanel))
+        return;
     restarting_ = true;
     // The level being played, whatever the completion did to the stored choice.
     sl::Store& store = sl::Store::Current();
@@ -430,30 +490,37 @@ void RaceClock::Restart() {
 
 void RaceClock::TogglePause() {
     GameManager* gm = GameManager::instance.get();
-    if (!gm || gm->destroyPending()) return;
-    if (gm->currentState == GameState::Pause && Up(gm->pausePanel) && !Up(gm->settingPanel) && !Up(gm->exitPanel)) {
+    if (!gm || gm->destroyPending())
+        return;
+    if (gm->currentState == GameState::Pause && Up(gm->pausePanel) && !Up(gm->settingPanel) &&
+        !Up(gm->exitPanel)) {
         gm->ResumeButton();
         return;
     }
     // Only while driving with nothing else on screen.
-    const sl::Handle<sl::Object>* panels[] = {&gm->pausePanel, &gm->settingPanel, &gm->exitPanel, &gm->revivePanel,
-                                              &gm->levelCompletePanel, &gm->levelFailPanel, &gm->gameCompletePanel,
-                                              &gm->loadingPanel};
+    const sl::Handle<sl::Object>* panels[] = {
+        &gm->pausePanel,         &gm->settingPanel,   &gm->exitPanel,         &gm->revivePanel,
+        &gm->levelCompletePanel, &gm->levelFailPanel, &gm->gameCompletePanel, &gm->loadingPanel};
     for (const auto* p : panels) {
-        if (Up(*p)) return;
+        if (Up(*p))
+            return;
     }
-    if (gm->currentState == GameState::Playing) gm->PauseButton();
+    if (gm->currentState == GameState::Playing)
+        gm->PauseButton();
 }
 
 void RaceClock::RecordFinishedRun(sl::StoreBatch& batch, int level) {
     RaceClock* clock = instance.get();
-    if (!clock || clock->destroyPending()) return;
+    if (!clock || clock->destroyPending())
+        return;
     // The finish may have been reached in the last step before the routine saw it.
-    if (clock->timer_.running()) clock->timer_.Finish();
+    if (clock->timer_.running())
+        clock->timer_.Finish();
     clock->EndRecording();
     clock->record_ = WriteRaceRecord(batch, level, clock->timer_, clock->parMs_);
     if (clock->record_.newBest) {
-        sl::LogInfo("GAME: new best on level " + std::to_string(level) + ": " + FormatRaceTime(clock->record_.timeMs));
+        sl::LogInfo("GAME: new best on level " + std::to_string(level) + ": " +
+                    FormatRaceTime(clock->record_.timeMs));
     }
 }
 
@@ -488,14 +555,16 @@ sl::Value RaceState() {
     t.emplace_back(
         "bestMedal",
         MedalName(static_cast<Medal>(level >= 0 ? store.GetInt(savekeys::LevelMedal(level)) : 0)));
-    t.emplace_back("medal", MedalName(timer.finished() ? MedalFor(timer.elapsedMs(), clock->parMs()) : Medal::None));
+    t.emplace_back("medal", MedalName(timer.finished() ? MedalFor(timer.elapsedMs(), clock->parMs())
+                                                       : Medal::None));
     t.emplace_back("newBest", clock->record().newBest);
     t.emplace_back("ghost", clock->ghost() != nullptr);
     t.emplace_back("ghostMs", clock->ghost() ? clock->ghost()->finishMs : 0);
     t.emplace_back("replaying", clock->replaying());
     t.emplace_back("replayFinishMs", clock->replayFinishMs());
     // The replay reached the finish at the recorded time, to the millisecond.
-    t.emplace_back("replayMatches", clock->replaying() && timer.finished() && clock->replayFinishMs() > 0 &&
+    t.emplace_back("replayMatches", clock->replaying() && timer.finished() &&
+                                        clock->replayFinishMs() > 0 &&
                                         timer.elapsedMs() == clock->replayFinishMs());
     t.emplace_back("recordedSteps", static_cast<int>(clock->recording().stepCount()));
     return t;

@@ -30,7 +30,7 @@ class Object;
 }
 
 class RaceClock : public sl::Component {
-public:
+  public:
     // The clock of the loaded gameplay scene; empty once its scene is gone.
     static sl::Handle<RaceClock> instance;
 
@@ -95,7 +95,7 @@ public:
     void OnFrame() override;
     void OnDestroy() override;
 
-private:
+  private:
     sl::Routine AfterEachStep();
     void Step();
     void ShowHud();

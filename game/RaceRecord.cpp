@@ -8,26 +8,35 @@
 
 const char* MedalName(Medal medal) {
     switch (medal) {
-        case Medal::Gold: return "Gold";
-        case Medal::Silver: return "Silver";
-        case Medal::Bronze: return "Bronze";
-        case Medal::None: break;
+        case Medal::Gold:
+            return "Gold";
+        case Medal::Silver:
+            return "Silver";
+        case Medal::Bronze:
+            return "Bronze";
+        case Medal::None:
+            break;
     }
     return "None";
 }
 
 Medal MedalFor(int timeMs, int parMs) {
-    if (parMs <= 0 || timeMs <= 0) return Medal::None;
+    if (parMs <= 0 || timeMs <= 0)
+        return Medal::None;
     // Integer thresholds, so that a time on the line gets the same medal everywhere.
     const long long t = timeMs;
-    if (t <= parMs) return Medal::Gold;
-    if (t * 100 <= static_cast<long long>(parMs) * static_cast<long long>(kSilverShare * 100 + 0.5)) return Medal::Silver;
-    if (t * 100 <= static_cast<long long>(parMs) * static_cast<long long>(kBronzeShare * 100 + 0.5)) return Medal::Bronze;
+    if (t <= parMs)
+        return Medal::Gold;
+    if (t * 100 <= static_cast<long long>(parMs) * static_cast<long long>(kSilverShare * 100 + 0.5))
+        return Medal::Silver;
+    if (t * 100 <= static_cast<long long>(parMs) * static_cast<long long>(kBronzeShare * 100 + 0.5))
+        return Medal::Bronze;
     return Medal::None;
 }
 
 std::string FormatRaceTime(int ms) {
-    if (ms < 0) ms = 0;
+    if (ms < 0)
+        ms = 0;
     int hundredths = ms / 10;
     int minutes = hundredths / 6000;
     int seconds = (hundredths / 100) % 60;
@@ -39,13 +48,16 @@ std::string FormatRaceTime(int ms) {
 std::string FormatSplitDelta(int deltaMs) {
     int magnitude = std::abs(deltaMs) / 10;
     char buf[24];
-    std::snprintf(buf, sizeof buf, "%c%d.%02d", deltaMs < 0 ? '-' : '+', magnitude / 100, magnitude % 100);
+    std::snprintf(buf, sizeof buf, "%c%d.%02d", deltaMs < 0 ? '-' : '+', magnitude / 100,
+                  magnitude % 100);
     return buf;
 }
 
-RaceRecordResult WriteRaceRecord(sl::StoreBatch& batch, int level, const RaceTimer& run, int parMs) {
+RaceRecordResult WriteRaceRecord(sl::StoreBatch& batch, int level, const RaceTimer& run,
+                                 int parMs) {
     RaceRecordResult r;
-    if (level < 0 || !run.finished()) return r;
+    if (level < 0 || !run.finished())
+        return r;
     r.written = true;
     r.timeMs = run.elapsedMs();
     r.medal = MedalFor(r.timeMs, parMs);
@@ -53,7 +65,8 @@ RaceRecordResult WriteRaceRecord(sl::StoreBatch& batch, int level, const RaceTim
     r.previousBestMs = batch.GetInt(bestKey);
     // A stored value of 0 or below is no best (absent keys read 0).
     r.newBest = r.previousBestMs <= 0 || r.timeMs < r.previousBestMs;
-    if (!r.newBest) return r;
+    if (!r.newBest)
+        return r;
     batch.SetInt(bestKey, r.timeMs);
     for (int k = 0; k < run.splitCount(); ++k)
         batch.SetInt(savekeys::LevelSplitMs(level, k), run.split(k));

@@ -35,21 +35,24 @@ std::string FormatSplitDelta(int deltaMs);
 
 // The clock of one attempt, fed one physics step at a time.
 class RaceTimer {
-public:
+  public:
     static constexpr int kMaxSplits = 16;
 
     void Start() { running_ = started_ = true; }
     // Adds one physics step of game time while running.
     void Step(double seconds) {
-        if (running_) elapsed_ += seconds;
+        if (running_)
+            elapsed_ += seconds;
     }
     // A checkpoint captured: its split is the time now. Ignored past kMaxSplits.
     void Split() {
-        if (splitCount_ < kMaxSplits) splits_[static_cast<size_t>(splitCount_++)] = elapsedMs();
+        if (splitCount_ < kMaxSplits)
+            splits_[static_cast<size_t>(splitCount_++)] = elapsedMs();
     }
     // Stops the clock for good: reached the finish (finished) or the attempt ended another way.
     void Finish() {
-        if (running_) finished_ = true;
+        if (running_)
+            finished_ = true;
         running_ = false;
     }
     void Stop() { running_ = false; }
@@ -62,7 +65,7 @@ public:
     int splitCount() const { return splitCount_; }
     int split(int k) const { return splits_[static_cast<size_t>(k)]; }
 
-private:
+  private:
     double elapsed_ = 0.0;
     std::array<int, kMaxSplits> splits_{};
     int splitCount_ = 0;

@@ -21,17 +21,20 @@ SL_REGISTER_COMPONENT(ReviveOfferwall, "ReviveOfferwall") {
 void ReviveOfferwall::ShowRewardedVideo() {
     sl::Handle<sl::Object> panel = offerwall;
     gamekit::ShowRewardedVideoVideoNet([panel] {
-        if (sl::Object* p = panel.get()) p->SetActive(false);
+        if (sl::Object* p = panel.get())
+            p->SetActive(false);
     });
 }
 
 void ReviveOfferwall::CancelOffer() {
-    if (sl::Object* p = offerwall.get()) p->SetActive(false);
+    if (sl::Object* p = offerwall.get())
+        p->SetActive(false);
 }
 
 void ReviveOfferwall::ShowOfferwall() {}
 
 bool ReviveOfferwall::IsRewardedVideoAvailable() {
-    if (!sl::Platform::IsOnline()) return false;
+    if (!sl::Platform::IsOnline())
+        return false;
     return gamekit::VideoNetRewardedVideoAvailable();
 }

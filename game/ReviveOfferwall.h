@@ -13,7 +13,7 @@ class Text;
 }  // namespace sl
 
 class ReviveOfferwall : public sl::Component {
-public:
+  public:
     sl::Handle<sl::Object> offerwall;
     sl::Handle<sl::ui::Image> countDownFillBar;
     sl::Handle<sl::ui::Text> countDownText;

@@ -45,7 +45,8 @@ void SaveNotice::OnFrameBegin() {
 }
 
 void SaveNotice::OnRender() {
-    if (text_.empty()) return;
+    if (text_.empty())
+        return;
     if (!art_->fontTried) {
         art_->fontTried = true;
         if (auto f = sl::Font::Default()) {
@@ -55,7 +56,8 @@ void SaveNotice::OnRender() {
         }
     }
     const glm::vec2 screen = sl::RenderSystem::ScreenSize();
-    if (screen.x <= 0 || screen.y <= 0) return;
+    if (screen.x <= 0 || screen.y <= 0)
+        return;
     const float u = std::max(1.0f, std::min(screen.x, screen.y) / 360.0f);
     const glm::vec2 size{std::min(screen.x - 16.0f * u, 300.0f * u), 22.0f * u};
     const glm::vec2 min{(screen.x - size.x) * 0.5f, 8.0f * u};
@@ -71,7 +73,8 @@ void SaveNotice::OnRender() {
     v.push_back({{max.x, max.y}, {1, 1}, back});
     v.push_back({{min.x, max.y}, {0, 1}, back});
     sl::Overlay::Add(nullptr, v.data(), v.size(), kNoticeOrder);
-    if (!art_->font) return;
+    if (!art_->font)
+        return;
 
     sl::ui::TextLayoutSettings s;
     s.pixelSize = sl::Font::ClampPixelSize(11.0f * u);
@@ -93,5 +96,6 @@ void SaveNotice::OnRender() {
         v.push_back({{x1, y1}, {b.x, b.y}, ink});
         v.push_back({{x0, y1}, {a.x, b.y}, ink});
     }
-    if (v.size() > first) sl::Overlay::Add(layout.atlas, v.data() + first, v.size() - first, kNoticeOrder + 1);
+    if (v.size() > first)
+        sl::Overlay::Add(layout.atlas, v.data() + first, v.size() - first, kNoticeOrder + 1);
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 class SaveNotice final : public sl::EngineSystem {
-public:
+  public:
     static constexpr double kShowSeconds = 5.0;
 
     explicit SaveNotice(sl::Engine& engine);
@@ -21,7 +21,7 @@ public:
     // The line on screen now; empty when there is none.
     const std::string& visibleText() const { return text_; }
 
-private:
+  private:
     sl::Engine& engine_;
     uint64_t shownSerial_ = 0;
     double shownAt_ = 0.0;

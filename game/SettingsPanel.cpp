@@ -32,12 +32,15 @@ SL_REGISTER_COMPONENT(SettingsPanel, "SettingsPanel") {
 
 namespace {
 
-void Click() { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); }
+void Click() {
+    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+}
 
 void SetText(const sl::Handle<sl::Object>& holder, const std::string& text) {
     sl::Object* o = holder.get();
     auto* t = o ? o->GetComponent<sl::ui::Text>() : nullptr;
-    if (t && t->text != text) t->text = text;
+    if (t && t->text != text)
+        t->text = text;
 }
 
 // The default keys of each control, shown beside the player's own.
@@ -46,16 +49,19 @@ const char* kDefaults[] = {"W / Up", "S / Down", "A / Left", "D / Right", "Space
 }  // namespace
 
 void SettingsPanel::OnEnable() {
-    // The saved values, whenever the panel comes up (the other scene's panel may have changed them).
+    // The saved values, whenever the panel comes up (the other scene's panel may have changed
+    // them).
     settings_ = PlayerSettings::Load();
     listening_ = -1;
     Show();
 }
 
 void SettingsPanel::Changed() {
-    if (!settings_.Save()) sl::LogError("GAME: the settings could not be saved");
+    if (!settings_.Save())
+        sl::LogError("GAME: the settings could not be saved");
     settings_.Apply();
-    if (RaceClock* clock = RaceClock::instance.get()) clock->ApplySettings(settings_);
+    if (RaceClock* clock = RaceClock::instance.get())
+        clock->ApplySettings(settings_);
     Show();
 }
 
@@ -71,7 +77,8 @@ void SettingsPanel::Show() {
             text = "press a key...";
         } else {
             text = kDefaults[i];
-            if (settings_.keys[i] != sl::Key::None) text += " + " + std::string(sl::KeyName(settings_.keys[i]));
+            if (settings_.keys[i] != sl::Key::None)
+                text += " + " + std::string(sl::KeyName(settings_.keys[i]));
         }
         SetText(keyValues[i], text);
     }
@@ -115,7 +122,8 @@ void SettingsPanel::ToggleGhost() {
 
 void SettingsPanel::Rebind(int playerKey) {
     Click();
-    if (playerKey < 0 || playerKey >= static_cast<int>(PlayerKey::Count)) return;
+    if (playerKey < 0 || playerKey >= static_cast<int>(PlayerKey::Count))
+        return;
     listening_ = playerKey;
     Show();
 }
@@ -128,7 +136,8 @@ void SettingsPanel::ResetKeys() {
 }
 
 void SettingsPanel::OnFrame() {
-    if (listening_ < 0) return;
+    if (listening_ < 0)
+        return;
     const sl::Input& in = sl::Input::Current();
     if (in.GetKeyDown(sl::Key::Escape)) {
         listening_ = -1;
@@ -137,10 +146,12 @@ void SettingsPanel::OnFrame() {
     }
     for (int k = 1; k < static_cast<int>(sl::Key::Count); ++k) {
         const sl::Key key = static_cast<sl::Key>(k);
-        if (!in.GetKeyDown(key)) continue;
+        if (!in.GetKeyDown(key))
+            continue;
         // One control per key: taken from another control, it moves here.
         for (sl::Key& other : settings_.keys) {
-            if (other == key) other = sl::Key::None;
+            if (other == key)
+                other = sl::Key::None;
         }
         settings_.keys[static_cast<size_t>(listening_)] = key;
         listening_ = -1;

@@ -16,7 +16,7 @@ class Object;
 }
 
 class SettingsPanel : public sl::Component {
-public:
+  public:
     // Labels (objects with a Text) showing the values; each optional.
     sl::Handle<sl::Object> musicValue;
     sl::Handle<sl::Object> effectsValue;
@@ -43,7 +43,7 @@ public:
     void OnEnable() override;
     void OnFrame() override;
 
-private:
+  private:
     void Changed();
     void Show();
 

@@ -10,13 +10,18 @@ sl::Handle<sl::Object> SoundManager::oneShotObject;
 sl::Handle<sl::AudioSource> SoundManager::oneShotAudioSource;
 
 SL_REGISTRATION(SoundManager::Sound) {
-    registry.Check(registry.types().RegisterEnum<SoundManager::Sound>({
-        {"ButtonClick", 0}, {"BGMusic", 1}, {"LevelFail", 2}, {"LevelComplete", 3}, {"GameComplete", 4}}));
+    registry.Check(registry.types().RegisterEnum<SoundManager::Sound>({{"ButtonClick", 0},
+                                                                       {"BGMusic", 1},
+                                                                       {"LevelFail", 2},
+                                                                       {"LevelComplete", 3},
+                                                                       {"GameComplete", 4}}));
 }
 
 void SoundManager::PlaySound(Sound sound) {
-    if (GameAssets::isSoundOff) return;
-    if (!sl::Engine::HasCurrent()) return;
+    if (GameAssets::isSoundOff)
+        return;
+    if (!sl::Engine::HasCurrent())
+        return;
     sl::Object* holder = oneShotObject.get();
     sl::AudioSource* source = oneShotAudioSource.get();
     if (!holder || holder->destroyPending() || !source || source->destroyPending()) {
@@ -28,14 +33,17 @@ void SoundManager::PlaySound(Sound sound) {
         oneShotObject = holder;
         oneShotAudioSource = source;
     }
-    if (auto clip = GetAudioClip(sound)) source->PlayOneShot(clip, effectsVolume);
+    if (auto clip = GetAudioClip(sound))
+        source->PlayOneShot(clip, effectsVolume);
 }
 
 std::shared_ptr<sl::AudioClip> SoundManager::GetAudioClip(Sound sound) {
     GameAssets* assets = GameAssets::instance.get();
-    if (!assets) return nullptr;
+    if (!assets)
+        return nullptr;
     for (const auto& row : assets->soundAudioArray) {
-        if (row.sound == sound) return row.audioClip;
+        if (row.sound == sound)
+            return row.audioClip;
     }
     return nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Plays the game's sound effects by id through one shared one-shot audio source. The source lives
-// on an object named "Sound" that belongs to the scene it was first needed in; the next effect after
-// a scene change makes a new one. Silent while GameAssets::isSoundOff is set, and for an id without
-// a row in the registry's sound table.
+// on an object named "Sound" that belongs to the scene it was first needed in; the next effect
+// after a scene change makes a new one. Silent while GameAssets::isSoundOff is set, and for an id
+// without a row in the registry's sound table.
 #include <cstdint>
 #include <memory>
 
@@ -15,8 +15,14 @@ class Object;
 }  // namespace sl
 
 class SoundManager {
-public:
-    enum class Sound : int32_t { ButtonClick = 0, BGMusic = 1, LevelFail = 2, LevelComplete = 3, GameComplete = 4 };
+  public:
+    enum class Sound : int32_t {
+        ButtonClick = 0,
+        BGMusic = 1,
+        LevelFail = 2,
+        LevelComplete = 3,
+        GameComplete = 4
+    };
 
     SoundManager() = delete;
 

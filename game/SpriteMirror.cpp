@@ -6,8 +6,11 @@
 
 void SpriteMirror::Copy() {
     sl::ui::Image* own = object().GetComponent<sl::ui::Image>();
-    if (!own || !source || own->sprite == source->sprite) return;
+    if (!own || !source || own->sprite == source->sprite)
+        return;
     own->sprite = source->sprite;
 }
 
-SL_REGISTER_COMPONENT(SpriteMirror, "SpriteMirror") { SL_FIELD(source); }
+SL_REGISTER_COMPONENT(SpriteMirror, "SpriteMirror") {
+    SL_FIELD(source);
+}

@@ -12,7 +12,7 @@ class Rigidbody;
 // The decorative stunt car: invisible while it drives towards its target; touching the object
 // named "Tramplin" shows it, switches its lights on and throws it forwards and up.
 class Car : public sl::Component {
-public:
+  public:
     sl::Handle<sl::Object> target;
     float moveSpeed = 0.0f;  // m/s; also the size of the jump impulse (N·s)
     sl::Handle<sl::Object> ExplosionParticle;
@@ -26,6 +26,6 @@ public:
     void OnPhysicsStep() override;
     void OnCollisionEntered(sl::Object& other) override;
 
-private:
+  private:
     sl::Rigidbody* body() const;
 };

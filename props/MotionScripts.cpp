@@ -3,10 +3,13 @@
 #include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
 
-void LookAt::OnFirstFrame() { SetEnabled(true); }
+void LookAt::OnFirstFrame() {
+    SetEnabled(true);
+}
 
 void LookAt::OnAfterFrame() {
-    if (target) transform().LookAt(target->transform().position());
+    if (target)
+        transform().LookAt(target->transform().position());
 }
 
 void RotateWheel::OnFrame() {
@@ -14,10 +17,17 @@ void RotateWheel::OnFrame() {
 }
 
 void CameraRotate::OnFrame() {
-    if (rotateAround) transform().LookAt(rotateAround->transform().position());
+    if (rotateAround)
+        transform().LookAt(rotateAround->transform().position());
     transform().Translate(transform().right() * engine().time().deltaTime());
 }
 
-SL_REGISTER_COMPONENT(LookAt, "LookAt") { SL_FIELD(target); }
-SL_REGISTER_COMPONENT(RotateWheel, "RotateWheel") { SL_FIELD(rotateSpeed); }
-SL_REGISTER_COMPONENT(CameraRotate, "CameraRotate") { SL_FIELD(rotateAround); }
+SL_REGISTER_COMPONENT(LookAt, "LookAt") {
+    SL_FIELD(target);
+}
+SL_REGISTER_COMPONENT(RotateWheel, "RotateWheel") {
+    SL_FIELD(rotateSpeed);
+}
+SL_REGISTER_COMPONENT(CameraRotate, "CameraRotate") {
+    SL_FIELD(rotateAround);
+}

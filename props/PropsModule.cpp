@@ -6,12 +6,6 @@
 #include <props/TimeSpeed.h>
 
 void RegisterProps(sl::Registry& registry) {
-    registry.Add<
-        Car,
-        LookAt,
-        RotateWheel,
-        CameraRotate,
-        ShaskaDetection,
-        TimeSpeed,
-        IncreaseSpeed>();
+    registry
+        .Add<Car, LookAt, RotateWheel, CameraRotate, ShaskaDetection, TimeSpeed, IncreaseSpeed>();
 }

@@ -6,7 +6,8 @@
 
 namespace {
 void SetActive(const sl::Handle<sl::Object>& o, bool active) {
-    if (o) o->SetActive(active);
+    if (o)
+        o->SetActive(active);
 }
 }  // namespace
 

@@ -5,7 +5,7 @@
 // switches from the chase camera to the car camera and halves the speed of time; the first physics
 // step with ground within reach switches back.
 class ShaskaDetection : public sl::Component {
-public:
+  public:
     bool isColliding = false;
     sl::Handle<sl::Object> carCam;
     sl::Handle<sl::Object> chaseCam;
@@ -16,6 +16,6 @@ public:
 
     void OnPhysicsStep() override;
 
-private:
+  private:
     sl::Routine WaitForCaFly();
 };

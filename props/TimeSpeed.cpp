@@ -13,5 +13,7 @@ void TimeSpeed::OnTriggerEntered(sl::Component&) {
 }
 
 // The engine's whole time-scale range: 0 stops time, 1 is normal speed.
-SL_REGISTER_COMPONENT(TimeSpeed, "TimeSpeed") { SL_FIELD(timeSpeed).Range(0.0, sl::Time::kMaxTimeScale); }
+SL_REGISTER_COMPONENT(TimeSpeed, "TimeSpeed") {
+    SL_FIELD(timeSpeed).Range(0.0, sl::Time::kMaxTimeScale);
+}
 SL_REGISTER_COMPONENT(IncreaseSpeed, "IncreaseSpeed") {}

@@ -7,7 +7,7 @@
 // A one-shot zone: whatever enters it sets the time scale (and a matching physics step) and the
 // zone switches itself off.
 class TimeSpeed : public sl::Component {
-public:
+  public:
     float timeSpeed = 1.0f;
 
     void OnTriggerEntered(sl::Component& other) override;

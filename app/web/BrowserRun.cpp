@@ -19,20 +19,24 @@ struct BrowserFrames {
 
 // The page (app/web/page.js) defines these; a page without them (a bare test harness) still runs.
 EM_JS(void, JsSaveCommitted, (), {
-    if (Module["stuntlineSaveCommitted"]) Module["stuntlineSaveCommitted"]();
+    if (Module["stuntlineSaveCommitted"])
+        Module["stuntlineSaveCommitted"]();
 });
 EM_JS(void, JsFrameDone, (), {
-    if (Module["stuntlineFrameDone"]) Module["stuntlineFrameDone"]();
+    if (Module["stuntlineFrameDone"])
+        Module["stuntlineFrameDone"]();
 });
 EM_JS(void, JsRunEnded, (int code), {
-    if (Module["stuntlineRunEnded"]) Module["stuntlineRunEnded"](code);
+    if (Module["stuntlineRunEnded"])
+        Module["stuntlineRunEnded"](code);
 });
 
 void Tick(void* arg) {
     auto* frames = static_cast<BrowserFrames*>(arg);
     const bool more = frames->frame();
     JsFrameDone();
-    if (more) return;
+    if (more)
+        return;
     emscripten_cancel_main_loop();
     // Owned here from now on: the run's objects go when the run has reported.
     std::unique_ptr<BrowserFrames> owned(frames);
@@ -51,7 +55,8 @@ void RunBrowserFrames(std::function<bool()> frame, std::function<int()> finish) 
 }
 
 void WatchStoreCommits(Store& store) {
-    if (store.path().empty()) return;  // an in-memory store has nothing to hand on
+    if (store.path().empty())
+        return;  // an in-memory store has nothing to hand on
     store.SetOnCommitted([] { JsSaveCommitted(); });
     // The save as opened (a new file, or a fresh one beside a damaged file moved aside) goes to
     // lasting storage at once, not with the first commit of play.

@@ -8,11 +8,6 @@
 #include <effects/breakup/selfDestroy.h>
 
 void RegisterBreakup(sl::Registry& registry) {
-    registry.Add<
-        TargetAnimation,
-        effectController,
-        flurrix,
-        flurrixInitiator,
-        particleHomecoming,
-        selfDestroy>();
+    registry.Add<TargetAnimation, effectController, flurrix, flurrixInitiator, particleHomecoming,
+                 selfDestroy>();
 }

@@ -24,7 +24,8 @@ namespace {
 using sl::Component;
 using sl::Object;
 
-// Template object -> its copy, with the pairs in tree order so components are made in a fixed order.
+// Template object -> its copy, with the pairs in tree order so components are made in a fixed
+// order.
 struct CopyMap {
     std::map<const Object*, Object*> byTemplate;
     std::vector<std::pair<const Object*, Object*>> ordered;
@@ -39,18 +40,21 @@ struct CopyMap {
 template <class T>
 sl::Handle<T> Remap(const sl::Handle<T>& h, const CopyMap& map) {
     T* target = h.get();
-    if (!target) return {};
+    if (!target)
+        return {};
     if constexpr (std::is_same_v<T, Object>) {
         auto it = map.find(target);
         return it == map.end() ? h : sl::Handle<T>(it->second);
     } else {
         auto it = map.find(&target->object());
-        if (it == map.end()) return h;
+        if (it == map.end())
+            return h;
         // The component of the same type at the same place among the copy's components.
         auto& src = target->object().components();
         auto& dst = it->second->components();
         for (size_t i = 0; i < src.size() && i < dst.size(); ++i) {
-            if (src[i].get() == target) return sl::Handle<T>(dynamic_cast<T*>(dst[i].get()));
+            if (src[i].get() == target)
+                return sl::Handle<T>(dynamic_cast<T*>(dst[i].get()));
         }
         return h;
     }
@@ -59,31 +63,36 @@ sl::Handle<T> Remap(const sl::Handle<T>& h, const CopyMap& map) {
 // Reads the registry's field values of a template component into its copy: references by path
 // (into the copy where the path lies in the template's tree), assets by content path.
 class CopyContext final : public sl::FieldContext {
-public:
+  public:
     CopyContext(sl::Engine& engine, const CopyMap& map) : engine_(engine), map_(map) {}
     sl::Result<Object*> ResolveObject(const sl::Value& reference) override {
         Object* o = engine_.FindIncludingInactive(reference.asString());
-        if (auto it = map_.find(o); it != map_.end()) o = it->second;
+        if (auto it = map_.find(o); it != map_.end())
+            o = it->second;
         return o;
     }
-    sl::Result<std::shared_ptr<sl::Asset>> LoadAsset(std::type_index kind, const sl::Value& reference) override {
+    sl::Result<std::shared_ptr<sl::Asset>> LoadAsset(std::type_index kind,
+                                                     const sl::Value& reference) override {
         return sl::Assets::Shared().Load(kind, reference.asString());
     }
 
-private:
+  private:
     sl::Engine& engine_;
     const CopyMap& map_;
 };
 
 void CopyByRegistry(const Component& from, Component& to, const CopyMap& map) {
     const sl::ComponentType* type = sl::TypeRegistry::Global().Find(typeid(from));
-    if (!type) return;
+    if (!type)
+        return;
     CopyContext ctx(from.engine(), map);
     for (const sl::FieldInfo* field : type->AllFields()) {
-        if (!field->write || !field->read) continue;
+        if (!field->write || !field->read)
+            continue;
         sl::Value v = field->write(from);
         if (sl::Status s = field->read(to, v, ctx); !s) {
-            sl::LogWarning("Flurrix: field '" + field->name + "' of " + type->name + " was not copied: " + s.error());
+            sl::LogWarning("Flurrix: field '" + field->name + "' of " + type->name +
+                           " was not copied: " + s.error());
         }
     }
 }
@@ -170,32 +179,44 @@ bool CopyKnown(const Component& from, Component& to, const CopyMap& map) {
 
 std::unique_ptr<Component> NewLike(const Component& c) {
     // Exact types first: a skinned renderer is a mesh renderer too.
-    if (typeid(c) == typeid(sl::SkinnedMeshRenderer)) return std::make_unique<sl::SkinnedMeshRenderer>();
-    if (typeid(c) == typeid(sl::MeshRenderer)) return std::make_unique<sl::MeshRenderer>();
-    if (typeid(c) == typeid(sl::ParticleSystem)) return std::make_unique<sl::ParticleSystem>();
-    if (typeid(c) == typeid(sl::Camera)) return std::make_unique<sl::Camera>();
-    if (typeid(c) == typeid(sl::AudioSource)) return std::make_unique<sl::AudioSource>();
-    if (typeid(c) == typeid(sl::TrailRenderer)) return std::make_unique<sl::TrailRenderer>();
-    if (typeid(c) == typeid(particleHomecoming)) return std::make_unique<particleHomecoming>();
-    if (typeid(c) == typeid(selfDestroy)) return std::make_unique<selfDestroy>();
+    if (typeid(c) == typeid(sl::SkinnedMeshRenderer))
+        return std::make_unique<sl::SkinnedMeshRenderer>();
+    if (typeid(c) == typeid(sl::MeshRenderer))
+        return std::make_unique<sl::MeshRenderer>();
+    if (typeid(c) == typeid(sl::ParticleSystem))
+        return std::make_unique<sl::ParticleSystem>();
+    if (typeid(c) == typeid(sl::Camera))
+        return std::make_unique<sl::Camera>();
+    if (typeid(c) == typeid(sl::AudioSource))
+        return std::make_unique<sl::AudioSource>();
+    if (typeid(c) == typeid(sl::TrailRenderer))
+        return std::make_unique<sl::TrailRenderer>();
+    if (typeid(c) == typeid(particleHomecoming))
+        return std::make_unique<particleHomecoming>();
+    if (typeid(c) == typeid(selfDestroy))
+        return std::make_unique<selfDestroy>();
     const sl::ComponentType* type = sl::TypeRegistry::Global().Find(typeid(c));
-    if (type && type->create) return type->create();
+    if (type && type->create)
+        return type->create();
     return nullptr;
 }
 
 Object* CopyTree(const Object& source, Object* parent, CopyMap& map) {
     Object* copy = source.engine().CreateObject(source.name(), parent);
     // Built while switched off, so no component runs before its settings are in place.
-    if (!parent) copy->SetActive(false);
+    if (!parent)
+        copy->SetActive(false);
     copy->SetTag(source.tag());
     copy->SetLayer(source.layer());
     copy->transform().SetLocalPosition(source.transform().localPosition());
     copy->transform().SetLocalRotation(source.transform().localRotation());
     copy->transform().SetLocalScale(source.transform().localScale());
-    if (parent) copy->SetActive(source.activeSelf());
+    if (parent)
+        copy->SetActive(source.activeSelf());
     map.Add(&source, copy);
     for (const Object* child : source.children()) {
-        if (!child->destroyPending()) CopyTree(*child, copy, map);
+        if (!child->destroyPending())
+            CopyTree(*child, copy, map);
     }
     return copy;
 }
@@ -203,7 +224,8 @@ Object* CopyTree(const Object& source, Object* parent, CopyMap& map) {
 void CopyComponents(const CopyMap& map) {
     for (auto [from, to] : map.ordered) {
         for (auto& c : from->components()) {
-            if (c->destroyPending()) continue;
+            if (c->destroyPending())
+                continue;
             auto made = NewLike(*c);
             if (!made) {
                 sl::LogWarning(std::string("Flurrix: a component of '") + from->name() +
@@ -219,9 +241,12 @@ void CopyComponents(const CopyMap& map) {
         auto& src = from->components();
         auto& dst = to->components();
         for (size_t i = 0, j = 0; i < src.size() && j < dst.size(); ++i) {
-            if (src[i]->destroyPending()) continue;
-            if (typeid(*src[i]) != typeid(*dst[j])) continue;
-            if (!CopyKnown(*src[i], *dst[j], map)) CopyByRegistry(*src[i], *dst[j], map);
+            if (src[i]->destroyPending())
+                continue;
+            if (typeid(*src[i]) != typeid(*dst[j]))
+                continue;
+            if (!CopyKnown(*src[i], *dst[j], map))
+                CopyByRegistry(*src[i], *dst[j], map);
             ++j;
         }
     }
@@ -229,7 +254,8 @@ void CopyComponents(const CopyMap& map) {
 
 }  // namespace
 
-Object* CopyObject(const Object& source, const glm::vec3& position, const glm::quat& rotation, bool active) {
+Object* CopyObject(const Object& source, const glm::vec3& position, const glm::quat& rotation,
+                   bool active) {
     CopyMap map;
     Object* copy = CopyTree(source, nullptr, map);
     CopyComponents(map);
@@ -243,7 +269,8 @@ void SetParentKeepingWorldScale(Object& child, Object* parent) {
     child.SetParent(parent, true);
     glm::vec3 parentScale = parent ? parent->transform().lossyScale() : glm::vec3(1.0f);
     glm::vec3 local = worldScale;
-    for (int k = 0; k < 3; ++k) local[k] = parentScale[k] != 0.0f ? worldScale[k] / parentScale[k] : worldScale[k];
+    for (int k = 0; k < 3; ++k)
+        local[k] = parentScale[k] != 0.0f ? worldScale[k] / parentScale[k] : worldScale[k];
     child.transform().SetLocalScale(local);
 }
 
@@ -251,10 +278,13 @@ namespace {
 // Objects gain a sibling-index setter in the core; until then the order stays as made.
 template <class O>
 void MoveToFront(O& o) {
-    if constexpr (requires { o.SetSiblingIndex(0); }) o.SetSiblingIndex(0);
+    if constexpr (requires { o.SetSiblingIndex(0); })
+        o.SetSiblingIndex(0);
 }
 }  // namespace
 
-void PlaceFirstAmongChildren(Object& child) { MoveToFront(child); }
+void PlaceFirstAmongChildren(Object& child) {
+    MoveToFront(child);
+}
 
 }  // namespace breakup

@@ -15,8 +15,8 @@ namespace breakup {
 // template's). The copy is active (unless `active` is false) even when the template sits under an
 // inactive object, which is where scenes keep templates; its components get their created and
 // enabled calls once the whole copy is in place.
-sl::Object* CopyObject(const sl::Object& source, const glm::vec3& position, const glm::quat& rotation,
-                       bool active = true);
+sl::Object* CopyObject(const sl::Object& source, const glm::vec3& position,
+                       const glm::quat& rotation, bool active = true);
 
 // Makes `child` a child of `parent` keeping its world position, rotation and scale.
 void SetParentKeepingWorldScale(sl::Object& child, sl::Object* parent);

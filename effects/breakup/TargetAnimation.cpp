@@ -17,11 +17,13 @@ void TargetAnimation::OnFrame() {
     }
     if (colorPeriod > 0.0f && !colorProperty.empty()) {
         auto* renderer = object().GetComponent<sl::Renderer>();
-        if (!renderer || !renderer->sharedMaterial()) return;
+        if (!renderer || !renderer->sharedMaterial())
+            return;
         const auto& material = renderer->material();
         float k = 0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * elapsed_ / colorPeriod);
         sl::Color now = material->GetColor(colorProperty);
-        material->SetColor(colorProperty, {colorA.r + (colorB.r - colorA.r) * k, colorA.g + (colorB.g - colorA.g) * k,
+        material->SetColor(colorProperty, {colorA.r + (colorB.r - colorA.r) * k,
+                                           colorA.g + (colorB.g - colorA.g) * k,
                                            colorA.b + (colorB.b - colorA.b) * k, now.a});
     }
 }

@@ -13,7 +13,7 @@
 #include <engine/core/Component.h>
 
 class TargetAnimation : public sl::Component {
-public:
+  public:
     glm::vec3 spin{0.0f};  // degrees a second about the object's own axes
     std::string colorProperty = "_Color";
     sl::Color colorA = sl::Color::White();
@@ -25,6 +25,6 @@ public:
 
     void OnFrame() override;
 
-private:
+  private:
     float elapsed_ = 0.0f;
 };

@@ -4,11 +4,14 @@
 #include <engine/core/TypeRegistry.h>
 #include <kit/camfilter/ColorFlash.h>
 
-void effectController::OnFirstFrame() { StartCoroutine(SwitchFilterOn()); }
+void effectController::OnFirstFrame() {
+    StartCoroutine(SwitchFilterOn());
+}
 
 sl::Routine effectController::SwitchFilterOn() {
     co_await sl::WaitRealSeconds(kDelaySeconds);
-    if (auto* flash = object().GetComponent<sl::camfilter::ColorFlash>()) flash->SetEnabled(true);
+    if (auto* flash = object().GetComponent<sl::camfilter::ColorFlash>())
+        flash->SetEnabled(true);
 }
 
 SL_REGISTER_COMPONENT(effectController, "effectController") {}

@@ -4,11 +4,11 @@
 #include <engine/core/Component.h>
 
 class effectController : public sl::Component {
-public:
+  public:
     static constexpr double kDelaySeconds = 5.0;
 
     void OnFirstFrame() override;
 
-private:
+  private:
     sl::Routine SwitchFilterOn();
 };

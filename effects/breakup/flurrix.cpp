@@ -10,15 +10,19 @@
 
 int flurrix::GroupOf(FOM mode) {
     int m = static_cast<int>(mode);
-    if (m >= 1 && m <= 4) return 0;
-    if (m >= 5 && m <= 8) return 1;
-    if (m >= 9 && m <= 12) return 2;
+    if (m >= 1 && m <= 4)
+        return 0;
+    if (m >= 5 && m <= 8)
+        return 1;
+    if (m >= 9 && m <= 12)
+        return 2;
     return -1;
 }
 
 void flurrix::DefineIfConditions() {
     // `none` keeps the group of the mode before it.
-    if (int group = GroupOf(fadingMode); group >= 0) _FOMifGroup = group;
+    if (int group = GroupOf(fadingMode); group >= 0)
+        _FOMifGroup = group;
     size_t n = targetObject.size();
     _materialChangeCondition.assign(n, false);
     bool fullSubstitutes = materialSubstitute.size() == n;
@@ -35,37 +39,43 @@ void flurrix::WarnUnsupportedFOM(const std::string& target, const std::string& m
     } else if (mode == "out-in") {
         advice = "Instantly";
     }
-    sl::LogError("Flurrix: '" + target + "' is using the unsupported '" + mode + "' fading mode. Instead use '" +
-                 advice + "' modes.");
+    sl::LogError("Flurrix: '" + target + "' is using the unsupported '" + mode +
+                 "' fading mode. Instead use '" + advice + "' modes.");
 }
 
 void flurrix::Annihilate() {
     for (size_t i = 0; i < targetObject.size(); ++i) {
         if (i < _PS_clones.size() && !reinstantiate) {
-            if (sl::Object* clone = _PS_clones[i].get(); clone && !clone->destroyPending()) engine().Destroy(clone);
+            if (sl::Object* clone = _PS_clones[i].get(); clone && !clone->destroyPending())
+                engine().Destroy(clone);
         }
         if (fadingMode != FOM::none && i < _colliders.size()) {
-            if (sl::Collider* c = _colliders[i].get()) c->SetEnabled(true);
+            if (sl::Collider* c = _colliders[i].get())
+                c->SetEnabled(true);
         }
     }
     // Dropping the last reference frees an image or render target; a second call finds nothing.
     _screenCapture1.reset();
-    if (transparentTarget) _screenCapture2.reset();
+    if (transparentTarget)
+        _screenCapture2.reset();
     _renderTexture.reset();
 }
 
 std::vector<flurrix::PreviewBox> flurrix::EditorPreview() {
     std::vector<PreviewBox> boxes;
-    if (targetObject.empty() || !targetObject[0]) return boxes;
+    if (targetObject.empty() || !targetObject[0])
+        return boxes;
     size_t n = targetObject.size();
     maxParticles.resize(n, 0);
     emitterBoxSize.resize(n, glm::vec3(0.0f));
     pSystemOffset.resize(n, glm::vec3(0.0f));
     for (size_t i = 0; i < n; ++i) {
         sl::Object* target = targetObject[i].get();
-        if (!target || !(maxParticlesMultiplier * static_cast<float>(maxParticles[i]) > 0.0f)) continue;
+        if (!target || !(maxParticlesMultiplier * static_cast<float>(maxParticles[i]) > 0.0f))
+            continue;
         PreviewBox box;
-        box.transform = target->transform().localToWorld() * glm::translate(glm::mat4(1.0f), pSystemOffset[i]);
+        box.transform =
+            target->transform().localToWorld() * glm::translate(glm::mat4(1.0f), pSystemOffset[i]);
         box.size = emitterBoxSize[i] * sizeMultiplier;
         box.color = gizmosColor;
         boxes.push_back(box);
@@ -73,7 +83,9 @@ std::vector<flurrix::PreviewBox> flurrix::EditorPreview() {
     return boxes;
 }
 
-void flurrix::OnCreate() { SetUp(); }
+void flurrix::OnCreate() {
+    SetUp();
+}
 
 void flurrix::OnEnable() {
     sl::Time& time = engine().time();
@@ -87,13 +99,16 @@ void flurrix::OnEnable() {
 
     // Targets changed since set-up (a tool, a script): describe them again rather than read lists
     // of the old length.
-    if (_componentTypes.size() != targetObject.size() || maxParticles.size() != targetObject.size() ||
-        emitterBoxSize.size() != targetObject.size() || pSystemOffset.size() != targetObject.size()) {
+    if (_componentTypes.size() != targetObject.size() ||
+        maxParticles.size() != targetObject.size() ||
+        emitterBoxSize.size() != targetObject.size() ||
+        pSystemOffset.size() != targetObject.size()) {
         DescribeTargets(false);
     }
 
     DefineIfConditions();
-    if (TargetAnimation* a = animator.get()) a->SetEnabled(false);
+    if (TargetAnimation* a = animator.get())
+        a->SetEnabled(false);
 
     ShootScreenCapture();
     InitiateParticleSystems();
@@ -103,7 +118,8 @@ void flurrix::OnEnable() {
     if (fadingMode != FOM::none) {
         _materials.assign(n, nullptr);
         for (int i = 0; i < static_cast<int>(n); ++i) {
-            if (_FOMifGroup == 1) SetTargetVisible(i, false);
+            if (_FOMifGroup == 1)
+                SetTargetVisible(i, false);
             StartCoroutine(FadeTargetObject(i));
         }
     }
@@ -113,7 +129,8 @@ void flurrix::OnEnable() {
         StartCoroutine(PlaySoundLater());
     }
 
-    if (raised) StartCoroutine(RestoreOrgTimeScale());
+    if (raised)
+        StartCoroutine(RestoreOrgTimeScale());
 }
 
 void flurrix::OnDisable() {
@@ -123,20 +140,25 @@ void flurrix::OnDisable() {
         engine().time().SetTimeScale(_orgTimeScale);
         timeScaleRaised_ = false;
     }
-    if (destroyOnDisable) Annihilate();
+    if (destroyOnDisable)
+        Annihilate();
     Restore();
 }
 
 void flurrix::OnDestroy() {
     Annihilate();
     // The camera copy and the sound emitter copy live as long as the effect.
-    if (sl::Object* cam = _disperseCameraClone.get(); cam && !cam->destroyPending()) engine().Destroy(cam);
-    if (sl::Object* audio = _audioClone.get(); audio && !audio->destroyPending()) engine().Destroy(audio);
+    if (sl::Object* cam = _disperseCameraClone.get(); cam && !cam->destroyPending())
+        engine().Destroy(cam);
+    if (sl::Object* audio = _audioClone.get(); audio && !audio->destroyPending())
+        engine().Destroy(audio);
 }
 
 sl::Routine flurrix::PlaySoundLater() {
-    if (soundDelay > 0.0f) co_await sl::WaitGameSeconds(soundDelay);
-    if (sl::AudioSource* a = _audio.get()) a->Play();
+    if (soundDelay > 0.0f)
+        co_await sl::WaitGameSeconds(soundDelay);
+    if (sl::AudioSource* a = _audio.get())
+        a->Play();
 }
 
 sl::Routine flurrix::RestoreOrgTimeScale() {

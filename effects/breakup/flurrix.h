@@ -50,7 +50,7 @@ struct ParticleMainRef {
 const std::vector<std::pair<std::string, int>>& FadingModeNames();
 
 class flurrix : public sl::Component {
-public:
+  public:
     // Fading mode. Groups: 1-4 out (the target vanishes), 5-8 in (it appears), 9-12 out-in.
     enum class FOM {
         none = 0,
@@ -183,7 +183,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     void SetUp();
     // The per-target lists for the current targets (set-up steps 3, 5 to 7); copies only at set-up.
     void DescribeTargets(bool makeCopies);

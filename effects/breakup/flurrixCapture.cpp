@@ -18,7 +18,8 @@
 namespace {
 
 glm::ivec2 TruncatedSize(glm::vec2 size) {
-    // A capture of at least one pixel, so a tiny camera or a large divisor cannot make an empty target.
+    // A capture of at least one pixel, so a tiny camera or a large divisor cannot make an empty
+    // target.
     return {std::max(1, static_cast<int>(size.x)), std::max(1, static_cast<int>(size.y))};
 }
 
@@ -26,33 +27,40 @@ glm::ivec2 TruncatedSize(glm::vec2 size) {
 
 bool flurrix::isUiTarget(int i) const {
     size_t k = static_cast<size_t>(i);
-    return k < _componentTypes.size() && (_componentTypes[k] == kImageTarget || _componentTypes[k] == kTextTarget);
+    return k < _componentTypes.size() &&
+           (_componentTypes[k] == kImageTarget || _componentTypes[k] == kTextTarget);
 }
 
 sl::ui::Graphic* flurrix::uiGraphic(int i) const {
     size_t k = static_cast<size_t>(i);
-    if (k >= _componentTypes.size()) return nullptr;
-    if (_componentTypes[k] == kImageTarget && k < _UI_images.size()) return _UI_images[k].get();
-    if (_componentTypes[k] == kTextTarget && k < _UI_texts.size()) return _UI_texts[k].get();
+    if (k >= _componentTypes.size())
+        return nullptr;
+    if (_componentTypes[k] == kImageTarget && k < _UI_images.size())
+        return _UI_images[k].get();
+    if (_componentTypes[k] == kTextTarget && k < _UI_texts.size())
+        return _UI_texts[k].get();
     return nullptr;
 }
 
 void flurrix::SetTargetVisible(int i, bool visible) {
     size_t k = static_cast<size_t>(i);
-    if (k >= _componentTypes.size()) return;
+    if (k >= _componentTypes.size())
+        return;
     if (_componentTypes[k] == kRendererTarget) {
-        if (k < _renderers.size() && _renderers[k]) _renderers[k]->SetEnabled(visible);
+        if (k < _renderers.size() && _renderers[k])
+            _renderers[k]->SetEnabled(visible);
     } else if (sl::ui::Graphic* g = uiGraphic(i)) {
         g->SetEnabled(visible);
     }
 }
 
 void flurrix::MakeCaptureCamera() {
-    std::string targetName = !targetObject.empty() && targetObject[0] ? targetObject[0]->name() : std::string();
+    std::string targetName =
+        !targetObject.empty() && targetObject[0] ? targetObject[0]->name() : std::string();
     sl::Object* copy = nullptr;
     if (sl::Camera* templ = disperseCamera.get()) {
-        copy = breakup::CopyObject(templ->object(), templ->transform().position(), templ->transform().rotation(),
-                                   false);
+        copy = breakup::CopyObject(templ->object(), templ->transform().position(),
+                                   templ->transform().rotation(), false);
         copy->SetName(templ->object().name() + " of " + targetName);
     } else {
         // Without a template the capture still works with a plain camera.
@@ -64,22 +72,26 @@ void flurrix::MakeCaptureCamera() {
     copy->SetTag("Untagged");
     _disperseCameraClone = copy;
     _disperseCamera = copy->GetComponent<sl::Camera>();
-    if (_disperseCamera) _disperseCamera->SetEnabled(true);
+    if (_disperseCamera)
+        _disperseCamera->SetEnabled(true);
 }
 
 void flurrix::MakeCaptureResources() {
     glm::ivec2 size = TruncatedSize(_viewRectDownsampled);
     _renderTexture = sl::RenderTarget::Create(size.x, size.y, 24);
     _screenCapture1 = std::make_shared<sl::Image>(size.x, size.y);
-    if (!_screenCapture2) _screenCapture2 = std::make_shared<sl::Image>(size.x, size.y);
+    if (!_screenCapture2)
+        _screenCapture2 = std::make_shared<sl::Image>(size.x, size.y);
 }
 
 void flurrix::MakeParticleCopy(int i, bool forThisRunOnly) {
     size_t k = static_cast<size_t>(i);
     sl::Object* target = targetObject[k].get();
     sl::ParticleSystem* templ = disperseParticle.get();
-    if (!target || !templ) return;
-    sl::Object* copy = breakup::CopyObject(templ->object(), transform().position(), transform().rotation());
+    if (!target || !templ)
+        return;
+    sl::Object* copy =
+        breakup::CopyObject(templ->object(), transform().position(), transform().rotation());
     _PS_clones[k] = copy;
     if (forThisRunOnly && !destroyOnDisable) {
         if (auto* sd = copy->GetComponent<selfDestroy>()) {
@@ -87,7 +99,8 @@ void flurrix::MakeParticleCopy(int i, bool forThisRunOnly) {
             sd->SetEnabled(true);
         } else {
             sl::LogWarning("Flurrix: the particle template '" + templ->object().name() +
-                           "' has no selfDestroy component, so its copies for '" + target->name() + "' stay");
+                           "' has no selfDestroy component, so its copies for '" + target->name() +
+                           "' stay");
         }
     }
     breakup::SetParentKeepingWorldScale(*copy, target);
@@ -96,7 +109,8 @@ void flurrix::MakeParticleCopy(int i, bool forThisRunOnly) {
     _PSM_mains[k] = ParticleMainRef{_PS_components[k]};
     _particleHomecomings[k] = copy->GetComponent<particleHomecoming>();
     // Steering starts with the particles (TintParticles), never with the copy.
-    if (_particleHomecomings[k]) _particleHomecomings[k]->SetEnabled(false);
+    if (_particleHomecomings[k])
+        _particleHomecomings[k]->SetEnabled(false);
 }
 
 void flurrix::DescribeTargets(bool makeCopies) {
@@ -121,7 +135,8 @@ void flurrix::DescribeTargets(bool makeCopies) {
 
     for (size_t k = 0; k < n; ++k) {
         sl::Object* target = targetObject[k].get();
-        if (!target) continue;
+        if (!target)
+            continue;
         if (auto* r = target->GetComponent<sl::Renderer>()) {
             _componentTypes[k] = kRendererTarget;
             _renderers[k] = r;
@@ -132,13 +147,17 @@ void flurrix::DescribeTargets(bool makeCopies) {
             _componentTypes[k] = kTextTarget;
             _UI_texts[k] = text;
         } else {
-            sl::LogWarning("Flurrix: '" + target->name() + "' has no renderer, UI image or UI text to break up");
+            sl::LogWarning("Flurrix: '" + target->name() +
+                           "' has no renderer, UI image or UI text to break up");
         }
-        if (auto* capsule = target->GetComponent<sl::CapsuleCollider>()) _colliders[k] = capsule;
+        if (auto* capsule = target->GetComponent<sl::CapsuleCollider>())
+            _colliders[k] = capsule;
         if (makeCopies && maxParticles[k] != 0) {
             MakeParticleCopy(static_cast<int>(k), false);
-            if (_PS_clones[k]) _PS_clones[k]->transform().SetLocalPosition(pSystemOffset[k]);
-            if (_PSM_mains[k]) _PS_orgGravity = _PSM_mains[k]->gravityModifier;
+            if (_PS_clones[k])
+                _PS_clones[k]->transform().SetLocalPosition(pSystemOffset[k]);
+            if (_PSM_mains[k])
+                _PS_orgGravity = _PSM_mains[k]->gravityModifier;
         }
     }
 }
@@ -147,12 +166,14 @@ void flurrix::SetUp() {
     sl::Object& self = object();
     if (targetObject.empty() || !targetObject[0]) {
         sl::Object* fallback = &self;
-        if (!self.GetComponent<sl::Renderer>() && !self.GetComponent<sl::ui::Image>() && self.parent()) {
+        if (!self.GetComponent<sl::Renderer>() && !self.GetComponent<sl::ui::Image>() &&
+            self.parent()) {
             fallback = self.parent();
         }
         targetObject = {sl::Handle<sl::Object>(fallback)};
     }
-    if (!mainCamera) mainCamera = sl::Camera::main();
+    if (!mainCamera)
+        mainCamera = sl::Camera::main();
 
     if (!reinstantiate) {
         MakeCaptureCamera();
@@ -167,8 +188,9 @@ void flurrix::SetUp() {
     if (playSound && audioSource) {
         size_t origin = static_cast<size_t>(std::clamp(soundOrigin, 0, static_cast<int>(n) - 1));
         if (sl::Object* at = targetObject[origin].get()) {
-            sl::Object* copy = breakup::CopyObject(audioSource->object(), at->transform().position() + soundOffset,
-                                                   audioSource->transform().rotation());
+            sl::Object* copy =
+                breakup::CopyObject(audioSource->object(), at->transform().position() + soundOffset,
+                                    audioSource->transform().rotation());
             breakup::SetParentKeepingWorldScale(*copy, at);
             _audioClone = copy;
             _audio = copy->GetComponent<sl::AudioSource>();
@@ -186,15 +208,19 @@ void flurrix::ReadCapture(std::shared_ptr<sl::Image>& into, uint32_t cullingMask
     // The read rectangle is the camera's own, clipped to the target; without a render system the
     // image stays blank, so every particle finds empty background.
     sl::RenderSystem* rs = sl::RenderSystem::Current();
-    if (!rs) return;
+    if (!rs)
+        return;
     rs->ReadBack(_renderTexture.get(), _viewRect, *into, 0, 0);
-    if (_disperseCamera && rs->hasGpu()) breakup::CompositeCameraCanvases(*_disperseCamera, cullingMask, *into);
+    if (_disperseCamera && rs->hasGpu())
+        breakup::CompositeCameraCanvases(*_disperseCamera, cullingMask, *into);
 }
 
 void flurrix::ShootScreenCapture() {
-    if (randomizeLayer) layerIndex = engine().random().Range(20, 31);
+    if (randomizeLayer)
+        layerIndex = engine().random().Range(20, 31);
     layerIndex = std::clamp(layerIndex, 0, 31);
-    if (!mainCamera) mainCamera = sl::Camera::main();
+    if (!mainCamera)
+        mainCamera = sl::Camera::main();
     sl::Camera* main = mainCamera.get();
 
     size_t n = targetObject.size();
@@ -206,7 +232,8 @@ void flurrix::ShootScreenCapture() {
         }
     }
 
-    if (!_disperseCamera) MakeCaptureCamera();
+    if (!_disperseCamera)
+        MakeCaptureCamera();
     sl::Camera* cam = _disperseCamera.get();
     sl::Object* camObject = _disperseCameraClone.get();
     if (main) {
@@ -229,7 +256,8 @@ void flurrix::ShootScreenCapture() {
         int i = static_cast<int>(k);
         if (_FOMifGroup == 1) {
             SetTargetVisible(i, true);
-            if (_componentTypes[k] == kRendererTarget && shareOriginals && materialOriginal[k] && _renderers[k]) {
+            if (_componentTypes[k] == kRendererTarget && shareOriginals && materialOriginal[k] &&
+                _renderers[k]) {
                 _renderers[k]->SetSharedMaterial(materialOriginal[k]);
             }
         }
@@ -278,12 +306,15 @@ void flurrix::ShootScreenCapture() {
     cam->targetTexture = nullptr;
     camObject->SetActive(false);
 
-    if (_screenCapture1) _screenCapture1->hidden = true;
-    if (transparentTarget && _screenCapture2) _screenCapture2->hidden = true;
+    if (_screenCapture1)
+        _screenCapture1->hidden = true;
+    if (transparentTarget && _screenCapture2)
+        _screenCapture2->hidden = true;
 
     for (size_t k = 0; k < n; ++k) {
         sl::Object* target = targetObject[k].get();
-        if (!target) continue;
+        if (!target)
+            continue;
         target->SetLayer(_orgObjectLayers[k]);
         if (isUiTarget(static_cast<int>(k))) {
             if (sl::ui::Canvas* canvas = _UI_canvases[k].get()) {
@@ -313,28 +344,35 @@ void flurrix::InitiateParticleSystems() {
     for (size_t k = 0; k < targetObject.size(); ++k) {
         int i = static_cast<int>(k);
         sl::Object* target = targetObject[k].get();
-        if (!target) continue;
-        if (fadingMode != FOM::none && _colliders[k]) _colliders[k]->SetEnabled(false);
+        if (!target)
+            continue;
+        if (fadingMode != FOM::none && _colliders[k])
+            _colliders[k]->SetEnabled(false);
         emitterBoxSize[k] = glm::abs(emitterBoxSize[k]);
-        if (maxParticles[k] == 0) continue;
+        if (maxParticles[k] == 0)
+            continue;
 
-        if (!_PS_clones[k] || reinstantiate) MakeParticleCopy(i, true);
+        if (!_PS_clones[k] || reinstantiate)
+            MakeParticleCopy(i, true);
         sl::ParticleSystem* ps = _PS_components[k].get();
         sl::Object* clone = _PS_clones[k].get();
-        if (!ps || !clone) continue;
+        if (!ps || !clone)
+            continue;
 
         ps->main.simulationSpace = sl::ParticleSimulationSpace::World;
         ps->Stop(true, reinstantiate ? sl::ParticleStopBehavior::StopEmitting
                                      : sl::ParticleStopBehavior::StopEmittingAndClear);
         ps->useAutoRandomSeed = false;
         ps->randomSeed = static_cast<uint32_t>(seed);
-        if (_particleHomecomings[k] && !reinstantiate) _particleHomecomings[k]->SetEnabled(false);
+        if (_particleHomecomings[k] && !reinstantiate)
+            _particleHomecomings[k]->SetEnabled(false);
 
         // g: world size of one screen pixel on a UI target's canvas plane; 1 for a renderer target.
         // The copy's world scale is set from the template each run (a copy kept between runs must
         // not grow every time); its parent's scale is divided out.
         float g = 1.0f;
-        glm::vec3 templateScale = disperseParticle ? disperseParticle->transform().localScale() : glm::vec3(1.0f);
+        glm::vec3 templateScale =
+            disperseParticle ? disperseParticle->transform().localScale() : glm::vec3(1.0f);
         glm::vec3 worldScale;
         if (isUiTarget(i)) {
             float h = 0.0f;
@@ -346,14 +384,16 @@ void flurrix::InitiateParticleSystems() {
             }
             float pixels = main ? main->pixelHeight() : 0.0f;
             g = pixels > 0.0f ? (h + h) / pixels : 1.0f;
-            if (!(g > 0.0f)) g = 1.0f;
+            if (!(g > 0.0f))
+                g = 1.0f;
             worldScale = templateScale * sizeMultiplier * g;
         } else {
             worldScale = templateScale * target->transform().localScale() * sizeMultiplier;
         }
         glm::vec3 parentScale = target->transform().lossyScale();
         for (int a = 0; a < 3; ++a) {
-            if (parentScale[a] != 0.0f) worldScale[a] /= parentScale[a];
+            if (parentScale[a] != 0.0f)
+                worldScale[a] /= parentScale[a];
         }
         clone->transform().SetLocalScale(worldScale);
         clone->transform().SetLocalPosition(pSystemOffset[k] / g);
@@ -365,13 +405,15 @@ void flurrix::InitiateParticleSystems() {
             gm = gm + 0.0001f;
             gm = g * (sizeMultiplier * s) * 1.0001f * gm;
             ps->noise.strength *= g * s;
-            if (g * s != 0.0f) ps->noise.frequency /= g * s;
+            if (g * s != 0.0f)
+                ps->noise.frequency /= g * s;
             ps->noise.scrollSpeed *= g * s;
             ps->renderer.lengthScale *= sizeMultiplier * s;
             ps->renderer.velocityScale *= sizeMultiplier * s;
         }
 
-        ps->main.maxParticles = static_cast<int>(maxParticlesMultiplier * static_cast<float>(maxParticles[k]));
+        ps->main.maxParticles =
+            static_cast<int>(maxParticlesMultiplier * static_cast<float>(maxParticles[k]));
 
         auto* mesh = target->GetComponent<sl::MeshRenderer>();
         if (mesh && !dynamic_cast<sl::SkinnedMeshRenderer*>(mesh)) {

@@ -11,7 +11,9 @@
 
 namespace {
 
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
 
 const char* kTintColor = "_TintColor";
 const char* kColor = "_Color";
@@ -67,7 +69,8 @@ FadePhase Warning(const char* mode) {
 }
 
 // The phases of `mode` for a target; `alpha` is the colour's recorded alpha.
-std::vector<FadePhase> PlanFade(flurrix::FOM mode, bool ui, float alpha, float fadingDuration, float outInDuration) {
+std::vector<FadePhase> PlanFade(flurrix::FOM mode, bool ui, float alpha, float fadingDuration,
+                                float outInDuration) {
     using F = flurrix::FOM;
     using P = FadePhase;
     float pause = outInDuration - 2.0f * fadingDuration;
@@ -75,35 +78,46 @@ std::vector<FadePhase> PlanFade(flurrix::FOM mode, bool ui, float alpha, float f
         case F::outInstantly:
             return {Simple(P::Hide), Simple(P::Frame)};
         case F::outByTransparencyTintColor:
-            if (ui) return {Warning("Tint Color")};
+            if (ui)
+                return {Warning("Tint Color")};
             return {Fade(alpha, 0.0f, true, 0.0f)};
         case F::outByTransparencyColor:
             return {Fade(alpha, 0.0f, true, 0.0f)};
         case F::outByCutoff:
-            if (ui) return {Warning("Cutoff")};
+            if (ui)
+                return {Warning("Cutoff")};
             return {Fade(0.0f, 1.01f, false, 1.0f)};
         case F::inInstantly:
             return {Simple(P::Wait, fadingDuration), Simple(P::Show), Simple(P::Frame)};
         case F::inByTransparencyTintColor:
-            if (ui) return {Simple(P::Show), Warning("Tint Color")};
-            return {Simple(P::Show), Simple(P::Set, 0.0f), Fade(0.0f, alpha, false, alpha), Simple(P::PutBack)};
+            if (ui)
+                return {Simple(P::Show), Warning("Tint Color")};
+            return {Simple(P::Show), Simple(P::Set, 0.0f), Fade(0.0f, alpha, false, alpha),
+                    Simple(P::PutBack)};
         case F::inByTransparencyColor:
-            if (ui) return {Simple(P::Show), Simple(P::Set, 0.0f), Fade(0.0f, alpha, false, alpha)};
-            return {Simple(P::Show), Simple(P::Set, 0.0f), Fade(0.0f, alpha, false, alpha), Simple(P::PutBack)};
+            if (ui)
+                return {Simple(P::Show), Simple(P::Set, 0.0f), Fade(0.0f, alpha, false, alpha)};
+            return {Simple(P::Show), Simple(P::Set, 0.0f), Fade(0.0f, alpha, false, alpha),
+                    Simple(P::PutBack)};
         case F::inByCutoff:
-            if (ui) return {Simple(P::Show), Warning("Cutoff")};
-            return {Simple(P::Show), Simple(P::Set, 1.01f), Fade(1.01f, 0.0f, true, 0.0f), Simple(P::PutBack)};
+            if (ui)
+                return {Simple(P::Show), Warning("Cutoff")};
+            return {Simple(P::Show), Simple(P::Set, 1.01f), Fade(1.01f, 0.0f, true, 0.0f),
+                    Simple(P::PutBack)};
         case F::outInInstantly:
-            return {Simple(P::Hide), Simple(P::Wait, outInDuration), Simple(P::Show), Simple(P::Frame)};
+            return {Simple(P::Hide), Simple(P::Wait, outInDuration), Simple(P::Show),
+                    Simple(P::Frame)};
         case F::outInByTransparencyTintColor:
         case F::outInByTransparencyColor:
-            if (ui) return {Simple(P::Show), Warning("out-in")};
-            return {Fade(alpha, 0.0f, true, 0.0f), Simple(P::Wait, pause), Fade(0.0f, alpha, false, alpha),
-                    Simple(P::PutBack)};
+            if (ui)
+                return {Simple(P::Show), Warning("out-in")};
+            return {Fade(alpha, 0.0f, true, 0.0f), Simple(P::Wait, pause),
+                    Fade(0.0f, alpha, false, alpha), Simple(P::PutBack)};
         case F::outInByCutoff:
-            if (ui) return {Simple(P::Show), Warning("out-in")};
-            return {Fade(0.0f, 1.01f, false, 1.0f), Simple(P::Wait, pause), Fade(1.01f, 0.0f, true, 0.0f),
-                    Simple(P::PutBack)};
+            if (ui)
+                return {Simple(P::Show), Warning("out-in")};
+            return {Fade(0.0f, 1.01f, false, 1.0f), Simple(P::Wait, pause),
+                    Fade(1.01f, 0.0f, true, 0.0f), Simple(P::PutBack)};
         case F::none:
             break;
     }
@@ -119,8 +133,8 @@ float flurrix::FadeStep(float t) const {
 
 void flurrix::PutMaterialBack(int i) {
     size_t k = static_cast<size_t>(i);
-    if (k < _materialChangeCondition.size() && _materialChangeCondition[k] && k < _renderers.size() &&
-        _renderers[k] && k < materialOriginal.size()) {
+    if (k < _materialChangeCondition.size() && _materialChangeCondition[k] &&
+        k < _renderers.size() && _renderers[k] && k < materialOriginal.size()) {
         _renderers[k]->SetSharedMaterial(materialOriginal[k]);
     }
 }
@@ -133,11 +147,12 @@ sl::Routine flurrix::FadeTargetObject(int i) {
     bool instant = fadingMode == FOM::outInstantly || fadingMode == FOM::inInstantly ||
                    fadingMode == FOM::outInInstantly;
     bool ui = isUiTarget(i);
-    if (!instant && !ui && materialSubstitute.size() == targetObject.size() && materialSubstitute[k] &&
-        _renderers[k]) {
+    if (!instant && !ui && materialSubstitute.size() == targetObject.size() &&
+        materialSubstitute[k] && _renderers[k]) {
         _renderers[k]->SetSharedMaterial(materialSubstitute[k]);
     }
-    if (!ui && _renderers[k]) _materials[k] = _renderers[k]->material();
+    if (!ui && _renderers[k])
+        _materials[k] = _renderers[k]->material();
 
     Channel channel = ChannelOf(fadingMode);
     const char* property = channel == Channel::TintAlpha ? kTintColor : kColor;
@@ -145,7 +160,8 @@ sl::Routine flurrix::FadeTargetObject(int i) {
     std::optional<sl::Color> recorded;
     if (!instant && channel != Channel::Cutoff) {
         if (ui) {
-            if (sl::ui::Graphic* g = uiGraphic(i)) recorded = g->color;
+            if (sl::ui::Graphic* g = uiGraphic(i))
+                recorded = g->color;
         } else if (_materials[k]) {
             recorded = _materials[k]->GetColor(property);
         }
@@ -160,20 +176,24 @@ sl::Routine flurrix::FadeTargetObject(int i) {
     // The channel as it reads now; empty when the target has lost what is faded.
     auto read = [&]() -> std::optional<float> {
         if (channel == Channel::Cutoff) {
-            if (ui || !_materials[k]) return std::nullopt;
+            if (ui || !_materials[k])
+                return std::nullopt;
             return _materials[k]->GetFloat(kCutoff);
         }
         if (ui) {
             sl::ui::Graphic* g = uiGraphic(i);
             return g ? std::optional<float>(g->color.a) : std::nullopt;
         }
-        return _materials[k] ? std::optional<float>(_materials[k]->GetColor(property).a) : std::nullopt;
+        return _materials[k] ? std::optional<float>(_materials[k]->GetColor(property).a)
+                             : std::nullopt;
     };
     auto write = [&](float v) {
         if (channel == Channel::Cutoff) {
-            if (!ui && _materials[k]) _materials[k]->SetFloat(kCutoff, v);
+            if (!ui && _materials[k])
+                _materials[k]->SetFloat(kCutoff, v);
         } else if (ui) {
-            if (sl::ui::Graphic* g = uiGraphic(i)) g->color = sl::Color(c.r, c.g, c.b, v);
+            if (sl::ui::Graphic* g = uiGraphic(i))
+                g->color = sl::Color(c.r, c.g, c.b, v);
         } else if (_materials[k]) {
             _materials[k]->SetColor(property, sl::Color(c.r, c.g, c.b, v));
         }
@@ -208,7 +228,8 @@ sl::Routine flurrix::FadeTargetObject(int i) {
                 float t = 0.0f;
                 for (;;) {
                     std::optional<float> now = read();
-                    if (!now || (phase.whileAbove ? !(*now > phase.limit) : !(*now < phase.limit))) break;
+                    if (!now || (phase.whileAbove ? !(*now > phase.limit) : !(*now < phase.limit)))
+                        break;
                     t = FadeStep(t);
                     write(Lerp(phase.from, phase.to, t));
                     co_await sl::NextFrame();
@@ -220,15 +241,18 @@ sl::Routine flurrix::FadeTargetObject(int i) {
 
     // The animation controller, by fading group.
     TargetAnimation* a = animator.get();
-    if (!a) co_return;
+    if (!a)
+        co_return;
     if (_FOMifGroup == 0) {
         a->SetEnabled(false);
         co_return;
     }
-    if (!animateAfterFadeIn) co_return;
+    if (!animateAfterFadeIn)
+        co_return;
     if (_FOMifGroup == 1) {
         co_await sl::WaitGameSeconds(fadingDuration - fadingDelay);
-        if ((a = animator.get())) a->SetEnabled(true);
+        if ((a = animator.get()))
+            a->SetEnabled(true);
         co_return;
     }
     a->SetEnabled(true);
@@ -237,17 +261,21 @@ sl::Routine flurrix::FadeTargetObject(int i) {
 sl::Routine flurrix::TintParticles(int i) {
     size_t k = static_cast<size_t>(i);
     float startDelay = executionInterval * static_cast<float>(i);
-    if (startDelay > 0.0f) co_await sl::WaitGameSeconds(startDelay);
+    if (startDelay > 0.0f)
+        co_await sl::WaitGameSeconds(startDelay);
 
-    if (sl::ParticleSystem* ps = _PS_components[k].get()) ps->Play(true);
-    if (particleHomecoming* h = _particleHomecomings[k].get()) h->SetEnabled(true);
+    if (sl::ParticleSystem* ps = _PS_components[k].get())
+        ps->Play(true);
+    if (particleHomecoming* h = _particleHomecomings[k].get())
+        h->SetEnabled(true);
 
     co_await sl::WaitGameSeconds(tintingTime);
     // A system started outside a frame (a scene load, a start-up) emits only when it is first
     // stepped; give it the frames it needs so there are particles to colour.
     for (int wait = 0; wait < 3; ++wait) {
         sl::ParticleSystem* ps = _PS_components[k].get();
-        if (!ps || !ps->isPlaying() || ps->time() > 0.0f || ps->particleCount() > 0) break;
+        if (!ps || !ps->isPlaying() || ps->time() > 0.0f || ps->particleCount() > 0)
+            break;
         co_await sl::NextFrame();
     }
 
@@ -258,10 +286,12 @@ sl::Routine flurrix::TintParticles(int i) {
         ps->SetParticles(buffer.data(), n);
     }
 
-    if (i != static_cast<int>(targetObject.size()) - 1) co_return;
+    if (i != static_cast<int>(targetObject.size()) - 1)
+        co_return;
 
     co_await sl::WaitGameSeconds(destroyDelay);
-    if (_renderTexture) _renderTexture->Release();
+    if (_renderTexture)
+        _renderTexture->Release();
     if (reinstantiate || destroyOnDisable) {
         Annihilate();
     } else if (particleHomecoming* h = _particleHomecomings[k].get()) {
@@ -272,7 +302,8 @@ sl::Routine flurrix::TintParticles(int i) {
     }
 }
 
-void flurrix::TintBuffer(sl::Particle* particles, int count, const glm::mat4& simulationToWorld) const {
+void flurrix::TintBuffer(sl::Particle* particles, int count,
+                         const glm::mat4& simulationToWorld) const {
     const sl::Camera* cam = _disperseCamera.get();
     const sl::Image* capture1 = _screenCapture1.get();
     const sl::Image* capture2 = transparentTarget ? _screenCapture2.get() : nullptr;
@@ -289,7 +320,8 @@ void flurrix::TintBuffer(sl::Particle* particles, int count, const glm::mat4& si
         sl::Particle& p = particles[n];
         glm::vec4 clip = projection * (view * glm::vec4(p.position, 1.0f));
         float w = std::abs(clip.w) > 1e-12f ? clip.w : 1e-12f;
-        glm::vec2 screen(rect.x + (clip.x / w * 0.5f + 0.5f) * rect.width, rect.y + (clip.y / w * 0.5f + 0.5f) * rect.height);
+        glm::vec2 screen(rect.x + (clip.x / w * 0.5f + 0.5f) * rect.width,
+                         rect.y + (clip.y / w * 0.5f + 0.5f) * rect.height);
         glm::vec2 uv = ClampDownsampleParticlePos(screen);
         int x = static_cast<int>(uv.x), y = static_cast<int>(uv.y);
         sl::Rgba8 s1 = capture1->GetPixel8(x, y);
@@ -328,35 +360,41 @@ void flurrix::RestoreTarget(int i) {
             SetTargetVisible(i, true);
             break;
         case FOM::outByTransparencyTintColor:
-            if (!ui && material) material->SetColor(kTintColor, c);
+            if (!ui && material)
+                material->SetColor(kTintColor, c);
             break;
         case FOM::outByTransparencyColor:
             if (!ui && material) {
                 material->SetColor(kColor, c);
             } else if (ui && started) {
-                if (sl::ui::Graphic* g = uiGraphic(i)) g->color = c;
+                if (sl::ui::Graphic* g = uiGraphic(i))
+                    g->color = c;
             }
             break;
         case FOM::outByCutoff:
-            if (!ui && material) material->SetFloat(kCutoff, 0.0f);
+            if (!ui && material)
+                material->SetFloat(kCutoff, 0.0f);
             break;
         case FOM::inInstantly:
         case FOM::inByCutoff:
             SetTargetVisible(i, false);
             break;
         case FOM::inByTransparencyTintColor:
-            if (!ui) SetTargetVisible(i, false);
+            if (!ui)
+                SetTargetVisible(i, false);
             break;
         case FOM::inByTransparencyColor:
             SetTargetVisible(i, false);
             if (ui && started) {
-                if (sl::ui::Graphic* g = uiGraphic(i)) g->color = c;
+                if (sl::ui::Graphic* g = uiGraphic(i))
+                    g->color = c;
             }
             break;
         default:  // none and the out-in group leave the target as it is
             break;
     }
-    if (fadingMode != FOM::outInstantly && fadingMode != FOM::inInstantly) PutMaterialBack(i);
+    if (fadingMode != FOM::outInstantly && fadingMode != FOM::inInstantly)
+        PutMaterialBack(i);
 }
 
 void flurrix::Restore() {
@@ -365,8 +403,10 @@ void flurrix::Restore() {
     // a target collides again.
     if (fadingMode != FOM::none) {
         for (auto& c : _colliders) {
-            if (c) c->SetEnabled(true);
+            if (c)
+                c->SetEnabled(true);
         }
     }
-    if (TargetAnimation* a = animator.get()) a->SetEnabled(_FOMifGroup != 1);
+    if (TargetAnimation* a = animator.get())
+        a->SetEnabled(_FOMifGroup != 1);
 }

@@ -8,7 +8,8 @@ void flurrixInitiator::OnEnable() {
     for (int i = 0; i < static_cast<int>(flurrixObjects.size()); ++i) {
         if (executionInterval * static_cast<float>(i) <= 0.0f) {
             // A wait always lasts until the next frame; a start without delay happens now.
-            if (flurrix* f = flurrixObjects[static_cast<size_t>(i)].get()) f->SetEnabled(true);
+            if (flurrix* f = flurrixObjects[static_cast<size_t>(i)].get())
+                f->SetEnabled(true);
             continue;
         }
         StartCoroutine(executeFlurrix(i));
@@ -18,13 +19,15 @@ void flurrixInitiator::OnEnable() {
 void flurrixInitiator::OnDisable() {
     StopAllCoroutines();
     for (auto& f : flurrixObjects) {
-        if (f) f->SetEnabled(false);
+        if (f)
+            f->SetEnabled(false);
     }
 }
 
 sl::Routine flurrixInitiator::executeFlurrix(int i) {
     co_await sl::WaitGameSeconds(executionInterval * static_cast<float>(i));
-    if (flurrix* f = flurrixObjects[static_cast<size_t>(i)].get()) f->SetEnabled(true);
+    if (flurrix* f = flurrixObjects[static_cast<size_t>(i)].get())
+        f->SetEnabled(true);
 }
 
 SL_REGISTER_COMPONENT(flurrixInitiator, "flurrixInitiator") {

@@ -10,7 +10,7 @@
 class flurrix;
 
 class flurrixInitiator : public sl::Component {
-public:
+  public:
     float executionInterval = 0.01f;
     std::vector<sl::Handle<flurrix>> flurrixObjects;
 

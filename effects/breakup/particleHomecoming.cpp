@@ -9,7 +9,8 @@ namespace {
 
 glm::vec3 ClampLength(const glm::vec3& v, float maxLength) {
     float len = glm::length(v);
-    if (len <= maxLength || len <= 0.0f) return v;
+    if (len <= maxLength || len <= 0.0f)
+        return v;
     return v * (maxLength / len);
 }
 
@@ -24,7 +25,8 @@ glm::vec3 particleHomecoming::SteeredVelocity(const glm::vec3& start, const glm:
 
 void particleHomecoming::OnEnable() {
     m_System = object().GetComponent<sl::ParticleSystem>();
-    m_Particles.assign(m_System ? static_cast<size_t>(std::max(m_System->main.maxParticles, 0)) : 0, {});
+    m_Particles.assign(m_System ? static_cast<size_t>(std::max(m_System->main.maxParticles, 0)) : 0,
+                       {});
     steering_ = false;
     StartCoroutine(getStartPosition());
 }
@@ -40,7 +42,8 @@ void particleHomecoming::Snapshot() {
     startIndex_.clear();
     numParticlesAlive = 0;
     sl::ParticleSystem* system = m_System.get();
-    if (!system) return;
+    if (!system)
+        return;
     m_Particles.resize(static_cast<size_t>(std::max(system->main.maxParticles, 0)));
     numParticlesAlive = system->GetParticles(m_Particles);
     glm::mat4 toWorld = system->simulationToWorld();
@@ -61,7 +64,8 @@ void particleHomecoming::Steer() {
     for (int k = 0; k < n; ++k) {
         sl::Particle& p = m_Particles[static_cast<size_t>(k)];
         auto it = startIndex_.find(p.id);
-        if (it == startIndex_.end()) continue;  // born after the snapshot
+        if (it == startIndex_.end())
+            continue;  // born after the snapshot
         glm::vec3 world = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
         glm::vec3 v = SteeredVelocity(startPosition[it->second], world, dirToWorld * p.velocity, t);
         p.velocity = dirToSim * v;
@@ -83,7 +87,8 @@ sl::Routine particleHomecoming::getStartPosition() {
     steering_ = true;
     for (;;) {
         sl::ParticleSystem* system = m_System.get();
-        if (!system || system->particleCount() == 0) break;
+        if (!system || system->particleCount() == 0)
+            break;
         t += engine().time().deltaTime();
         Steer();
         co_await sl::NextFrame();

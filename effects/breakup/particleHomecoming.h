@@ -18,7 +18,7 @@
 #include <engine/render/ParticleSystem.h>
 
 class particleHomecoming : public sl::Component {
-public:
+  public:
     float speed = 10.0f;     // 1/s: position error (world units) to velocity (units a second)
     float maxSpeed = 50.0f;  // units a second
     float homingDelay = 1.0f;
@@ -40,15 +40,15 @@ public:
 
     // The velocity steering gives a particle at `position` moving at `velocity`, whose start
     // position is `start`, after `seconds` of steering.
-    glm::vec3 SteeredVelocity(const glm::vec3& start, const glm::vec3& position, const glm::vec3& velocity,
-                              float seconds) const;
+    glm::vec3 SteeredVelocity(const glm::vec3& start, const glm::vec3& position,
+                              const glm::vec3& velocity, float seconds) const;
 
     void OnEnable() override;
     void OnDisable() override;
 
     sl::Routine getStartPosition();
 
-private:
+  private:
     void Snapshot();
     void Steer();
 

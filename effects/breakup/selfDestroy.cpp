@@ -5,7 +5,8 @@
 
 void selfDestroy::OnEnable() {
     // Switching it on again starts the count again.
-    if (pending_) StopCoroutine(pending_);
+    if (pending_)
+        StopCoroutine(pending_);
     pending_ = StartCoroutine(DestroyLater());
 }
 
@@ -15,4 +16,6 @@ sl::Routine selfDestroy::DestroyLater() {
     engine().Destroy(&object());
 }
 
-SL_REGISTER_COMPONENT(selfDestroy, "selfDestroy") { SL_FIELD(delayInSecond); }
+SL_REGISTER_COMPONENT(selfDestroy, "selfDestroy") {
+    SL_FIELD(delayInSecond);
+}

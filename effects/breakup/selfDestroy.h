@@ -4,12 +4,12 @@
 #include <engine/core/Component.h>
 
 class selfDestroy : public sl::Component {
-public:
+  public:
     float delayInSecond = 1.0f;
 
     void OnEnable() override;
 
-private:
+  private:
     sl::Routine DestroyLater();
     sl::RoutineId pending_ = 0;
 };

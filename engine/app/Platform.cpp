@@ -42,16 +42,20 @@ PlatformState& State() {
 InternetReachability FromInterfaces() {
 #ifdef __EMSCRIPTEN__
     // A page sees no interfaces; the browser knows whether it is online, not over which link.
-    return browser::IsOnline() ? InternetReachability::ViaLocalAreaNetwork : InternetReachability::NotReachable;
+    return browser::IsOnline() ? InternetReachability::ViaLocalAreaNetwork
+                               : InternetReachability::NotReachable;
 #else
     ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return InternetReachability::NotReachable;
+    if (getifaddrs(&list) != 0)
+        return InternetReachability::NotReachable;
     bool lan = false;
     bool carrier = false;
     for (ifaddrs* i = list; i; i = i->ifa_next) {
-        if (!i->ifa_addr || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        if (!i->ifa_addr || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK))
+            continue;
         int family = i->ifa_addr->sa_family;
-        if (family != AF_INET && family != AF_INET6) continue;
+        if (family != AF_INET && family != AF_INET6)
+            continue;
         // Mobile data links come up as point-to-point interfaces (rmnet, ppp, wwan).
         if (i->ifa_flags & IFF_POINTOPOINT) {
             carrier = true;
@@ -60,19 +64,23 @@ InternetReachability FromInterfaces() {
         }
     }
     freeifaddrs(list);
-    if (lan) return InternetReachability::ViaLocalAreaNetwork;
-    if (carrier) return InternetReachability::ViaCarrierDataNetwork;
+    if (lan)
+        return InternetReachability::ViaLocalAreaNetwork;
+    if (carrier)
+        return InternetReachability::ViaCarrierDataNetwork;
     return InternetReachability::NotReachable;
 #endif
 }
 }  // namespace
 
 void Platform::Quit() {
-    if (Engine::HasCurrent()) Engine::Current().Quit();
+    if (Engine::HasCurrent())
+        Engine::Current().Quit();
 }
 
 Status CheckOpenableUrl(std::string_view url) {
-    if (url.size() > kMaxUrlLength) return Error{"a link is at most " + std::to_string(kMaxUrlLength) + " bytes"};
+    if (url.size() > kMaxUrlLength)
+        return Error{"a link is at most " + std::to_string(kMaxUrlLength) + " bytes"};
     std::string_view rest;
     if (url.substr(0, 8) == "https://") {
         rest = url.substr(8);
@@ -83,10 +91,13 @@ Status CheckOpenableUrl(std::string_view url) {
     }
     for (char c : url) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (u == ' ') return Error{"the link contains a space (write it as %20)"};
-        if (u < 0x20 || u == 0x7f) return Error{"the link contains a control character"};
+        if (u == ' ')
+            return Error{"the link contains a space (write it as %20)"};
+        if (u < 0x20 || u == 0x7f)
+            return Error{"the link contains a control character"};
     }
-    if (rest.empty() || rest.front() == '/') return Error{"the link names no host"};
+    if (rest.empty() || rest.front() == '/')
+        return Error{"the link names no host"};
     return {};
 }
 
@@ -108,7 +119,8 @@ std::string QuotedForLog(std::string_view text, size_t keep) {
         }
     }
     out += '"';
-    if (shown.size() < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    if (shown.size() < text.size())
+        out += "... (" + std::to_string(text.size()) + " bytes)";
     return out;
 }
 
@@ -126,9 +138,11 @@ Status Platform::OpenUrl(std::string_view url) {
         return ok;
     }
     LogInfo("APP: open link " + std::string(url));
-    if (!s.opensLinks) return {};
+    if (!s.opensLinks)
+        return {};
 #ifdef __EMSCRIPTEN__
-    if (!browser::OpenInNewTab(std::string(url))) return Error{"the browser did not open a new tab"};
+    if (!browser::OpenInNewTab(std::string(url)))
+        return Error{"the browser did not open a new tab"};
     return {};
 #else
     std::string arg(url);
@@ -150,17 +164,30 @@ Status Platform::OpenUrl(std::string_view url) {
 #endif
 }
 
-void Platform::SetOpensLinks(bool open) { State().opensLinks = open; }
-void Platform::SetLinkOpener(std::string program) { State().linkOpener = std::move(program); }
-const std::vector<std::string>& Platform::requestedUrls() { return State().requested; }
-void Platform::ClearRequestedUrls() { State().requested.clear(); }
+void Platform::SetOpensLinks(bool open) {
+    State().opensLinks = open;
+}
+void Platform::SetLinkOpener(std::string program) {
+    State().linkOpener = std::move(program);
+}
+const std::vector<std::string>& Platform::requestedUrls() {
+    return State().requested;
+}
+void Platform::ClearRequestedUrls() {
+    State().requested.clear();
+}
 
-const std::string& Platform::applicationIdentifier() { return State().applicationId; }
-void Platform::SetApplicationIdentifier(std::string id) { State().applicationId = std::move(id); }
+const std::string& Platform::applicationIdentifier() {
+    return State().applicationId;
+}
+void Platform::SetApplicationIdentifier(std::string id) {
+    State().applicationId = std::move(id);
+}
 
 InternetReachability Platform::internetReachability() {
     PlatformState& s = State();
-    if (s.reachabilityOverride) return *s.reachabilityOverride;
+    if (s.reachabilityOverride)
+        return *s.reachabilityOverride;
     return FromInterfaces();
 }
 
@@ -168,7 +195,11 @@ void Platform::SetReachabilityOverride(std::optional<InternetReachability> value
     State().reachabilityOverride = value;
 }
 
-int Platform::targetFrameRate() { return State().targetFrameRate; }
-void Platform::SetTargetFrameRate(int fps) { State().targetFrameRate = fps; }
+int Platform::targetFrameRate() {
+    return State().targetFrameRate;
+}
+void Platform::SetTargetFrameRate(int fps) {
+    State().targetFrameRate = fps;
+}
 
 }  // namespace sl

@@ -15,7 +15,7 @@ namespace sl {
 enum class InternetReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
 
 class Platform {
-public:
+  public:
     // Ends the run at the end of the current frame.
     static void Quit();
 
@@ -51,7 +51,9 @@ inline constexpr size_t kMaxUrlLength = 2048;
 // Ok for an http(s) link with a host, no whitespace or control characters, and at most
 // kMaxUrlLength bytes; otherwise the reason it is refused.
 Status CheckOpenableUrl(std::string_view url);
-inline bool IsOpenableUrl(std::string_view url) { return CheckOpenableUrl(url).ok(); }
+inline bool IsOpenableUrl(std::string_view url) {
+    return CheckOpenableUrl(url).ok();
+}
 
 // Text from outside as it goes into a log line: in double quotes, control bytes, quotes and
 // backslashes escaped, cut after `keep` bytes with the full length said.

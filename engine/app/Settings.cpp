@@ -29,7 +29,8 @@ Value FromToml(const toml::node& node, const std::string& file) {
     } else if (auto* b = node.as_boolean()) {
         v = Value(b->get());
     }
-    v.location = {file, static_cast<int>(node.source().begin.line), static_cast<int>(node.source().begin.column)};
+    v.location = {file, static_cast<int>(node.source().begin.line),
+                  static_cast<int>(node.source().begin.column)};
     return v;
 }
 }  // namespace
@@ -47,13 +48,15 @@ Result<Settings> Settings::Load(const std::filesystem::path& file) {
         return s;
     } catch (const toml::parse_error& err) {
         return Error{file.string() + ":" + std::to_string(err.source().begin.line) + ":" +
-                     std::to_string(err.source().begin.column) + ": " + std::string(err.description())};
+                     std::to_string(err.source().begin.column) + ": " +
+                     std::string(err.description())};
     }
 }
 
 const Settings& Settings::Named(std::string_view name) {
     static std::map<std::string, Settings, std::less<>> loaded;
-    if (auto it = loaded.find(name); it != loaded.end()) return it->second;
+    if (auto it = loaded.find(name); it != loaded.end())
+        return it->second;
     Settings s;
     // Through the asset root's rules: no link out of the content folder.
     auto resolved = Assets::Shared().Resolve("settings/" + std::string(name) + ".toml");

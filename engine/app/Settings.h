@@ -12,7 +12,7 @@
 namespace sl {
 
 class Settings {
-public:
+  public:
     // Loads content/settings/NAME.toml (relative to the content root).
     static Result<Settings> Load(const std::filesystem::path& file);
     // The settings file NAME under the shared content root, loaded once; empty when missing
@@ -26,7 +26,7 @@ public:
     bool GetBool(std::string_view dottedKey, bool fallback = false) const;
     const Value& root() const { return root_; }
 
-private:
+  private:
     Value root_ = Value::Table{};
 };
 

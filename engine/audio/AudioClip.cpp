@@ -9,8 +9,8 @@
 
 namespace sl {
 
-std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int channels, int rate, std::string name,
-                                           bool loop) {
+std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int channels, int rate,
+                                           std::string name, bool loop) {
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->channels_ = channels;
     clip->sourceRate_ = rate;
@@ -24,30 +24,38 @@ std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int chann
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::span<const float> interleaved, int channels,
                                                   int sampleRate, std::string name, bool isLoop) {
     channels = std::clamp(channels, 1, 2);
-    if (sampleRate <= 0) sampleRate = kMixRate;
-    std::vector<float> samples(interleaved.begin(),
-                               interleaved.begin() + static_cast<long>(interleaved.size() / channels * channels));
+    if (sampleRate <= 0)
+        sampleRate = kMixRate;
+    std::vector<float> samples(
+        interleaved.begin(),
+        interleaved.begin() + static_cast<long>(interleaved.size() / channels * channels));
     for (float& s : samples) s = s == s ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
     return Make(std::move(samples), channels, sampleRate, std::move(name), isLoop);
 }
 
-Result<std::shared_ptr<AudioClip>> AudioClip::FromMemory(std::span<const uint8_t> fileBytes, std::string name) {
+Result<std::shared_ptr<AudioClip>> AudioClip::FromMemory(std::span<const uint8_t> fileBytes,
+                                                         std::string name) {
     auto decoded = audio_detail::DecodeAudio(fileBytes);
-    if (!decoded) return Error{decoded.error()};
+    if (!decoded)
+        return Error{decoded.error()};
     auto& d = decoded.value();
-    if (d.samples.empty()) return Error{"the file holds no samples"};
+    if (d.samples.empty())
+        return Error{"the file holds no samples"};
     return Make(std::move(d.samples), d.channels, d.sampleRate, std::move(name), d.loops);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::FromFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return Error{"cannot open " + file.string()};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in)
+        return Error{"cannot open " + file.string()};
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     return FromMemory(bytes, file.string());
 }
 
 float AudioClip::Sample(size_t frame, int channel) const {
-    if (frame >= frames_) return 0.0f;
+    if (frame >= frames_)
+        return 0.0f;
     channel = std::clamp(channel, 0, channels_ - 1);
     return samples_[frame * channels_ + channel];
 }
@@ -60,9 +68,11 @@ float AudioClip::Peak() const {
 
 namespace {
 Result<std::shared_ptr<Asset>> LoadClip(const std::filesystem::path& file, std::string_view name) {
-    if (file.empty()) return Error{"there are no builtin clips ('" + std::string(name) + "')"};
+    if (file.empty())
+        return Error{"there are no builtin clips ('" + std::string(name) + "')"};
     auto clip = AudioClip::FromFile(file);
-    if (!clip) return Error{clip.error()};
+    if (!clip)
+        return Error{clip.error()};
     return std::shared_ptr<Asset>(clip.value());
 }
 }  // namespace

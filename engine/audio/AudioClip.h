@@ -16,7 +16,7 @@
 namespace sl {
 
 class AudioClip final : public Asset {
-public:
+  public:
     // Every clip is converted to this rate when it is made, so mixing never resamples.
     static constexpr int kMixRate = 48000;
 
@@ -43,10 +43,10 @@ public:
     float Sample(size_t frame, int channel = 0) const;
     float Peak() const;
 
-private:
+  private:
     AudioClip() = default;
-    static std::shared_ptr<AudioClip> Make(std::vector<float> samples, int channels, int rate, std::string name,
-                                           bool loop);
+    static std::shared_ptr<AudioClip> Make(std::vector<float> samples, int channels, int rate,
+                                           std::string name, bool loop);
 
     std::vector<float> samples_;
     int channels_ = 1;

@@ -7,7 +7,7 @@
 namespace sl {
 
 class AudioListener : public Component {
-public:
+  public:
     // Scales everything that is heard, 0..1 (values outside are clamped).
     static void SetVolume(float volume);
     static float volume();

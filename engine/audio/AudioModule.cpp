@@ -8,11 +8,7 @@
 namespace sl {
 
 void RegisterAudio(Registry& registry) {
-    registry.Add<
-        sl::AudioClip,
-        sl::AudioListener,
-        sl::AudioSource,
-        sl::EngineSound>();
+    registry.Add<sl::AudioClip, sl::AudioListener, sl::AudioSource, sl::EngineSound>();
 }
 
 }  // namespace sl

@@ -41,7 +41,7 @@ struct AudioPlay {
 };
 
 class AudioRecording {
-public:
+  public:
     const std::vector<AudioPlay>& plays() const { return plays_; }
     // Plays of the clip with this name (asset path), or on the object with this name.
     std::vector<const AudioPlay*> PlaysOf(std::string_view clipName) const;
@@ -61,7 +61,7 @@ public:
 
     void Clear();
 
-private:
+  private:
     friend class AudioSystem;
     std::vector<AudioPlay> plays_;
     std::vector<float> output_;

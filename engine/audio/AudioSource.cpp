@@ -17,76 +17,94 @@ std::atomic<uint32_t> gNextSourceId{1};
 AudioSource::AudioSource() : sourceId_(gNextSourceId.fetch_add(1)) {}
 
 float AudioSource::effectiveVolume() const {
-    if (mute || !(volume == volume)) return 0.0f;
+    if (mute || !(volume == volume))
+        return 0.0f;
     return std::clamp(volume, 0.0f, 1.0f);
 }
 
 float AudioSource::effectivePitch() const {
-    if (!(pitch == pitch)) return 1.0f;
+    if (!(pitch == pitch))
+        return 1.0f;
     return std::clamp(pitch, 0.05f, 3.0f);
 }
 
-int AudioSource::effectivePriority() const { return std::clamp(priority, kMostImportant, kLeastImportant); }
+int AudioSource::effectivePriority() const {
+    return std::clamp(priority, kMostImportant, kLeastImportant);
+}
 
 void AudioSource::Play() {
     AudioSystem* system = AudioSystem::Current();
-    if (!system || !enabled() || !object().activeInHierarchy() || destroyPending()) return;
-    if (mainVoice_ != 0) system->StopVoice(mainVoice_, AudioStopReason::Stopped);
+    if (!system || !enabled() || !object().activeInHierarchy() || destroyPending())
+        return;
+    if (mainVoice_ != 0)
+        system->StopVoice(mainVoice_, AudioStopReason::Stopped);
     mainVoice_ = 0;
     if (paused_) {
         // A restart also lifts a pause, for the one-shots as well.
         paused_ = false;
         system->PauseSource(sourceId_, false);
     }
-    if (!clip) return;
+    if (!clip)
+        return;
     mainVoice_ = system->StartVoice(*this, clip, 1.0f, false);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShotClip, float volumeScale) {
     AudioSystem* system = AudioSystem::Current();
-    if (!system || !oneShotClip || !enabled() || !object().activeInHierarchy() || destroyPending()) return;
-    if (!(volumeScale == volumeScale)) volumeScale = 0.0f;
+    if (!system || !oneShotClip || !enabled() || !object().activeInHierarchy() || destroyPending())
+        return;
+    if (!(volumeScale == volumeScale))
+        volumeScale = 0.0f;
     system->StartVoice(*this, oneShotClip, std::max(0.0f, volumeScale), true);
 }
 
 void AudioSource::Stop() {
     mainVoice_ = 0;
     paused_ = false;
-    if (AudioSystem* system = AudioSystem::Current()) system->StopSource(sourceId_, AudioStopReason::Stopped);
+    if (AudioSystem* system = AudioSystem::Current())
+        system->StopSource(sourceId_, AudioStopReason::Stopped);
 }
 
 void AudioSource::Pause() {
-    if (paused_) return;
+    if (paused_)
+        return;
     paused_ = true;
-    if (AudioSystem* system = AudioSystem::Current()) system->PauseSource(sourceId_, true);
+    if (AudioSystem* system = AudioSystem::Current())
+        system->PauseSource(sourceId_, true);
 }
 
 void AudioSource::UnPause() {
-    if (!paused_) return;
+    if (!paused_)
+        return;
     paused_ = false;
-    if (AudioSystem* system = AudioSystem::Current()) system->PauseSource(sourceId_, false);
+    if (AudioSystem* system = AudioSystem::Current())
+        system->PauseSource(sourceId_, false);
 }
 
 bool AudioSource::isPlaying() const {
-    if (paused_) return false;
+    if (paused_)
+        return false;
     AudioSystem* system = AudioSystem::Current();
     return system && system->SourceSounding(sourceId_);
 }
 
 void AudioSource::OnEnable() {
-    if (playOnAwake) Play();
+    if (playOnAwake)
+        Play();
 }
 
 void AudioSource::OnDisable() {
     mainVoice_ = 0;
     paused_ = false;
     if (AudioSystem* system = AudioSystem::Current()) {
-        system->StopSource(sourceId_, destroyPending() ? AudioStopReason::SourceGone : AudioStopReason::Stopped);
+        system->StopSource(
+            sourceId_, destroyPending() ? AudioStopReason::SourceGone : AudioStopReason::Stopped);
     }
 }
 
 void AudioSource::OnDestroy() {
-    if (AudioSystem* system = AudioSystem::Current()) system->ForgetSource(sourceId_);
+    if (AudioSystem* system = AudioSystem::Current())
+        system->ForgetSource(sourceId_);
 }
 
 SL_REGISTER_COMPONENT(AudioSource, "AudioSource") {

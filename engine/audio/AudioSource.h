@@ -13,7 +13,7 @@
 namespace sl {
 
 class AudioSource : public Component {
-public:
+  public:
     static constexpr int kMostImportant = 0;
     static constexpr int kLeastImportant = 256;
 
@@ -47,7 +47,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     friend class AudioSystem;
     uint32_t sourceId_;
     uint32_t mainVoice_ = 0;

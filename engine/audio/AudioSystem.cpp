@@ -29,23 +29,26 @@ AudioSystem::AudioSystem(Engine& engine, const AudioSettings& settings)
 
     if (backend_ == AudioBackendKind::Device) {
         std::string error;
-        output_ = audio_detail::DeviceBackend::Open(settings_.maxVoices, settings_.declickFrames, AudioClip::kMixRate,
+        output_ = audio_detail::DeviceBackend::Open(settings_.maxVoices, settings_.declickFrames,
+                                                    AudioClip::kMixRate,
                                                     settings_.deviceBufferFrames, error);
         if (!output_) {
-            LogWarning("AUDIO: the audio device could not be opened (" + error + "); the game plays in silence");
+            LogWarning("AUDIO: the audio device could not be opened (" + error +
+                       "); the game plays in silence");
             backend_ = AudioBackendKind::Silent;
         }
     }
     if (!output_) {
-        auto sync = std::make_unique<audio_detail::SyncBackend>(settings_.maxVoices, settings_.declickFrames,
-                                                                AudioClip::kMixRate);
+        auto sync = std::make_unique<audio_detail::SyncBackend>(
+            settings_.maxVoices, settings_.declickFrames, AudioClip::kMixRate);
         sync_ = sync.get();
         output_ = std::move(sync);
     }
     if (backend_ == AudioBackendKind::Recording) {
         recording_ = std::make_unique<AudioRecording>();
         if (settings_.captureOutput) {
-            auto maxFrames = static_cast<size_t>(std::max(0.0, settings_.maxCaptureSeconds) * AudioClip::kMixRate);
+            auto maxFrames = static_cast<size_t>(std::max(0.0, settings_.maxCaptureSeconds) *
+                                                 AudioClip::kMixRate);
             sync_->SetCapture(&recording_->output_, maxFrames);
         }
     }
@@ -63,17 +66,21 @@ AudioSystem::AudioSystem(Engine& engine, const AudioSettings& settings)
 
 AudioSystem::~AudioSystem() {
     engine_.RemoveSystem(this);
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gCurrent == this)
+        gCurrent = nullptr;
     // The device goes first: its thread may still read the clips the voices below keep alive.
     output_.reset();
     voices_.clear();
 }
 
-AudioSystem* AudioSystem::Current() { return gCurrent; }
+AudioSystem* AudioSystem::Current() {
+    return gCurrent;
+}
 
 AudioSystem::SourceState& AudioSystem::StateOf(AudioSource& source) {
     for (SourceState& s : sources_) {
-        if (s.id == source.sourceId_) return s;
+        if (s.id == source.sourceId_)
+            return s;
     }
     SourceState s;
     s.id = source.sourceId_;
@@ -86,8 +93,8 @@ AudioSystem::SourceState& AudioSystem::StateOf(AudioSource& source) {
     return sources_.back();
 }
 
-uint32_t AudioSystem::StartVoice(AudioSource& source, const std::shared_ptr<AudioClip>& clip, float scale,
-                                 bool oneShot) {
+uint32_t AudioSystem::StartVoice(AudioSource& source, const std::shared_ptr<AudioClip>& clip,
+                                 float scale, bool oneShot) {
     // Settings changed this frame reach the voices already playing before the new one starts.
     SyncSources();
     SourceState& state = StateOf(source);
@@ -139,7 +146,8 @@ void AudioSystem::CancelPending(uint32_t voice, AudioStopReason reason) {
 
 void AudioSystem::StopVoice(uint32_t voice, AudioStopReason reason) {
     auto it = voices_.find(voice);
-    if (it == voices_.end() || it->second.stopping) return;
+    if (it == voices_.end() || it->second.stopping)
+        return;
     it->second.stopping = true;
     size_t before = commands_.size();
     CancelPending(voice, reason);
@@ -155,9 +163,11 @@ void AudioSystem::StopVoice(uint32_t voice, AudioStopReason reason) {
 void AudioSystem::StopSource(uint32_t source, AudioStopReason reason) {
     std::vector<uint32_t> ids;
     for (auto& [id, v] : voices_) {
-        if (v.source == source && !v.stopping) ids.push_back(id);
+        if (v.source == source && !v.stopping)
+            ids.push_back(id);
     }
-    if (ids.empty()) return;
+    if (ids.empty())
+        return;
     bool anySubmitted = false;
     for (uint32_t id : ids) {
         voices_[id].stopping = true;
@@ -188,14 +198,16 @@ bool AudioSystem::VoiceSounding(uint32_t voice) const {
 }
 
 bool AudioSystem::SourceSounding(uint32_t source) const {
-    return std::any_of(voices_.begin(), voices_.end(),
-                       [&](const auto& kv) { return kv.second.source == source && !kv.second.stopping; });
+    return std::any_of(voices_.begin(), voices_.end(), [&](const auto& kv) {
+        return kv.second.source == source && !kv.second.stopping;
+    });
 }
 
 void AudioSystem::ForgetSource(uint32_t source) {
     StopSource(source, AudioStopReason::SourceGone);
-    sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [&](auto& s) { return s.id == source; }),
-                   sources_.end());
+    sources_.erase(
+        std::remove_if(sources_.begin(), sources_.end(), [&](auto& s) { return s.id == source; }),
+        sources_.end());
 }
 
 void AudioSystem::SyncSources() {
@@ -239,7 +251,8 @@ void AudioSystem::SyncSources() {
 
 void AudioSystem::EndVoice(uint32_t voice, AudioStopReason reason) {
     auto it = voices_.find(voice);
-    if (it == voices_.end()) return;
+    if (it == voices_.end())
+        return;
     if (recording_ && it->second.record >= 0) {
         AudioPlay& play = recording_->plays_[static_cast<size_t>(it->second.record)];
         play.stopReason = reason;
@@ -253,12 +266,14 @@ void AudioSystem::Exchange() {
     std::vector<MixEvent> events;
     output_->Exchange(commands_, engine_.time().realTime(), events);
     for (const MixEvent& e : events) EndVoice(e.voice, e.reason);
-    if (recording_ && sync_) recording_->renderedFrames_ = sync_->renderedFrames();
+    if (recording_ && sync_)
+        recording_->renderedFrames_ = sync_->renderedFrames();
 }
 
 void AudioSystem::OnFrameBegin() {
     // The device reports ends from its own thread; collect them before game code asks.
-    if (!sync_) Exchange();
+    if (!sync_)
+        Exchange();
 }
 
 void AudioSystem::OnRender() {

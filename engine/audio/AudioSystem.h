@@ -38,12 +38,12 @@ struct AudioSettings {
     int maxVoices = 32;             // sounding at once; the least important goes first
     int deviceBufferFrames = 1024;  // SDL buffer, frames at the mix rate (about 21 ms)
     int declickFrames = 64;         // fade on stops and volume changes; 0 = instant
-    bool captureOutput = false;     // Recording: mix and keep the output (otherwise nothing is mixed)
+    bool captureOutput = false;  // Recording: mix and keep the output (otherwise nothing is mixed)
     double maxCaptureSeconds = 600.0;
 };
 
 class AudioSystem final : public EngineSystem {
-public:
+  public:
     // Adds itself to the engine; there is one audio system at a time.
     explicit AudioSystem(Engine& engine, const AudioSettings& settings = {});
     ~AudioSystem() override;
@@ -65,7 +65,7 @@ public:
     void OnFrameBegin() override;
     void OnRender() override;
 
-private:
+  private:
     friend class AudioSource;
 
     struct LiveVoice {
@@ -85,7 +85,8 @@ private:
     };
 
     // For AudioSource.
-    uint32_t StartVoice(AudioSource& source, const std::shared_ptr<AudioClip>& clip, float scale, bool oneShot);
+    uint32_t StartVoice(AudioSource& source, const std::shared_ptr<AudioClip>& clip, float scale,
+                        bool oneShot);
     void StopVoice(uint32_t voice, AudioStopReason reason);
     void StopSource(uint32_t source, AudioStopReason reason);
     void PauseSource(uint32_t source, bool paused);

@@ -9,13 +9,21 @@
 
 namespace sl {
 
-void EngineSound::SetRpm01(float rpm01) { target_ = rpm01 == rpm01 ? std::clamp(rpm01, 0.0f, 1.0f) : 0.0f; }
+void EngineSound::SetRpm01(float rpm01) {
+    target_ = rpm01 == rpm01 ? std::clamp(rpm01, 0.0f, 1.0f) : 0.0f;
+}
 
-float EngineSound::currentPitch() const { return idlePitch + (maxPitch - idlePitch) * current_; }
+float EngineSound::currentPitch() const {
+    return idlePitch + (maxPitch - idlePitch) * current_;
+}
 
-float EngineSound::currentVolume() const { return idleVolume + (maxVolume - idleVolume) * current_; }
+float EngineSound::currentVolume() const {
+    return idleVolume + (maxVolume - idleVolume) * current_;
+}
 
-AudioSource* EngineSound::source() const { return object().GetComponent<AudioSource>(); }
+AudioSource* EngineSound::source() const {
+    return object().GetComponent<AudioSource>();
+}
 
 void EngineSound::Apply() {
     if (AudioSource* s = source()) {
@@ -46,7 +54,8 @@ void EngineSound::OnFrame() {
 }
 
 void EngineSound::OnDisable() {
-    if (AudioSource* s = source()) s->Stop();
+    if (AudioSource* s = source())
+        s->Stop();
 }
 
 SL_REGISTER_COMPONENT(EngineSound, "EngineSound") {

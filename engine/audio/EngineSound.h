@@ -13,7 +13,7 @@ namespace sl {
 class AudioSource;
 
 class EngineSound : public Component {
-public:
+  public:
     std::shared_ptr<AudioClip> clip;
     float idlePitch = 0.6f;    // playback speed at rpm 0
     float maxPitch = 1.8f;     // playback speed at rpm 1
@@ -35,7 +35,7 @@ public:
     void OnFrame() override;
     void OnDisable() override;
 
-private:
+  private:
     void Apply();
     float target_ = 0.0f;
     float current_ = 0.0f;

@@ -4,6 +4,8 @@ namespace sl {
 
 void AddCoreCommands(Registry& registry);  // CoreCommands.cpp
 
-void RegisterAutomation(Registry& registry) { AddCoreCommands(registry); }
+void RegisterAutomation(Registry& registry) {
+    AddCoreCommands(registry);
+}
 
 }  // namespace sl

@@ -22,7 +22,8 @@ Result<std::vector<std::string>> SplitScriptLine(std::string_view line, size_t* 
             ++i;
             continue;
         }
-        if (c == '#') break;
+        if (c == '#')
+            break;
         std::string word;
         if (c == '"') {
             const size_t start = i;
@@ -42,7 +43,8 @@ Result<std::vector<std::string>> SplitScriptLine(std::string_view line, size_t* 
                 word += line[i++];
             }
             if (!closed) {
-                if (errorColumn) *errorColumn = start + 1;
+                if (errorColumn)
+                    *errorColumn = start + 1;
                 return Error{"a quoted word is not closed"};
             }
             // Keep the quotes so that ParseScriptValue reads it as a string.
@@ -56,29 +58,36 @@ Result<std::vector<std::string>> SplitScriptLine(std::string_view line, size_t* 
             while (i < line.size()) {
                 const char d = line[i];
                 if (quoted) {
-                    if (d == '\\' && i + 1 < line.size()) ++i;
-                    else if (d == '"') quoted = false;
+                    if (d == '\\' && i + 1 < line.size())
+                        ++i;
+                    else if (d == '"')
+                        quoted = false;
                 } else if (d == '"') {
                     quoted = true;
                 } else if (d == '[') {
                     if (++depth > kMaxScriptListDepth) {
-                        if (errorColumn) *errorColumn = i + 1;
-                        return Error{"lists nest more than " + std::to_string(kMaxScriptListDepth) + " deep"};
+                        if (errorColumn)
+                            *errorColumn = i + 1;
+                        return Error{"lists nest more than " + std::to_string(kMaxScriptListDepth) +
+                                     " deep"};
                     }
                 } else if (d == ']') {
                     --depth;
                 }
                 ++i;
-                if (depth == 0) break;
+                if (depth == 0)
+                    break;
             }
             if (depth != 0 || quoted) {
-                if (errorColumn) *errorColumn = start + 1;
+                if (errorColumn)
+                    *errorColumn = start + 1;
                 return Error{"a [list] is not closed"};
             }
             words.emplace_back(line.substr(start, i - start));
             continue;
         }
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+            word += line[i++];
         words.push_back(word);
     }
     return words;
@@ -86,12 +95,14 @@ Result<std::vector<std::string>> SplitScriptLine(std::string_view line, size_t* 
 
 namespace {
 std::string Unquote(const std::string& w) {
-    if (w.size() >= 2 && w.front() == '"' && w.back() == '"') return w.substr(1, w.size() - 2);
+    if (w.size() >= 2 && w.front() == '"' && w.back() == '"')
+        return w.substr(1, w.size() - 2);
     return w;
 }
 
 bool ParseNumber(std::string_view s, double& out, bool& isInt, int64_t& asInt) {
-    if (s.empty()) return false;
+    if (s.empty())
+        return false;
     std::string str(s);
     char* end = nullptr;
     long long i = std::strtoll(str.c_str(), &end, 10);
@@ -115,22 +126,27 @@ namespace {
 
 std::string_view TrimSpaces(std::string_view s) {
     const size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
+    if (b == std::string_view::npos)
+        return {};
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 // One pass over the list's inside per level, without copying it: the items are views into the
 // word. Nesting is bounded, so the recursion is too.
 Value ParseValueAt(std::string_view w, int depth) {
-    if (w.size() >= 2 && w.front() == '"' && w.back() == '"') return Value(std::string(w.substr(1, w.size() - 2)));
-    if (w == "true") return Value(true);
-    if (w == "false") return Value(false);
+    if (w.size() >= 2 && w.front() == '"' && w.back() == '"')
+        return Value(std::string(w.substr(1, w.size() - 2)));
+    if (w == "true")
+        return Value(true);
+    if (w == "false")
+        return Value(false);
     if (w.size() >= 2 && w.front() == '[' && w.back() == ']' && depth < kMaxScriptListDepth) {
         Value::List list;
         const std::string_view inner = w.substr(1, w.size() - 2);
         auto add = [&](std::string_view item) {
             item = TrimSpaces(item);
-            if (!item.empty()) list.push_back(ParseValueAt(item, depth + 1));
+            if (!item.empty())
+                list.push_back(ParseValueAt(item, depth + 1));
         };
         size_t start = 0;
         int nest = 0;
@@ -138,13 +154,18 @@ Value ParseValueAt(std::string_view w, int depth) {
         for (size_t i = 0; i < inner.size(); ++i) {
             const char c = inner[i];
             if (quoted) {
-                if (c == '\\') ++i;
-                else if (c == '"') quoted = false;
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    quoted = false;
                 continue;
             }
-            if (c == '"') quoted = true;
-            else if (c == '[') ++nest;
-            else if (c == ']') --nest;
+            if (c == '"')
+                quoted = true;
+            else if (c == '[')
+                ++nest;
+            else if (c == ']')
+                --nest;
             else if (c == ',' && nest == 0) {
                 add(inner.substr(start, i - start));
                 start = i + 1;
@@ -156,13 +177,16 @@ Value ParseValueAt(std::string_view w, int depth) {
     double d;
     bool isInt;
     int64_t i;
-    if (ParseNumber(w, d, isInt, i)) return isInt ? Value(i) : Value(d);
+    if (ParseNumber(w, d, isInt, i))
+        return isInt ? Value(i) : Value(d);
     return Value(std::string(w));
 }
 
 }  // namespace
 
-Value ParseScriptValue(std::string_view word) { return ParseValueAt(word, 0); }
+Value ParseScriptValue(std::string_view word) {
+    return ParseValueAt(word, 0);
+}
 
 Result<Component*> FindScriptTarget(Engine& engine, std::string_view target) {
     size_t colon = target.rfind(':');
@@ -170,24 +194,32 @@ Result<Component*> FindScriptTarget(Engine& engine, std::string_view target) {
         std::string path(target.substr(0, colon));
         std::string typeName(target.substr(colon + 1));
         Object* o = engine.FindIncludingInactive(path);
-        if (!o) return Error{"no object at '" + path + "'"};
+        if (!o)
+            return Error{"no object at '" + path + "'"};
         const ComponentType* type = TypeRegistry::Global().Find(typeName);
-        if (!type) return Error{"no component type named '" + typeName + "'"};
+        if (!type)
+            return Error{"no component type named '" + typeName + "'"};
         for (auto& c : o->components()) {
             const ComponentType* t = TypeRegistry::Global().Find(typeid(*c));
-            if (t && t->IsA(type->type) && !c->destroyPending()) return c.get();
+            if (t && t->IsA(type->type) && !c->destroyPending())
+                return c.get();
         }
         return Error{"object '" + path + "' has no " + typeName};
     }
     const ComponentType* type = TypeRegistry::Global().Find(target);
-    if (!type) return Error{"no component type named '" + std::string(target) + "' (use PATH:Type for an object)"};
+    if (!type)
+        return Error{"no component type named '" + std::string(target) +
+                     "' (use PATH:Type for an object)"};
     Component* found = nullptr;
     engine.ForEachComponent([&](Component& c) {
-        if (found || !c.object().activeInHierarchy()) return;
+        if (found || !c.object().activeInHierarchy())
+            return;
         const ComponentType* t = TypeRegistry::Global().Find(typeid(c));
-        if (t && t->IsA(type->type)) found = &c;
+        if (t && t->IsA(type->type))
+            found = &c;
     });
-    if (!found) return Error{"no active " + std::string(target) + " in the scene"};
+    if (!found)
+        return Error{"no active " + std::string(target) + " in the scene"};
     return found;
 }
 
@@ -200,31 +232,40 @@ const std::string& ScriptCall::Arg(size_t i) const {
 }
 
 Result<double> ScriptCall::Number(size_t i) const {
-    if (i >= args_.size()) return Error{"a number is missing"};
+    if (i >= args_.size())
+        return Error{"a number is missing"};
     Value v = ParseScriptValue(args_[i]);
-    if (!v.isNumber()) return Error{"expected a number, found '" + args_[i] + "'"};
+    if (!v.isNumber())
+        return Error{"expected a number, found '" + args_[i] + "'"};
     return v.asDouble();
 }
 
 Result<int64_t> ScriptCall::Integer(size_t i) const {
-    if (i >= args_.size()) return Error{"an integer is missing"};
+    if (i >= args_.size())
+        return Error{"an integer is missing"};
     Value v = ParseScriptValue(args_[i]);
-    if (!v.isInt()) return Error{"expected an integer, found '" + args_[i] + "'"};
+    if (!v.isInt())
+        return Error{"expected an integer, found '" + args_[i] + "'"};
     return v.asInt();
 }
 
-Value ScriptCall::ValueAt(size_t i) const { return i < args_.size() ? ParseScriptValue(args_[i]) : Value(); }
+Value ScriptCall::ValueAt(size_t i) const {
+    return i < args_.size() ? ParseScriptValue(args_[i]) : Value();
+}
 
 std::string ScriptCall::Rest(size_t i) const {
     std::string out;
     for (size_t k = i; k < args_.size(); ++k) {
-        if (!out.empty()) out += " ";
+        if (!out.empty())
+            out += " ";
         out += Unquote(args_[k]);
     }
     return out;
 }
 
-Engine& ScriptCall::engine() const { return driver_.engine_; }
+Engine& ScriptCall::engine() const {
+    return driver_.engine_;
+}
 
 void ScriptCall::WaitFrames(int frames) {
     driver_.waiting_ = true;
@@ -238,7 +279,8 @@ void ScriptCall::WaitRealSeconds(double seconds) {
     driver_.wait_.untilReal = engine().time().realTime() + seconds;
 }
 
-void ScriptCall::WaitUntil(std::function<bool()> condition, double timeoutSeconds, std::string what) {
+void ScriptCall::WaitUntil(std::function<bool()> condition, double timeoutSeconds,
+                           std::string what) {
     driver_.waiting_ = true;
     driver_.wait_ = {};
     driver_.wait_.condition = std::move(condition);
@@ -246,7 +288,9 @@ void ScriptCall::WaitUntil(std::function<bool()> condition, double timeoutSecond
     driver_.wait_.what = "line " + std::to_string(line_) + ": " + std::move(what);
 }
 
-void ScriptCall::Print(const std::string& jsonLine) const { driver_.Emit(jsonLine); }
+void ScriptCall::Print(const std::string& jsonLine) const {
+    driver_.Emit(jsonLine);
+}
 
 void ScriptCall::Fail(const std::string& message) const {
     driver_.RecordFailure(driver_.source_ + ":" + std::to_string(line_) + ": " + message);
@@ -263,7 +307,8 @@ ScriptCommands& ScriptCommands::Global() {
 Status ScriptCommands::Add(ScriptCommand command, std::source_location where) {
     RegistrationPlace place{where.file_name(), static_cast<int>(where.line())};
     if (auto it = commands_.find(command.name); it != commands_.end()) {
-        if (it->second.place == place) return {};
+        if (it->second.place == place)
+            return {};
         return RegisteredTwice("script command '" + command.name + "'", it->second.place, place);
     }
     std::string name = command.name;
@@ -282,11 +327,14 @@ std::vector<const ScriptCommand*> ScriptCommands::All() const {
     return out;
 }
 
-Status ScriptCommands::AddStateProvider(std::string name, std::function<Value()> provider, std::source_location where) {
+Status ScriptCommands::AddStateProvider(std::string name, std::function<Value()> provider,
+                                        std::source_location where) {
     RegistrationPlace place{where.file_name(), static_cast<int>(where.line())};
     for (auto& p : providers_) {
-        if (p.name != name) continue;
-        if (p.place == place) return {};
+        if (p.name != name)
+            continue;
+        if (p.place == place)
+            return {};
         return RegisteredTwice("the '" + name + "' part of the engine state", p.place, place);
     }
     providers_.push_back({std::move(name), std::move(provider), place});
@@ -318,11 +366,14 @@ ScriptDriver::ScriptDriver(Engine& engine) : engine_(engine) {
     engine_.AddSystem(this);
 }
 
-ScriptDriver::~ScriptDriver() { engine_.RemoveSystem(this); }
+ScriptDriver::~ScriptDriver() {
+    engine_.RemoveSystem(this);
+}
 
 Status ScriptDriver::LoadFile(const std::filesystem::path& file) {
     std::ifstream in(file);
-    if (!in) return Error{"cannot read the script " + file.string()};
+    if (!in)
+        return Error{"cannot read the script " + file.string()};
     std::stringstream ss;
     ss << in.rdbuf();
     return LoadText(ss.str(), file.string());
@@ -342,14 +393,15 @@ Status ScriptDriver::LoadText(std::string_view text, std::string sourceName) {
         size_t column = 0;
         auto words = SplitScriptLine(raw, &column);
         if (!words) {
-            errors += source_ + ":" + std::to_string(number) + ":" + (column ? std::to_string(column) + ":" : "") +
-                      " " + words.error() + "\n";
+            errors += source_ + ":" + std::to_string(number) + ":" +
+                      (column ? std::to_string(column) + ":" : "") + " " + words.error() + "\n";
             continue;
         }
-        if (words.value().empty()) continue;
+        if (words.value().empty())
+            continue;
         if (!ScriptCommands::Global().Find(words.value()[0])) {
-            errors += source_ + ":" + std::to_string(number) + ": unknown command '" + words.value()[0] +
-                      "' (\"help\" lists the commands)\n";
+            errors += source_ + ":" + std::to_string(number) + ": unknown command '" +
+                      words.value()[0] + "' (\"help\" lists the commands)\n";
             continue;
         }
         lines_.push_back({number, std::move(words.value())});
@@ -364,7 +416,8 @@ Status ScriptDriver::LoadText(std::string_view text, std::string sourceName) {
 }
 
 void ScriptDriver::Emit(const std::string& line) const {
-    if (output_) output_(line);
+    if (output_)
+        output_(line);
 }
 
 void ScriptDriver::RecordFailure(const std::string& message) {
@@ -375,15 +428,19 @@ void ScriptDriver::RecordFailure(const std::string& message) {
 }
 
 void ScriptDriver::OnFrameBegin() {
-    if (finished_) return;
+    if (finished_)
+        return;
     if (waiting_) {
         if (wait_.frames > 0) {
-            if (--wait_.frames > 0) return;
+            if (--wait_.frames > 0)
+                return;
         } else if (wait_.untilReal >= 0) {
-            if (engine_.time().realTime() + 1e-9 < wait_.untilReal) return;
+            if (engine_.time().realTime() + 1e-9 < wait_.untilReal)
+                return;
         } else if (wait_.condition) {
             if (!wait_.condition()) {
-                if (engine_.time().realTime() < wait_.conditionDeadline) return;
+                if (engine_.time().realTime() < wait_.conditionDeadline)
+                    return;
                 RecordFailure(source_ + ": timed out waiting: " + wait_.what);
             }
         }
@@ -396,12 +453,14 @@ void ScriptDriver::OnFrameBegin() {
         std::vector<std::string> args(line.words.begin() + 1, line.words.end());
         ScriptCall call(*this, std::move(args), line.number);
         if (Status s = command->run(call); !s) {
-            RecordFailure(source_ + ":" + std::to_string(line.number) + ": " + line.words[0] + ": " + s.error());
+            RecordFailure(source_ + ":" + std::to_string(line.number) + ": " + line.words[0] +
+                          ": " + s.error());
         }
     }
     if (next_ >= lines_.size() && !waiting_) {
         finished_ = true;
-        if (quitWhenFinished) engine_.Quit();
+        if (quitWhenFinished)
+            engine_.Quit();
     }
 }
 

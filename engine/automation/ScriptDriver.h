@@ -23,7 +23,7 @@ class ScriptDriver;
 
 // One command line being run.
 class ScriptCall {
-public:
+  public:
     ScriptCall(ScriptDriver& driver, std::vector<std::string> args, int line)
         : driver_(driver), args_(std::move(args)), line_(line) {}
 
@@ -53,7 +53,7 @@ public:
     // Records a failed expectation (the run goes on and exits non-zero).
     void Fail(const std::string& message) const;
 
-private:
+  private:
     ScriptDriver& driver_;
     std::vector<std::string> args_;
     int line_;
@@ -67,7 +67,7 @@ struct ScriptCommand {
 };
 
 class ScriptCommands {
-public:
+  public:
     static ScriptCommands& Global();
     // Fails, keeping the first, when another place has added a command of that name.
     Status Add(ScriptCommand command, std::source_location where = std::source_location::current());
@@ -80,7 +80,7 @@ public:
                             std::source_location where = std::source_location::current());
     Value EngineState(Engine& engine) const;
 
-private:
+  private:
     struct Entry {
         ScriptCommand command;
         RegistrationPlace place;
@@ -95,7 +95,7 @@ private:
 };
 
 class ScriptDriver final : public EngineSystem {
-public:
+  public:
     explicit ScriptDriver(Engine& engine);
     ~ScriptDriver() override;
 
@@ -118,7 +118,7 @@ public:
     // Runs until the script ends or `maxFrames` frames have passed (tests).
     void RunToEnd(int maxFrames = 100000, double frameSeconds = 1.0 / 60.0);
 
-private:
+  private:
     friend class ScriptCall;
     struct Line {
         int number;
@@ -152,7 +152,8 @@ inline constexpr int kMaxScriptListDepth = 64;
 // Splits a command line into words: spaces separate, "double quotes" and [brackets] group,
 // '#' starts a comment outside quotes. On an error, `errorColumn` (when given) gets the 1-based
 // column it was found at.
-Result<std::vector<std::string>> SplitScriptLine(std::string_view line, size_t* errorColumn = nullptr);
+Result<std::vector<std::string>> SplitScriptLine(std::string_view line,
+                                                 size_t* errorColumn = nullptr);
 // A word as a Value (see ScriptCall::ValueAt). A list nested deeper than kMaxScriptListDepth stays
 // a plain string at that depth.
 Value ParseScriptValue(std::string_view word);
@@ -165,4 +166,5 @@ Result<Component*> FindScriptTarget(Engine& engine, std::string_view target);
 
 // Adds a command, in a module's registration function that has a `Registry& registry` and a
 // `ScriptCommands& commands`.
-#define SL_SCRIPT_COMMAND(Name, Usage, Help, ...) registry.Check(commands.Add({Name, Usage, Help, __VA_ARGS__}))
+#define SL_SCRIPT_COMMAND(Name, Usage, Help, ...) \
+    registry.Check(commands.Add({Name, Usage, Help, __VA_ARGS__}))

@@ -12,21 +12,27 @@ namespace sl {
 namespace {
 // The .toml files under `dir`. One that is not a regular file (a pipe would block the reader) or
 // is a link out of the content folder is not read; it goes to `refused` when that is given.
-std::vector<std::filesystem::path> TomlFiles(const std::filesystem::path& root, const std::filesystem::path& dir,
-                                             bool recursive, std::vector<ContentError>* refused = nullptr) {
+std::vector<std::filesystem::path> TomlFiles(const std::filesystem::path& root,
+                                             const std::filesystem::path& dir, bool recursive,
+                                             std::vector<ContentError>* refused = nullptr) {
     std::vector<std::filesystem::path> out;
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return out;
+    if (!std::filesystem::is_directory(dir, ec))
+        return out;
     auto add = [&](const std::filesystem::directory_entry& e) {
         std::error_code fileEc;
-        if (e.path().extension() != ".toml" || e.is_directory(fileEc)) return;
-        const char* problem = !e.is_regular_file(fileEc)                    ? "not a regular file"
-                              : !RealPathIsInside(e.path(), root) ? "a link that leads out of the content folder"
-                                                                              : nullptr;
+        if (e.path().extension() != ".toml" || e.is_directory(fileEc))
+            return;
+        const char* problem = !e.is_regular_file(fileEc) ? "not a regular file"
+                              : !RealPathIsInside(e.path(), root)
+                                  ? "a link that leads out of the content folder"
+                                  : nullptr;
         if (!problem) {
             out.push_back(e.path());
         } else if (refused) {
-            refused->push_back({{e.path().generic_string(), 1, 1}, std::string(problem) + ": expected a regular file inside the content folder"});
+            refused->push_back(
+                {{e.path().generic_string(), 1, 1},
+                 std::string(problem) + ": expected a regular file inside the content folder"});
         }
     };
     if (recursive) {
@@ -40,15 +46,17 @@ std::vector<std::filesystem::path> TomlFiles(const std::filesystem::path& root, 
 
 // Puts the asset root back when the check is over.
 class RootSwitch {
-public:
+  public:
     explicit RootSwitch(const std::filesystem::path& root) : previous_(Assets::Shared().root()) {
-        if (previous_ != root) Assets::Shared().SetRoot(root);
+        if (previous_ != root)
+            Assets::Shared().SetRoot(root);
     }
     ~RootSwitch() {
-        if (Assets::Shared().root() != previous_) Assets::Shared().SetRoot(previous_);
+        if (Assets::Shared().root() != previous_)
+            Assets::Shared().SetRoot(previous_);
     }
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 }  // namespace
@@ -66,11 +74,14 @@ Result<std::vector<ContentError>> CheckContent(const std::filesystem::path& cont
         plan->PrepareAll();
         // A prefab used by several scenes reports its problems once.
         for (const ContentError& e : plan->errors()) {
-            if (seen.insert(e.ToString()).second) all.push_back(e);
+            if (seen.insert(e.ToString()).second)
+                all.push_back(e);
         }
     };
-    for (const auto& file : TomlFiles(contentRoot, contentRoot / "scenes", false, &all)) check(file, SceneFilePlan::Kind::Scene);
-    for (const auto& file : TomlFiles(contentRoot, contentRoot / "prefabs", true, &all)) check(file, SceneFilePlan::Kind::Prefab);
+    for (const auto& file : TomlFiles(contentRoot, contentRoot / "scenes", false, &all))
+        check(file, SceneFilePlan::Kind::Scene);
+    for (const auto& file : TomlFiles(contentRoot, contentRoot / "prefabs", true, &all))
+        check(file, SceneFilePlan::Kind::Prefab);
     return all;
 }
 
@@ -83,8 +94,8 @@ int RunContentCheck(const std::filesystem::path& contentRoot, std::ostream& out)
     for (const ContentError& e : result.value()) out << e.ToString() << "\n";
     size_t scenes = TomlFiles(contentRoot, contentRoot / "scenes", false).size();
     size_t prefabs = TomlFiles(contentRoot, contentRoot / "prefabs", true).size();
-    out << "CONTENT: " << scenes << " scene(s) and " << prefabs << " prefab(s) checked, " << result.value().size()
-        << " problem(s)\n";
+    out << "CONTENT: " << scenes << " scene(s) and " << prefabs << " prefab(s) checked, "
+        << result.value().size() << " problem(s)\n";
     return result.value().empty() ? 0 : 1;
 }
 

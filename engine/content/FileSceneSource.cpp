@@ -7,12 +7,15 @@ namespace sl {
 
 namespace {
 bool IsPlainName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of("/\\") == std::string_view::npos && name.find('\0') == std::string_view::npos;
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of("/\\") == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
 }
 }  // namespace
 
-FileSceneSource::FileSceneSource(std::filesystem::path scenesDir) : scenesDir_(std::move(scenesDir)) {}
+FileSceneSource::FileSceneSource(std::filesystem::path scenesDir)
+    : scenesDir_(std::move(scenesDir)) {}
 
 std::filesystem::path FileSceneSource::FileFor(std::string_view name) const {
     return scenesDir_ / (std::string(name) + ".toml");
@@ -27,9 +30,11 @@ bool FileSceneSource::HasScene(std::string_view name) const {
 
 Result<std::unique_ptr<ScenePlan>> FileSceneSource::Prepare(std::string_view name) {
     if (!HasScene(name)) {
-        return Error{"no scene file for '" + std::string(name) + "' (looked for " + FileFor(name).generic_string() + ")"};
+        return Error{"no scene file for '" + std::string(name) + "' (looked for " +
+                     FileFor(name).generic_string() + ")"};
     }
-    // The file is read in the plan's first step, not here, so that an asynchronous load starts at once.
+    // The file is read in the plan's first step, not here, so that an asynchronous load starts at
+    // once.
     return std::unique_ptr<ScenePlan>(SceneFilePlan::FromFile(FileFor(name)));
 }
 

@@ -10,7 +10,7 @@
 namespace sl {
 
 class FileSceneSource final : public SceneSource {
-public:
+  public:
     explicit FileSceneSource(std::filesystem::path scenesDir);
 
     // Plain names only: a name that would reach outside the folder is no scene.
@@ -20,7 +20,7 @@ public:
     std::filesystem::path FileFor(std::string_view name) const;
     const std::filesystem::path& scenesDir() const { return scenesDir_; }
 
-private:
+  private:
     std::filesystem::path scenesDir_;
 };
 

@@ -15,31 +15,37 @@ namespace {
 
 // References written by the original's fields, pointed at the copies where they lie in the tree.
 class CloneContext final : public FieldContext {
-public:
-    CloneContext(Engine& engine, Object& original, std::unordered_map<const Object*, Object*>& copies)
+  public:
+    CloneContext(Engine& engine, Object& original,
+                 std::unordered_map<const Object*, Object*>& copies)
         : engine_(engine), original_(original), originalPath_(original.Path()), copies_(copies) {}
 
     Result<Object*> ResolveObject(const Value& reference) override {
-        if (!reference.isString()) return Error{std::string("expected an object path, found ") + reference.KindName()};
+        if (!reference.isString())
+            return Error{std::string("expected an object path, found ") + reference.KindName()};
         const std::string& path = reference.asString();
         const Object* inTree = nullptr;
         if (path == originalPath_) {
             inTree = &original_;
-        } else if (path.size() > originalPath_.size() && path.compare(0, originalPath_.size(), originalPath_) == 0 &&
+        } else if (path.size() > originalPath_.size() &&
+                   path.compare(0, originalPath_.size(), originalPath_) == 0 &&
                    path[originalPath_.size()] == '/') {
             inTree = original_.FindChild(std::string_view(path).substr(originalPath_.size() + 1));
         }
         if (inTree) {
-            if (auto it = copies_.find(inTree); it != copies_.end()) return it->second;
+            if (auto it = copies_.find(inTree); it != copies_.end())
+                return it->second;
         }
         return engine_.FindIncludingInactive(path);
     }
-    Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind, const Value& reference) override {
-        if (!reference.isString()) return Error{std::string("expected an asset path, found ") + reference.KindName()};
+    Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind,
+                                             const Value& reference) override {
+        if (!reference.isString())
+            return Error{std::string("expected an asset path, found ") + reference.KindName()};
         return Assets::Shared().Load(kind, reference.asString());
     }
 
-private:
+  private:
     Engine& engine_;
     Object& original_;
     std::string originalPath_;
@@ -56,7 +62,8 @@ Object* CopyTree(Object& original, Object* parent) {
     std::vector<Item> tree{{&original, -1}};
     for (size_t i = 0; i < tree.size(); ++i) {
         for (Object* child : tree[i].from->children()) {
-            if (!child->destroyPending()) tree.push_back({child, static_cast<int>(i)});
+            if (!child->destroyPending())
+                tree.push_back({child, static_cast<int>(i)});
         }
     }
 
@@ -71,19 +78,23 @@ Object* CopyTree(Object& original, Object* parent) {
     const TypeRegistry& registry = TypeRegistry::Global();
     for (size_t i = 0; i < tree.size(); ++i) {
         Object& from = *tree[i].from;
-        Object* to = engine.CreateObject(from.name(), tree[i].parent < 0 ? parent : made[static_cast<size_t>(tree[i].parent)]);
+        Object* to = engine.CreateObject(
+            from.name(), tree[i].parent < 0 ? parent : made[static_cast<size_t>(tree[i].parent)]);
         to->SetTag(from.tag());
         to->SetLayer(from.layer());
-        if (!from.activeSelf()) to->SetActive(false);
+        if (!from.activeSelf())
+            to->SetActive(false);
         to->transform().SetLocalPosition(from.transform().localPosition());
         to->transform().SetLocalRotation(from.transform().localRotation());
         to->transform().SetLocalScale(from.transform().localScale());
         for (const auto& c : from.components()) {
-            if (c->destroyPending()) continue;
+            if (c->destroyPending())
+                continue;
             const Component& component = *c;
             const ComponentType* type = registry.Find(typeid(component));
             if (!type || !type->create) {
-                LogWarning("CONTENT: copying '" + from.Path() + "': a component of an unregistered type is left out");
+                LogWarning("CONTENT: copying '" + from.Path() +
+                           "': a component of an unregistered type is left out");
                 continue;
             }
             Component* copy = to->AddComponentInstance(type->create());
@@ -99,8 +110,8 @@ Object* CopyTree(Object& original, Object* parent) {
         for (const FieldInfo* field : p.type->AllFields()) {
             Status s = field->read(*p.to, field->write(*p.from), ctx);
             if (!s) {
-                LogWarning("CONTENT: copying '" + p.from->object().Path() + "': " + p.type->name + "." + field->name +
-                           " keeps its default: " + s.error());
+                LogWarning("CONTENT: copying '" + p.from->object().Path() + "': " + p.type->name +
+                           "." + field->name + " keeps its default: " + s.error());
             }
         }
     }
@@ -131,7 +142,8 @@ Object* CloneObject(Object& original, Object* parent) {
     return copy;
 }
 
-Object* CloneObject(Object& original, const glm::vec3& position, const glm::quat& rotation, Object* parent) {
+Object* CloneObject(Object& original, const glm::vec3& position, const glm::quat& rotation,
+                    Object* parent) {
     Engine& engine = original.engine();
     engine.BeginObjectBatch();
     Object* copy = CopyTree(original, parent);
@@ -159,11 +171,13 @@ Object* InstantiatePrefab(std::string_view prefabPath, Object* parent) {
         cached.written = written;
         cached.plan = SceneFilePlan::FromFile(file.value(), SceneFilePlan::Kind::Prefab);
         if (!cached.plan->PrepareAll()) {
-            for (const ContentError& e : cached.plan->errors()) LogError("CONTENT: " + e.ToString());
+            for (const ContentError& e : cached.plan->errors())
+                LogError("CONTENT: " + e.ToString());
         }
     }
     if (!cached.plan->ready()) {
-        LogError("CONTENT: prefab '" + std::string(prefabPath) + "' has errors and is not instanced");
+        LogError("CONTENT: prefab '" + std::string(prefabPath) +
+                 "' has errors and is not instanced");
         return nullptr;
     }
     Engine& engine = parent ? parent->engine() : Engine::Current();
@@ -173,6 +187,8 @@ Object* InstantiatePrefab(std::string_view prefabPath, Object* parent) {
     return root;
 }
 
-void ForgetPrefabs() { PrefabCache().clear(); }
+void ForgetPrefabs() {
+    PrefabCache().clear();
+}
 
 }  // namespace sl

@@ -19,7 +19,8 @@ class Object;
 // (which have no path) are not carried over.
 Object* CloneObject(Object& original, Object* parent = nullptr);
 // The same, placed at a world position and rotation.
-Object* CloneObject(Object& original, const glm::vec3& position, const glm::quat& rotation, Object* parent = nullptr);
+Object* CloneObject(Object& original, const glm::vec3& position, const glm::quat& rotation,
+                    Object* parent = nullptr);
 
 // An instance of a prefab file (a path under content/, "prefabs/Spark.toml") under `parent`
 // (null: a root object), in the engine of `parent` or the current one. The file is read and

@@ -34,7 +34,8 @@ SourceLocation Pinpoint(const Value& value, const std::string& message) {
             index = index * 10 + static_cast<size_t>(rest[digits] - '0');
             ++digits;
         }
-        if (digits == 0 || index >= at->asList().size() || rest.substr(digits, 2) != ": ") break;
+        if (digits == 0 || index >= at->asList().size() || rest.substr(digits, 2) != ": ")
+            break;
         at = &at->asList()[index];
         rest.remove_prefix(digits + 2);
     }
@@ -43,15 +44,17 @@ SourceLocation Pinpoint(const Value& value, const std::string& message) {
 
 std::string NotFound(const SceneModel& model, int scope, const std::string& written) {
     const content::Scope& s = model.scopes[static_cast<size_t>(scope)];
-    if (s.rootName.empty()) return "expected the path of a node in this scene, found '" + written + "'";
-    return "expected the path of a node in " + s.file + ", starting with its root '" + s.rootName + "', found '" +
-           written + "'";
+    if (s.rootName.empty())
+        return "expected the path of a node in this scene, found '" + written + "'";
+    return "expected the path of a node in " + s.file + ", starting with its root '" + s.rootName +
+           "', found '" + written + "'";
 }
 
 Result<std::shared_ptr<Asset>> LoadAssetValue(std::type_index kind, const Value& reference) {
     if (!reference.isString()) {
-        return Error{std::string("expected an asset path (a string, relative to content/), found ") +
-                     reference.KindName()};
+        return Error{
+            std::string("expected an asset path (a string, relative to content/), found ") +
+            reference.KindName()};
     }
     return Assets::Shared().Load(kind, reference.asString());
 }
@@ -70,25 +73,32 @@ struct SceneFilePlan::Impl {
 
         Result<Object*> ResolveObject(const Value& reference) override {
             auto node = plan.Lookup(scope, reference);
-            if (!node) return Error{node.error()};
+            if (!node)
+                return Error{node.error()};
             return static_cast<Object*>(nullptr);
         }
         Result<Component*> ResolveComponent(const Value& reference, std::type_index type,
                                             bool (*matches)(const Component&)) override {
             auto node = plan.Lookup(scope, reference);
-            if (!node) return Error{node.error()};
-            if (node.value() < 0) return static_cast<Component*>(nullptr);
+            if (!node)
+                return Error{node.error()};
+            if (node.value() < 0)
+                return static_cast<Component*>(nullptr);
             const NodePlan& n = plan.model.nodes[static_cast<size_t>(node.value())];
             for (const ComponentPlan& c : n.components) {
-                if (c.type->IsA(type) || matches(plan.Scratch(*c.type))) return static_cast<Component*>(nullptr);
+                if (c.type->IsA(type) || matches(plan.Scratch(*c.type)))
+                    return static_cast<Component*>(nullptr);
             }
             const ComponentType* wanted = TypeRegistry::Global().Find(type);
-            return Error{"expected a node with a component of type " + (wanted ? wanted->name : std::string("wanted")) +
-                         ", found '" + reference.asString() + "' without one"};
+            return Error{"expected a node with a component of type " +
+                         (wanted ? wanted->name : std::string("wanted")) + ", found '" +
+                         reference.asString() + "' without one"};
         }
-        Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind, const Value& reference) override {
+        Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind,
+                                                 const Value& reference) override {
             auto asset = LoadAssetValue(kind, reference);
-            if (asset) plan.assets.push_back(asset.value());
+            if (asset)
+                plan.assets.push_back(asset.value());
             return asset;
         }
         bool checkOnly() const override { return true; }
@@ -102,12 +112,15 @@ struct SceneFilePlan::Impl {
         BuildContext(const SceneModel& m, const std::vector<Object*>& o) : model(m), objects(o) {}
 
         Result<Object*> ResolveObject(const Value& reference) override {
-            if (!reference.isString()) return Error{std::string("expected an object path, found ") + reference.KindName()};
+            if (!reference.isString())
+                return Error{std::string("expected an object path, found ") + reference.KindName()};
             int index = model.Find(model.GlobalPath(scope, reference.asString()));
-            if (index < 0) return Error{NotFound(model, scope, reference.asString())};
+            if (index < 0)
+                return Error{NotFound(model, scope, reference.asString())};
             return objects[static_cast<size_t>(index)];
         }
-        Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind, const Value& reference) override {
+        Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind,
+                                                 const Value& reference) override {
             return LoadAssetValue(kind, reference);
         }
     };
@@ -127,49 +140,63 @@ struct SceneFilePlan::Impl {
     std::map<const ComponentType*, std::unique_ptr<Component>> scratch;
     bool logged = false;
 
-    bool working() const { return phase == Phase::Open || phase == Phase::Expand || phase == Phase::Check; }
+    bool working() const {
+        return phase == Phase::Open || phase == Phase::Expand || phase == Phase::Check;
+    }
 
-    // A node by path: its index, -1 for a node that failed to read (already reported), or the error.
+    // A node by path: its index, -1 for a node that failed to read (already reported), or the
+    // error.
     Result<int> Lookup(int scope, const Value& reference) const {
-        if (!reference.isString()) return Error{std::string("expected an object path, found ") + reference.KindName()};
+        if (!reference.isString())
+            return Error{std::string("expected an object path, found ") + reference.KindName()};
         std::string global = model.GlobalPath(scope, reference.asString());
         int index = global.empty() ? -1 : model.Find(global);
-        if (index >= 0) return index;
-        if (!global.empty() && model.IsBroken(global)) return -1;
+        if (index >= 0)
+            return index;
+        if (!global.empty() && model.IsBroken(global))
+            return -1;
         return Error{NotFound(model, scope, reference.asString())};
     }
 
     // An unattached instance, to ask whether a type converts to a wanted base.
     Component& Scratch(const ComponentType& type) {
         auto& slot = scratch[&type];
-        if (!slot) slot = type.create();
+        if (!slot)
+            slot = type.create();
         return *slot;
     }
 
     void DoUnit() {
         switch (phase) {
             case Phase::Open: {
-                content::FileKind fileKind = kind == Kind::Prefab ? content::FileKind::Prefab : content::FileKind::Scene;
+                content::FileKind fileKind =
+                    kind == Kind::Prefab ? content::FileKind::Prefab : content::FileKind::Scene;
                 reader = std::make_unique<content::SceneReader>(model, errors, fileKind);
                 model.scopes.push_back({fromText ? textName : file.generic_string(), "", ""});
-                bool ok = fromText ? reader->OpenText(std::move(text), textName) : reader->Open(file);
+                bool ok =
+                    fromText ? reader->OpenText(std::move(text), textName) : reader->Open(file);
                 if (!ok) {
                     Finish();
                     return;
                 }
                 phase = Phase::Expand;
-                if (reader->done()) phase = Phase::Check;
+                if (reader->done())
+                    phase = Phase::Check;
                 break;
             }
             case Phase::Expand:
                 reader->ExpandNext();
-                if (reader->done()) phase = Phase::Check;
+                if (reader->done())
+                    phase = Phase::Check;
                 break;
             case Phase::Check:
-                if (checked < model.nodes.size()) CheckNode(model.nodes[checked++]);
-                if (checked >= model.nodes.size()) Finish();
+                if (checked < model.nodes.size())
+                    CheckNode(model.nodes[checked++]);
+                if (checked >= model.nodes.size())
+                    Finish();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 
@@ -188,7 +215,8 @@ struct SceneFilePlan::Impl {
                 if (!s) {
                     SourceLocation at = Pinpoint(f.value, s.error());
                     at.file = model.scopes[static_cast<size_t>(f.scope)].file;
-                    errors.push_back({std::move(at), c.type->name + "." + f.field->name + ": " + s.error()});
+                    errors.push_back(
+                        {std::move(at), c.type->name + "." + f.field->name + ": " + s.error()});
                 }
             }
         }
@@ -198,47 +226,61 @@ struct SceneFilePlan::Impl {
         // File order: files as first met, then line and column; each message once.
         std::map<std::string, size_t> fileOrder;
         for (const ContentError& e : errors) fileOrder.emplace(e.location.file, fileOrder.size());
-        std::stable_sort(errors.begin(), errors.end(), [&](const ContentError& a, const ContentError& b) {
-            size_t fa = fileOrder[a.location.file], fb = fileOrder[b.location.file];
-            if (fa != fb) return fa < fb;
-            if (a.location.line != b.location.line) return a.location.line < b.location.line;
-            return a.location.column < b.location.column;
-        });
+        std::stable_sort(
+            errors.begin(), errors.end(), [&](const ContentError& a, const ContentError& b) {
+                size_t fa = fileOrder[a.location.file], fb = fileOrder[b.location.file];
+                if (fa != fb)
+                    return fa < fb;
+                if (a.location.line != b.location.line)
+                    return a.location.line < b.location.line;
+                return a.location.column < b.location.column;
+            });
         std::vector<ContentError> unique;
         std::unordered_set<std::string> seen;
         for (ContentError& e : errors) {
-            if (seen.insert(e.ToString()).second) unique.push_back(std::move(e));
+            if (seen.insert(e.ToString()).second)
+                unique.push_back(std::move(e));
         }
         errors = std::move(unique);
         phase = errors.empty() ? Phase::Ready : Phase::Failed;
         reader.reset();
         scratch.clear();
-        if (phase == Phase::Failed) assets.clear();
+        if (phase == Phase::Failed)
+            assets.clear();
     }
 
     float Progress() const {
         switch (phase) {
-            case Phase::Open: return 0.0f;
+            case Phase::Open:
+                return 0.0f;
             case Phase::Expand: {
                 size_t total = reader ? reader->sectionCount() : 0;
                 // Parsing happens here, section by section: most of a load's time.
-                return 0.05f + 0.75f * (total ? static_cast<float>(reader->expandedCount()) / static_cast<float>(total) : 1.0f);
+                return 0.05f + 0.75f * (total ? static_cast<float>(reader->expandedCount()) /
+                                                    static_cast<float>(total)
+                                              : 1.0f);
             }
             case Phase::Check: {
                 size_t total = model.nodes.size();
                 // Short of 1 until the last node is checked.
-                return std::min(0.99f, 0.8f + 0.2f * (total ? static_cast<float>(checked) / static_cast<float>(total) : 1.0f));
+                return std::min(0.99f, 0.8f + 0.2f * (total ? static_cast<float>(checked) /
+                                                                  static_cast<float>(total)
+                                                            : 1.0f));
             }
-            case Phase::Ready: return 1.0f;
-            case Phase::Failed: return 0.0f;
+            case Phase::Ready:
+                return 1.0f;
+            case Phase::Failed:
+                return 0.0f;
         }
         return 0.0f;
     }
 
     Error FailError() const {
-        if (errors.empty()) return Error{"the content could not be read"};
+        if (errors.empty())
+            return Error{"the content could not be read"};
         std::string message = errors.front().ToString();
-        if (errors.size() > 1) message += " (and " + std::to_string(errors.size() - 1) + " more, each in the log)";
+        if (errors.size() > 1)
+            message += " (and " + std::to_string(errors.size() - 1) + " more, each in the log)";
         return Error{message};
     }
 };
@@ -253,7 +295,8 @@ std::unique_ptr<SceneFilePlan> SceneFilePlan::FromFile(std::filesystem::path fil
     return plan;
 }
 
-std::unique_ptr<SceneFilePlan> SceneFilePlan::FromText(std::string text, std::string fileName, Kind kind) {
+std::unique_ptr<SceneFilePlan> SceneFilePlan::FromText(std::string text, std::string fileName,
+                                                       Kind kind) {
     std::unique_ptr<SceneFilePlan> plan(new SceneFilePlan());
     plan->impl_->fromText = true;
     plan->impl_->text = std::move(text);
@@ -269,7 +312,8 @@ Result<float> SceneFilePlan::Step(double budgetSeconds) {
     while (p.working()) {
         p.DoUnit();
         std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        if (spent.count() >= budgetSeconds) break;
+        if (spent.count() >= budgetSeconds)
+            break;
     }
     if (p.phase == Impl::Phase::Failed) {
         if (!p.logged) {
@@ -286,12 +330,22 @@ bool SceneFilePlan::PrepareAll() {
     return ready();
 }
 
-bool SceneFilePlan::ready() const { return impl_->phase == Impl::Phase::Ready; }
-bool SceneFilePlan::failed() const { return impl_->phase == Impl::Phase::Failed; }
-const std::vector<ContentError>& SceneFilePlan::errors() const { return impl_->errors; }
-size_t SceneFilePlan::nodeCount() const { return impl_->model.nodes.size(); }
+bool SceneFilePlan::ready() const {
+    return impl_->phase == Impl::Phase::Ready;
+}
+bool SceneFilePlan::failed() const {
+    return impl_->phase == Impl::Phase::Failed;
+}
+const std::vector<ContentError>& SceneFilePlan::errors() const {
+    return impl_->errors;
+}
+size_t SceneFilePlan::nodeCount() const {
+    return impl_->model.nodes.size();
+}
 
-void SceneFilePlan::Instantiate(Engine& engine) { Build(engine, nullptr); }
+void SceneFilePlan::Instantiate(Engine& engine) {
+    Build(engine, nullptr);
+}
 
 Object* SceneFilePlan::Build(Engine& engine, Object* parent) {
     Impl& p = *impl_;
@@ -305,17 +359,25 @@ Object* SceneFilePlan::Build(Engine& engine, Object* parent) {
     std::vector<Component*> components;
     for (size_t i = 0; i < model.nodes.size(); ++i) {
         const NodePlan& n = model.nodes[i];
-        Object* o = engine.CreateObject(n.name, n.parent >= 0 ? objects[static_cast<size_t>(n.parent)] : parent);
-        if (n.tag != o->tag()) o->SetTag(n.tag);
-        if (n.layer != 0) o->SetLayer(n.layer);
-        if (!n.active) o->SetActive(false);
+        Object* o = engine.CreateObject(
+            n.name, n.parent >= 0 ? objects[static_cast<size_t>(n.parent)] : parent);
+        if (n.tag != o->tag())
+            o->SetTag(n.tag);
+        if (n.layer != 0)
+            o->SetLayer(n.layer);
+        if (!n.active)
+            o->SetActive(false);
         Transform& t = o->transform();
-        if (n.hasPosition) t.SetLocalPosition(n.position);
-        if (n.hasRotation) t.SetLocalRotation(n.rotation);
-        if (n.hasScale) t.SetLocalScale(n.scale);
+        if (n.hasPosition)
+            t.SetLocalPosition(n.position);
+        if (n.hasRotation)
+            t.SetLocalRotation(n.rotation);
+        if (n.hasScale)
+            t.SetLocalScale(n.scale);
         for (const ComponentPlan& c : n.components) {
             Component* added = o->AddComponentInstance(c.type->create());
-            if (!c.enabled) added->SetEnabled(false);
+            if (!c.enabled)
+                added->SetEnabled(false);
             components.push_back(added);
         }
         objects[i] = o;
@@ -337,7 +399,8 @@ Object* SceneFilePlan::Build(Engine& engine, Object* parent) {
                 if (!s) {
                     SourceLocation at = f.value.location;
                     at.file = model.scopes[static_cast<size_t>(f.scope)].file;
-                    LogError("CONTENT: " + at.ToString() + ": " + c.type->name + "." + f.field->name + ": " + s.error());
+                    LogError("CONTENT: " + at.ToString() + ": " + c.type->name + "." +
+                             f.field->name + ": " + s.error());
                 }
             }
         }

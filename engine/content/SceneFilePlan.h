@@ -17,14 +17,16 @@ class Engine;
 class Object;
 
 class SceneFilePlan final : public ScenePlan {
-public:
+  public:
     // A prefab has exactly one root node; a scene may have many.
     enum class Kind { Scene, Prefab };
 
     // Prefab and asset paths resolve against Assets::Shared().root().
-    static std::unique_ptr<SceneFilePlan> FromFile(std::filesystem::path file, Kind kind = Kind::Scene);
+    static std::unique_ptr<SceneFilePlan> FromFile(std::filesystem::path file,
+                                                   Kind kind = Kind::Scene);
     // Text that is not in a file (tools, fuzzing); `fileName` names it in messages.
-    static std::unique_ptr<SceneFilePlan> FromText(std::string text, std::string fileName, Kind kind = Kind::Scene);
+    static std::unique_ptr<SceneFilePlan> FromText(std::string text, std::string fileName,
+                                                   Kind kind = Kind::Scene);
     ~SceneFilePlan() override;
 
     // ScenePlan: a failed plan logs each error as a "CONTENT:" line once and returns the first.
@@ -44,7 +46,7 @@ public:
     // follow once every field is set; a plan can be built any number of times.
     Object* Build(Engine& engine, Object* parent);
 
-private:
+  private:
     SceneFilePlan();
     struct Impl;
     std::unique_ptr<Impl> impl_;

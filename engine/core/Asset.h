@@ -6,12 +6,12 @@
 namespace sl {
 
 class Asset {
-public:
+  public:
     virtual ~Asset() = default;
     const std::string& assetPath() const { return assetPath_; }
     void SetAssetPath(std::string path) { assetPath_ = std::move(path); }
 
-private:
+  private:
     std::string assetPath_;
 };
 

@@ -12,11 +12,14 @@ void Assets::SetRoot(std::filesystem::path contentRoot) {
     cache_.clear();
 }
 
-Status Assets::RegisterLoader(std::type_index kind, std::string kindName, Loader loader, std::source_location where) {
+Status Assets::RegisterLoader(std::type_index kind, std::string kindName, Loader loader,
+                              std::source_location where) {
     RegistrationPlace place{where.file_name(), static_cast<int>(where.line())};
     if (auto it = loaders_.find(kind); it != loaders_.end()) {
-        if (it->second.place == place) return {};
-        return RegisteredTwice("the loader of " + it->second.kindName + " assets", it->second.place, place);
+        if (it->second.place == place)
+            return {};
+        return RegisteredTwice("the loader of " + it->second.kindName + " assets", it->second.place,
+                               place);
     }
     loaders_.emplace(kind, LoaderEntry{std::move(kindName), std::move(loader), place});
     return {};
@@ -31,12 +34,15 @@ const std::string& Assets::KindName(std::type_index kind) const {
 bool RealPathIsInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::canonical(path, ec);
-    if (ec) return false;
+    if (ec)
+        return false;
     const std::filesystem::path realFolder = std::filesystem::canonical(folder, ec);
-    if (ec) return false;
+    if (ec)
+        return false;
     auto it = real.begin();
     for (const auto& part : realFolder) {
-        if (it == real.end() || *it != part) return false;
+        if (it == real.end() || *it != part)
+            return false;
         ++it;
     }
     return true;
@@ -44,8 +50,10 @@ bool RealPathIsInside(const std::filesystem::path& path, const std::filesystem::
 
 Result<std::filesystem::path> Assets::Resolve(std::string_view relativePath) const {
     std::filesystem::path rel(relativePath);
-    if (relativePath.empty()) return Error{"an empty asset path"};
-    if (rel.is_absolute()) return Error{"asset path '" + std::string(relativePath) + "' must be relative to content/"};
+    if (relativePath.empty())
+        return Error{"an empty asset path"};
+    if (rel.is_absolute())
+        return Error{"asset path '" + std::string(relativePath) + "' must be relative to content/"};
     std::filesystem::path normal = rel.lexically_normal();
     if (!normal.empty() && *normal.begin() == "..") {
         return Error{"asset path '" + std::string(relativePath) + "' leaves the content folder"};
@@ -55,7 +63,8 @@ Result<std::filesystem::path> Assets::Resolve(std::string_view relativePath) con
     const auto status = std::filesystem::status(full, ec);
     if (std::filesystem::exists(status)) {
         if (!RealPathIsInside(full, root_)) {
-            return Error{"asset path '" + std::string(relativePath) + "' is a link that leads out of the content folder"};
+            return Error{"asset path '" + std::string(relativePath) +
+                         "' is a link that leads out of the content folder"};
         }
         if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status)) {
             return Error{"asset path '" + std::string(relativePath) + "' is not a regular file"};
@@ -68,9 +77,11 @@ Result<std::filesystem::path> Assets::Resolve(std::string_view relativePath) con
 
 Result<std::shared_ptr<Asset>> Assets::Load(std::type_index kind, std::string_view reference) {
     auto loader = loaders_.find(kind);
-    if (loader == loaders_.end()) return Error{"no loader is registered for this kind of asset"};
+    if (loader == loaders_.end())
+        return Error{"no loader is registered for this kind of asset"};
     std::string key(reference);
-    if (auto it = cache_.find({kind, key}); it != cache_.end()) return it->second;
+    if (auto it = cache_.find({kind, key}); it != cache_.end())
+        return it->second;
 
     constexpr std::string_view kBuiltin = "builtin:";
     Result<std::shared_ptr<Asset>> loaded = Error{""};
@@ -78,7 +89,8 @@ Result<std::shared_ptr<Asset>> Assets::Load(std::type_index kind, std::string_vi
         loaded = loader->second.loader({}, reference.substr(kBuiltin.size()));
     } else {
         auto file = Resolve(reference);
-        if (!file) return Error{file.error()};
+        if (!file)
+            return Error{file.error()};
         if (!std::filesystem::exists(file.value())) {
             return Error{loader->second.kindName + " '" + key + "' not found (looked for " +
                          file.value().string() + ")"};
@@ -88,8 +100,10 @@ Result<std::shared_ptr<Asset>> Assets::Load(std::type_index kind, std::string_vi
         }
         loaded = loader->second.loader(file.value(), reference);
     }
-    if (!loaded) return Error{loader->second.kindName + " '" + key + "': " + loaded.error()};
-    if (!loaded.value()) return Error{loader->second.kindName + " '" + key + "' could not be loaded"};
+    if (!loaded)
+        return Error{loader->second.kindName + " '" + key + "': " + loaded.error()};
+    if (!loaded.value())
+        return Error{loader->second.kindName + " '" + key + "' could not be loaded"};
     loaded.value()->SetAssetPath(key);
     cache_[{kind, key}] = loaded.value();
     return loaded.value();

@@ -19,7 +19,7 @@
 namespace sl {
 
 class Assets {
-public:
+  public:
     // `file` is the resolved path under the root, or empty for a builtin; `name` is the reference
     // as written (without "builtin:").
     using Loader = std::function<Result<std::shared_ptr<Asset>>(const std::filesystem::path& file,
@@ -40,9 +40,11 @@ public:
     template <class T>
     Result<std::shared_ptr<T>> Load(std::string_view reference) {
         auto a = Load(typeid(T), reference);
-        if (!a) return Error{a.error()};
+        if (!a)
+            return Error{a.error()};
         auto t = std::dynamic_pointer_cast<T>(a.value());
-        if (!t) return Error{"asset '" + std::string(reference) + "' is not of the expected kind"};
+        if (!t)
+            return Error{"asset '" + std::string(reference) + "' is not of the expected kind"};
         return t;
     }
 
@@ -55,7 +57,7 @@ public:
     void ClearCache() { cache_.clear(); }
     size_t cachedCount() const { return cache_.size(); }
 
-private:
+  private:
     struct LoaderEntry {
         std::string kindName;
         Loader loader;
@@ -73,5 +75,7 @@ bool RealPathIsInside(const std::filesystem::path& path, const std::filesystem::
 
 // The loader of an asset kind, next to the asset class; the module's Register function adds it
 // with `registry.Add<Type>()`. Written at namespace scope of sl or the global namespace.
-#define SL_REGISTER_ASSET_LOADER(Type, KindName, LoaderFn) \
-    SL_REGISTRATION(Type) { registry.Check(registry.assets().RegisterLoader(typeid(Type), KindName, LoaderFn)); }
+#define SL_REGISTER_ASSET_LOADER(Type, KindName, LoaderFn)                                  \
+    SL_REGISTRATION(Type) {                                                                 \
+        registry.Check(registry.assets().RegisterLoader(typeid(Type), KindName, LoaderFn)); \
+    }

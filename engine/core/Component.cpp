@@ -5,20 +5,28 @@
 
 namespace sl {
 
-Component::~Component() { HandleTable::Release(handleId_); }
+Component::~Component() {
+    HandleTable::Release(handleId_);
+}
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && created_ && object_->activeInHierarchy() && !destroyPending_;
 }
 
 void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (enabled_ == enabled)
+        return;
     enabled_ = enabled;
-    if (!object_ || !object_->activeInHierarchy() || !created_) return;
+    if (!object_ || !object_->activeInHierarchy() || !created_)
+        return;
     if (enabled_ && !enabledCalled_) {
         enabledCalled_ = true;
         OnEnable();
@@ -32,9 +40,13 @@ RoutineId Component::StartCoroutine(Routine routine) {
     return engine().StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineId id) { engine().StopRoutine(id); }
+void Component::StopCoroutine(RoutineId id) {
+    engine().StopRoutine(id);
+}
 
-void Component::StopAllCoroutines() { engine().StopRoutinesOf(*this); }
+void Component::StopAllCoroutines() {
+    engine().StopRoutinesOf(*this);
+}
 
 const char* Component::typeName() const {
     const ComponentType* type = TypeRegistry::Global().Find(typeid(*this));

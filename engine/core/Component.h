@@ -1,8 +1,9 @@
 #pragma once
 // The base of every component. The engine calls, in this order for one component:
-//   OnCreate (once, when its object is first active), OnEnable, OnFirstFrame (once, before the first
-//   OnFrame), then every frame OnPhysicsStep (per physics step), OnFrame, OnAfterFrame; OnDisable
-//   when it or an ancestor is switched off; OnDestroy at the end of the frame it is destroyed in.
+//   OnCreate (once, when its object is first active), OnEnable, OnFirstFrame (once, before the
+//   first OnFrame), then every frame OnPhysicsStep (per physics step), OnFrame, OnAfterFrame;
+//   OnDisable when it or an ancestor is switched off; OnDestroy at the end of the frame it is
+//   destroyed in.
 // Routines started here belong to this component: they stop when it is destroyed, when its object
 // becomes inactive, or on StopAllCoroutines; switching the component off does not stop them.
 #include <cstdint>
@@ -17,7 +18,7 @@ class Engine;
 class Transform;
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -59,7 +60,7 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class Object;
     friend class Engine;
 

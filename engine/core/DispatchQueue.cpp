@@ -10,7 +10,8 @@ void DispatchQueue::Post(std::function<void()> work) {
 int DispatchQueue::RunPending() {
     {
         std::lock_guard lock(mutex_);
-        if (pending_.empty()) return 0;
+        if (pending_.empty())
+            return 0;
         running_.swap(pending_);
     }
     int count = 0;

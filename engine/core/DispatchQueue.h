@@ -9,7 +9,7 @@
 namespace sl {
 
 class DispatchQueue {
-public:
+  public:
     DispatchQueue() : mainThread_(std::this_thread::get_id()) {}
 
     // Any thread.
@@ -19,7 +19,7 @@ public:
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
     size_t pendingCount() const;
 
-private:
+  private:
     std::thread::id mainThread_;
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;

@@ -33,14 +33,16 @@ inline bool Engine::Runs(const Component* c) {
 Engine::Engine(const EngineSettings& settings) : scenes_(*this), seed_(settings.seed) {
     assert(!gCurrent && "one engine at a time");
     gCurrent = this;
-    if (settings.seed != 0) random_.Seed(settings.seed);
+    if (settings.seed != 0)
+        random_.Seed(settings.seed);
     Random::Shared().Seed(settings.seed != 0 ? settings.seed : 0x5eed);
 }
 
 Engine::~Engine() {
     DestroyAllObjects();
     for (auto& r : routines_) {
-        if (r->handle) r->handle.destroy();
+        if (r->handle)
+            r->handle.destroy();
     }
     routines_.clear();
     gCurrent = nullptr;
@@ -51,7 +53,9 @@ Engine& Engine::Current() {
     return *gCurrent;
 }
 
-bool Engine::HasCurrent() { return gCurrent != nullptr; }
+bool Engine::HasCurrent() {
+    return gCurrent != nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Objects
@@ -76,22 +80,27 @@ Object* Engine::CreateObject(std::string name, Object* parent) {
     return object;
 }
 
-void Engine::BeginObjectBatch() { ++batchDepth_; }
+void Engine::BeginObjectBatch() {
+    ++batchDepth_;
+}
 
 void Engine::EndObjectBatch() {
     assert(batchDepth_ > 0);
-    if (--batchDepth_ > 0) return;
+    if (--batchDepth_ > 0)
+        return;
     std::vector<Object*> batch;
     batch.swap(batchObjects_);
     // Only the tops of the batch: their activation walks down to the rest. Flags, not searches
     // of the batch, so that a scene of thousands of objects stays linear.
     std::vector<Object*> tops;
     for (Object* o : batch) {
-        if (!(o->parent_ && o->parent_->inBatch_)) tops.push_back(o);
+        if (!(o->parent_ && o->parent_->inBatch_))
+            tops.push_back(o);
     }
     for (Object* o : batch) o->inBatch_ = false;
     for (Object* o : tops) {
-        if (o->destroyPending_) continue;
+        if (o->destroyPending_)
+            continue;
         o->UpdateActiveInHierarchy(o->parent_ ? o->parent_->activeInHierarchy_ : true);
     }
 }
@@ -101,13 +110,16 @@ void Engine::RemoveRoot(Object* object) {
 }
 
 void Engine::DontDestroyOnLoad(Object* object) {
-    if (!object) return;
-    if (object->parent_) object->SetParent(nullptr, true);
+    if (!object)
+        return;
+    if (object->parent_)
+        object->SetParent(nullptr, true);
     object->persistent_ = true;
 }
 
 void Engine::Destroy(Object* object) {
-    if (!object || object->destroyPending_) return;
+    if (!object || object->destroyPending_)
+        return;
     destroyQueue_.push_back(object->handleId());
     // Marked at once so that look-ups stop finding it; the calls come at the end of the frame.
     std::vector<Object*> stack{object};
@@ -121,7 +133,8 @@ void Engine::Destroy(Object* object) {
 }
 
 void Engine::Destroy(Component* component) {
-    if (!component || component->destroyPending_) return;
+    if (!component || component->destroyPending_)
+        return;
     component->destroyPending_ = true;
     componentDestroyQueue_.push_back(component->handleId());
 }
@@ -131,9 +144,11 @@ Object* Engine::FindIn(std::string_view nameOrPath, bool includeInactive) const 
     if (slash != std::string_view::npos) {
         std::string_view rootName = nameOrPath.substr(0, slash);
         for (Object* root : roots_) {
-            if (root->destroyPending_ || root->name_ != rootName) continue;
+            if (root->destroyPending_ || root->name_ != rootName)
+                continue;
             Object* found = root->FindChild(nameOrPath.substr(slash + 1));
-            if (found && (includeInactive || found->activeInHierarchy_)) return found;
+            if (found && (includeInactive || found->activeInHierarchy_))
+                return found;
         }
         return nullptr;
     }
@@ -141,15 +156,20 @@ Object* Engine::FindIn(std::string_view nameOrPath, bool includeInactive) const 
     while (!stack.empty()) {
         Object* o = stack.back();
         stack.pop_back();
-        if (o->destroyPending_) continue;
-        if (!includeInactive && !o->activeInHierarchy_) continue;
-        if (o->name_ == nameOrPath) return o;
+        if (o->destroyPending_)
+            continue;
+        if (!includeInactive && !o->activeInHierarchy_)
+            continue;
+        if (o->name_ == nameOrPath)
+            return o;
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
     return nullptr;
 }
 
-Object* Engine::Find(std::string_view nameOrPath) const { return FindIn(nameOrPath, false); }
+Object* Engine::Find(std::string_view nameOrPath) const {
+    return FindIn(nameOrPath, false);
+}
 
 Object* Engine::FindIncludingInactive(std::string_view nameOrPath) const {
     return FindIn(nameOrPath, true);
@@ -157,7 +177,8 @@ Object* Engine::FindIncludingInactive(std::string_view nameOrPath) const {
 
 Object* Engine::FindWithTag(std::string_view tag) const {
     for (auto& o : objects_) {
-        if (!o->destroyPending_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+        if (!o->destroyPending_ && o->activeInHierarchy_ && o->tag_ == tag)
+            return o.get();
     }
     return nullptr;
 }
@@ -165,7 +186,8 @@ Object* Engine::FindWithTag(std::string_view tag) const {
 std::vector<Object*> Engine::FindAllWithTag(std::string_view tag) const {
     std::vector<Object*> out;
     for (auto& o : objects_) {
-        if (!o->destroyPending_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+        if (!o->destroyPending_ && o->activeInHierarchy_ && o->tag_ == tag)
+            out.push_back(o.get());
     }
     return out;
 }
@@ -184,7 +206,8 @@ void Engine::RegisterComponent(Component& c) {
 }
 
 void Engine::ActivateComponent(Component& c) {
-    if (c.destroyPending_) return;
+    if (c.destroyPending_)
+        return;
     if (!c.created_) {
         c.created_ = true;
         c.OnCreate();
@@ -205,13 +228,15 @@ void Engine::DeactivateComponent(Component& c) {
 }
 
 void Engine::RunFirstFrames() {
-    if (pendingFirstFrame_.empty()) return;
+    if (pendingFirstFrame_.empty())
+        return;
     // Calls may add components; those wait for the next pass. The two lists swap their storage,
     // so that a frame with components waiting on inactive objects allocates nothing.
     firstFrameScratch_.clear();
     firstFrameScratch_.swap(pendingFirstFrame_);
     for (Component* c : firstFrameScratch_) {
-        if (c->destroyPending_) continue;
+        if (c->destroyPending_)
+            continue;
         if (!c->isActiveAndEnabled()) {
             pendingFirstFrame_.push_back(c);
             continue;
@@ -226,7 +251,8 @@ void Engine::RunFirstFrames() {
 // Routines
 
 RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
-    if (!routine.valid()) return 0;
+    if (!routine.valid())
+        return 0;
     if (!owner.object().activeInHierarchy() || owner.destroyPending_) {
         LogWarning("CORE: a routine was not started: its object '" + owner.object().name() +
                    "' is inactive");
@@ -259,25 +285,29 @@ void Engine::Resume(RoutineEntry& e) {
     e.startFrame = time_.frameCount();
     e.startStep = time_.physicsStepCount();
     e.condition = std::move(request.condition);
-    if (e.wait == WaitKind::GameSeconds) e.until = time_.time() + request.seconds;
-    if (e.wait == WaitKind::RealSeconds) e.until = time_.realTime() + request.seconds;
+    if (e.wait == WaitKind::GameSeconds)
+        e.until = time_.time() + request.seconds;
+    if (e.wait == WaitKind::RealSeconds)
+        e.until = time_.realTime() + request.seconds;
 }
 
 void Engine::StopRoutine(RoutineId id) {
     for (auto& r : routines_) {
-        if (r->id == id) r->stopped = true;
+        if (r->id == id)
+            r->stopped = true;
     }
 }
 
 void Engine::StopRoutinesOf(const Component& owner) {
     for (auto& r : routines_) {
-        if (r->owner == owner.handleId()) r->stopped = true;
+        if (r->owner == owner.handleId())
+            r->stopped = true;
     }
 }
 
 size_t Engine::runningRoutineCount() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
-                                             [](auto& r) { return !r->stopped; }));
+    return static_cast<size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return !r->stopped; }));
 }
 
 void Engine::ResumeRoutines(bool physicsStep) {
@@ -286,7 +316,8 @@ void Engine::ResumeRoutines(bool physicsStep) {
     size_t count = routines_.size();
     for (size_t i = 0; i < count; ++i) {
         RoutineEntry& e = *routines_[i];
-        if (e.stopped || e.running) continue;
+        if (e.stopped || e.running)
+            continue;
         if (!HandleTable::Resolve(e.owner)) {
             e.stopped = true;
             continue;
@@ -296,19 +327,31 @@ void Engine::ResumeRoutines(bool physicsStep) {
             ready = e.wait == WaitKind::NextPhysicsStep && time_.physicsStepCount() > e.startStep;
         } else if (time_.frameCount() > e.startFrame) {
             switch (e.wait) {
-                case WaitKind::NextFrame: ready = true; break;
-                case WaitKind::GameSeconds: ready = time_.time() + kSlack >= e.until; break;
-                case WaitKind::RealSeconds: ready = time_.realTime() + kSlack >= e.until; break;
-                case WaitKind::Until: ready = !e.condition || e.condition(); break;
-                default: break;
+                case WaitKind::NextFrame:
+                    ready = true;
+                    break;
+                case WaitKind::GameSeconds:
+                    ready = time_.time() + kSlack >= e.until;
+                    break;
+                case WaitKind::RealSeconds:
+                    ready = time_.realTime() + kSlack >= e.until;
+                    break;
+                case WaitKind::Until:
+                    ready = !e.condition || e.condition();
+                    break;
+                default:
+                    break;
             }
         }
-        if (ready && !e.stopped) Resume(*routines_[i]);
+        if (ready && !e.stopped)
+            Resume(*routines_[i]);
     }
     // Drop finished and stopped routines that are not on the stack.
     auto dead = std::remove_if(routines_.begin(), routines_.end(), [](auto& r) {
-        if (!r->stopped || r->running) return false;
-        if (r->handle) r->handle.destroy();
+        if (!r->stopped || r->running)
+            return false;
+        if (r->handle)
+            r->handle.destroy();
         return true;
     });
     routines_.erase(dead, routines_.end());
@@ -319,18 +362,25 @@ void Engine::ResumeRoutines(bool physicsStep) {
 
 const char* SystemPhaseName(SystemPhase phase) {
     switch (phase) {
-        case SystemPhase::Input: return "input";
-        case SystemPhase::Automation: return "automation";
-        case SystemPhase::Ui: return "UI";
-        case SystemPhase::Simulation: return "simulation";
-        case SystemPhase::Render: return "render";
-        case SystemPhase::Audio: return "audio";
+        case SystemPhase::Input:
+            return "input";
+        case SystemPhase::Automation:
+            return "automation";
+        case SystemPhase::Ui:
+            return "UI";
+        case SystemPhase::Simulation:
+            return "simulation";
+        case SystemPhase::Render:
+            return "render";
+        case SystemPhase::Audio:
+            return "audio";
     }
     return "?";
 }
 
 void Engine::AddSystem(EngineSystem* system) {
-    if (std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
+    if (std::find(systems_.begin(), systems_.end(), system) != systems_.end())
+        return;
     if (inFrame_) {
         // Not while the frame walks the list: a system placed before the one running would be
         // called twice in this hook.
@@ -339,14 +389,16 @@ void Engine::AddSystem(EngineSystem* system) {
         }
         return;
     }
-    auto after = std::upper_bound(systems_.begin(), systems_.end(), system->phase(),
-                                  [](SystemPhase phase, const EngineSystem* s) { return phase < s->phase(); });
+    auto after = std::upper_bound(
+        systems_.begin(), systems_.end(), system->phase(),
+        [](SystemPhase phase, const EngineSystem* s) { return phase < s->phase(); });
     systems_.insert(after, system);
 }
 
 void Engine::RemoveSystem(EngineSystem* system) {
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
-    systemsToAdd_.erase(std::remove(systemsToAdd_.begin(), systemsToAdd_.end(), system), systemsToAdd_.end());
+    systemsToAdd_.erase(std::remove(systemsToAdd_.begin(), systemsToAdd_.end(), system),
+                        systemsToAdd_.end());
 }
 
 void Engine::RunFrame(double realSeconds) {
@@ -363,7 +415,8 @@ void Engine::RunFrame(double realSeconds) {
         time_.SetInPhysicsStep(true);
         CallEach<Component::kNoPhysicsStep, &Component::OnPhysicsStep>(physicsStepList_);
         ResumeRoutines(true);
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(time_.physicsStepLength());
+        for (size_t i = 0; i < systems_.size(); ++i)
+            systems_[i]->OnPhysicsStep(time_.physicsStepLength());
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStepDone();
         time_.SetInPhysicsStep(false);
     }
@@ -402,9 +455,11 @@ void Engine::CallEach(std::vector<uint32_t>& list) {
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[list[i]];
-        if (!Runs(c) || (c->emptyCallbacks_ & kEmpty)) continue;
+        if (!Runs(c) || (c->emptyCallbacks_ & kEmpty))
+            continue;
         (c->*Callback)();
-        if (c->emptyCallbacks_ & kEmpty) callbackListsStale_ = true;
+        if (c->emptyCallbacks_ & kEmpty)
+            callbackListsStale_ = true;
     }
 }
 
@@ -426,13 +481,15 @@ void Engine::FlushDestroys() {
         std::vector<HandleId> components;
         components.swap(componentDestroyQueue_);
         for (HandleId id : components) {
-            if (auto* c = static_cast<Component*>(HandleTable::Resolve(id))) DestroyComponentNow(c);
+            if (auto* c = static_cast<Component*>(HandleTable::Resolve(id)))
+                DestroyComponentNow(c);
         }
         std::vector<HandleId> objects;
         objects.swap(destroyQueue_);
         for (HandleId id : objects) {
             // An ancestor destroyed earlier in this flush has taken it along already.
-            if (auto* o = static_cast<Object*>(HandleTable::Resolve(id))) DestroyNow(o);
+            if (auto* o = static_cast<Object*>(HandleTable::Resolve(id)))
+                DestroyNow(o);
         }
     }
 }
@@ -442,12 +499,14 @@ void Engine::DestroyComponentNow(Component* c) {
     // An object destroyed in the same frame takes its components along.
     auto& list = owner->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-    if (it == list.end()) return;
+    if (it == list.end())
+        return;
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
         c->OnDisable();
     }
-    if (c->created_) c->OnDestroy();
+    if (c->created_)
+        c->OnDestroy();
     StopRoutinesOf(*c);
     pendingFirstFrame_.erase(std::remove(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), c),
                              pendingFirstFrame_.end());
@@ -480,7 +539,8 @@ void Engine::DestroyNow(Object* object) {
     for (Object* o : tree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
-            if (c->created_) c->OnDestroy();
+            if (c->created_)
+                c->OnDestroy();
             StopRoutinesOf(*c);
         }
     }
@@ -517,14 +577,16 @@ void Engine::CompactComponents() {
         componentsHaveHoles_ = false;
         size_t out = 0;
         for (size_t i = 0; i < components_.size(); ++i) {
-            if (!components_[i]) continue;
+            if (!components_[i])
+                continue;
             components_[i]->engineIndex_ = static_cast<uint32_t>(out);
             components_[out++] = components_[i];
         }
         components_.resize(out);
         callbackListsStale_ = true;  // the indices moved
     }
-    if (callbackListsStale_) RebuildCallbackLists();
+    if (callbackListsStale_)
+        RebuildCallbackLists();
 }
 
 void Engine::RebuildCallbackLists() {
@@ -534,11 +596,15 @@ void Engine::RebuildCallbackLists() {
     afterFrameList_.clear();
     for (size_t i = 0; i < components_.size(); ++i) {
         const Component* c = components_[i];
-        if (!c) continue;
+        if (!c)
+            continue;
         const auto index = static_cast<uint32_t>(i);
-        if (!(c->emptyCallbacks_ & Component::kNoPhysicsStep)) physicsStepList_.push_back(index);
-        if (!(c->emptyCallbacks_ & Component::kNoFrame)) frameList_.push_back(index);
-        if (!(c->emptyCallbacks_ & Component::kNoAfterFrame)) afterFrameList_.push_back(index);
+        if (!(c->emptyCallbacks_ & Component::kNoPhysicsStep))
+            physicsStepList_.push_back(index);
+        if (!(c->emptyCallbacks_ & Component::kNoFrame))
+            frameList_.push_back(index);
+        if (!(c->emptyCallbacks_ & Component::kNoAfterFrame))
+            afterFrameList_.push_back(index);
     }
 }
 
@@ -550,7 +616,8 @@ void Engine::DestroyAllObjects() {
 void Engine::DestroySceneObjects() {
     std::vector<Object*> doomed;
     for (Object* root : roots_) {
-        if (!root->persistent_) doomed.push_back(root);
+        if (!root->persistent_)
+            doomed.push_back(root);
     }
     for (Object* o : doomed) Destroy(o);
     FlushDestroys();

@@ -44,7 +44,7 @@ const char* SystemPhaseName(SystemPhase phase);
 
 // Engine-wide services (physics, rendering, audio, input, automation) hook into the frame here.
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     virtual SystemPhase phase() const = 0;
     virtual void OnFrameBegin() {}
@@ -60,7 +60,7 @@ struct EngineSettings {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(const EngineSettings& settings = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -133,7 +133,7 @@ public:
     template <class Fn>
     void ForEachComponent(Fn&& fn) const;
 
-private:
+  private:
     friend class Object;
     friend class Component;
     friend class SceneManager;
@@ -191,9 +191,12 @@ private:
 template <class T>
 T* Engine::FindComponent(bool includeInactive) const {
     for (Component* c : components_) {
-        if (!c || c->destroyPending()) continue;
-        if (!includeInactive && !c->object().activeInHierarchy()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (!c || c->destroyPending())
+            continue;
+        if (!includeInactive && !c->object().activeInHierarchy())
+            continue;
+        if (auto* t = dynamic_cast<T*>(c))
+            return t;
     }
     return nullptr;
 }
@@ -202,9 +205,12 @@ template <class T>
 std::vector<T*> Engine::FindComponents(bool includeInactive) const {
     std::vector<T*> out;
     for (Component* c : components_) {
-        if (!c || c->destroyPending()) continue;
-        if (!includeInactive && !c->object().activeInHierarchy()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (!c || c->destroyPending())
+            continue;
+        if (!includeInactive && !c->object().activeInHierarchy())
+            continue;
+        if (auto* t = dynamic_cast<T*>(c))
+            out.push_back(t);
     }
     return out;
 }
@@ -212,7 +218,8 @@ std::vector<T*> Engine::FindComponents(bool includeInactive) const {
 template <class Fn>
 void Engine::ForEachComponent(Fn&& fn) const {
     for (Component* c : components_) {
-        if (c && !c->destroyPending()) fn(*c);
+        if (c && !c->destroyPending())
+            fn(*c);
     }
 }
 

@@ -29,12 +29,13 @@ class Component;
 
 // What a field reader needs from whoever loads the content: references to objects and assets.
 class FieldContext {
-public:
+  public:
     virtual ~FieldContext() = default;
     // An object reference as written in content (a path in the scene).
     virtual Result<Object*> ResolveObject(const Value& reference) = 0;
     // An asset reference (a path under content/); loaded once and shared.
-    virtual Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind, const Value& reference) = 0;
+    virtual Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind,
+                                                     const Value& reference) = 0;
     // A component reference: the first component on the referenced object that `matches` accepts
     // (`type` is the wanted type). The default resolves the object and searches its components.
     virtual Result<Component*> ResolveComponent(const Value& reference, std::type_index type,
@@ -62,16 +63,20 @@ Status ReadFloats(const Value& v, float* out, int count, const char* what);
 template <class T>
 std::string FormatNumber(T d) {
     static_assert(std::is_floating_point_v<T>);
-    if (std::isnan(d)) return "nan";
-    if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
-    if (std::fabs(d) < 1e15 && d == std::trunc(d)) return std::to_string(static_cast<long long>(d));
+    if (std::isnan(d))
+        return "nan";
+    if (std::isinf(d))
+        return d > 0 ? "inf" : "-inf";
+    if (std::fabs(d) < 1e15 && d == std::trunc(d))
+        return std::to_string(static_cast<long long>(d));
     char text[40];
 #ifdef __EMSCRIPTEN__
     // The browser build's standard library (libc++ 14) has no floating-point to_chars: the
     // shortest %g that reads back as `d` is the same text.
     for (int precision = 1; precision <= 17; ++precision) {
         std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(d));
-        if (static_cast<T>(std::strtod(text, nullptr)) == d) break;
+        if (static_cast<T>(std::strtod(text, nullptr)) == d)
+            break;
     }
     return text;
 #else
@@ -97,7 +102,8 @@ template <>
 struct FieldCodec<bool> {
     static constexpr const char* kind = "flag";
     static Status Read(const Value& v, bool& out, FieldContext&) {
-        if (!v.isBool()) return detail::Expected("true or false", v);
+        if (!v.isBool())
+            return detail::Expected("true or false", v);
         out = v.asBool();
         return {};
     }
@@ -108,15 +114,18 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr const char* kind = "integer";
     static Status Read(const Value& v, T& out, FieldContext&) {
-        if (!v.isInt()) return detail::Expected("an integer", v);
+        if (!v.isInt())
+            return detail::Expected("an integer", v);
         // Narrowed with a check: 2147483648 must not become a negative int, 4294967311 not 15.
         const int64_t i = v.asInt();
         using L = std::numeric_limits<T>;
-        const bool fits = std::is_signed_v<T> ? (i >= static_cast<int64_t>(L::min()) && i <= static_cast<int64_t>(L::max()))
-                                              : (i >= 0 && static_cast<uint64_t>(i) <= static_cast<uint64_t>(L::max()));
+        const bool fits =
+            std::is_signed_v<T>
+                ? (i >= static_cast<int64_t>(L::min()) && i <= static_cast<int64_t>(L::max()))
+                : (i >= 0 && static_cast<uint64_t>(i) <= static_cast<uint64_t>(L::max()));
         if (!fits) {
-            return Error{"expected an integer from " + std::to_string(L::min()) + " to " + std::to_string(L::max()) +
-                         ", found " + std::to_string(i)};
+            return Error{"expected an integer from " + std::to_string(L::min()) + " to " +
+                         std::to_string(L::max()) + ", found " + std::to_string(i)};
         }
         out = static_cast<T>(i);
         return {};
@@ -128,7 +137,8 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr const char* kind = "number";
     static Status Read(const Value& v, T& out, FieldContext&) {
-        if (!v.isNumber()) return detail::Expected("a number", v);
+        if (!v.isNumber())
+            return detail::Expected("a number", v);
         return detail::ReadFinite(v, out);
     }
     static Value Write(T d) { return static_cast<double>(d); }
@@ -138,7 +148,8 @@ template <>
 struct FieldCodec<std::string> {
     static constexpr const char* kind = "string";
     static Status Read(const Value& v, std::string& out, FieldContext&) {
-        if (!v.isString()) return detail::Expected("a string", v);
+        if (!v.isString())
+            return detail::Expected("a string", v);
         out = v.asString();
         return {};
     }
@@ -150,7 +161,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static constexpr const char* kind = "enum";
     static Status Read(const Value& v, T& out, FieldContext&) {
         int i = 0;
-        if (Status s = detail::ReadEnum(typeid(T), v, i); !s) return s;
+        if (Status s = detail::ReadEnum(typeid(T), v, i); !s)
+            return s;
         out = static_cast<T>(i);
         return {};
     }
@@ -163,7 +175,9 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     static Status Read(const Value& v, glm::vec<N, float, glm::defaultp>& out, FieldContext&) {
         return detail::ReadFloats(v, &out[0], N, "a list of numbers");
     }
-    static Value Write(const glm::vec<N, float, glm::defaultp>& in) { return detail::WriteFloats(&in[0], N); }
+    static Value Write(const glm::vec<N, float, glm::defaultp>& in) {
+        return detail::WriteFloats(&in[0], N);
+    }
 };
 
 // Colours: [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
@@ -186,7 +200,8 @@ template <class T>
 struct FieldCodec<std::vector<T>> {
     static constexpr const char* kind = "list";
     static Status Read(const Value& v, std::vector<T>& out, FieldContext& ctx) {
-        if (!v.isList()) return detail::Expected("a list", v);
+        if (!v.isList())
+            return detail::Expected("a list", v);
         std::vector<T> items;
         items.reserve(v.asList().size());
         for (size_t i = 0; i < v.asList().size(); ++i) {
@@ -221,7 +236,8 @@ struct FieldCodec<Handle<Object>> {
             return {};
         }
         auto o = ResolveObjectField(v, ctx);
-        if (!o) return Error{o.error()};
+        if (!o)
+            return Error{o.error()};
         out = o.value();
         return {};
     }
@@ -244,9 +260,11 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
             return {};
         }
         auto asset = ctx.LoadAsset(typeid(T), v);
-        if (!asset) return Error{asset.error()};
+        if (!asset)
+            return Error{asset.error()};
         out = std::dynamic_pointer_cast<T>(asset.value());
-        if (!out) return Error{"the asset is not of the expected kind"};
+        if (!out)
+            return Error{"the asset is not of the expected kind"};
         return {};
     }
     static Value Write(const std::shared_ptr<T>& a) { return a ? a->assetPath() : std::string(); }
@@ -258,9 +276,8 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, 
 
 namespace sl {
 template <class T>
-Status FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>::Read(const Value& v,
-                                                                                    Handle<T>& out,
-                                                                                    FieldContext& ctx) {
+Status FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>::Read(
+    const Value& v, Handle<T>& out, FieldContext& ctx) {
     if (v.isString() && v.asString().empty()) {
         out = nullptr;
         return {};
@@ -273,7 +290,8 @@ Status FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>:
             return dynamic_cast<const T*>(&any) != nullptr;
         }
     });
-    if (!c) return Error{c.error()};
+    if (!c)
+        return Error{c.error()};
     out = static_cast<T*>(c.value());  // null in a check-only read
     return {};
 }

@@ -31,9 +31,11 @@ HandleId HandleTable::Allocate(void* target) {
 }
 
 void HandleTable::Release(HandleId id) {
-    if (!id || id.index >= gSlots.size()) return;
+    if (!id || id.index >= gSlots.size())
+        return;
     Slot& s = gSlots[id.index];
-    if (s.generation != id.generation) return;
+    if (s.generation != id.generation)
+        return;
     s.target = nullptr;
     s.generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
     gFree.push_back(id.index);
@@ -41,11 +43,14 @@ void HandleTable::Release(HandleId id) {
 }
 
 void* HandleTable::Resolve(HandleId id) {
-    if (!id || id.index >= gSlots.size()) return nullptr;
+    if (!id || id.index >= gSlots.size())
+        return nullptr;
     const Slot& s = gSlots[id.index];
     return s.generation == id.generation ? s.target : nullptr;
 }
 
-uint32_t HandleTable::LiveCount() { return gLive; }
+uint32_t HandleTable::LiveCount() {
+    return gLive;
+}
 
 }  // namespace sl

@@ -20,7 +20,7 @@ struct HandleId {
 
 // The process-wide slot table behind every handle.
 class HandleTable {
-public:
+  public:
     static HandleId Allocate(void* target);
     static void Release(HandleId id);
     static void* Resolve(HandleId id);
@@ -29,22 +29,25 @@ public:
 
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* target) {
-        if (target) id_ = target->handleId();
+        if (target)
+            id_ = target->handleId();
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.get())) {}
 
     T* get() const {
         void* p = HandleTable::Resolve(id_);
-        if (!p) return nullptr;
+        if (!p)
+            return nullptr;
         if constexpr (std::is_same_v<T, Object>) {
             return static_cast<Object*>(p);
         } else {
-            static_assert(std::is_base_of_v<Component, T>, "handles point to objects or components");
+            static_assert(std::is_base_of_v<Component, T>,
+                          "handles point to objects or components");
             return static_cast<T*>(static_cast<Component*>(p));
         }
     }
@@ -58,7 +61,7 @@ public:
     friend bool operator==(const Handle& a, const Handle& b) { return a.get() == b.get(); }
     friend bool operator==(const Handle& a, std::nullptr_t) { return a.get() == nullptr; }
 
-private:
+  private:
     HandleId id_{};
 };
 

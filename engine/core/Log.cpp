@@ -21,16 +21,24 @@ std::atomic<bool> gPrinting{true};
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
 
-void SetLogPrintLevel(LogLevel level) { gPrintLevel = static_cast<int>(level); }
-void SetLogPrinting(bool print) { gPrinting = print; }
+void SetLogPrintLevel(LogLevel level) {
+    gPrintLevel = static_cast<int>(level);
+}
+void SetLogPrinting(bool print) {
+    gPrinting = print;
+}
 
 std::string EscapeLogText(std::string_view message) {
     std::string out;
@@ -38,9 +46,15 @@ std::string EscapeLogText(std::string_view message) {
     for (char c : message) {
         const unsigned char u = static_cast<unsigned char>(c);
         switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (u < 0x20 || u == 0x7f) {
                     static const char* hex = "0123456789abcdef";
@@ -61,7 +75,8 @@ void Log(LogLevel level, std::string_view raw) {
         return u < 0x20 || u == 0x7f;
     });
     std::string escaped;
-    if (!plain) escaped = EscapeLogText(raw);
+    if (!plain)
+        escaped = EscapeLogText(raw);
     const std::string_view message = plain ? raw : std::string_view(escaped);
     {
         std::lock_guard lock(gCapturesMutex);

@@ -17,10 +17,18 @@ enum class LogLevel { Debug, Info, Warning, Error };
 void Log(LogLevel level, std::string_view message);
 // The message as Log writes it.
 std::string EscapeLogText(std::string_view message);
-inline void LogDebug(std::string_view m) { Log(LogLevel::Debug, m); }
-inline void LogInfo(std::string_view m) { Log(LogLevel::Info, m); }
-inline void LogWarning(std::string_view m) { Log(LogLevel::Warning, m); }
-inline void LogError(std::string_view m) { Log(LogLevel::Error, m); }
+inline void LogDebug(std::string_view m) {
+    Log(LogLevel::Debug, m);
+}
+inline void LogInfo(std::string_view m) {
+    Log(LogLevel::Info, m);
+}
+inline void LogWarning(std::string_view m) {
+    Log(LogLevel::Warning, m);
+}
+inline void LogError(std::string_view m) {
+    Log(LogLevel::Error, m);
+}
 
 // Lines below this level are not printed to stderr (they are still captured). Default: Info.
 void SetLogPrintLevel(LogLevel level);
@@ -34,7 +42,7 @@ struct LogLine {
 
 // Keeps every line logged while it lives. Captures nest.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -48,7 +56,7 @@ public:
     bool Contains(std::string_view fragment) const;
     void Clear();
 
-private:
+  private:
     friend void Log(LogLevel, std::string_view);
     void Add(LogLevel level, std::string_view message);
     struct State;

@@ -11,9 +11,13 @@ Object::Object(Engine& engine, std::string name) : engine_(engine), name_(std::m
     handleId_ = HandleTable::Allocate(this);
 }
 
-Object::~Object() { HandleTable::Release(handleId_); }
+Object::~Object() {
+    HandleTable::Release(handleId_);
+}
 
-void Object::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void Object::SetLayer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
 
 bool Object::survivesSceneLoads() const {
     const Object* root = this;
@@ -22,16 +26,19 @@ bool Object::survivesSceneLoads() const {
 }
 
 void Object::SetActive(bool active) {
-    if (activeSelf_ == active) return;
+    if (activeSelf_ == active)
+        return;
     activeSelf_ = active;
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
 void Object::UpdateActiveInHierarchy(bool parentActive) {
     // Objects still being built in a batch get their calls when the batch ends.
-    if (engine_.batchDepth_ > 0 && inBatch_) return;
+    if (engine_.batchDepth_ > 0 && inBatch_)
+        return;
     bool now = parentActive && activeSelf_ && !destroyPending_;
-    if (now == activeInHierarchy_) return;
+    if (now == activeInHierarchy_)
+        return;
     activeInHierarchy_ = now;
     // Index loops: callbacks may add components or children.
     if (now) {
@@ -39,7 +46,8 @@ void Object::UpdateActiveInHierarchy(bool parentActive) {
             engine_.ActivateComponent(*components_[i]);
         }
     } else {
-        for (size_t i = 0; i < components_.size(); ++i) engine_.DeactivateComponent(*components_[i]);
+        for (size_t i = 0; i < components_.size(); ++i)
+            engine_.DeactivateComponent(*components_[i]);
     }
     for (size_t i = 0; i < children_.size(); ++i) {
         children_[i]->UpdateActiveInHierarchy(activeInHierarchy_);
@@ -47,10 +55,12 @@ void Object::UpdateActiveInHierarchy(bool parentActive) {
 }
 
 void Object::SetParent(Object* parent, bool keepWorldPose) {
-    if (parent == parent_) return;
+    if (parent == parent_)
+        return;
     for (Object* p = parent; p; p = p->parent_) {
         assert(p != this && "an object cannot become its own descendant");
-        if (p == this) return;
+        if (p == this)
+            return;
     }
     glm::vec3 worldPos = transform_.position();
     glm::quat worldRot = transform_.rotation();
@@ -84,7 +94,8 @@ int Object::siblingIndex() const {
 void Object::SetSiblingIndex(int index) {
     auto& list = parent_ ? parent_->children_ : engine_.roots_;
     auto it = std::find(list.begin(), list.end(), this);
-    if (it == list.end()) return;
+    if (it == list.end())
+        return;
     list.erase(it);
     size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
@@ -120,7 +131,8 @@ Component* Object::AddComponentInstance(std::unique_ptr<Component> component) {
     c->handleId_ = HandleTable::Allocate(c);
     components_.push_back(std::move(component));
     engine_.RegisterComponent(*c);
-    if (activeInHierarchy_) engine_.ActivateComponent(*c);
+    if (activeInHierarchy_)
+        engine_.ActivateComponent(*c);
     return c;
 }
 

@@ -16,7 +16,7 @@ class Component;
 class Engine;
 
 class Object {
-public:
+  public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     ~Object();
@@ -42,7 +42,9 @@ public:
     void SetParent(Object* parent, bool keepWorldPose = true);
     const std::vector<Object*>& children() const { return children_; }
     size_t childCount() const { return children_.size(); }
-    Object* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    Object* child(size_t index) const {
+        return index < children_.size() ? children_[index] : nullptr;
+    }
     int siblingIndex() const;
     // Moves the object to `index` among its siblings (clamped), keeping the others' order.
     void SetSiblingIndex(int index);
@@ -73,7 +75,7 @@ public:
     bool destroyPending() const { return destroyPending_; }
     bool survivesSceneLoads() const;
 
-private:
+  private:
     friend class Engine;
     friend class Component;
     Object(Engine& engine, std::string name);
@@ -115,8 +117,10 @@ T* Object::AddComponent(Args&&... args) {
 template <class T>
 T* Object::GetComponent() const {
     for (auto& c : components_) {
-        if (c->destroyPending_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (c->destroyPending_)
+            continue;
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            return t;
     }
     return nullptr;
 }
@@ -125,25 +129,31 @@ template <class T>
 std::vector<T*> Object::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_) {
-        if (c->destroyPending_) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (c->destroyPending_)
+            continue;
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            out.push_back(t);
     }
     return out;
 }
 
 template <class T>
 void Object::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
-    if (!includeInactive && !activeInHierarchy_) return;
+    if (!includeInactive && !activeInHierarchy_)
+        return;
     for (auto& c : components_) {
-        if (c->destroyPending_) continue;
+        if (c->destroyPending_)
+            continue;
         if (auto* t = dynamic_cast<T*>(c.get())) {
             out.push_back(t);
-            if (firstOnly) return;
+            if (firstOnly)
+                return;
         }
     }
     for (Object* child : children_) {
         child->CollectInChildren(out, includeInactive, firstOnly);
-        if (firstOnly && !out.empty()) return;
+        if (firstOnly && !out.empty())
+            return;
     }
 }
 
@@ -165,7 +175,8 @@ std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
 template <class T>
 T* Object::GetComponentInParent() const {
     for (const Object* o = this; o; o = o->parent_) {
-        if (T* t = o->GetComponent<T>()) return t;
+        if (T* t = o->GetComponent<T>())
+            return t;
     }
     return nullptr;
 }

@@ -27,14 +27,19 @@ uint64_t Random::NextU64() {
 }
 
 int Random::Range(int lo, int hi) {
-    if (hi <= lo) return lo;
+    if (hi <= lo)
+        return lo;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo);
     return static_cast<int>(lo + static_cast<int64_t>(NextU64() % span));
 }
 
-float Random::Value() { return static_cast<float>(NextU64() >> 40) / static_cast<float>(1ull << 24); }
+float Random::Value() {
+    return static_cast<float>(NextU64() >> 40) / static_cast<float>(1ull << 24);
+}
 
-float Random::Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
+float Random::Range(float lo, float hi) {
+    return lo + (hi - lo) * Value();
+}
 
 Random& Random::Shared() {
     static Random shared;

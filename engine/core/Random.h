@@ -6,7 +6,7 @@
 namespace sl {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0x5eed) { Seed(seed); }
     void Seed(uint64_t seed);
 
@@ -21,7 +21,7 @@ public:
     // The engine's shared source, seeded by --seed.
     static Random& Shared();
 
-private:
+  private:
     uint64_t state_[2]{};
 };
 

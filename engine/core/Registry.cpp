@@ -11,14 +11,17 @@ bool RegistrationPlace::operator==(const RegistrationPlace& other) const {
     return line == other.line && std::strcmp(file, other.file) == 0;
 }
 
-Error RegisteredTwice(const std::string& what, const RegistrationPlace& first, const RegistrationPlace& second) {
-    return Error{what + " is registered twice: at " + first.ToString() + " and at " + second.ToString()};
+Error RegisteredTwice(const std::string& what, const RegistrationPlace& first,
+                      const RegistrationPlace& second) {
+    return Error{what + " is registered twice: at " + first.ToString() + " and at " +
+                 second.ToString()};
 }
 
 Registry::Registry() : Registry(TypeRegistry::Global(), Assets::Shared()) {}
 
 Status Registry::status() const {
-    if (errors_.empty()) return {};
+    if (errors_.empty())
+        return {};
     std::string all;
     for (auto& e : errors_) all += (all.empty() ? "" : "\n") + e;
     return Error{all};

@@ -26,11 +26,13 @@ struct RegistrationPlace {
     bool operator==(const RegistrationPlace& other) const;
 };
 
-// Describes a name taken twice ("component type 'Car' is registered twice: at a.cpp:3 and at b.cpp:9").
-Error RegisteredTwice(const std::string& what, const RegistrationPlace& first, const RegistrationPlace& second);
+// Describes a name taken twice ("component type 'Car' is registered twice: at a.cpp:3 and at
+// b.cpp:9").
+Error RegisteredTwice(const std::string& what, const RegistrationPlace& first,
+                      const RegistrationPlace& second);
 
 class Registry {
-public:
+  public:
     // The process's type registry and asset table.
     Registry();
     Registry(TypeRegistry& types, Assets& assets) : types_(&types), assets_(&assets) {}
@@ -44,13 +46,14 @@ public:
 
     // A registration that failed; the app refuses to start while there is one.
     void Check(const Status& status) {
-        if (!status) errors_.push_back(status.error());
+        if (!status)
+            errors_.push_back(status.error());
     }
     const std::vector<std::string>& errors() const { return errors_; }
     // Every error, one per line, or success.
     Status status() const;
 
-private:
+  private:
     TypeRegistry* types_;
     Assets* assets_;
     std::vector<std::string> errors_;

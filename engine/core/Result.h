@@ -15,7 +15,7 @@ struct Error {
 
 template <class T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : data_(std::move(value)) {}
     Result(Error error) : data_(std::move(error)) {}
 
@@ -42,13 +42,13 @@ public:
         return std::get<1>(data_).message;
     }
 
-private:
+  private:
     std::variant<T, Error> data_;
 };
 
 // A Result without a value: success, or an error message.
 class [[nodiscard]] Status {
-public:
+  public:
     Status() = default;
     Status(Error error) : error_(std::move(error.message)) {}
     static Status Ok() { return {}; }
@@ -60,7 +60,7 @@ public:
         return *error_;
     }
 
-private:
+  private:
     std::optional<std::string> error_;
 };
 

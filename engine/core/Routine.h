@@ -29,7 +29,7 @@ struct WaitRequest {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitRequest wait;
         bool failed = false;
@@ -49,7 +49,8 @@ public:
     Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
-            if (handle_) handle_.destroy();
+            if (handle_)
+                handle_.destroy();
             handle_ = std::exchange(o.handle_, {});
         }
         return *this;
@@ -57,14 +58,15 @@ public:
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;
     ~Routine() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
     }
 
     // Hands the coroutine over to the scheduler.
     Handle Release() { return std::exchange(handle_, {}); }
     bool valid() const { return static_cast<bool>(handle_); }
 
-private:
+  private:
     Handle handle_{};
 };
 
@@ -85,8 +87,12 @@ inline detail::WaitAwaiter WaitGameSeconds(double seconds) {
 inline detail::WaitAwaiter WaitRealSeconds(double seconds) {
     return {{WaitKind::RealSeconds, seconds, {}}};
 }
-inline detail::WaitAwaiter NextFrame() { return {{WaitKind::NextFrame, 0.0, {}}}; }
-inline detail::WaitAwaiter NextPhysicsStep() { return {{WaitKind::NextPhysicsStep, 0.0, {}}}; }
+inline detail::WaitAwaiter NextFrame() {
+    return {{WaitKind::NextFrame, 0.0, {}}};
+}
+inline detail::WaitAwaiter NextPhysicsStep() {
+    return {{WaitKind::NextPhysicsStep, 0.0, {}}};
+}
 // Checked once a frame, after the per-frame calls.
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
     return {{WaitKind::Until, 0.0, std::move(condition)}};

@@ -12,25 +12,29 @@ namespace {
 
 // Scenes built by code (tests, generated demo scenes).
 class CodeSceneSource final : public SceneSource {
-public:
+  public:
     struct Entry {
         std::function<void(Engine&)> build;
         int slices = 1;
     };
     std::map<std::string, Entry, std::less<>> builders;
 
-    bool HasScene(std::string_view name) const override { return builders.find(name) != builders.end(); }
+    bool HasScene(std::string_view name) const override {
+        return builders.find(name) != builders.end();
+    }
 
     Result<std::unique_ptr<ScenePlan>> Prepare(std::string_view name) override {
         auto it = builders.find(name);
-        if (it == builders.end()) return Error{"no code scene named '" + std::string(name) + "'"};
+        if (it == builders.end())
+            return Error{"no code scene named '" + std::string(name) + "'"};
         // A code scene's loading work is `slices` empty steps, so that tests can watch progress.
         struct Plan final : ScenePlan {
             std::function<void(Engine&)> build;
             int slices = 1;
             int done = 0;
             Result<float> Step(double) override {
-                if (done < slices) ++done;
+                if (done < slices)
+                    ++done;
                 return static_cast<float>(done) / static_cast<float>(slices);
             }
             void Instantiate(Engine& engine) override { build(engine); }
@@ -44,19 +48,23 @@ public:
 
 }  // namespace
 
-void SceneManager::AddSource(std::shared_ptr<SceneSource> source) { sources_.push_back(std::move(source)); }
+void SceneManager::AddSource(std::shared_ptr<SceneSource> source) {
+    sources_.push_back(std::move(source));
+}
 
 void SceneManager::RegisterScene(std::string name, std::function<void(Engine&)> build, int slices) {
     if (!codeScenes_) {
         codeScenes_ = std::make_shared<CodeSceneSource>();
         sources_.insert(sources_.begin(), codeScenes_);
     }
-    static_cast<CodeSceneSource&>(*codeScenes_).builders[std::move(name)] = {std::move(build), slices};
+    static_cast<CodeSceneSource&>(*codeScenes_).builders[std::move(name)] = {std::move(build),
+                                                                             slices};
 }
 
 bool SceneManager::HasScene(std::string_view name) const {
     for (auto& s : sources_) {
-        if (s->HasScene(name)) return true;
+        if (s->HasScene(name))
+            return true;
     }
     return false;
 }
@@ -67,12 +75,15 @@ void SceneManager::AddLoadedListener(std::function<void(const std::string&)> lis
 
 Result<std::unique_ptr<ScenePlan>> SceneManager::Prepare(std::string_view name) {
     for (auto& s : sources_) {
-        if (s->HasScene(name)) return s->Prepare(name);
+        if (s->HasScene(name))
+            return s->Prepare(name);
     }
     return Error{"there is no scene named '" + std::string(name) + "'"};
 }
 
-void SceneManager::LoadScene(std::string_view name) { pendingPlain_ = std::string(name); }
+void SceneManager::LoadScene(std::string_view name) {
+    pendingPlain_ = std::string(name);
+}
 
 std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(std::string_view name) {
     auto load = std::make_shared<AsyncSceneLoad>(std::string(name));
@@ -96,11 +107,14 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(std::string_view na
 
 Status SceneManager::LoadNow(std::string_view name) {
     auto plan = Prepare(name);
-    if (!plan) return Error{plan.error()};
+    if (!plan)
+        return Error{plan.error()};
     for (;;) {
         auto step = plan.value()->Step(1e9);
-        if (!step) return Error{step.error()};
-        if (step.value() >= 1.0f) break;
+        if (!step)
+            return Error{step.error()};
+        if (step.value() >= 1.0f)
+            break;
     }
     Switch(std::string(name), *plan.value());
     return {};
@@ -128,17 +142,19 @@ void SceneManager::EndOfFrame() {
             asyncPlan_.reset();
         }
         if (Status s = LoadNow(name); !s) {
-            LogError("CORE: scene '" + name + "' cannot load, the current scene goes on: " + s.error());
+            LogError("CORE: scene '" + name +
+                     "' cannot load, the current scene goes on: " + s.error());
         }
         return;
     }
-    if (!pendingAsync_) return;
+    if (!pendingAsync_)
+        return;
 
     auto load = pendingAsync_;
     auto step = asyncPlan_->Step(asyncBudgetSeconds);
     if (!step) {
-        LogError("CORE: scene '" + load->sceneName() + "' cannot load, the current scene goes on: " +
-                 step.error());
+        LogError("CORE: scene '" + load->sceneName() +
+                 "' cannot load, the current scene goes on: " + step.error());
         load->failed_ = true;
         pendingAsync_.reset();
         asyncPlan_.reset();
@@ -146,7 +162,8 @@ void SceneManager::EndOfFrame() {
     }
     float share = std::min(step.value(), 1.0f);
     load->progress_ = 0.9f * share;
-    if (share < 1.0f || !load->allowSceneActivation) return;
+    if (share < 1.0f || !load->allowSceneActivation)
+        return;
 
     auto plan = std::move(asyncPlan_);
     pendingAsync_.reset();

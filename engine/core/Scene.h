@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <engine/core/Result.h>
 
@@ -16,7 +16,7 @@ namespace sl {
 class Engine;
 
 class ScenePlan {
-public:
+  public:
     virtual ~ScenePlan() = default;
     // Does some loading work, about `budgetSeconds` of it; returns the share done, 0..1.
     // An error stops the load.
@@ -27,7 +27,7 @@ public:
 };
 
 class SceneSource {
-public:
+  public:
     virtual ~SceneSource() = default;
     virtual bool HasScene(std::string_view name) const = 0;
     virtual Result<std::unique_ptr<ScenePlan>> Prepare(std::string_view name) = 0;
@@ -35,7 +35,7 @@ public:
 
 // The state of an asynchronous load, shared with whoever started it.
 class AsyncSceneLoad {
-public:
+  public:
     explicit AsyncSceneLoad(std::string name) : sceneName_(std::move(name)) {}
     // 0 to 0.9 while loading; 1 once done.
     float progress() const { return progress_; }
@@ -45,7 +45,7 @@ public:
     // While false the load stops at 0.9 and does not replace the scene.
     bool allowSceneActivation = true;
 
-private:
+  private:
     friend class SceneManager;
     std::string sceneName_;
     float progress_ = 0.0f;
@@ -54,7 +54,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Engine& engine) : engine_(engine) {}
 
     // Sources are asked in the order added; code scenes (tests) come first.
@@ -82,7 +82,7 @@ public:
     // Time budget for an asynchronous load's work per frame.
     double asyncBudgetSeconds = 0.004;
 
-private:
+  private:
     Result<std::unique_ptr<ScenePlan>> Prepare(std::string_view name);
     void Switch(const std::string& name, ScenePlan& plan);
 

@@ -22,15 +22,17 @@ void Time::SetTimeScale(float scale) {
     const float held = std::clamp(scale, 0.0f, kMaxTimeScale);
     // Anything below 0 means stopped, which callers use freely; only the top is worth a line.
     if (scale > kMaxTimeScale) {
-        LogWarning("CORE: time scale " + std::to_string(scale) + " held to " + std::to_string(held) +
-                   " (the range is 0 to " + std::to_string(kMaxTimeScale) + ")");
+        LogWarning("CORE: time scale " + std::to_string(scale) + " held to " +
+                   std::to_string(held) + " (the range is 0 to " + std::to_string(kMaxTimeScale) +
+                   ")");
     }
     timeScale_ = held;
 }
 
 void Time::SetPhysicsStepLength(float seconds) {
     if (std::isnan(seconds)) {
-        LogWarning("CORE: physics step length NaN ignored; it stays " + std::to_string(physicsStepLength_));
+        LogWarning("CORE: physics step length NaN ignored; it stays " +
+                   std::to_string(physicsStepLength_));
         return;
     }
     // Shorter steps are held by the cap on steps per frame; a step over a second is no simulation.
@@ -50,17 +52,21 @@ void Time::BeginFrame(double realSeconds) {
 }
 
 bool Time::TakePhysicsStep() {
-    if (!(timeScale_ > 0.0f)) return false;
-    if (accumulator_ + kStepSlack < physicsStepLength_) return false;
+    if (!(timeScale_ > 0.0f))
+        return false;
+    if (accumulator_ + kStepSlack < physicsStepLength_)
+        return false;
     if (physicsStepsThisFrame_ >= kMaxPhysicsStepsPerFrame) {
         // The whole steps left over are dropped; the fraction carries on as usual.
-        const double whole = std::floor((accumulator_ + kStepSlack) / physicsStepLength_) * physicsStepLength_;
+        const double whole =
+            std::floor((accumulator_ + kStepSlack) / physicsStepLength_) * physicsStepLength_;
         droppedPhysicsSeconds_ += whole;
         accumulator_ = std::max(0.0, accumulator_ - whole);
         return false;
     }
     accumulator_ -= physicsStepLength_;
-    if (accumulator_ < 0.0) accumulator_ = 0.0;
+    if (accumulator_ < 0.0)
+        accumulator_ = 0.0;
     ++physicsStepsThisFrame_;
     ++physicsStepCount_;
     return true;

@@ -10,14 +10,17 @@
 namespace sl {
 
 namespace {
-glm::vec3 ToDegrees(const glm::quat& q) { return glm::degrees(glm::eulerAngles(q)); }
+glm::vec3 ToDegrees(const glm::quat& q) {
+    return glm::degrees(glm::eulerAngles(q));
+}
 }  // namespace
 
 void Transform::MarkWorldDirty() {
     ++version_;
     // A dirty object's descendants are all dirty already (a world value is only computed after
     // its ancestors'), so the walk can stop there.
-    if (worldDirty_) return;
+    if (worldDirty_)
+        return;
     worldDirty_ = true;
     for (Object* child : owner_.children()) child->transform().MarkWorldDirty();
 }
@@ -44,7 +47,9 @@ void Transform::SetLocalEulerDegrees(const glm::vec3& degrees) {
     SetLocalRotation(glm::quat(glm::radians(degrees)));
 }
 
-glm::vec3 Transform::localEulerDegrees() const { return ToDegrees(localRotation_); }
+glm::vec3 Transform::localEulerDegrees() const {
+    return ToDegrees(localRotation_);
+}
 
 glm::mat4 Transform::localMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
@@ -62,7 +67,9 @@ const glm::mat4& Transform::localToWorld() const {
     return world_;
 }
 
-glm::vec3 Transform::position() const { return glm::vec3(localToWorld()[3]); }
+glm::vec3 Transform::position() const {
+    return glm::vec3(localToWorld()[3]);
+}
 
 glm::quat Transform::rotation() const {
     const Object* parent = owner_.parent();
@@ -74,7 +81,9 @@ glm::vec3 Transform::lossyScale() const {
     return parent ? parent->transform().lossyScale() * localScale_ : localScale_;
 }
 
-glm::vec3 Transform::eulerDegrees() const { return ToDegrees(rotation()); }
+glm::vec3 Transform::eulerDegrees() const {
+    return ToDegrees(rotation());
+}
 
 void Transform::SetPosition(const glm::vec3& p) {
     const Object* parent = owner_.parent();
@@ -93,11 +102,13 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
 
 void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
     glm::vec3 toward = worldPoint - position();
-    if (glm::dot(toward, toward) < 1e-12f) return;
+    if (glm::dot(toward, toward) < 1e-12f)
+        return;
     glm::vec3 f = glm::normalize(toward);
     glm::vec3 up = worldUp;
     // Looking straight along the up vector: any right vector does.
-    if (glm::length(glm::cross(up, f)) < 1e-6f) up = std::abs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+    if (glm::length(glm::cross(up, f)) < 1e-6f)
+        up = std::abs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
     glm::vec3 r = glm::normalize(glm::cross(up, f));
     glm::vec3 u = glm::cross(f, r);
     SetRotation(glm::quat_cast(glm::mat3(r, u, f)));

@@ -12,7 +12,7 @@ namespace sl {
 class Object;
 
 class Transform {
-public:
+  public:
     explicit Transform(Object& owner) : owner_(owner) {}
 
     // Local to the parent.
@@ -60,7 +60,7 @@ public:
     // Called by the hierarchy when the parent changes.
     void MarkWorldDirty();
 
-private:
+  private:
     Object& owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

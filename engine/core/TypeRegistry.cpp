@@ -32,15 +32,19 @@ Status TypeRegistry::AddEnum(std::type_index type, std::vector<std::pair<std::st
                              std::source_location where) {
     RegistrationPlace place{where.file_name(), static_cast<int>(where.line())};
     if (auto it = enums_.find(type); it != enums_.end()) {
-        if (it->second.place == place) return {};
-        std::string first = it->second.names.empty() ? std::string("?") : it->second.names.front().first;
-        return RegisteredTwice("the enum whose first name is '" + first + "'", it->second.place, place);
+        if (it->second.place == place)
+            return {};
+        std::string first =
+            it->second.names.empty() ? std::string("?") : it->second.names.front().first;
+        return RegisteredTwice("the enum whose first name is '" + first + "'", it->second.place,
+                               place);
     }
     enums_.emplace(type, EnumEntry{std::move(names), place});
     return {};
 }
 
-const std::vector<std::pair<std::string, int>>* TypeRegistry::EnumNames(std::type_index type) const {
+const std::vector<std::pair<std::string, int>>* TypeRegistry::EnumNames(
+    std::type_index type) const {
     auto it = enums_.find(type);
     return it == enums_.end() ? nullptr : &it->second.names;
 }
@@ -52,7 +56,8 @@ const std::vector<std::pair<std::string, int>>* FindEnumNames(std::type_index ty
 const FieldInfo* ComponentType::FindField(std::string_view field) const {
     for (const ComponentType* t = this; t;) {
         for (auto& f : t->fields) {
-            if (f.name == field) return &f;
+            if (f.name == field)
+                return &f;
         }
         t = t->base == typeid(void) || !t->registry ? nullptr : t->registry->Find(t->base);
     }
@@ -62,7 +67,8 @@ const FieldInfo* ComponentType::FindField(std::string_view field) const {
 const HandlerInfo* ComponentType::FindHandler(std::string_view handler) const {
     for (const ComponentType* t = this; t;) {
         for (auto& h : t->handlers) {
-            if (h.name == handler) return &h;
+            if (h.name == handler)
+                return &h;
         }
         t = t->base == typeid(void) || !t->registry ? nullptr : t->registry->Find(t->base);
     }
@@ -80,7 +86,8 @@ std::vector<const FieldInfo*> ComponentType::AllFields() const {
 
 bool ComponentType::IsA(std::type_index other) const {
     for (const ComponentType* t = this; t;) {
-        if (t->type == other) return true;
+        if (t->type == other)
+            return true;
         t = t->base == typeid(void) || !t->registry ? nullptr : t->registry->Find(t->base);
     }
     return false;
@@ -88,14 +95,16 @@ bool ComponentType::IsA(std::type_index other) const {
 
 Component* TypeRegistry::AddTo(Object& object, std::string_view typeName) const {
     const ComponentType* type = Find(typeName);
-    if (!type || !type->create) return nullptr;
+    if (!type || !type->create)
+        return nullptr;
     return object.AddComponentInstance(type->create());
 }
 
 Value TypeRegistry::DumpFields(const Component& component) const {
     Value table = Value::Table{};
     const ComponentType* type = Find(typeid(component));
-    if (!type) return table;
+    if (!type)
+        return table;
     for (const FieldInfo* f : type->AllFields()) table.Set(f->name, f->write(component));
     return table;
 }
@@ -107,13 +116,17 @@ namespace detail {
 
 Status ReadFloats(const Value& v, float* out, int count, const char* what) {
     if (!v.isList() || static_cast<int>(v.asList().size()) != count) {
-        return Error{std::string("expected ") + what + " (" + std::to_string(count) + " numbers), found " +
-                     (v.isList() ? "a list of " + std::to_string(v.asList().size()) : std::string(v.KindName()))};
+        return Error{std::string("expected ") + what + " (" + std::to_string(count) +
+                     " numbers), found " +
+                     (v.isList() ? "a list of " + std::to_string(v.asList().size())
+                                 : std::string(v.KindName()))};
     }
     for (int i = 0; i < count; ++i) {
         const Value& item = v.asList()[static_cast<size_t>(i)];
-        if (!item.isNumber()) return Expected("a number in the list", item);
-        if (Status s = ReadFinite(item, out[i]); !s) return Error{"item " + std::to_string(i + 1) + ": " + s.error()};
+        if (!item.isNumber())
+            return Expected("a number in the list", item);
+        if (Status s = ReadFinite(item, out[i]); !s)
+            return Error{"item " + std::to_string(i + 1) + ": " + s.error()};
     }
     return {};
 }
@@ -147,7 +160,8 @@ Status ReadEnum(std::type_index type, const Value& v, int& out) {
 Value WriteEnum(std::type_index type, int value) {
     if (const auto* names = FindEnumNames(type)) {
         for (auto& [name, v] : *names) {
-            if (v == value) return name;
+            if (v == value)
+                return name;
         }
     }
     return value;
@@ -157,9 +171,12 @@ Value WriteEnum(std::type_index type, int value) {
 
 namespace {
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 }  // namespace
@@ -173,7 +190,8 @@ Status FieldCodec<Color>::Read(const Value& v, Color& out, FieldContext&) {
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i + 1 < s.size(); i += 2) {
             int hi = HexDigit(s[i + 1]), lo = i + 2 < s.size() ? HexDigit(s[i + 2]) : -1;
-            if (hi < 0 || lo < 0) return Error{"expected hexadecimal digits in the colour \"" + s + "\""};
+            if (hi < 0 || lo < 0)
+                return Error{"expected hexadecimal digits in the colour \"" + s + "\""};
             c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
         }
         out = {c[0], c[1], c[2], c[3]};
@@ -181,7 +199,9 @@ Status FieldCodec<Color>::Read(const Value& v, Color& out, FieldContext&) {
     }
     if (v.isList() && (v.asList().size() == 3 || v.asList().size() == 4)) {
         float c[4] = {1, 1, 1, 1};
-        if (Status s = detail::ReadFloats(v, c, static_cast<int>(v.asList().size()), "a colour"); !s) return s;
+        if (Status s = detail::ReadFloats(v, c, static_cast<int>(v.asList().size()), "a colour");
+            !s)
+            return s;
         out = {c[0], c[1], c[2], c[3]};
         return {};
     }
@@ -195,7 +215,8 @@ Value FieldCodec<Color>::Write(const Color& c) {
 
 Status FieldCodec<glm::quat>::Read(const Value& v, glm::quat& out, FieldContext&) {
     float e[3];
-    if (Status s = detail::ReadFloats(v, e, 3, "Euler angles in degrees"); !s) return s;
+    if (Status s = detail::ReadFloats(v, e, 3, "Euler angles in degrees"); !s)
+        return s;
     out = glm::quat(glm::radians(glm::vec3(e[0], e[1], e[2])));
     return {};
 }
@@ -205,29 +226,40 @@ Value FieldCodec<glm::quat>::Write(const glm::quat& q) {
     return detail::WriteFloats(&e[0], 3);
 }
 
-std::string ObjectPathOf(const Object* o) { return o ? o->Path() : std::string(); }
+std::string ObjectPathOf(const Object* o) {
+    return o ? o->Path() : std::string();
+}
 
-Value ComponentReferenceValue(const Component* c) { return c ? c->object().Path() : std::string(); }
+Value ComponentReferenceValue(const Component* c) {
+    return c ? c->object().Path() : std::string();
+}
 
 Result<Object*> ResolveObjectField(const Value& v, FieldContext& ctx) {
-    if (!v.isString()) return Error{std::string("expected an object path, found ") + v.KindName()};
+    if (!v.isString())
+        return Error{std::string("expected an object path, found ") + v.KindName()};
     auto o = ctx.ResolveObject(v);
-    if (!o) return Error{o.error()};
-    if (!o.value() && !ctx.checkOnly()) return Error{"no object at '" + v.asString() + "'"};
+    if (!o)
+        return Error{o.error()};
+    if (!o.value() && !ctx.checkOnly())
+        return Error{"no object at '" + v.asString() + "'"};
     return o.value();
 }
 
 Result<Component*> FieldContext::ResolveComponent(const Value& reference, std::type_index type,
                                                   bool (*matches)(const Component&)) {
     auto o = ResolveObjectField(reference, *this);
-    if (!o) return Error{o.error()};
-    if (!o.value()) return static_cast<Component*>(nullptr);
+    if (!o)
+        return Error{o.error()};
+    if (!o.value())
+        return static_cast<Component*>(nullptr);
     for (auto& c : o.value()->components()) {
-        if (!c->destroyPending() && matches(*c)) return c.get();
+        if (!c->destroyPending() && matches(*c))
+            return c.get();
     }
     const ComponentType* wanted = TypeRegistry::Global().Find(type);
-    return Error{"expected an object with a component of type " + (wanted ? wanted->name : std::string("wanted")) +
-                 ", found '" + o.value()->Path() + "' without one"};
+    return Error{"expected an object with a component of type " +
+                 (wanted ? wanted->name : std::string("wanted")) + ", found '" + o.value()->Path() +
+                 "' without one"};
 }
 
 }  // namespace sl

@@ -66,7 +66,7 @@ template <class T>
 class TypeBuilder;
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& Global();
 
     // Fails, keeping the first, when another place has registered the name.
@@ -91,12 +91,13 @@ public:
     // Fields of a component as a table, for dumps.
     Value DumpFields(const Component& component) const;
 
-private:
+  private:
     struct EnumEntry {
         std::vector<std::pair<std::string, int>> names;
         RegistrationPlace place;
     };
-    Status AddEnum(std::type_index type, std::vector<std::pair<std::string, int>> names, std::source_location where);
+    Status AddEnum(std::type_index type, std::vector<std::pair<std::string, int>> names,
+                   std::source_location where);
 
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
     std::map<std::type_index, ComponentType*> byType_;
@@ -105,7 +106,7 @@ private:
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     using Type = T;
 
     TypeBuilder(TypeRegistry& registry, ComponentType& type) : registry_(registry), type_(type) {}
@@ -114,7 +115,8 @@ public:
     template <class E>
     TypeBuilder& Enum(std::vector<std::pair<std::string, int>> names,
                       std::source_location where = std::source_location::current()) {
-        if (Status s = registry_.RegisterEnum<E>(std::move(names), where); !s && status_) status_ = s;
+        if (Status s = registry_.RegisterEnum<E>(std::move(names), where); !s && status_)
+            status_ = s;
         return *this;
     }
     // The first registration that failed while describing the type.
@@ -131,7 +133,8 @@ public:
         info.write = [member](const Component& c) {
             return FieldCodec<F>::Write(static_cast<const T&>(c).*member);
         };
-        if constexpr (std::is_default_constructible_v<F>) info.check = &CheckValue<F>;
+        if constexpr (std::is_default_constructible_v<F>)
+            info.check = &CheckValue<F>;
         type_.fields.push_back(std::move(info));
         return *this;
     }
@@ -140,22 +143,27 @@ public:
     // with the range, so the range is documented where the field is and --check-content reports
     // a value outside it as file:line:column.
     TypeBuilder& Range(double min, double max) {
-        if (type_.fields.empty()) return *this;
+        if (type_.fields.empty())
+            return *this;
         FieldInfo& f = type_.fields.back();
         auto inRange = [min, max](const Value& v) -> Status {
             if (v.isNumber() && !(v.asDouble() >= min && v.asDouble() <= max)) {
-                return Error{"expected a number from " + detail::FormatNumber(min) + " to " + detail::FormatNumber(max) +
-                             ", found " + detail::FormatNumber(v.asDouble())};
+                return Error{"expected a number from " + detail::FormatNumber(min) + " to " +
+                             detail::FormatNumber(max) + ", found " +
+                             detail::FormatNumber(v.asDouble())};
             }
             return {};
         };
-        f.read = [read = f.read, inRange](Component& c, const Value& v, FieldContext& ctx) -> Status {
-            if (Status s = inRange(v); !s) return s;
+        f.read = [read = f.read, inRange](Component& c, const Value& v,
+                                          FieldContext& ctx) -> Status {
+            if (Status s = inRange(v); !s)
+                return s;
             return read(c, v, ctx);
         };
         if (f.check) {
             f.check = [check = f.check, inRange](const Value& v, FieldContext& ctx) -> Status {
-                if (Status s = inRange(v); !s) return s;
+                if (Status s = inRange(v); !s)
+                    return s;
                 return check(v, ctx);
             };
         }
@@ -171,11 +179,14 @@ public:
         info.kind = FieldCodec<D>::kind;
         info.read = [set](Component& c, const Value& v, FieldContext& ctx) -> Status {
             D value{};
-            if (Status s = FieldCodec<D>::Read(v, value, ctx); !s) return s;
+            if (Status s = FieldCodec<D>::Read(v, value, ctx); !s)
+                return s;
             (static_cast<T&>(c).*set)(value);
             return {};
         };
-        info.write = [get](const Component& c) { return FieldCodec<D>::Write((static_cast<const T&>(c).*get)()); };
+        info.write = [get](const Component& c) {
+            return FieldCodec<D>::Write((static_cast<const T&>(c).*get)());
+        };
         info.check = &CheckValue<D>;
         type_.fields.push_back(std::move(info));
         return *this;
@@ -187,11 +198,14 @@ public:
         info.kind = FieldCodec<F>::kind;
         info.read = [set](Component& c, const Value& v, FieldContext& ctx) -> Status {
             F value{};
-            if (Status s = FieldCodec<F>::Read(v, value, ctx); !s) return s;
+            if (Status s = FieldCodec<F>::Read(v, value, ctx); !s)
+                return s;
             (static_cast<T&>(c).*set)(value);
             return {};
         };
-        info.write = [get](const Component& c) { return FieldCodec<F>::Write((static_cast<const T&>(c).*get)()); };
+        info.write = [get](const Component& c) {
+            return FieldCodec<F>::Write((static_cast<const T&>(c).*get)());
+        };
         info.check = &CheckValue<F>;
         type_.fields.push_back(std::move(info));
         return *this;
@@ -229,7 +243,8 @@ public:
                     return Error{"assets are not available here"};
                 }
             } none;
-            if (Status s = FieldCodec<D>::Read(arg, value, ctx ? *ctx : none); !s) return Error{s.error()};
+            if (Status s = FieldCodec<D>::Read(arg, value, ctx ? *ctx : none); !s)
+                return Error{s.error()};
             if constexpr (std::is_void_v<R>) {
                 (static_cast<T&>(c).*fn)(value);
                 return Value{};
@@ -249,7 +264,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     template <class F>
     static Status CheckValue(const Value& v, FieldContext& ctx) {
         F value{};
@@ -262,10 +277,12 @@ private:
 };
 
 template <class T>
-Status TypeRegistry::Add(std::string name, void (*describe)(TypeBuilder<T>&), std::source_location where) {
+Status TypeRegistry::Add(std::string name, void (*describe)(TypeBuilder<T>&),
+                         std::source_location where) {
     RegistrationPlace place{where.file_name(), static_cast<int>(where.line())};
     if (auto it = byName_.find(name); it != byName_.end()) {
-        if (it->second->place == place) return {};
+        if (it->second->place == place)
+            return {};
         return RegisteredTwice("component type '" + name + "'", it->second->place, place);
     }
     auto type = std::make_unique<ComponentType>();
@@ -277,7 +294,8 @@ Status TypeRegistry::Add(std::string name, void (*describe)(TypeBuilder<T>&), st
         type->create = [] { return std::unique_ptr<Component>(new T()); };
     }
     TypeBuilder<T> builder(*this, *type);
-    if (describe) describe(builder);
+    if (describe)
+        describe(builder);
     byType_.emplace(typeid(T), type.get());
     byName_[std::move(name)] = std::move(type);
     return builder.status();
@@ -289,11 +307,11 @@ Status TypeRegistry::Add(std::string name, void (*describe)(TypeBuilder<T>&), st
 #define SL_CONCAT(a, b) SL_CONCAT_INNER(a, b)
 // Describes a component type; written at namespace scope of sl or the global namespace. The
 // module's Register function adds it with `registry.Add<Type>()`.
-#define SL_REGISTER_COMPONENT(Type, Name)                                                        \
-    static void SL_CONCAT(slDescribe_, __LINE__)(::sl::TypeBuilder<Type>&);                      \
-    SL_REGISTRATION(Type) {                                                                      \
-        registry.Check(registry.types().Add<Type>(Name, &SL_CONCAT(slDescribe_, __LINE__)));     \
-    }                                                                                            \
+#define SL_REGISTER_COMPONENT(Type, Name)                                                    \
+    static void SL_CONCAT(slDescribe_, __LINE__)(::sl::TypeBuilder<Type>&);                  \
+    SL_REGISTRATION(Type) {                                                                  \
+        registry.Check(registry.types().Add<Type>(Name, &SL_CONCAT(slDescribe_, __LINE__))); \
+    }                                                                                        \
     static void SL_CONCAT(slDescribe_, __LINE__)([[maybe_unused]] ::sl::TypeBuilder<Type> & type)
 
 // A field named after its member: SL_FIELD(totalLevels) in a type's description.

@@ -19,7 +19,7 @@ struct SourceLocation {
 };
 
 class Value {
-public:
+  public:
     using List = std::vector<Value>;
     using Table = std::vector<std::pair<std::string, Value>>;  // in written order
 
@@ -45,7 +45,9 @@ public:
 
     bool asBool() const { return std::get<bool>(data_); }
     int64_t asInt() const { return std::get<int64_t>(data_); }
-    double asDouble() const { return isInt() ? static_cast<double>(asInt()) : std::get<double>(data_); }
+    double asDouble() const {
+        return isInt() ? static_cast<double>(asInt()) : std::get<double>(data_);
+    }
     const std::string& asString() const { return std::get<std::string>(data_); }
     const List& asList() const { return std::get<List>(data_); }
     List& asList() { return std::get<List>(data_); }
@@ -63,7 +65,7 @@ public:
 
     SourceLocation location;
 
-private:
+  private:
     std::variant<std::monostate, bool, int64_t, double, std::string, List, Table> data_;
 };
 

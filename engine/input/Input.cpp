@@ -12,15 +12,22 @@ constexpr float kMouseAxisScale = 0.1f;
 constexpr float kScrollAxisScale = 0.1f;
 
 float MoveTowards(float value, float target, float maxStep) {
-    if (std::fabs(target - value) <= maxStep) return target;
+    if (std::fabs(target - value) <= maxStep)
+        return target;
     return value + (target > value ? maxStep : -maxStep);
 }
 
 // The value with the larger magnitude wins, so a stick and keys do not add up past 1.
-float Stronger(float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; }
+float Stronger(float a, float b) {
+    return std::fabs(a) >= std::fabs(b) ? a : b;
+}
 
-size_t Index(Key k) { return static_cast<size_t>(k); }
-size_t Index(PadButton b) { return static_cast<size_t>(b); }
+size_t Index(Key k) {
+    return static_cast<size_t>(k);
+}
+size_t Index(PadButton b) {
+    return static_cast<size_t>(b);
+}
 
 }  // namespace
 
@@ -32,46 +39,60 @@ Input& Input::Current() {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-bool Input::GetKey(Key key) const { return Index(key) < keys_.size() && keys_[Index(key)].held; }
-bool Input::GetKeyDown(Key key) const { return Index(key) < keys_.size() && keys_[Index(key)].down; }
-bool Input::GetKeyUp(Key key) const { return Index(key) < keys_.size() && keys_[Index(key)].up; }
+bool Input::GetKey(Key key) const {
+    return Index(key) < keys_.size() && keys_[Index(key)].held;
+}
+bool Input::GetKeyDown(Key key) const {
+    return Index(key) < keys_.size() && keys_[Index(key)].down;
+}
+bool Input::GetKeyUp(Key key) const {
+    return Index(key) < keys_.size() && keys_[Index(key)].up;
+}
 
 void Input::BindDriveKey(DriveControl control, Key key) {
-    if (control < DriveControl::Count) driveKeys_[static_cast<size_t>(control)] = key;
+    if (control < DriveControl::Count)
+        driveKeys_[static_cast<size_t>(control)] = key;
 }
 
 bool Input::GetKey(std::string_view keyName) const {
     Key k = KeyFromName(keyName);
-    if (k == Key::None) WarnUnknown("key", keyName);
+    if (k == Key::None)
+        WarnUnknown("key", keyName);
     return GetKey(k);
 }
 bool Input::GetKeyDown(std::string_view keyName) const {
     Key k = KeyFromName(keyName);
-    if (k == Key::None) WarnUnknown("key", keyName);
+    if (k == Key::None)
+        WarnUnknown("key", keyName);
     return GetKeyDown(k);
 }
 bool Input::GetKeyUp(std::string_view keyName) const {
     Key k = KeyFromName(keyName);
-    if (k == Key::None) WarnUnknown("key", keyName);
+    if (k == Key::None)
+        WarnUnknown("key", keyName);
     return GetKeyUp(k);
 }
 
 bool Input::anyKey() const {
     for (size_t i = 1; i < keys_.size(); ++i) {
-        if (keys_[i].held) return true;
+        if (keys_[i].held)
+            return true;
     }
     for (auto& m : mouse_) {
-        if (m.held) return true;
+        if (m.held)
+            return true;
     }
     return false;
 }
 
 bool Input::anyKeyDown() const {
     for (size_t i = 1; i < keys_.size(); ++i) {
-        if (keys_[i].down) return true;
+        if (keys_[i].down)
+            return true;
     }
     for (auto& m : mouse_) {
-        if (m.down) return true;
+        if (m.down)
+            return true;
     }
     return false;
 }
@@ -88,13 +109,20 @@ bool Input::GetMouseButtonUp(int button) const {
 
 const Touch& Input::GetTouch(int index) const {
     static const Touch none{-1, {0.0f, 0.0f}, {0.0f, 0.0f}, TouchPhase::Canceled};
-    if (index < 0 || static_cast<size_t>(index) >= touches_.size()) return none;
+    if (index < 0 || static_cast<size_t>(index) >= touches_.size())
+        return none;
     return touches_[static_cast<size_t>(index)];
 }
 
-bool Input::GetPadButton(PadButton b) const { return Index(b) < pad_.size() && pad_[Index(b)].held; }
-bool Input::GetPadButtonDown(PadButton b) const { return Index(b) < pad_.size() && pad_[Index(b)].down; }
-bool Input::GetPadButtonUp(PadButton b) const { return Index(b) < pad_.size() && pad_[Index(b)].up; }
+bool Input::GetPadButton(PadButton b) const {
+    return Index(b) < pad_.size() && pad_[Index(b)].held;
+}
+bool Input::GetPadButtonDown(PadButton b) const {
+    return Index(b) < pad_.size() && pad_[Index(b)].down;
+}
+bool Input::GetPadButtonUp(PadButton b) const {
+    return Index(b) < pad_.size() && pad_[Index(b)].up;
+}
 float Input::GetPadAxis(PadAxis axis) const {
     auto i = static_cast<size_t>(axis);
     return i < padAxes_.size() ? padAxes_[i] : 0.0f;
@@ -104,7 +132,8 @@ float Input::StickValue(PadAxis axis, bool invert) const {
     float v = GetPadAxis(axis);
     float dead = std::clamp(axisSettings_.stickDeadZone, 0.0f, 0.99f);
     float mag = std::fabs(v);
-    if (mag < dead) return 0.0f;
+    if (mag < dead)
+        return 0.0f;
     float scaled = std::min(1.0f, (mag - dead) / (1.0f - dead));
     float out = v < 0 ? -scaled : scaled;
     return invert ? -out : out;
@@ -116,80 +145,113 @@ float Input::DigitalTarget(bool negative, bool positive) const {
 
 float Input::GetAxis(std::string_view name) const {
     auto dead = [&](float v) { return std::fabs(v) < axisSettings_.dead ? 0.0f : v; };
-    if (name == "Horizontal") return dead(Stronger(horizontal_.value, StickValue(PadAxis::LeftX, false)));
-    if (name == "Vertical") return dead(Stronger(vertical_.value, StickValue(PadAxis::LeftY, true)));
-    if (name == "Mouse X") return mouseDelta_.x * kMouseAxisScale;
-    if (name == "Mouse Y") return mouseDelta_.y * kMouseAxisScale;
-    if (name == "Mouse ScrollWheel") return scrollDelta_.y * kScrollAxisScale;
+    if (name == "Horizontal")
+        return dead(Stronger(horizontal_.value, StickValue(PadAxis::LeftX, false)));
+    if (name == "Vertical")
+        return dead(Stronger(vertical_.value, StickValue(PadAxis::LeftY, true)));
+    if (name == "Mouse X")
+        return mouseDelta_.x * kMouseAxisScale;
+    if (name == "Mouse Y")
+        return mouseDelta_.y * kMouseAxisScale;
+    if (name == "Mouse ScrollWheel")
+        return scrollDelta_.y * kScrollAxisScale;
     WarnUnknown("axis", name);
     return 0.0f;
 }
 
 float Input::GetAxisRaw(std::string_view name) const {
     if (name == "Horizontal") {
-        float keys = DigitalTarget(GetKey(Key::Left) || GetKey(Key::A) || DriveKeyHeld(DriveControl::Left) || GetPadButton(PadButton::DPadLeft),
-                                   GetKey(Key::Right) || GetKey(Key::D) || DriveKeyHeld(DriveControl::Right) || GetPadButton(PadButton::DPadRight));
+        float keys = DigitalTarget(
+            GetKey(Key::Left) || GetKey(Key::A) || DriveKeyHeld(DriveControl::Left) ||
+                GetPadButton(PadButton::DPadLeft),
+            GetKey(Key::Right) || GetKey(Key::D) || DriveKeyHeld(DriveControl::Right) ||
+                GetPadButton(PadButton::DPadRight));
         return Stronger(keys, StickValue(PadAxis::LeftX, false));
     }
     if (name == "Vertical") {
-        float keys = DigitalTarget(GetKey(Key::Down) || GetKey(Key::S) || DriveKeyHeld(DriveControl::Brake) || GetPadButton(PadButton::DPadDown),
-                                   GetKey(Key::Up) || GetKey(Key::W) || DriveKeyHeld(DriveControl::Throttle) || GetPadButton(PadButton::DPadUp));
+        float keys = DigitalTarget(
+            GetKey(Key::Down) || GetKey(Key::S) || DriveKeyHeld(DriveControl::Brake) ||
+                GetPadButton(PadButton::DPadDown),
+            GetKey(Key::Up) || GetKey(Key::W) || DriveKeyHeld(DriveControl::Throttle) ||
+                GetPadButton(PadButton::DPadUp));
         return Stronger(keys, StickValue(PadAxis::LeftY, true));
     }
-    if (name == "Mouse X" || name == "Mouse Y" || name == "Mouse ScrollWheel") return GetAxis(name);
+    if (name == "Mouse X" || name == "Mouse Y" || name == "Mouse ScrollWheel")
+        return GetAxis(name);
     WarnUnknown("axis", name);
     return 0.0f;
 }
 
 void Input::WarnUnknown(std::string_view what, std::string_view name) const {
     std::string key = std::string(what) + ":" + std::string(name);
-    if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
+    if (std::find(warned_.begin(), warned_.end(), key) != warned_.end())
+        return;
     warned_.push_back(key);
-    LogWarning("INPUT: unknown " + std::string(what) + " '" + std::string(name) + "'; it reads as nothing");
+    LogWarning("INPUT: unknown " + std::string(what) + " '" + std::string(name) +
+               "'; it reads as nothing");
 }
 
 // ---------------------------------------------------------------------------------------------
 // Feeding
 
 void Input::KeyDown(Key key) {
-    if (key == Key::None || Index(key) >= keys_.size()) return;
+    if (key == Key::None || Index(key) >= keys_.size())
+        return;
     Queue({EventKind::Key, true, static_cast<int>(key)});
 }
 void Input::KeyUp(Key key) {
-    if (key == Key::None || Index(key) >= keys_.size()) return;
+    if (key == Key::None || Index(key) >= keys_.size())
+        return;
     Queue({EventKind::Key, false, static_cast<int>(key)});
 }
-void Input::MouseMove(glm::vec2 position) { Queue({EventKind::Move, false, 0, position}); }
+void Input::MouseMove(glm::vec2 position) {
+    Queue({EventKind::Move, false, 0, position});
+}
 void Input::MouseButton(int button, bool down) {
-    if (button < 0 || button >= kMouseButtonCount) return;
+    if (button < 0 || button >= kMouseButtonCount)
+        return;
     Queue({EventKind::Mouse, down, button});
 }
-void Input::Scroll(glm::vec2 notches) { Queue({EventKind::Scroll, false, 0, notches}); }
-void Input::TouchBegin(int id, glm::vec2 position) { Queue({EventKind::TouchBegin, true, id, position}); }
-void Input::TouchMove(int id, glm::vec2 position) { Queue({EventKind::TouchMove, false, id, position}); }
+void Input::Scroll(glm::vec2 notches) {
+    Queue({EventKind::Scroll, false, 0, notches});
+}
+void Input::TouchBegin(int id, glm::vec2 position) {
+    Queue({EventKind::TouchBegin, true, id, position});
+}
+void Input::TouchMove(int id, glm::vec2 position) {
+    Queue({EventKind::TouchMove, false, id, position});
+}
 void Input::TouchEnd(int id, glm::vec2 position, bool canceled) {
     Queue({EventKind::TouchEnd, false, id, position, canceled ? 1.0f : 0.0f});
 }
-void Input::GamepadConnected(bool connected) { Queue({EventKind::Connect, connected, 0}); }
+void Input::GamepadConnected(bool connected) {
+    Queue({EventKind::Connect, connected, 0});
+}
 void Input::GamepadButton(PadButton button, bool down) {
-    if (Index(button) >= pad_.size()) return;
+    if (Index(button) >= pad_.size())
+        return;
     Queue({EventKind::Pad, down, static_cast<int>(button)});
 }
 void Input::GamepadAxis(PadAxis axis, float value) {
-    if (static_cast<size_t>(axis) >= padAxes_.size()) return;
-    if (!std::isfinite(value)) value = 0.0f;
+    if (static_cast<size_t>(axis) >= padAxes_.size())
+        return;
+    if (!std::isfinite(value))
+        value = 0.0f;
     Queue({EventKind::PadAxis, false, static_cast<int>(axis), {}, std::clamp(value, -1.0f, 1.0f)});
 }
 
 void Input::ReleaseAll() {
     for (size_t i = 1; i < keys_.size(); ++i) {
-        if (keys_[i].held) Queue({EventKind::Key, false, static_cast<int>(i)});
+        if (keys_[i].held)
+            Queue({EventKind::Key, false, static_cast<int>(i)});
     }
     for (int b = 0; b < kMouseButtonCount; ++b) {
-        if (mouse_[static_cast<size_t>(b)].held) Queue({EventKind::Mouse, false, b});
+        if (mouse_[static_cast<size_t>(b)].held)
+            Queue({EventKind::Mouse, false, b});
     }
     for (size_t i = 0; i < pad_.size(); ++i) {
-        if (pad_[i].held) Queue({EventKind::Pad, false, static_cast<int>(i)});
+        if (pad_[i].held)
+            Queue({EventKind::Pad, false, static_cast<int>(i)});
     }
     for (auto& t : touches_) {
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) {
@@ -203,14 +265,17 @@ void Input::ReleaseAll() {
 
 bool Input::Press(ButtonState& b, bool down) {
     if (down) {
-        if (b.held) return true;  // key repeat
+        if (b.held)
+            return true;  // key repeat
         b.held = true;
         b.down = true;
         return true;
     }
-    if (!b.held) return true;
+    if (!b.held)
+        return true;
     // Released in the same frame it went down: keep it held for this frame.
-    if (b.down) return false;
+    if (b.down)
+        return false;
     b.held = false;
     b.up = true;
     return true;
@@ -218,7 +283,8 @@ bool Input::Press(ButtonState& b, bool down) {
 
 Touch* Input::FindTouch(int id) {
     for (auto& t : touches_) {
-        if (t.id == id) return &t;
+        if (t.id == id)
+            return &t;
     }
     return nullptr;
 }
@@ -234,13 +300,16 @@ void Input::RemovePointerClaimer(int token) {
 }
 
 bool Input::PointerClaimed(int pointerId) const {
-    if (pointerId == kMousePointer) return mouseClaimed_;
-    return std::find(claimedTouches_.begin(), claimedTouches_.end(), pointerId) != claimedTouches_.end();
+    if (pointerId == kMousePointer)
+        return mouseClaimed_;
+    return std::find(claimedTouches_.begin(), claimedTouches_.end(), pointerId) !=
+           claimedTouches_.end();
 }
 
 bool Input::PositionClaimed(glm::vec2 position) const {
     for (const auto& [token, claimer] : claimers_) {
-        if (claimer && claimer(position)) return true;
+        if (claimer && claimer(position))
+            return true;
     }
     return false;
 }
@@ -254,7 +323,8 @@ bool Input::Apply(const Event& e) {
             ButtonState& b = mouse_[static_cast<size_t>(e.code)];
             const bool wasHeld = b.held;
             bool applied = Press(b, e.down);
-            if (applied && e.code == 0 && e.down && !wasHeld) mouseClaimed_ = PositionClaimed(mousePosition_);
+            if (applied && e.code == 0 && e.down && !wasHeld)
+                mouseClaimed_ = PositionClaimed(mousePosition_);
             return applied;
         }
         case EventKind::Pad:
@@ -286,27 +356,35 @@ bool Input::Apply(const Event& e) {
             touchSupported_ = true;
             if (Touch* t = FindTouch(e.code)) {
                 // The same id ended this frame: the new touch starts next frame.
-                if (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) return false;
+                if (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled)
+                    return false;
                 return true;  // already down; a repeated begin changes nothing
             }
             touches_.push_back(Touch{e.code, e.position, {0.0f, 0.0f}, TouchPhase::Began});
-            if (PositionClaimed(e.position)) claimedTouches_.push_back(e.code);
+            if (PositionClaimed(e.position))
+                claimedTouches_.push_back(e.code);
             return true;
         }
         case EventKind::TouchMove: {
             Touch* t = FindTouch(e.code);
-            if (!t) return true;
-            if (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) return false;
+            if (!t)
+                return true;
+            if (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled)
+                return false;
             t->deltaPosition += e.position - t->position;
             t->position = e.position;
-            if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+            if (t->phase != TouchPhase::Began)
+                t->phase = TouchPhase::Moved;
             return true;
         }
         case EventKind::TouchEnd: {
             Touch* t = FindTouch(e.code);
-            if (!t) return true;
-            if (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) return true;
-            if (t->phase == TouchPhase::Began) return false;  // seen as down for one frame first
+            if (!t)
+                return true;
+            if (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled)
+                return true;
+            if (t->phase == TouchPhase::Began)
+                return false;  // seen as down for one frame first
             t->deltaPosition += e.position - t->position;
             t->position = e.position;
             t->phase = e.value != 0.0f ? TouchPhase::Canceled : TouchPhase::Ended;
@@ -318,7 +396,8 @@ bool Input::Apply(const Event& e) {
 
 void Input::StepAxis(DigitalAxis& axis, float target, float dt) const {
     if (target != 0.0f) {
-        if (axisSettings_.snap && axis.value * target < 0.0f) axis.value = 0.0f;
+        if (axisSettings_.snap && axis.value * target < 0.0f)
+            axis.value = 0.0f;
         axis.value = MoveTowards(axis.value, target, axisSettings_.sensitivity * dt);
     } else {
         axis.value = MoveTowards(axis.value, 0.0f, axisSettings_.gravity * dt);
@@ -327,7 +406,8 @@ void Input::StepAxis(DigitalAxis& axis, float target, float dt) const {
 
 void Input::BeginFrame(float unscaledDeltaTime) {
     // 1. The backend's events up to now belong to this frame.
-    if (pump_) pump_();
+    if (pump_)
+        pump_();
 
     // 2. Last frame's edges and deltas go.
     for (auto& k : keys_) k.down = k.up = false;
@@ -340,7 +420,8 @@ void Input::BeginFrame(float unscaledDeltaTime) {
     });
     // Claims end with the frame after their pointer's release.
     std::erase_if(claimedTouches_, [this](int id) { return FindTouch(id) == nullptr; });
-    if (!mouse_[0].held) mouseClaimed_ = false;
+    if (!mouse_[0].held)
+        mouseClaimed_ = false;
     for (auto& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0.0f, 0.0f};
@@ -365,28 +446,35 @@ void Input::BeginFrame(float unscaledDeltaTime) {
     };
     for (const Event& e : events) {
         std::pair<EventKind, int> id{group(e.kind), e.code};
-        bool keyed = e.kind != EventKind::Move && e.kind != EventKind::Scroll && e.kind != EventKind::Connect &&
-                     e.kind != EventKind::PadAxis;
+        bool keyed = e.kind != EventKind::Move && e.kind != EventKind::Scroll &&
+                     e.kind != EventKind::Connect && e.kind != EventKind::PadAxis;
         if (keyed && std::find(waiting.begin(), waiting.end(), id) != waiting.end()) {
             carried_.push_back(e);
             continue;
         }
         if (!Apply(e)) {
             carried_.push_back(e);
-            if (keyed) waiting.push_back(id);
+            if (keyed)
+                waiting.push_back(id);
         }
     }
 
     // 4. Smoothed axes in real time, so menus at time scale 0 still read them.
     float dt = std::isfinite(unscaledDeltaTime) ? std::max(0.0f, unscaledDeltaTime) : 0.0f;
-    StepAxis(horizontal_,
-             DigitalTarget(GetKey(Key::Left) || GetKey(Key::A) || DriveKeyHeld(DriveControl::Left) || GetPadButton(PadButton::DPadLeft),
-                           GetKey(Key::Right) || GetKey(Key::D) || DriveKeyHeld(DriveControl::Right) || GetPadButton(PadButton::DPadRight)),
-             dt);
-    StepAxis(vertical_,
-             DigitalTarget(GetKey(Key::Down) || GetKey(Key::S) || DriveKeyHeld(DriveControl::Brake) || GetPadButton(PadButton::DPadDown),
-                           GetKey(Key::Up) || GetKey(Key::W) || DriveKeyHeld(DriveControl::Throttle) || GetPadButton(PadButton::DPadUp)),
-             dt);
+    StepAxis(
+        horizontal_,
+        DigitalTarget(GetKey(Key::Left) || GetKey(Key::A) || DriveKeyHeld(DriveControl::Left) ||
+                          GetPadButton(PadButton::DPadLeft),
+                      GetKey(Key::Right) || GetKey(Key::D) || DriveKeyHeld(DriveControl::Right) ||
+                          GetPadButton(PadButton::DPadRight)),
+        dt);
+    StepAxis(
+        vertical_,
+        DigitalTarget(GetKey(Key::Down) || GetKey(Key::S) || DriveKeyHeld(DriveControl::Brake) ||
+                          GetPadButton(PadButton::DPadDown),
+                      GetKey(Key::Up) || GetKey(Key::W) || DriveKeyHeld(DriveControl::Throttle) ||
+                          GetPadButton(PadButton::DPadUp)),
+        dt);
     ++frame_;
 }
 

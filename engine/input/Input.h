@@ -38,9 +38,9 @@ namespace sl {
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
-    int id = 0;                       // stable while the finger is down
-    glm::vec2 position{0.0f};         // pixels, bottom-left origin
-    glm::vec2 deltaPosition{0.0f};    // movement since the last frame
+    int id = 0;                     // stable while the finger is down
+    glm::vec2 position{0.0f};       // pixels, bottom-left origin
+    glm::vec2 deltaPosition{0.0f};  // movement since the last frame
     TouchPhase phase = TouchPhase::Began;
 };
 
@@ -60,7 +60,7 @@ struct AxisSettings {
 enum class DriveControl : uint8_t { Throttle, Brake, Left, Right, Handbrake, Count };
 
 class Input {
-public:
+  public:
     // The one input state of the process.
     static Input& Current();
 
@@ -163,8 +163,19 @@ public:
     void Reset();
     uint64_t frame() const { return frame_; }
 
-private:
-    enum class EventKind : uint8_t { Key, Mouse, Move, Scroll, TouchBegin, TouchMove, TouchEnd, Pad, PadAxis, Connect };
+  private:
+    enum class EventKind : uint8_t {
+        Key,
+        Mouse,
+        Move,
+        Scroll,
+        TouchBegin,
+        TouchMove,
+        TouchEnd,
+        Pad,
+        PadAxis,
+        Connect
+    };
     struct Event {
         EventKind kind;
         bool down = false;

@@ -6,9 +6,11 @@ namespace sl {
 namespace {
 
 Result<Key> KeyArg(ScriptCall& c, size_t i) {
-    if (c.count() <= i) return Error{"a key name is missing (a, 1, space, escape, left, f1, ...)"};
+    if (c.count() <= i)
+        return Error{"a key name is missing (a, 1, space, escape, left, f1, ...)"};
     Key k = KeyFromName(c.Arg(i));
-    if (k == Key::None) return Error{"unknown key '" + c.Arg(i) + "'"};
+    if (k == Key::None)
+        return Error{"unknown key '" + c.Arg(i) + "'"};
     return k;
 }
 
@@ -16,25 +18,27 @@ Result<Key> KeyArg(ScriptCall& c, size_t i) {
 
 void AddInputCommands(Registry& registry) {
     ScriptCommands& commands = ScriptCommands::Global();
-    SL_SCRIPT_COMMAND("key", "key down|up|tap NAME", "presses, releases or taps a key (a tap is held for one frame)",
+    SL_SCRIPT_COMMAND("key", "key down|up|tap NAME",
+                      "presses, releases or taps a key (a tap is held for one frame)",
                       [](ScriptCall& c) -> Status {
-        auto key = KeyArg(c, 1);
-        if (!key) return Error{key.error()};
-        Input& input = Input::Current();
-        const std::string& how = c.Arg(0);
-        if (how == "down") {
-            input.KeyDown(key.value());
-        } else if (how == "up") {
-            input.KeyUp(key.value());
-        } else if (how == "tap") {
-            input.KeyDown(key.value());
-            input.KeyUp(key.value());
-            c.WaitFrames(2);  // down one frame, up the next
-        } else {
-            return Error{"expected down, up or tap"};
-        }
-        return {};
-    });
+                          auto key = KeyArg(c, 1);
+                          if (!key)
+                              return Error{key.error()};
+                          Input& input = Input::Current();
+                          const std::string& how = c.Arg(0);
+                          if (how == "down") {
+                              input.KeyDown(key.value());
+                          } else if (how == "up") {
+                              input.KeyUp(key.value());
+                          } else if (how == "tap") {
+                              input.KeyDown(key.value());
+                              input.KeyUp(key.value());
+                              c.WaitFrames(2);  // down one frame, up the next
+                          } else {
+                              return Error{"expected down, up or tap"};
+                          }
+                          return {};
+                      });
 }
 
 }  // namespace sl

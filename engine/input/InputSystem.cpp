@@ -10,8 +10,12 @@ InputSystem::InputSystem(Engine& engine, Input* input)
     engine_.AddSystem(this);
 }
 
-InputSystem::~InputSystem() { engine_.RemoveSystem(this); }
+InputSystem::~InputSystem() {
+    engine_.RemoveSystem(this);
+}
 
-void InputSystem::OnFrameBegin() { input_.BeginFrame(engine_.time().unscaledDeltaTime()); }
+void InputSystem::OnFrameBegin() {
+    input_.BeginFrame(engine_.time().unscaledDeltaTime());
+}
 
 }  // namespace sl

@@ -10,7 +10,7 @@ namespace sl {
 class Input;
 
 class InputSystem : public EngineSystem {
-public:
+  public:
     // Resets the shared input state, so a new engine starts with nothing held.
     explicit InputSystem(Engine& engine, Input* input = nullptr);
     ~InputSystem() override;
@@ -19,7 +19,7 @@ public:
     SystemPhase phase() const override { return SystemPhase::Input; }
     void OnFrameBegin() override;
 
-private:
+  private:
     Engine& engine_;
     Input& input_;
 };

@@ -11,12 +11,15 @@ struct NameTable {
 
     NameTable() {
         auto set = [&](Key k, std::string n) { names[static_cast<size_t>(k)] = std::move(n); };
-        for (int i = 0; i < 26; ++i) set(static_cast<Key>(static_cast<int>(Key::A) + i), std::string(1, char('a' + i)));
+        for (int i = 0; i < 26; ++i)
+            set(static_cast<Key>(static_cast<int>(Key::A) + i), std::string(1, char('a' + i)));
         for (int i = 0; i < 10; ++i) {
             set(static_cast<Key>(static_cast<int>(Key::Alpha0) + i), std::string(1, char('0' + i)));
-            set(static_cast<Key>(static_cast<int>(Key::Keypad0) + i), "keypad " + std::to_string(i));
+            set(static_cast<Key>(static_cast<int>(Key::Keypad0) + i),
+                "keypad " + std::to_string(i));
         }
-        for (int i = 0; i < 12; ++i) set(static_cast<Key>(static_cast<int>(Key::F1) + i), "f" + std::to_string(i + 1));
+        for (int i = 0; i < 12; ++i)
+            set(static_cast<Key>(static_cast<int>(Key::F1) + i), "f" + std::to_string(i + 1));
         set(Key::Up, "up");
         set(Key::Down, "down");
         set(Key::Left, "left");
@@ -66,7 +69,8 @@ const NameTable& Names() {
 std::string Lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
 }
@@ -75,26 +79,33 @@ std::string Lower(std::string_view s) {
 
 Key KeyFromName(std::string_view name) {
     std::string n = Lower(name);
-    if (n.empty()) return Key::None;
+    if (n.empty())
+        return Key::None;
     // Other spellings people write.
-    if (n == "return") return Key::Enter;
-    if (n == "back" || n == "esc") return Key::Back;
-    if (n == "left control") return Key::LeftControl;
-    if (n == "right control") return Key::RightControl;
-    if (n == "[0]" || n == "[1]" || n == "[2]" || n == "[3]" || n == "[4]" || n == "[5]" || n == "[6]" ||
-        n == "[7]" || n == "[8]" || n == "[9]") {
+    if (n == "return")
+        return Key::Enter;
+    if (n == "back" || n == "esc")
+        return Key::Back;
+    if (n == "left control")
+        return Key::LeftControl;
+    if (n == "right control")
+        return Key::RightControl;
+    if (n == "[0]" || n == "[1]" || n == "[2]" || n == "[3]" || n == "[4]" || n == "[5]" ||
+        n == "[6]" || n == "[7]" || n == "[8]" || n == "[9]") {
         return static_cast<Key>(static_cast<int>(Key::Keypad0) + (n[1] - '0'));
     }
     const auto& names = Names().names;
     for (size_t i = 1; i < names.size(); ++i) {
-        if (names[i] == n) return static_cast<Key>(i);
+        if (names[i] == n)
+            return static_cast<Key>(i);
     }
     return Key::None;
 }
 
 std::string_view KeyName(Key key) {
     auto i = static_cast<size_t>(key);
-    if (i >= static_cast<size_t>(Key::Count)) return {};
+    if (i >= static_cast<size_t>(Key::Count))
+        return {};
     return Names().names[i];
 }
 
@@ -106,7 +117,8 @@ std::string_view KeyName(Key key) {
 SL_REGISTRATION(sl::Key) {
     std::vector<std::pair<std::string, int>> names;
     for (int k = 0; k < static_cast<int>(sl::Key::Count); ++k) {
-        names.emplace_back(k == 0 ? std::string("none") : std::string(sl::KeyName(static_cast<sl::Key>(k))), k);
+        names.emplace_back(
+            k == 0 ? std::string("none") : std::string(sl::KeyName(static_cast<sl::Key>(k))), k);
     }
     registry.Check(registry.types().RegisterEnum<sl::Key>(std::move(names)));
 }

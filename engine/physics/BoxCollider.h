@@ -5,7 +5,7 @@ namespace sl {
 
 // A box of `size` (full edge lengths, m, before the object's scale) around `center`.
 class BoxCollider : public Collider {
-public:
+  public:
     glm::vec3 size{1.0f};
 
     ShapeDesc Describe() const override;

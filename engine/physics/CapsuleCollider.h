@@ -6,7 +6,7 @@ namespace sl {
 // A capsule along the local `direction` axis (0 = X, 1 = Y, 2 = Z): `height` m end to end,
 // caps included, and `radius` m.
 class CapsuleCollider : public Collider {
-public:
+  public:
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1;

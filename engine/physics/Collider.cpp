@@ -8,24 +8,31 @@ namespace sl {
 
 Collider::~Collider() {
     if (registered_) {
-        if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Unregister(*this);
+        if (PhysicsSystem* s = PhysicsSystem::Current())
+            s->world().Unregister(*this);
     }
 }
 
 void Collider::OnEnable() {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Register(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current())
+        s->world().Register(*this);
 }
 
 void Collider::OnDisable() {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Unregister(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current())
+        s->world().Unregister(*this);
 }
 
 void Collider::Refresh() {
-    if (!registered_) return;
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Refresh(*this);
+    if (!registered_)
+        return;
+    if (PhysicsSystem* s = PhysicsSystem::Current())
+        s->world().Refresh(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return entry_ && entry_->body ? entry_->body->rigidbody : nullptr; }
+Rigidbody* Collider::attachedRigidbody() const {
+    return entry_ && entry_->body ? entry_->body->rigidbody : nullptr;
+}
 
 SL_REGISTER_COMPONENT(Collider, "Collider") {
     SL_FIELD(isTrigger);

@@ -27,11 +27,11 @@ enum class ShapeKind : uint8_t { Box, Sphere, Capsule, Mesh };
 // What a collider asks the world to build; plain values so that the world can see changes.
 struct ShapeDesc {
     ShapeKind kind = ShapeKind::Box;
-    glm::vec3 size{1.0f};   // box: full edge lengths, m
-    float radius = 0.5f;    // sphere, capsule: m
-    float height = 2.0f;    // capsule: end to end including the caps, m
-    int axis = 1;           // capsule: 0 = X, 1 = Y, 2 = Z
-    bool convex = false;    // mesh: use the convex hull (always so on moving bodies)
+    glm::vec3 size{1.0f};  // box: full edge lengths, m
+    float radius = 0.5f;   // sphere, capsule: m
+    float height = 2.0f;   // capsule: end to end including the caps, m
+    int axis = 1;          // capsule: 0 = X, 1 = Y, 2 = Z
+    bool convex = false;   // mesh: use the convex hull (always so on moving bodies)
     uint64_t meshVersion = 0;
     const std::vector<glm::vec3>* vertices = nullptr;  // mesh
     const std::vector<uint32_t>* indices = nullptr;    // mesh: triangle list
@@ -44,7 +44,7 @@ struct ShapeDesc {
 };
 
 class Collider : public Component {
-public:
+  public:
     ~Collider() override;
 
     bool isTrigger = false;
@@ -64,7 +64,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class physics_detail::World;
     physics_detail::ColliderEntry* entry_ = nullptr;
     bool registered_ = false;

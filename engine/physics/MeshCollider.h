@@ -15,7 +15,7 @@ class Mesh;
 // instead (Bullet cannot move concave meshes). After editing a mesh in place (Mesh::MarkChanged),
 // a static collider takes the new triangles with Refresh().
 class MeshCollider : public Collider {
-public:
+  public:
     bool convex = false;
     std::shared_ptr<Mesh> mesh;  // wins over the collider's own triangles
 
@@ -30,7 +30,7 @@ public:
 
     ShapeDesc Describe() const override;
 
-private:
+  private:
     std::vector<glm::vec3> vertices_;
     std::vector<uint32_t> indices_;
     uint64_t version_ = 0;

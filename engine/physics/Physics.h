@@ -46,7 +46,7 @@ struct RaycastQuery {
 
 // The game-facing queries and world settings. Without a PhysicsSystem every query misses.
 class Physics {
-public:
+  public:
     static constexpr LayerMask kAllLayers = ~LayerMask{0};
     static constexpr LayerMask kDefaultRaycastLayers = kAllLayers;
     static constexpr float kDefaultGravity = -9.81f;

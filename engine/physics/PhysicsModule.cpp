@@ -10,13 +10,8 @@
 namespace sl {
 
 void RegisterPhysics(Registry& registry) {
-    registry.Add<
-        sl::BoxCollider,
-        sl::CapsuleCollider,
-        sl::Collider,
-        sl::MeshCollider,
-        sl::Rigidbody,
-        sl::SphereCollider>();
+    registry.Add<sl::BoxCollider, sl::CapsuleCollider, sl::Collider, sl::MeshCollider,
+                 sl::Rigidbody, sl::SphereCollider>();
 }
 
 }  // namespace sl

@@ -21,30 +21,43 @@ PhysicsSystem::PhysicsSystem(Engine& engine, const PhysicsSettings& settings)
     engine.AddSystem(this);
     // Components that came into being before the system join now.
     engine.ForEachComponent([&](Component& c) {
-        if (!c.isActiveAndEnabled()) return;
-        if (auto* r = dynamic_cast<Rigidbody*>(&c)) world_->Register(*r);
-        if (auto* col = dynamic_cast<Collider*>(&c)) world_->Register(*col);
+        if (!c.isActiveAndEnabled())
+            return;
+        if (auto* r = dynamic_cast<Rigidbody*>(&c))
+            world_->Register(*r);
+        if (auto* col = dynamic_cast<Collider*>(&c))
+            world_->Register(*col);
     });
 }
 
 PhysicsSystem::~PhysicsSystem() {
-    if (Engine::HasCurrent() && &Engine::Current() == &engine_) engine_.RemoveSystem(this);
-    if (gCurrent == this) gCurrent = nullptr;
+    if (Engine::HasCurrent() && &Engine::Current() == &engine_)
+        engine_.RemoveSystem(this);
+    if (gCurrent == this)
+        gCurrent = nullptr;
     world_.reset();
 }
 
-PhysicsSystem* PhysicsSystem::Current() { return gCurrent; }
+PhysicsSystem* PhysicsSystem::Current() {
+    return gCurrent;
+}
 
-void PhysicsSystem::OnPhysicsStep(float stepSeconds) { world_->Step(stepSeconds); }
+void PhysicsSystem::OnPhysicsStep(float stepSeconds) {
+    world_->Step(stepSeconds);
+}
 
-void PhysicsSystem::OnPhysicsStepDone() { world_->DeliverEvents(); }
+void PhysicsSystem::OnPhysicsStepDone() {
+    world_->DeliverEvents();
+}
 
 bool PhysicsSystem::Raycast(const RaycastQuery& query, RaycastHit* hit) {
     world_->SyncIn();
     return world_->Raycast(query, hit);
 }
 
-glm::vec3 PhysicsSystem::gravity() const { return world_->gravity(); }
+glm::vec3 PhysicsSystem::gravity() const {
+    return world_->gravity();
+}
 
 void PhysicsSystem::SetGravity(const glm::vec3& gravity) {
     settings_.gravity = gravity;
@@ -56,15 +69,19 @@ void PhysicsSystem::SetMaxSubStep(float seconds) {
     world_->SetMaxSubStep(settings_.maxSubStep);
 }
 
-PhysicsStats PhysicsSystem::stats() const { return world_->stats(); }
+PhysicsStats PhysicsSystem::stats() const {
+    return world_->stats();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The facade
 
-Object* RaycastHit::object() const { return collider ? &collider->object() : nullptr; }
+Object* RaycastHit::object() const {
+    return collider ? &collider->object() : nullptr;
+}
 
-bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, LayerMask layerMask,
-                      RaycastHit* hit) {
+bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                      LayerMask layerMask, RaycastHit* hit) {
     RaycastQuery q;
     q.origin = origin;
     q.direction = direction;
@@ -84,7 +101,8 @@ glm::vec3 Physics::gravity() {
 }
 
 void Physics::SetGravity(const glm::vec3& gravity) {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->SetGravity(gravity);
+    if (PhysicsSystem* s = PhysicsSystem::Current())
+        s->SetGravity(gravity);
 }
 
 }  // namespace sl

@@ -26,7 +26,7 @@ class World;
 
 struct PhysicsSettings {
     glm::vec3 gravity{0.0f, Physics::kDefaultGravity, 0.0f};  // m/s²
-    float maxSubStep = 1.0f / 100.0f;                        // s
+    float maxSubStep = 1.0f / 100.0f;                         // s
     int solverIterations = 10;
 };
 
@@ -41,7 +41,7 @@ struct PhysicsStats {
 };
 
 class PhysicsSystem final : public EngineSystem {
-public:
+  public:
     explicit PhysicsSystem(Engine& engine, const PhysicsSettings& settings = {});
     ~PhysicsSystem() override;
     PhysicsSystem(const PhysicsSystem&) = delete;
@@ -63,7 +63,7 @@ public:
 
     physics_detail::World& world() { return *world_; }
 
-private:
+  private:
     Engine& engine_;
     PhysicsSettings settings_;
     std::unique_ptr<physics_detail::World> world_;

@@ -12,13 +12,15 @@ namespace sl {
 namespace {
 physics_detail::VehicleEntry& Attach(physics_detail::VehicleEntry& e) {
     if (!e.world) {
-        if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Register(e);
+        if (PhysicsSystem* s = PhysicsSystem::Current())
+            s->world().Register(e);
     }
     return e;
 }
 }  // namespace
 
-RaycastVehicle::RaycastVehicle(Rigidbody& chassis) : entry_(std::make_unique<physics_detail::VehicleEntry>()) {
+RaycastVehicle::RaycastVehicle(Rigidbody& chassis)
+    : entry_(std::make_unique<physics_detail::VehicleEntry>()) {
     entry_->owner = this;
     entry_->chassis = &chassis;
     entry_->chassisHandle = chassis.handleId();
@@ -26,7 +28,8 @@ RaycastVehicle::RaycastVehicle(Rigidbody& chassis) : entry_(std::make_unique<phy
 }
 
 RaycastVehicle::~RaycastVehicle() {
-    if (entry_->world) entry_->world->Unregister(*entry_);
+    if (entry_->world)
+        entry_->world->Unregister(*entry_);
 }
 
 int RaycastVehicle::AddWheel(const WheelSettings& settings) {
@@ -42,7 +45,9 @@ int RaycastVehicle::AddWheel(const WheelSettings& settings) {
     return static_cast<int>(e.wheels.size()) - 1;
 }
 
-int RaycastVehicle::wheelCount() const { return static_cast<int>(entry_->wheels.size()); }
+int RaycastVehicle::wheelCount() const {
+    return static_cast<int>(entry_->wheels.size());
+}
 
 void RaycastVehicle::SetWheelSettings(int wheel, const WheelSettings& settings) {
     assert(wheel >= 0 && wheel < wheelCount());
@@ -70,9 +75,15 @@ void RaycastVehicle::SetSteering(int wheel, float radians) {
     Attach(*entry_).steering[wheel] = radians;
 }
 
-float RaycastVehicle::engineForce(int wheel) const { return entry_->engineForce.at(wheel); }
-float RaycastVehicle::brake(int wheel) const { return entry_->brake.at(wheel); }
-float RaycastVehicle::steering(int wheel) const { return entry_->steering.at(wheel); }
+float RaycastVehicle::engineForce(int wheel) const {
+    return entry_->engineForce.at(wheel);
+}
+float RaycastVehicle::brake(int wheel) const {
+    return entry_->brake.at(wheel);
+}
+float RaycastVehicle::steering(int wheel) const {
+    return entry_->steering.at(wheel);
+}
 
 const WheelState& RaycastVehicle::wheel(int wheel) const {
     assert(wheel >= 0 && wheel < wheelCount());
@@ -80,17 +91,23 @@ const WheelState& RaycastVehicle::wheel(int wheel) const {
 }
 
 int RaycastVehicle::groundedWheelCount() const {
-    if (!active()) return 0;
+    if (!active())
+        return 0;
     return static_cast<int>(std::count_if(entry_->states.begin(), entry_->states.end(),
                                           [](const WheelState& s) { return s.grounded; }));
 }
 
-float RaycastVehicle::forwardSpeed() const { return active() ? entry_->forwardSpeed : 0.0f; }
-
-Rigidbody* RaycastVehicle::chassis() const {
-    return static_cast<Rigidbody*>(static_cast<Component*>(HandleTable::Resolve(entry_->chassisHandle)));
+float RaycastVehicle::forwardSpeed() const {
+    return active() ? entry_->forwardSpeed : 0.0f;
 }
 
-bool RaycastVehicle::active() const { return entry_->vehicle != nullptr; }
+Rigidbody* RaycastVehicle::chassis() const {
+    return static_cast<Rigidbody*>(
+        static_cast<Component*>(HandleTable::Resolve(entry_->chassisHandle)));
+}
+
+bool RaycastVehicle::active() const {
+    return entry_->vehicle != nullptr;
+}
 
 }  // namespace sl

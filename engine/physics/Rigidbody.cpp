@@ -11,31 +11,38 @@ using physics_detail::ToBt;
 using physics_detail::ToGlm;
 
 namespace {
-btRigidBody* Live(physics_detail::BodyEntry* e) { return e && e->body && e->inWorld ? e->body.get() : nullptr; }
+btRigidBody* Live(physics_detail::BodyEntry* e) {
+    return e && e->body && e->inWorld ? e->body.get() : nullptr;
+}
 }  // namespace
 
 Rigidbody::~Rigidbody() {
     if (registered_) {
-        if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Unregister(*this);
+        if (PhysicsSystem* s = PhysicsSystem::Current())
+            s->world().Unregister(*this);
     }
 }
 
 void Rigidbody::OnEnable() {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Register(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current())
+        s->world().Register(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (PhysicsSystem* s = PhysicsSystem::Current()) s->world().Unregister(*this);
+    if (PhysicsSystem* s = PhysicsSystem::Current())
+        s->world().Unregister(*this);
 }
 
 glm::vec3 Rigidbody::velocity() const {
-    if (btRigidBody* b = Live(entry_)) return ToGlm(b->getLinearVelocity());
+    if (btRigidBody* b = Live(entry_))
+        return ToGlm(b->getLinearVelocity());
     return pendingVelocity_;
 }
 
 void Rigidbody::SetVelocity(const glm::vec3& v) {
     if (btRigidBody* b = Live(entry_)) {
-        if (entry_->kinematic) return;
+        if (entry_->kinematic)
+            return;
         b->setLinearVelocity(ToBt(v));
         b->activate();
     } else {
@@ -44,13 +51,15 @@ void Rigidbody::SetVelocity(const glm::vec3& v) {
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {
-    if (btRigidBody* b = Live(entry_)) return ToGlm(b->getAngularVelocity());
+    if (btRigidBody* b = Live(entry_))
+        return ToGlm(b->getAngularVelocity());
     return pendingAngularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
     if (btRigidBody* b = Live(entry_)) {
-        if (entry_->kinematic) return;
+        if (entry_->kinematic)
+            return;
         b->setAngularVelocity(ToBt(w));
         b->activate();
     } else {
@@ -59,17 +68,23 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
 }
 
 glm::vec3 Rigidbody::GetPointVelocity(const glm::vec3& worldPoint) const {
-    if (btRigidBody* b = Live(entry_)) return ToGlm(b->getVelocityInLocalPoint(ToBt(worldPoint) - b->getCenterOfMassPosition()));
+    if (btRigidBody* b = Live(entry_))
+        return ToGlm(b->getVelocityInLocalPoint(ToBt(worldPoint) - b->getCenterOfMassPosition()));
     return pendingVelocity_ + glm::cross(pendingAngularVelocity_, worldPoint - worldCenterOfMass());
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     btRigidBody* b = Live(entry_);
     bool dynamic = !(b && entry_->kinematic) && !isKinematic;
-    if (!dynamic) return;
+    if (!dynamic)
+        return;
     switch (mode) {
-        case ForceMode::Force: force_ += force; break;
-        case ForceMode::Acceleration: acceleration_ += force; break;
+        case ForceMode::Force:
+            force_ += force;
+            break;
+        case ForceMode::Acceleration:
+            acceleration_ += force;
+            break;
         case ForceMode::Impulse:
             if (b) {
                 b->applyCentralImpulse(ToBt(force));
@@ -92,10 +107,15 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     btRigidBody* b = Live(entry_);
     bool dynamic = !(b && entry_->kinematic) && !isKinematic;
-    if (!dynamic) return;
+    if (!dynamic)
+        return;
     switch (mode) {
-        case ForceMode::Force: torque_ += torque; break;
-        case ForceMode::Acceleration: angularAcceleration_ += torque; break;
+        case ForceMode::Force:
+            torque_ += torque;
+            break;
+        case ForceMode::Acceleration:
+            angularAcceleration_ += torque;
+            break;
         case ForceMode::Impulse:
             if (b) {
                 b->applyTorqueImpulse(ToBt(torque));
@@ -113,9 +133,11 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     }
 }
 
-void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode) {
+void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint,
+                                   ForceMode mode) {
     btRigidBody* b = Live(entry_);
-    if ((b && entry_->kinematic) || isKinematic) return;
+    if ((b && entry_->kinematic) || isKinematic)
+        return;
     glm::vec3 arm = worldPoint - worldCenterOfMass();
     switch (mode) {
         case ForceMode::Force:
@@ -159,12 +181,14 @@ glm::vec3 Rigidbody::position() const {
 }
 
 glm::quat Rigidbody::rotation() const {
-    if (btRigidBody* b = Live(entry_)) return ToGlm(b->getWorldTransform().getRotation());
+    if (btRigidBody* b = Live(entry_))
+        return ToGlm(b->getWorldTransform().getRotation());
     return transform().rotation();
 }
 
 glm::vec3 Rigidbody::worldCenterOfMass() const {
-    if (btRigidBody* b = Live(entry_)) return ToGlm(b->getCenterOfMassPosition());
+    if (btRigidBody* b = Live(entry_))
+        return ToGlm(b->getCenterOfMassPosition());
     return transform().TransformPoint(centerOfMass);
 }
 
@@ -174,7 +198,8 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
-    if (btRigidBody* b = Live(entry_)) b->activate(true);
+    if (btRigidBody* b = Live(entry_))
+        b->activate(true);
 }
 
 SL_REGISTER_COMPONENT(Rigidbody, "Rigidbody") {

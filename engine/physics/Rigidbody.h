@@ -37,11 +37,11 @@ enum RigidbodyFreeze : uint32_t {
 };
 
 class Rigidbody : public Component {
-public:
+  public:
     ~Rigidbody() override;
 
-    float mass = 1.0f;                 // kg
-    bool isKinematic = false;          // moved by game code only; pushes others, feels nothing
+    float mass = 1.0f;         // kg
+    bool isKinematic = false;  // moved by game code only; pushes others, feels nothing
     bool useGravity = true;
     float drag = 0.0f;                 // 1/s: linear speed decays as exp(-drag · t)
     float angularDrag = 0.05f;         // 1/s: the same for the spin
@@ -81,7 +81,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     friend class physics_detail::World;
 
     physics_detail::BodyEntry* entry_ = nullptr;
@@ -90,8 +90,8 @@ private:
     // Kept for the world to apply at the next step (and while the body is not in the world).
     glm::vec3 pendingVelocity_{0.0f};
     glm::vec3 pendingAngularVelocity_{0.0f};
-    glm::vec3 force_{0.0f};   // N, world
-    glm::vec3 torque_{0.0f};  // N·m, world
+    glm::vec3 force_{0.0f};                // N, world
+    glm::vec3 torque_{0.0f};               // N·m, world
     glm::vec3 acceleration_{0.0f};         // m/s², world
     glm::vec3 angularAcceleration_{0.0f};  // rad/s², world
     bool hasMovePosition_ = false;

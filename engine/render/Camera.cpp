@@ -16,8 +16,10 @@ namespace sl {
 Camera* Camera::main() {
     Camera* fallback = nullptr;
     for (Camera* c : detail::Cameras().items()) {
-        if (c->object().CompareTag("MainCamera")) return c;
-        if (!c->targetTexture && (!fallback || c->depth < fallback->depth)) fallback = c;
+        if (c->object().CompareTag("MainCamera"))
+            return c;
+        if (!c->targetTexture && (!fallback || c->depth < fallback->depth))
+            fallback = c;
     }
     return fallback;
 }
@@ -34,7 +36,8 @@ void Camera::AllCameras(std::vector<Camera*>& out) {
     // without the heap buffer a stable sort takes, and there are only a few cameras.
     auto before = [](const Camera* a, const Camera* b) {
         bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
-        if (at != bt) return at;
+        if (at != bt)
+            return at;
         return a->depth < b->depth;
     };
     for (size_t i = 1; i < out.size(); ++i) {
@@ -46,20 +49,24 @@ void Camera::AllCameras(std::vector<Camera*>& out) {
 }
 
 glm::ivec2 Camera::targetSize() const {
-    if (targetTexture) return {targetTexture->width(), targetTexture->height()};
+    if (targetTexture)
+        return {targetTexture->width(), targetTexture->height()};
     return RenderSystem::ScreenSize();
 }
 
 PixelRect Camera::pixelRect() const {
     glm::vec2 size = targetSize();
     float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
-    float x1 = std::clamp(rect.x + rect.z, 0.0f, 1.0f), y1 = std::clamp(rect.y + rect.w, 0.0f, 1.0f);
-    return {x0 * size.x, y0 * size.y, std::max(0.0f, x1 - x0) * size.x, std::max(0.0f, y1 - y0) * size.y};
+    float x1 = std::clamp(rect.x + rect.z, 0.0f, 1.0f),
+          y1 = std::clamp(rect.y + rect.w, 0.0f, 1.0f);
+    return {x0 * size.x, y0 * size.y, std::max(0.0f, x1 - x0) * size.x,
+            std::max(0.0f, y1 - y0) * size.y};
 }
 
 void Camera::SetPixelRect(const PixelRect& r) {
     glm::vec2 size = targetSize();
-    if (size.x <= 0 || size.y <= 0) return;
+    if (size.x <= 0 || size.y <= 0)
+        return;
     rect = {r.x / size.x, r.y / size.y, r.width / size.x, r.height / size.y};
 }
 
@@ -70,7 +77,8 @@ float Camera::aspect() const {
 
 glm::mat4 Camera::viewMatrix() const {
     // The world is x right, y up, z forward; GL views look down -z, hence the flip.
-    glm::mat4 world = glm::translate(glm::mat4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
+    glm::mat4 world = glm::translate(glm::mat4(1.0f), transform().position()) *
+                      glm::mat4_cast(transform().rotation());
     return glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
 }
 
@@ -124,30 +132,39 @@ Ray Camera::ViewportPointToRay(const glm::vec2& viewport) const {
 
 Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
     PixelRect r = pixelRect();
-    glm::vec2 v(r.width > 0 ? (screen.x - r.x) / r.width : 0.0f, r.height > 0 ? (screen.y - r.y) / r.height : 0.0f);
+    glm::vec2 v(r.width > 0 ? (screen.x - r.x) / r.width : 0.0f,
+                r.height > 0 ? (screen.y - r.y) / r.height : 0.0f);
     return ViewportPointToRay(v);
 }
 
 void Camera::Render() {
-    if (RenderSystem* rs = RenderSystem::Current()) rs->RenderCamera(*this);
+    if (RenderSystem* rs = RenderSystem::Current())
+        rs->RenderCamera(*this);
 }
 
-void Camera::OnEnable() { detail::Cameras().Add(this); }
+void Camera::OnEnable() {
+    detail::Cameras().Add(this);
+}
 
-void Camera::OnDisable() { detail::Cameras().Remove(this); }
+void Camera::OnDisable() {
+    detail::Cameras().Remove(this);
+}
 
 namespace {
 // A named render target: "builtin:480x270" (with depth) or "builtin:480x270:nodepth". Cameras
 // naming the same target share it.
-Result<std::shared_ptr<Asset>> LoadRenderTarget(const std::filesystem::path& file, std::string_view name) {
-    if (!file.empty()) return Error{"RENDER: render targets are made, not loaded: use builtin:WIDTHxHEIGHT"};
+Result<std::shared_ptr<Asset>> LoadRenderTarget(const std::filesystem::path& file,
+                                                std::string_view name) {
+    if (!file.empty())
+        return Error{"RENDER: render targets are made, not loaded: use builtin:WIDTHxHEIGHT"};
     int w = 0, h = 0;
     char rest[16] = {};
     std::string text(name);
     int n = std::sscanf(text.c_str(), "%dx%d%15s", &w, &h, rest);
     bool noDepth = n == 3 && std::string(rest) == ":nodepth";
     if (n < 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384 || (n == 3 && !noDepth)) {
-        return Error{"RENDER: bad render target '" + text + "' (expected WIDTHxHEIGHT or WIDTHxHEIGHT:nodepth)"};
+        return Error{"RENDER: bad render target '" + text +
+                     "' (expected WIDTHxHEIGHT or WIDTHxHEIGHT:nodepth)"};
     }
     return std::shared_ptr<Asset>(RenderTarget::Create(w, h, noDepth ? 0 : 24));
 }
@@ -156,8 +173,7 @@ Result<std::shared_ptr<Asset>> LoadRenderTarget(const std::filesystem::path& fil
 SL_REGISTER_ASSET_LOADER(RenderTarget, "render target", LoadRenderTarget);
 
 SL_REGISTER_COMPONENT(Camera, "Camera") {
-    type.Enum<CameraClear>(
-        {{"Sky", 0}, {"SolidColor", 1}, {"DepthOnly", 2}, {"Nothing", 3}});
+    type.Enum<CameraClear>({{"Sky", 0}, {"SolidColor", 1}, {"DepthOnly", 2}, {"Nothing", 3}});
     SL_FIELD(clearFlags);
     SL_FIELD(backgroundColor);
     SL_FIELD(orthographic);

@@ -30,7 +30,7 @@ struct Ray {
 };
 
 class Camera : public Component {
-public:
+  public:
     CameraClear clearFlags = CameraClear::Sky;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
     bool orthographic = false;
@@ -38,7 +38,7 @@ public:
     float fieldOfView = 60.0f;      // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
-    uint32_t cullingMask = 0xFFFFFFFFu;  // bit n = layer n
+    uint32_t cullingMask = 0xFFFFFFFFu;      // bit n = layer n
     glm::vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};  // x, y, width, height as parts of the target
     float depth = 0.0f;
     std::shared_ptr<RenderTarget> targetTexture;

@@ -20,7 +20,7 @@ Rgba8 ToRgba8(const Color& c);
 Color ToColor(Rgba8 c);
 
 class Image {
-public:
+  public:
     Image() = default;
     // A blank (transparent black) image.
     Image(int width, int height);
@@ -51,7 +51,7 @@ public:
     // Hidden images are working buffers that are never written out with a scene.
     bool hidden = false;
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> pixels_;

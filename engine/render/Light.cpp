@@ -7,14 +7,19 @@ namespace sl {
 
 Light* Light::Sun() {
     for (Light* l : detail::Lights().items()) {
-        if (l->type == LightType::Directional) return l;
+        if (l->type == LightType::Directional)
+            return l;
     }
     return nullptr;
 }
 
-void Light::OnEnable() { detail::Lights().Add(this); }
+void Light::OnEnable() {
+    detail::Lights().Add(this);
+}
 
-void Light::OnDisable() { detail::Lights().Remove(this); }
+void Light::OnDisable() {
+    detail::Lights().Remove(this);
+}
 
 SL_REGISTER_COMPONENT(Light, "Light") {
     type.Enum<LightType>({{"Directional", 0}, {"Point", 1}});

@@ -11,7 +11,7 @@ namespace sl {
 enum class LightType { Directional, Point };
 
 class Light : public Component {
-public:
+  public:
     LightType type = LightType::Directional;
     Color color{1.0f, 0.96f, 0.84f, 1.0f};
     float intensity = 1.0f;

@@ -24,7 +24,8 @@ PropertyNames& Names() {
 int Material::PropertyId(std::string_view name) {
     auto& n = Names();
     auto it = n.ids.find(std::string(name));
-    if (it != n.ids.end()) return it->second;
+    if (it != n.ids.end())
+        return it->second;
     int id = static_cast<int>(n.names.size());
     n.names.emplace_back(name);
     n.ids.emplace(std::string(name), id);
@@ -34,7 +35,8 @@ int Material::PropertyId(std::string_view name) {
 const std::string& Material::PropertyName(int id) {
     static const std::string none;
     auto& n = Names();
-    return id >= 0 && static_cast<size_t>(id) < n.names.size() ? n.names[static_cast<size_t>(id)] : none;
+    return id >= 0 && static_cast<size_t>(id) < n.names.size() ? n.names[static_cast<size_t>(id)]
+                                                               : none;
 }
 
 Material::Material(std::string_view shaderName) : id_(gNextMaterialId++) {
@@ -71,25 +73,29 @@ std::shared_ptr<Material> Material::Clone() const {
 
 Status Material::SetShader(std::string_view shaderName) {
     const ShaderInfo* s = FindShader(shaderName);
-    if (!s) return Error{"unknown shader '" + std::string(shaderName) + "'"};
+    if (!s)
+        return Error{"unknown shader '" + std::string(shaderName) + "'"};
     shader_ = s;
     for (const auto& p : s->properties) {
         int id = PropertyId(p.name);
-        if (!Find(id)) properties_.push_back({id, p.type, p.defaultValue, nullptr});
+        if (!Find(id))
+            properties_.push_back({id, p.type, p.defaultValue, nullptr});
     }
     return {};
 }
 
 MaterialProperty* Material::Find(int id) {
     for (auto& p : properties_) {
-        if (p.id == id) return &p;
+        if (p.id == id)
+            return &p;
     }
     return nullptr;
 }
 
 const MaterialProperty* Material::Find(int id) const {
     for (const auto& p : properties_) {
-        if (p.id == id) return &p;
+        if (p.id == id)
+            return &p;
     }
     return nullptr;
 }
@@ -109,7 +115,9 @@ Color Material::GetColor(std::string_view property) const {
     return p && p->type == PropertyType::Color ? Color(p->value) : Color::Clear();
 }
 
-void Material::SetColor(std::string_view property, const Color& c) { Slot(property, PropertyType::Color).value = c.vec4(); }
+void Material::SetColor(std::string_view property, const Color& c) {
+    Slot(property, PropertyType::Color).value = c.vec4();
+}
 
 float Material::GetFloat(std::string_view property) const {
     const MaterialProperty* p = Find(PropertyId(property));
@@ -129,6 +137,8 @@ void Material::SetTexture(std::string_view property, std::shared_ptr<Texture> te
     Slot(property, PropertyType::Texture).texture = std::move(texture);
 }
 
-bool Material::HasProperty(std::string_view property) const { return Find(PropertyId(property)) != nullptr; }
+bool Material::HasProperty(std::string_view property) const {
+    return Find(PropertyId(property)) != nullptr;
+}
 
 }  // namespace sl

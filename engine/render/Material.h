@@ -26,7 +26,7 @@ struct MaterialProperty {
 };
 
 class Material : public Asset {
-public:
+  public:
     // An unknown shader name falls back to "Lit" with a log line; use Create to get an error.
     explicit Material(std::string_view shaderName = "Lit");
     static Result<std::shared_ptr<Material>> Create(std::string_view shaderName);
@@ -61,7 +61,7 @@ public:
     static int PropertyId(std::string_view name);
     static const std::string& PropertyName(int id);
 
-private:
+  private:
     MaterialProperty* Find(int id);
     const MaterialProperty* Find(int id) const;
     MaterialProperty& Slot(std::string_view property, PropertyType type);

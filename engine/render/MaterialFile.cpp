@@ -61,7 +61,8 @@ const std::shared_ptr<Material>& DefaultSkyMaterial() {
 namespace {
 
 std::string Where(const std::filesystem::path& file, const toml::source_region& r) {
-    return file.string() + ":" + std::to_string(r.begin.line) + ":" + std::to_string(r.begin.column);
+    return file.string() + ":" + std::to_string(r.begin.line) + ":" +
+           std::to_string(r.begin.column);
 }
 
 // Colours as the scene files write them: [r, g, b], [r, g, b, a] or "#rrggbb(aa)".
@@ -71,7 +72,8 @@ Result<Color> ReadColor(const toml::node& node) {
         Value::List list;
         for (auto& item : *arr) {
             auto d = item.value<double>();
-            if (!d) return Error{"expected a number in the colour"};
+            if (!d)
+                return Error{"expected a number in the colour"};
             list.push_back(*d);
         }
         v = Value(std::move(list));
@@ -81,13 +83,16 @@ Result<Color> ReadColor(const toml::node& node) {
         return Error{"expected a colour ([r, g, b, a] or \"#rrggbb\")"};
     }
     struct NoRefs final : FieldContext {
-        Result<Object*> ResolveObject(const Value&) override { return Error{"no references in materials"}; }
+        Result<Object*> ResolveObject(const Value&) override {
+            return Error{"no references in materials"};
+        }
         Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override {
             return Error{"no assets here"};
         }
     } ctx;
     Color c;
-    if (Status s = FieldCodec<Color>::Read(v, c, ctx); !s) return Error{s.error()};
+    if (Status s = FieldCodec<Color>::Read(v, c, ctx); !s)
+        return Error{s.error()};
     return c;
 }
 
@@ -99,41 +104,53 @@ Result<std::shared_ptr<Asset>> LoadMaterialFile(const std::filesystem::path& fil
         return Error{"RENDER: " + Where(file, e.source()) + ": " + std::string(e.description())};
     }
     auto shaderName = doc["shader"].value<std::string>();
-    if (!shaderName) return Error{"RENDER: " + file.string() + ": expected shader = \"Lit\" (or another shader name)"};
+    if (!shaderName)
+        return Error{"RENDER: " + file.string() +
+                     ": expected shader = \"Lit\" (or another shader name)"};
     auto created = Material::Create(*shaderName);
-    if (!created) return Error{"RENDER: " + Where(file, doc["shader"].node()->source()) + ": " + created.error()};
+    if (!created)
+        return Error{"RENDER: " + Where(file, doc["shader"].node()->source()) + ": " +
+                     created.error()};
     std::shared_ptr<Material> m = created.value();
     m->name = file.stem().string();
     if (auto* q = doc.get("renderQueue")) {
         auto v = q->value<int64_t>();
-        if (!v) return Error{"RENDER: " + Where(file, q->source()) + ": expected an integer render queue"};
+        if (!v)
+            return Error{"RENDER: " + Where(file, q->source()) +
+                         ": expected an integer render queue"};
         m->SetRenderQueue(static_cast<int>(*v));
     }
     if (auto* props = doc["properties"].as_table()) {
         for (auto& [key, node] : *props) {
             std::string name(key.str());
             const ShaderProperty* declared = m->shader().FindProperty(name);
-            std::string where = "RENDER: " + Where(file, node.source()) + ": property " + name + ": ";
-            bool isTexture = declared ? declared->type == PropertyType::Texture
-                                      : (node.is_string() && !node.value<std::string>()->starts_with("#"));
+            std::string where =
+                "RENDER: " + Where(file, node.source()) + ": property " + name + ": ";
+            bool isTexture =
+                declared ? declared->type == PropertyType::Texture
+                         : (node.is_string() && !node.value<std::string>()->starts_with("#"));
             bool isFloat = declared ? declared->type == PropertyType::Float : node.is_number();
             if (isTexture) {
                 auto path = node.value<std::string>();
-                if (!path) return Error{where + "expected a texture path"};
+                if (!path)
+                    return Error{where + "expected a texture path"};
                 if (path->empty()) {
                     m->SetTexture(name, nullptr);
                     continue;
                 }
                 auto tex = Assets::Shared().Load<Texture>(*path);
-                if (!tex) return Error{where + tex.error()};
+                if (!tex)
+                    return Error{where + tex.error()};
                 m->SetTexture(name, tex.value());
             } else if (isFloat) {
                 auto v = node.value<double>();
-                if (!v) return Error{where + "expected a number"};
+                if (!v)
+                    return Error{where + "expected a number"};
                 m->SetFloat(name, static_cast<float>(*v));
             } else {
                 auto c = ReadColor(node);
-                if (!c) return Error{where + c.error()};
+                if (!c)
+                    return Error{where + c.error()};
                 m->SetColor(name, c.value());
             }
         }
@@ -141,15 +158,23 @@ Result<std::shared_ptr<Asset>> LoadMaterialFile(const std::filesystem::path& fil
     return std::shared_ptr<Asset>(m);
 }
 
-Result<std::shared_ptr<Asset>> LoadMaterial(const std::filesystem::path& file, std::string_view name) {
-    if (!file.empty()) return LoadMaterialFile(file);
-    // Builtins hand out copies, so that one scene changing "builtin:default" cannot change another's.
-    if (name == "default") return std::shared_ptr<Asset>(detail::DefaultMaterial()->Clone());
-    if (name == "particles") return std::shared_ptr<Asset>(detail::DefaultParticleMaterial()->Clone());
-    if (name == "sky") return std::shared_ptr<Asset>(detail::DefaultSkyMaterial()->Clone());
+Result<std::shared_ptr<Asset>> LoadMaterial(const std::filesystem::path& file,
+                                            std::string_view name) {
+    if (!file.empty())
+        return LoadMaterialFile(file);
+    // Builtins hand out copies, so that one scene changing "builtin:default" cannot change
+    // another's.
+    if (name == "default")
+        return std::shared_ptr<Asset>(detail::DefaultMaterial()->Clone());
+    if (name == "particles")
+        return std::shared_ptr<Asset>(detail::DefaultParticleMaterial()->Clone());
+    if (name == "sky")
+        return std::shared_ptr<Asset>(detail::DefaultSkyMaterial()->Clone());
     // A fresh material of a shader: "builtin:Unlit".
     auto m = Material::Create(name);
-    if (!m) return Error{"RENDER: unknown builtin material '" + std::string(name) + "' (known: default, particles, sky, or a shader name)"};
+    if (!m)
+        return Error{"RENDER: unknown builtin material '" + std::string(name) +
+                     "' (known: default, particles, sky, or a shader name)"};
     return std::shared_ptr<Asset>(m.value());
 }
 

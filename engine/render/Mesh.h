@@ -32,7 +32,7 @@ struct GpuMesh {
 };
 
 class Mesh : public Asset {
-public:
+  public:
     Mesh() = default;
     ~Mesh() override;
     Mesh(const Mesh&) = delete;
@@ -60,7 +60,7 @@ public:
 
     GpuMesh gpu;
 
-private:
+  private:
     void BuildSurfaceTable() const;
 
     Bounds bounds_;

@@ -9,7 +9,7 @@
 namespace sl {
 
 class MeshRenderer : public Renderer {
-public:
+  public:
     MeshRenderer() : Renderer(RendererKind::Mesh) {}
 
     std::shared_ptr<Mesh> mesh;

@@ -17,12 +17,14 @@ OverlayFrame& Frame() {
 
 void Overlay::Add(const Texture* texture, const OverlayVertex* vertices, size_t count, int order) {
     count -= count % 3;
-    if (!vertices || count == 0) return;
+    if (!vertices || count == 0)
+        return;
     auto& f = Frame();
     // Consecutive submissions with the same texture and order share a batch.
     if (!f.batches.empty()) {
         Batch& last = f.batches.back();
-        if (last.texture == texture && last.order == order && last.firstVertex + last.vertexCount == f.vertices.size()) {
+        if (last.texture == texture && last.order == order &&
+            last.firstVertex + last.vertexCount == f.vertices.size()) {
             last.vertexCount += count;
             f.vertices.insert(f.vertices.end(), vertices, vertices + count);
             return;
@@ -40,7 +42,8 @@ std::vector<Overlay::Batch> Overlay::SortedBatches() {
 
 void Overlay::SortedBatches(std::vector<Batch>& out) {
     out.assign(Frame().batches.begin(), Frame().batches.end());
-    // Insertion sort: stable like std::stable_sort without its heap buffer; a frame has few batches.
+    // Insertion sort: stable like std::stable_sort without its heap buffer; a frame has few
+    // batches.
     for (size_t i = 1; i < out.size(); ++i) {
         Batch b = out[i];
         size_t j = i;
@@ -49,9 +52,13 @@ void Overlay::SortedBatches(std::vector<Batch>& out) {
     }
 }
 
-const std::vector<OverlayVertex>& Overlay::vertices() { return Frame().vertices; }
+const std::vector<OverlayVertex>& Overlay::vertices() {
+    return Frame().vertices;
+}
 
-size_t Overlay::batchCount() { return Frame().batches.size(); }
+size_t Overlay::batchCount() {
+    return Frame().batches.size();
+}
 
 void Overlay::Clear() {
     Frame().vertices.clear();

@@ -21,7 +21,7 @@ struct OverlayVertex {
 };
 
 class Overlay {
-public:
+  public:
     struct Batch {
         const Texture* texture = nullptr;  // null = plain white
         int order = 0;

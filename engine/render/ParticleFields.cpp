@@ -1,6 +1,6 @@
 // Content fields of ParticleSystem and TrailRenderer. Each settings group is one table field:
-//   main = { startLifetime = [1, 2], startSpeed = 3, maxParticles = 500, simulationSpace = "World" }
-//   emission = { rateOverTime = 0, bursts = [{ time = 0, count = 200 }] }
+//   main = { startLifetime = [1, 2], startSpeed = 3, maxParticles = 500, simulationSpace = "World"
+//   } emission = { rateOverTime = 0, bursts = [{ time = 0, count = 200 }] }
 #include <engine/core/TypeRegistry.h>
 #include <engine/render/MeshRenderer.h>
 #include <engine/render/ParticleSystem.h>
@@ -18,32 +18,37 @@ struct FieldCodec<FloatRange> {
             out = FloatRange(static_cast<float>(v.asDouble()));
             return {};
         }
-        if (v.isList() && v.asList().size() == 2 && v.asList()[0].isNumber() && v.asList()[1].isNumber()) {
-            out = FloatRange(static_cast<float>(v.asList()[0].asDouble()), static_cast<float>(v.asList()[1].asDouble()));
+        if (v.isList() && v.asList().size() == 2 && v.asList()[0].isNumber() &&
+            v.asList()[1].isNumber()) {
+            out = FloatRange(static_cast<float>(v.asList()[0].asDouble()),
+                             static_cast<float>(v.asList()[1].asDouble()));
             return {};
         }
         return detail::Expected("a number or [min, max]", v);
     }
     static Value Write(const FloatRange& r) {
-        if (r.min == r.max) return static_cast<double>(r.min);
+        if (r.min == r.max)
+            return static_cast<double>(r.min);
         return Value::List{static_cast<double>(r.min), static_cast<double>(r.max)};
     }
 };
 
-#define SL_STRUCT_CODEC(Type, Builder)                                                                \
-    template <>                                                                                       \
-    struct FieldCodec<Type> {                                                                         \
-        static constexpr const char* kind = "table";                                                  \
-        static const detail::StructFields<Type>& Fields() {                                           \
-            static const detail::StructFields<Type> f = [] {                                          \
-                detail::StructFields<Type> s;                                                         \
-                Builder;                                                                              \
-                return s;                                                                             \
-            }();                                                                                      \
-            return f;                                                                                 \
-        }                                                                                             \
-        static Status Read(const Value& v, Type& out, FieldContext& ctx) { return Fields().Read(v, out, ctx); } \
-        static Value Write(const Type& t) { return Fields().Write(t); }                              \
+#define SL_STRUCT_CODEC(Type, Builder)                                     \
+    template <>                                                            \
+    struct FieldCodec<Type> {                                              \
+        static constexpr const char* kind = "table";                       \
+        static const detail::StructFields<Type>& Fields() {                \
+            static const detail::StructFields<Type> f = [] {               \
+                detail::StructFields<Type> s;                              \
+                Builder;                                                   \
+                return s;                                                  \
+            }();                                                           \
+            return f;                                                      \
+        }                                                                  \
+        static Status Read(const Value& v, Type& out, FieldContext& ctx) { \
+            return Fields().Read(v, out, ctx);                             \
+        }                                                                  \
+        static Value Write(const Type& t) { return Fields().Write(t); }    \
     }
 
 SL_STRUCT_CODEC(ParticleBurst, s.Add("time", &ParticleBurst::time)
@@ -88,18 +93,20 @@ SL_STRUCT_CODEC(ParticleSizeOverLifetime, s.Add("enabled", &ParticleSizeOverLife
                                               .Add("start", &ParticleSizeOverLifetime::start)
                                               .Add("end", &ParticleSizeOverLifetime::end));
 
-SL_STRUCT_CODEC(ParticleRendererSettings, s.Add("enabled", &ParticleRendererSettings::enabled)
-                                              .Add("renderMode", &ParticleRendererSettings::renderMode)
-                                              .Add("lengthScale", &ParticleRendererSettings::lengthScale)
-                                              .Add("velocityScale", &ParticleRendererSettings::velocityScale)
-                                              .Add("material", &ParticleRendererSettings::material));
+SL_STRUCT_CODEC(ParticleRendererSettings,
+                s.Add("enabled", &ParticleRendererSettings::enabled)
+                    .Add("renderMode", &ParticleRendererSettings::renderMode)
+                    .Add("lengthScale", &ParticleRendererSettings::lengthScale)
+                    .Add("velocityScale", &ParticleRendererSettings::velocityScale)
+                    .Add("material", &ParticleRendererSettings::material));
 
 #undef SL_STRUCT_CODEC
 
 SL_REGISTER_COMPONENT(ParticleSystem, "ParticleSystem") {
     type.Enum<ParticleSimulationSpace>({{"Local", 0}, {"World", 1}});
     type.Enum<ParticleScalingMode>({{"Hierarchy", 0}, {"Shape", 1}});
-    type.Enum<ParticleShapeType>({{"Box", 0}, {"Sphere", 1}, {"MeshRenderer", 2}, {"SkinnedMeshRenderer", 3}});
+    type.Enum<ParticleShapeType>(
+        {{"Box", 0}, {"Sphere", 1}, {"MeshRenderer", 2}, {"SkinnedMeshRenderer", 3}});
     type.Enum<ParticleRenderMode>({{"Billboard", 0}, {"Stretch", 1}});
     SL_FIELD(main);
     SL_FIELD(emission);

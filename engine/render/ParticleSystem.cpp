@@ -28,7 +28,8 @@ glm::vec3 RandomUnit(Random& r) {
     for (int i = 0; i < 16; ++i) {
         glm::vec3 v(r.Range(-1.0f, 1.0f), r.Range(-1.0f, 1.0f), r.Range(-1.0f, 1.0f));
         float len2 = glm::dot(v, v);
-        if (len2 > 1e-4f && len2 <= 1.0f) return v / std::sqrt(len2);
+        if (len2 > 1e-4f && len2 <= 1.0f)
+            return v / std::sqrt(len2);
     }
     return {0, 1, 0};
 }
@@ -38,12 +39,14 @@ glm::vec3 RandomUnit(Random& r) {
 uint32_t ParticleSystem::NextId() {
     for (;;) {
         uint32_t id = Mix32(++idCounter_ ^ idSalt_);
-        if (id != 0) return id;
+        if (id != 0)
+            return id;
     }
 }
 
 glm::mat4 ParticleSystem::simulationToWorld() const {
-    return main.simulationSpace == ParticleSimulationSpace::Local ? transform().localToWorld() : glm::mat4(1.0f);
+    return main.simulationSpace == ParticleSimulationSpace::Local ? transform().localToWorld()
+                                                                  : glm::mat4(1.0f);
 }
 
 float ParticleSystem::HierarchyScale() const {
@@ -52,7 +55,8 @@ float ParticleSystem::HierarchyScale() const {
 }
 
 void ParticleSystem::Restart() {
-    uint64_t seed = useAutoRandomSeed ? Random::Shared().NextU64() : static_cast<uint64_t>(randomSeed);
+    uint64_t seed =
+        useAutoRandomSeed ? Random::Shared().NextU64() : static_cast<uint64_t>(randomSeed);
     random_.Seed(seed);
     idSalt_ = static_cast<uint32_t>(seed * 0x9E3779B97F4A7C15ull >> 32);
     time_ = 0.0f;
@@ -69,7 +73,8 @@ void ParticleSystem::Play(bool withChildren) {
     }
     if (withChildren) {
         for (ParticleSystem* child : object().GetComponentsInChildren<ParticleSystem>(true)) {
-            if (child != this) child->Play(false);
+            if (child != this)
+                child->Play(false);
         }
     }
 }
@@ -77,10 +82,12 @@ void ParticleSystem::Play(bool withChildren) {
 void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {
     playing_ = false;
     emitting_ = false;
-    if (behavior == ParticleStopBehavior::StopEmittingAndClear) particles_.clear();
+    if (behavior == ParticleStopBehavior::StopEmittingAndClear)
+        particles_.clear();
     if (withChildren) {
         for (ParticleSystem* child : object().GetComponentsInChildren<ParticleSystem>(true)) {
-            if (child != this) child->Stop(false, behavior);
+            if (child != this)
+                child->Stop(false, behavior);
         }
     }
 }
@@ -89,7 +96,8 @@ void ParticleSystem::Clear(bool withChildren) {
     particles_.clear();
     if (withChildren) {
         for (ParticleSystem* child : object().GetComponentsInChildren<ParticleSystem>(true)) {
-            if (child != this) child->Clear(false);
+            if (child != this)
+                child->Clear(false);
         }
     }
 }
@@ -100,7 +108,8 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::EmitOne(float hierarchyScale) {
-    if (static_cast<int>(particles_.size()) >= std::max(0, main.maxParticles)) return;
+    if (static_cast<int>(particles_.size()) >= std::max(0, main.maxParticles))
+        return;
     const bool world = main.simulationSpace == ParticleSimulationSpace::World;
     const glm::mat4& toWorld = transform().localToWorld();
     glm::vec3 pos(0.0f), dir(0, 0, 1);
@@ -108,7 +117,9 @@ void ParticleSystem::EmitOne(float hierarchyScale) {
     if (shape.enabled) {
         switch (shape.shapeType) {
             case ParticleShapeType::Box:
-                pos = glm::vec3(random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f)) * shape.scale;
+                pos = glm::vec3(random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f),
+                                random_.Range(-0.5f, 0.5f)) *
+                      shape.scale;
                 dir = {0, 0, 1};
                 break;
             case ParticleShapeType::Sphere: {
@@ -134,7 +145,8 @@ void ParticleSystem::EmitOne(float hierarchyScale) {
             }
         }
         if (shape.randomizeDirection > 0.0f) {
-            glm::vec3 mixed = glm::mix(dir, RandomUnit(random_), std::clamp(shape.randomizeDirection, 0.0f, 1.0f));
+            glm::vec3 mixed = glm::mix(dir, RandomUnit(random_),
+                                       std::clamp(shape.randomizeDirection, 0.0f, 1.0f));
             float len = glm::length(mixed);
             dir = len > 1e-5f ? mixed / len : RandomUnit(random_);
         }
@@ -170,17 +182,21 @@ void ParticleSystem::EmitOne(float hierarchyScale) {
 }
 
 void ParticleSystem::Simulate(float seconds) {
-    if (!object().activeInHierarchy() || !enabled()) return;
+    if (!object().activeInHierarchy() || !enabled())
+        return;
     float dt = seconds * main.simulationSpeed;
-    if (dt <= 0.0f) return;
+    if (dt <= 0.0f)
+        return;
 
     // Age, then drop the dead, keeping the order of the living.
     for (Particle& p : particles_) p.remainingLifetime -= dt;
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.remainingLifetime <= 0.0f; }),
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                    [](const Particle& p) { return p.remainingLifetime <= 0.0f; }),
                      particles_.end());
 
     glm::vec3 g = gravity * main.gravityModifier;
-    if (main.simulationSpace == ParticleSimulationSpace::Local) g = glm::inverse(glm::mat3(transform().localToWorld())) * g;
+    if (main.simulationSpace == ParticleSimulationSpace::Local)
+        g = glm::inverse(glm::mat3(transform().localToWorld())) * g;
     noiseTime_ += dt;
     const bool useNoise = noise.enabled && noise.strength != 0.0f;
     const float scroll = noiseTime_ * noise.scrollSpeed;
@@ -189,14 +205,17 @@ void ParticleSystem::Simulate(float seconds) {
         glm::vec3 move = p.velocity;
         if (useNoise) {
             glm::vec3 q = p.position * noise.frequency;
-            move += noise.strength * glm::vec3(stb_perlin_noise3(q.x + scroll, q.y, q.z, 0, 0, 0),
-                                               stb_perlin_noise3(q.x + 31.4f, q.y + scroll, q.z + 7.1f, 0, 0, 0),
-                                               stb_perlin_noise3(q.x + 11.3f, q.y + 3.7f, q.z + scroll + 17.9f, 0, 0, 0));
+            move += noise.strength *
+                    glm::vec3(
+                        stb_perlin_noise3(q.x + scroll, q.y, q.z, 0, 0, 0),
+                        stb_perlin_noise3(q.x + 31.4f, q.y + scroll, q.z + 7.1f, 0, 0, 0),
+                        stb_perlin_noise3(q.x + 11.3f, q.y + 3.7f, q.z + scroll + 17.9f, 0, 0, 0));
         }
         p.position += move * dt;
     }
 
-    if (!playing_) return;
+    if (!playing_)
+        return;
     float duration = std::max(main.duration, 1e-3f);
     float before = time_;
     time_ += dt;
@@ -220,11 +239,13 @@ void ParticleSystem::Simulate(float seconds) {
             for (int loop = std::max(firstLoop, 0); loop <= lastLoop; ++loop) {
                 for (int k = 0; burst.cycles <= 0 || k < burst.cycles; ++k) {
                     float local = burst.time + k * interval;
-                    if (local >= duration) break;
+                    if (local >= duration)
+                        break;
                     float at = loop * duration + local;
                     // A burst at time 0 fires on the first step after Play.
                     bool due = (at > before || (at == 0.0f && startPending_)) && at <= time_;
-                    if (due) fired += burst.count;
+                    if (due)
+                        fired += burst.count;
                 }
             }
             for (int i = 0; i < fired; ++i) EmitOne(scale);
@@ -233,13 +254,15 @@ void ParticleSystem::Simulate(float seconds) {
     startPending_ = false;
     if (!main.looping && time_ >= duration) {
         emitting_ = false;
-        if (particles_.empty()) playing_ = false;
+        if (particles_.empty())
+            playing_ = false;
     }
 }
 
 int ParticleSystem::GetParticles(Particle* out, int capacity) const {
     int n = std::min(capacity, static_cast<int>(particles_.size()));
-    if (n <= 0 || !out) return 0;
+    if (n <= 0 || !out)
+        return 0;
     std::copy_n(particles_.begin(), n, out);
     return n;
 }
@@ -247,22 +270,30 @@ int ParticleSystem::GetParticles(Particle* out, int capacity) const {
 void ParticleSystem::SetParticles(const Particle* in, int count) {
     count = std::clamp(count, 0, std::max(0, main.maxParticles));
     particles_.clear();
-    if (!in) return;
+    if (!in)
+        return;
     for (int i = 0; i < count; ++i) {
-        if (in[i].remainingLifetime <= 0.0f) continue;
+        if (in[i].remainingLifetime <= 0.0f)
+            continue;
         Particle p = in[i];
-        if (p.id == 0) p.id = NextId();
+        if (p.id == 0)
+            p.id = NextId();
         particles_.push_back(p);
     }
 }
 
 void ParticleSystem::OnEnable() {
     detail::ParticleSystems().Add(this);
-    if (main.playOnAwake && !playing_) Play(false);
+    if (main.playOnAwake && !playing_)
+        Play(false);
 }
 
-void ParticleSystem::OnDisable() { detail::ParticleSystems().Remove(this); }
+void ParticleSystem::OnDisable() {
+    detail::ParticleSystems().Remove(this);
+}
 
-void ParticleSystem::OnDestroy() { detail::ParticleSystems().Remove(this); }
+void ParticleSystem::OnDestroy() {
+    detail::ParticleSystems().Remove(this);
+}
 
 }  // namespace sl

@@ -111,13 +111,13 @@ struct ParticleSizeOverLifetime {
 struct ParticleRendererSettings {
     bool enabled = true;
     ParticleRenderMode renderMode = ParticleRenderMode::Billboard;
-    float lengthScale = 2.0f;    // stretched length = size x lengthScale + speed x velocityScale
+    float lengthScale = 2.0f;  // stretched length = size x lengthScale + speed x velocityScale
     float velocityScale = 0.0f;
     std::shared_ptr<Material> material;  // null = the built-in particle material
 };
 
 class ParticleSystem : public Component {
-public:
+  public:
     ParticleMain main;
     ParticleEmission emission;
     ParticleShape shape;
@@ -134,7 +134,8 @@ public:
     // Starts playing (a stopped system starts over from time 0). withChildren: also systems on
     // descendant objects.
     void Play(bool withChildren = true);
-    void Stop(bool withChildren = true, ParticleStopBehavior behavior = ParticleStopBehavior::StopEmitting);
+    void Stop(bool withChildren = true,
+              ParticleStopBehavior behavior = ParticleStopBehavior::StopEmitting);
     void Clear(bool withChildren = true);
     // Emits `count` particles now, playing or not.
     void Emit(int count);
@@ -157,7 +158,9 @@ public:
     // Replaces the live particles with the first `count` of `in` (at most main.maxParticles).
     // Particles whose remaining lifetime is 0 or less are dropped.
     void SetParticles(const Particle* in, int count);
-    void SetParticles(const std::vector<Particle>& in) { SetParticles(in.data(), static_cast<int>(in.size())); }
+    void SetParticles(const std::vector<Particle>& in) {
+        SetParticles(in.data(), static_cast<int>(in.size()));
+    }
 
     // From the simulation space to world space and back.
     glm::mat4 simulationToWorld() const;
@@ -167,7 +170,7 @@ public:
     void OnDestroy() override;
     uint32_t registryIndex = UINT32_MAX;
 
-private:
+  private:
     void Restart();
     void EmitOne(float scale);
     float HierarchyScale() const;

@@ -23,12 +23,12 @@ struct RenderSystemDesc {
     std::string title = "Stuntline";
     bool fullscreen = false;
     bool highDpi = true;
-    int targetFrameRate = -1;  // -1 = uncapped (the window waits for vsync)
+    int targetFrameRate = -1;     // -1 = uncapped (the window waits for vsync)
     bool forceDesktopGl = false;  // skip the ES context and use GL 3.3 core (testing the fallback)
 };
 
 class RenderBackend {
-public:
+  public:
     virtual ~RenderBackend() = default;
     virtual RenderBackendKind kind() const = 0;
     virtual const char* name() const = 0;

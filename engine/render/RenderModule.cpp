@@ -16,20 +16,9 @@
 namespace sl {
 
 void RegisterRender(Registry& registry) {
-    registry.Add<
-        sl::RenderTarget,
-        sl::Camera,
-        sl::Light,
-        sl::Material,
-        sl::Mesh,
-        sl::ParticleSystem,
-        sl::TrailRenderer,
-        sl::RenderSettings,
-        sl::Renderer,
-        sl::MeshRenderer,
-        sl::SkinnedMeshRenderer,
-        sl::Sprite,
-        sl::Texture>();
+    registry.Add<sl::RenderTarget, sl::Camera, sl::Light, sl::Material, sl::Mesh,
+                 sl::ParticleSystem, sl::TrailRenderer, sl::RenderSettings, sl::Renderer,
+                 sl::MeshRenderer, sl::SkinnedMeshRenderer, sl::Sprite, sl::Texture>();
 }
 
 }  // namespace sl

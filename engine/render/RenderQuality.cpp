@@ -6,12 +6,18 @@ namespace {
 RenderQuality gQuality = RenderQuality::High;
 }
 
-RenderQuality CurrentRenderQuality() { return gQuality; }
-void SetRenderQuality(RenderQuality quality) { gQuality = quality; }
+RenderQuality CurrentRenderQuality() {
+    return gQuality;
+}
+void SetRenderQuality(RenderQuality quality) {
+    gQuality = quality;
+}
 
 std::optional<RenderQuality> ParseRenderQuality(std::string_view name) {
-    if (name == "low") return RenderQuality::Low;
-    if (name == "high") return RenderQuality::High;
+    if (name == "low")
+        return RenderQuality::Low;
+    if (name == "high")
+        return RenderQuality::High;
     return std::nullopt;
 }
 

@@ -15,7 +15,8 @@ RenderSettings* RenderSettings::Active() {
 void RenderSettings::SetSkyMaterial(std::shared_ptr<Material> material) {
     RenderSettings* s = Active();
     if (!s) {
-        if (!Engine::HasCurrent()) return;
+        if (!Engine::HasCurrent())
+            return;
         s = Engine::Current().CreateObject("RenderSettings")->AddComponent<RenderSettings>();
     }
     s->skyMaterial = std::move(material);
@@ -28,14 +29,19 @@ std::shared_ptr<Material> RenderSettings::SkyMaterial() {
 
 Color RenderSettings::Ambient() {
     RenderSettings* s = Active();
-    if (!s) return {0.42f, 0.45f, 0.52f, 1.0f};
+    if (!s)
+        return {0.42f, 0.45f, 0.52f, 1.0f};
     float k = s->ambientIntensity;
     return {s->ambientColor.r * k, s->ambientColor.g * k, s->ambientColor.b * k, 1.0f};
 }
 
-void RenderSettings::OnEnable() { detail::Settings().Add(this); }
+void RenderSettings::OnEnable() {
+    detail::Settings().Add(this);
+}
 
-void RenderSettings::OnDisable() { detail::Settings().Remove(this); }
+void RenderSettings::OnDisable() {
+    detail::Settings().Remove(this);
+}
 
 SL_REGISTER_COMPONENT(RenderSettings, "RenderSettings") {
     SL_FIELD(ambientColor);

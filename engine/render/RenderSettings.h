@@ -1,7 +1,8 @@
 #pragma once
 // Per-scene lighting and sky: ambient light and the sky material that cameras clearing to the sky
 // draw. One RenderSettings component per scene; the most recently enabled one is in force. Game
-// code swaps the sky through SetSkyMaterial (which makes a settings object when the scene has none).
+// code swaps the sky through SetSkyMaterial (which makes a settings object when the scene has
+// none).
 #include <memory>
 
 #include <engine/core/Color.h>
@@ -11,7 +12,7 @@
 namespace sl {
 
 class RenderSettings : public Component {
-public:
+  public:
     Color ambientColor{0.42f, 0.45f, 0.52f, 1.0f};
     float ambientIntensity = 1.0f;
     std::shared_ptr<Material> skyMaterial;  // null = the built-in sky

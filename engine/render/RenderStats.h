@@ -7,9 +7,9 @@ namespace sl {
 
 struct RenderStats {
     int cameras = 0;
-    int drawCalls = 0;       // every draw submitted (instanced batches count once)
-    int shadowDrawCalls = 0; // of which into the sun's shadow map
-    int stateChanges = 0;    // shader + material + mesh switches
+    int drawCalls = 0;        // every draw submitted (instanced batches count once)
+    int shadowDrawCalls = 0;  // of which into the sun's shadow map
+    int stateChanges = 0;     // shader + material + mesh switches
     int shaderChanges = 0;
     int materialChanges = 0;
     int meshChanges = 0;

@@ -19,15 +19,19 @@ namespace {
 RenderSystem* gCurrent = nullptr;
 }
 
-Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine, const RenderSystemDesc& desc) {
+Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
+                                                           const RenderSystemDesc& desc) {
     auto backend = CreateRenderBackend(desc);
-    if (!backend) return Error{backend.error()};
+    if (!backend)
+        return Error{backend.error()};
     std::unique_ptr<RenderSystem> rs(new RenderSystem(engine, std::move(backend.value()), desc));
     if (rs->backend_->hasGpu()) {
         auto device = gl::Device::Create(rs->backend_->isGles());
-        if (!device) return Error{device.error()};
+        if (!device)
+            return Error{device.error()};
         rs->device_ = std::move(device.value());
-        LogInfo("RENDER: " + std::string(rs->backend_->name()) + " backend, " + rs->backend_->description());
+        LogInfo("RENDER: " + std::string(rs->backend_->name()) + " backend, " +
+                rs->backend_->description());
     }
     rs->scene_ = std::make_unique<SceneRenderer>(rs->device_.get());
     rs->EnsureScreen();
@@ -40,43 +44,62 @@ Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine, const
     return rs;
 }
 
-RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend, const RenderSystemDesc& desc)
+RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend,
+                           const RenderSystemDesc& desc)
     : engine_(engine), backend_(std::move(backend)), targetFrameRate_(desc.targetFrameRate) {}
 
 RenderSystem::~RenderSystem() {
     engine_.RemoveSystem(this);
-    if (backend_->kind() == RenderBackendKind::Window) Input::Current().SetEventPump(nullptr);
+    if (backend_->kind() == RenderBackendKind::Window)
+        Input::Current().SetEventPump(nullptr);
     Overlay::Clear();
     screen_.reset();
     scene_.reset();
     device_.reset();  // before the context goes
     backend_.reset();
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gCurrent == this)
+        gCurrent = nullptr;
 }
 
-RenderSystem* RenderSystem::Current() { return gCurrent; }
+RenderSystem* RenderSystem::Current() {
+    return gCurrent;
+}
 
-glm::ivec2 RenderSystem::ScreenSize() { return gCurrent ? gCurrent->screenSize() : glm::ivec2(1280, 720); }
+glm::ivec2 RenderSystem::ScreenSize() {
+    return gCurrent ? gCurrent->screenSize() : glm::ivec2(1280, 720);
+}
 
-RenderBackendKind RenderSystem::backendKind() const { return backend_->kind(); }
+RenderBackendKind RenderSystem::backendKind() const {
+    return backend_->kind();
+}
 
-bool RenderSystem::hasGpu() const { return device_ != nullptr; }
+bool RenderSystem::hasGpu() const {
+    return device_ != nullptr;
+}
 
-glm::ivec2 RenderSystem::screenSize() const { return screen_ ? glm::ivec2(screen_->width(), screen_->height()) : backend_->drawableSize(); }
+glm::ivec2 RenderSystem::screenSize() const {
+    return screen_ ? glm::ivec2(screen_->width(), screen_->height()) : backend_->drawableSize();
+}
 
 void RenderSystem::SetTargetFrameRate(int framesPerSecond) {
     targetFrameRate_ = framesPerSecond > 0 ? framesPerSecond : -1;
     nextFrameTime_ = {};
 }
 
-void RenderSystem::SetFullscreen(bool on) { backend_->SetFullscreen(on); }
+void RenderSystem::SetFullscreen(bool on) {
+    backend_->SetFullscreen(on);
+}
 
-bool RenderSystem::fullscreen() const { return backend_->fullscreen(); }
+bool RenderSystem::fullscreen() const {
+    return backend_->fullscreen();
+}
 
 void RenderSystem::EnsureScreen() {
     glm::ivec2 size = backend_->drawableSize();
-    if (!screen_) screen_ = RenderTarget::Create(size.x, size.y, 24);
-    else if (screen_->width() != size.x || screen_->height() != size.y) screen_->Resize(size.x, size.y);
+    if (!screen_)
+        screen_ = RenderTarget::Create(size.x, size.y, 24);
+    else if (screen_->width() != size.x || screen_->height() != size.y)
+        screen_->Resize(size.x, size.y);
 }
 
 void RenderSystem::PumpEvents() {
@@ -89,46 +112,78 @@ void RenderSystem::HandleEvent(const WindowEvent& e) {
     using T = WindowEvent::Type;
     switch (e.type) {
         case T::KeyDown:
-            if (e.repeat) break;
-            if (e.key == Key::F11) SetFullscreen(!fullscreen());
+            if (e.repeat)
+                break;
+            if (e.key == Key::F11)
+                SetFullscreen(!fullscreen());
             if (e.key == Key::F12) {
-                std::string path = screenshotFolder + "/stuntline-" + std::to_string(++screenshotCounter_) + ".png";
-                if (Status s = SaveScreenshot(path); s) LogInfo("RENDER: screenshot " + path);
-                else LogWarning(s.error());
+                std::string path = screenshotFolder + "/stuntline-" +
+                                   std::to_string(++screenshotCounter_) + ".png";
+                if (Status s = SaveScreenshot(path); s)
+                    LogInfo("RENDER: screenshot " + path);
+                else
+                    LogWarning(s.error());
             }
-            if (e.key != Key::None) in.KeyDown(e.key);
+            if (e.key != Key::None)
+                in.KeyDown(e.key);
             break;
         case T::KeyUp:
-            if (e.key != Key::None) in.KeyUp(e.key);
+            if (e.key != Key::None)
+                in.KeyUp(e.key);
             break;
-        case T::MouseMove: in.MouseMove(e.position); break;
+        case T::MouseMove:
+            in.MouseMove(e.position);
+            break;
         case T::MouseButtonDown:
         case T::MouseButtonUp:
             in.MouseMove(e.position);
             in.MouseButton(e.button, e.type == T::MouseButtonDown);
             break;
-        case T::MouseWheel: in.Scroll(e.delta); break;
-        case T::TouchBegin: in.TouchBegin(e.touchId, e.position); break;
-        case T::TouchMove: in.TouchMove(e.touchId, e.position); break;
-        case T::TouchEnd: in.TouchEnd(e.touchId, e.position); break;
-        case T::GamepadAdded: in.GamepadConnected(true); break;
-        case T::GamepadRemoved: in.GamepadConnected(false); break;
+        case T::MouseWheel:
+            in.Scroll(e.delta);
+            break;
+        case T::TouchBegin:
+            in.TouchBegin(e.touchId, e.position);
+            break;
+        case T::TouchMove:
+            in.TouchMove(e.touchId, e.position);
+            break;
+        case T::TouchEnd:
+            in.TouchEnd(e.touchId, e.position);
+            break;
+        case T::GamepadAdded:
+            in.GamepadConnected(true);
+            break;
+        case T::GamepadRemoved:
+            in.GamepadConnected(false);
+            break;
         case T::GamepadButtonDown:
-        case T::GamepadButtonUp: in.GamepadButton(e.padButton, e.type == T::GamepadButtonDown); break;
-        case T::GamepadAxis: in.GamepadAxis(e.padAxis, e.value); break;
+        case T::GamepadButtonUp:
+            in.GamepadButton(e.padButton, e.type == T::GamepadButtonDown);
+            break;
+        case T::GamepadAxis:
+            in.GamepadAxis(e.padAxis, e.value);
+            break;
         // Nothing is paused or dropped on focus loss; only held keys are let go.
-        case T::FocusLost: in.ReleaseAll(); break;
-        case T::QuitRequested: engine_.Quit(); break;
+        case T::FocusLost:
+            in.ReleaseAll();
+            break;
+        case T::QuitRequested:
+            engine_.Quit();
+            break;
         case T::TextInput:
         case T::FocusGained:
-        case T::Resized: break;
+        case T::Resized:
+            break;
     }
-    if (listener_) listener_->OnWindowEvent(e);
+    if (listener_)
+        listener_->OnWindowEvent(e);
 }
 
 void RenderSystem::OnFrameBegin() {
     // Normally the input system runs the pump first thing in the frame; without one, pump here.
-    if (!pumpedThisFrame_) PumpEvents();
+    if (!pumpedThisFrame_)
+        PumpEvents();
 }
 
 void RenderSystem::OnRender() {
@@ -138,11 +193,14 @@ void RenderSystem::OnRender() {
 
 void RenderSystem::StepEffects(float seconds) {
     // Copies: a step never enables or disables components, but stay safe against it.
-    effectsScratch_.assign(detail::ParticleSystems().items().begin(), detail::ParticleSystems().items().end());
+    effectsScratch_.assign(detail::ParticleSystems().items().begin(),
+                           detail::ParticleSystems().items().end());
     for (ParticleSystem* ps : effectsScratch_) ps->Simulate(seconds);
-    renderersScratch_.assign(detail::Renderers().items().begin(), detail::Renderers().items().end());
+    renderersScratch_.assign(detail::Renderers().items().begin(),
+                             detail::Renderers().items().end());
     for (Renderer* r : renderersScratch_) {
-        if (r->kind() == RendererKind::Trail) static_cast<TrailRenderer*>(r)->Simulate(seconds);
+        if (r->kind() == RendererKind::Trail)
+            static_cast<TrailRenderer*>(r)->Simulate(seconds);
     }
 }
 
@@ -158,7 +216,8 @@ void RenderSystem::DrawFrame() {
     for (Camera* camera : camerasScratch_) frameStats_.Add(scene_->RenderCamera(*camera, *screen_));
     frameStats_.Add(scene_->DrawOverlay(*screen_));
     Overlay::Clear();
-    if (device_) backend_->Present(screen_->gpuFramebuffer, {screen_->width(), screen_->height()});
+    if (device_)
+        backend_->Present(screen_->gpuFramebuffer, {screen_->width(), screen_->height()});
     lastStats_ = frameStats_;
     frameStats_ = {};
     ++framesDrawn_;
@@ -166,16 +225,21 @@ void RenderSystem::DrawFrame() {
 }
 
 void RenderSystem::Pace() {
-    if (!backend_->paced() || targetFrameRate_ <= 0) return;
+    if (!backend_->paced() || targetFrameRate_ <= 0)
+        return;
     using Clock = std::chrono::steady_clock;
-    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate_));
+    auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / targetFrameRate_));
     auto now = Clock::now();
-    if (nextFrameTime_ == Clock::time_point{} || now - nextFrameTime_ > period) nextFrameTime_ = now;
+    if (nextFrameTime_ == Clock::time_point{} || now - nextFrameTime_ > period)
+        nextFrameTime_ = now;
     nextFrameTime_ += period;
-    if (nextFrameTime_ > now) std::this_thread::sleep_until(nextFrameTime_);
+    if (nextFrameTime_ > now)
+        std::this_thread::sleep_until(nextFrameTime_);
 }
 
-void RenderSystem::ReadBack(const RenderTarget* source, const PixelRect& rect, Image& into, int destX, int destY) {
+void RenderSystem::ReadBack(const RenderTarget* source, const PixelRect& rect, Image& into,
+                            int destX, int destY) {
     EnsureScreen();
     const RenderTarget& src = source ? *source : *screen_;
     int x0 = std::max(0, static_cast<int>(rect.x)), y0 = std::max(0, static_cast<int>(rect.y));
@@ -195,9 +259,11 @@ void RenderSystem::ReadBack(const RenderTarget* source, const PixelRect& rect, I
     x1 = std::min(x1, x0 + into.width() - destX);
     y1 = std::min(y1, y0 + into.height() - destY);
     int w = x1 - x0, h = y1 - y0;
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 0);
-    if (device_) device_->ReadPixels(const_cast<RenderTarget&>(src), x0, y0, w, h, pixels.data());
+    if (device_)
+        device_->ReadPixels(const_cast<RenderTarget&>(src), x0, y0, w, h, pixels.data());
     for (int row = 0; row < h; ++row) {
         std::memcpy(into.data() + (static_cast<size_t>(destY + row) * into.width() + destX) * 4,
                     pixels.data() + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4);
@@ -208,10 +274,13 @@ Image RenderSystem::ReadBack(const RenderTarget* source) {
     EnsureScreen();
     const RenderTarget& src = source ? *source : *screen_;
     Image image(src.width(), src.height());
-    ReadBack(source, {0, 0, static_cast<float>(src.width()), static_cast<float>(src.height())}, image);
+    ReadBack(source, {0, 0, static_cast<float>(src.width()), static_cast<float>(src.height())},
+             image);
     return image;
 }
 
-Status RenderSystem::SaveScreenshot(const std::string& path) { return ReadBack(nullptr).SavePng(path); }
+Status RenderSystem::SaveScreenshot(const std::string& path) {
+    return ReadBack(nullptr).SavePng(path);
+}
 
 }  // namespace sl

@@ -36,10 +36,11 @@ class ParticleSystem;
 class Renderer;
 
 class RenderSystem : public EngineSystem {
-public:
+  public:
     // Makes the backend and adds the system to `engine`. A window without a display fails with one
     // message naming --offscreen and --headless.
-    static Result<std::unique_ptr<RenderSystem>> Create(Engine& engine, const RenderSystemDesc& desc);
+    static Result<std::unique_ptr<RenderSystem>> Create(Engine& engine,
+                                                        const RenderSystemDesc& desc);
     ~RenderSystem() override;
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
@@ -71,7 +72,8 @@ public:
     // Copies `rect` (pixels from the bottom-left, clipped to the source) of a render target (null
     // = the screen) into `into` at (destX, destY). The image keeps its size; what falls outside it
     // is dropped. Blank pixels in the null backend.
-    void ReadBack(const RenderTarget* source, const PixelRect& rect, Image& into, int destX = 0, int destY = 0);
+    void ReadBack(const RenderTarget* source, const PixelRect& rect, Image& into, int destX = 0,
+                  int destY = 0);
     // The whole source as a new image.
     Image ReadBack(const RenderTarget* source);
 
@@ -96,8 +98,9 @@ public:
     void OnFrameBegin() override;
     void OnRender() override;
 
-private:
-    RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend, const RenderSystemDesc& desc);
+  private:
+    RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend,
+                 const RenderSystemDesc& desc);
     void HandleEvent(const WindowEvent& e);
     void PumpEvents();
     void EnsureScreen();

@@ -11,14 +11,19 @@ RenderTarget::RenderTarget(int width, int height, int depthBits, RenderTargetFor
     SetSize(std::max(1, width), std::max(1, height));
 }
 
-RenderTarget::~RenderTarget() { gl::ReleaseRenderTarget(*this); }
+RenderTarget::~RenderTarget() {
+    gl::ReleaseRenderTarget(*this);
+}
 
-void RenderTarget::Release() { gl::ReleaseRenderTarget(*this); }
+void RenderTarget::Release() {
+    gl::ReleaseRenderTarget(*this);
+}
 
 void RenderTarget::Resize(int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
-    if (width == this->width() && height == this->height()) return;
+    if (width == this->width() && height == this->height())
+        return;
     Release();
     SetSize(width, height);
 }

@@ -12,9 +12,10 @@ namespace sl {
 enum class RenderTargetFormat { Rgba8 };
 
 class RenderTarget : public Texture {
-public:
+  public:
     // depthBits 0 = no depth buffer; otherwise 24.
-    RenderTarget(int width, int height, int depthBits = 24, RenderTargetFormat format = RenderTargetFormat::Rgba8);
+    RenderTarget(int width, int height, int depthBits = 24,
+                 RenderTargetFormat format = RenderTargetFormat::Rgba8);
     ~RenderTarget() override;
 
     static std::shared_ptr<RenderTarget> Create(int width, int height, int depthBits = 24) {
@@ -35,7 +36,7 @@ public:
     uint32_t gpuFramebuffer = 0;
     uint32_t gpuDepth = 0;
 
-private:
+  private:
     int depthBits_ = 24;
     RenderTargetFormat format_ = RenderTargetFormat::Rgba8;
 };

@@ -48,11 +48,17 @@ const std::shared_ptr<Material>& Renderer::material() {
     return material_;
 }
 
-const Material& Renderer::drawMaterial() const { return material_ ? *material_ : *detail::DefaultMaterial(); }
+const Material& Renderer::drawMaterial() const {
+    return material_ ? *material_ : *detail::DefaultMaterial();
+}
 
-void Renderer::OnEnable() { detail::Renderers().Add(this); }
+void Renderer::OnEnable() {
+    detail::Renderers().Add(this);
+}
 
-void Renderer::OnDisable() { detail::Renderers().Remove(this); }
+void Renderer::OnDisable() {
+    detail::Renderers().Remove(this);
+}
 
 Bounds MeshRenderer::worldBounds() const {
     if (!mesh) {
@@ -81,6 +87,8 @@ SL_REGISTER_COMPONENT(MeshRenderer, "MeshRenderer") {
     SL_FIELD(mesh);
 }
 
-SL_REGISTER_COMPONENT(SkinnedMeshRenderer, "SkinnedMeshRenderer") { type.Base<MeshRenderer>(); }
+SL_REGISTER_COMPONENT(SkinnedMeshRenderer, "SkinnedMeshRenderer") {
+    type.Base<MeshRenderer>();
+}
 
 }  // namespace sl

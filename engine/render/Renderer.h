@@ -19,7 +19,7 @@ namespace sl {
 enum class RendererKind { Mesh, Trail };
 
 class Renderer : public Component {
-public:
+  public:
     explicit Renderer(RendererKind kind) : kind_(kind) {}
     RendererKind kind() const { return kind_; }
 
@@ -42,7 +42,7 @@ public:
     // Registry bookkeeping (private to the renderer's implementation).
     uint32_t registryIndex = UINT32_MAX;
 
-private:
+  private:
     RendererKind kind_;
     std::shared_ptr<Material> material_;
     bool ownsMaterial_ = false;

@@ -4,7 +4,8 @@ namespace sl {
 
 const ShaderProperty* ShaderInfo::FindProperty(std::string_view property) const {
     for (const auto& p : properties) {
-        if (p.name == property) return &p;
+        if (p.name == property)
+            return &p;
     }
     return nullptr;
 }
@@ -118,7 +119,8 @@ const std::vector<ShaderInfo>& AllShaders() {
 
 const ShaderInfo* FindShader(std::string_view name) {
     for (const auto& s : AllShaders()) {
-        if (s.name == name) return &s;
+        if (s.name == name)
+            return &s;
     }
     return nullptr;
 }

@@ -12,7 +12,7 @@
 namespace sl {
 
 class Sprite : public Asset {
-public:
+  public:
     Sprite() = default;
     // `rect` is x, y, width, height in pixels with y from the top; `pivot` is 0..1 of the rect.
     Sprite(std::shared_ptr<Texture> texture, glm::vec4 rect, glm::vec2 pivot = {0.5f, 0.5f});
@@ -27,7 +27,7 @@ public:
     glm::vec2 uvMin() const;
     glm::vec2 uvMax() const;
 
-private:
+  private:
     std::shared_ptr<Texture> texture_;
     glm::vec4 rect_{0, 0, 0, 0};
     glm::vec2 pivot_{0.5f, 0.5f};

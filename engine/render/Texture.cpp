@@ -20,13 +20,16 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
     pixels_.resize(static_cast<size_t>(width_) * height_ * 4, 255);
 }
 
-Texture::~Texture() { gl::ReleaseTexture(gpu); }
+Texture::~Texture() {
+    gl::ReleaseTexture(gpu);
+}
 
 std::shared_ptr<Texture> Texture::FromPixels(int w, int h, const uint8_t* rgba) {
     w = std::max(0, w);
     h = std::max(0, h);
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 255);
-    if (rgba) std::memcpy(pixels.data(), rgba, pixels.size());
+    if (rgba)
+        std::memcpy(pixels.data(), rgba, pixels.size());
     return std::make_shared<Texture>(w, h, std::move(pixels));
 }
 
@@ -34,7 +37,8 @@ std::shared_ptr<Texture> Texture::FromImage(const Image& image) {
     std::vector<uint8_t> pixels(image.byteSize());
     size_t row = static_cast<size_t>(image.width()) * 4;
     for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(&pixels[static_cast<size_t>(image.height() - 1 - y) * row], image.data() + y * row, row);
+        std::memcpy(&pixels[static_cast<size_t>(image.height() - 1 - y) * row],
+                    image.data() + y * row, row);
     }
     return std::make_shared<Texture>(image.width(), image.height(), std::move(pixels));
 }
@@ -44,7 +48,8 @@ Result<std::shared_ptr<Texture>> Texture::FromPngFile(const std::string& path) {
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!data) {
         const char* why = stbi_failure_reason();
-        return Error{"RENDER: could not read texture '" + path + "': " + (why ? why : "unknown error")};
+        return Error{"RENDER: could not read texture '" + path +
+                     "': " + (why ? why : "unknown error")};
     }
     auto texture = FromPixels(w, h, data);
     stbi_image_free(data);
@@ -65,7 +70,8 @@ void Texture::SetPixels(int w, int h, const uint8_t* rgba) {
     width_ = std::max(0, w);
     height_ = std::max(0, h);
     pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
-    if (rgba) std::memcpy(pixels_.data(), rgba, pixels_.size());
+    if (rgba)
+        std::memcpy(pixels_.data(), rgba, pixels_.size());
     ++version_;
 }
 
@@ -80,7 +86,8 @@ std::shared_ptr<Texture> MakeParticleDot() {
             float dx = (x + 0.5f) / n * 2.0f - 1.0f, dy = (y + 0.5f) / n * 2.0f - 1.0f;
             float d = std::sqrt(dx * dx + dy * dy);
             float a = std::clamp(1.0f - d, 0.0f, 1.0f);
-            px[(y * n + x) * 4 + 3] = static_cast<uint8_t>(std::lround(a * a * (3 - 2 * a) * 255.0f));
+            px[(y * n + x) * 4 + 3] =
+                static_cast<uint8_t>(std::lround(a * a * (3 - 2 * a) * 255.0f));
         }
     }
     return Texture::FromPixels(n, n, px.data());
@@ -102,7 +109,8 @@ std::shared_ptr<Texture> MakeChecker() {
 }
 
 std::string Where(const std::filesystem::path& file, const toml::source_region& r) {
-    return file.string() + ":" + std::to_string(r.begin.line) + ":" + std::to_string(r.begin.column);
+    return file.string() + ":" + std::to_string(r.begin.line) + ":" +
+           std::to_string(r.begin.column);
 }
 
 Status ReadTextureSettings(const std::filesystem::path& file, Texture& t) {
@@ -122,29 +130,38 @@ Status ReadTextureSettings(const std::filesystem::path& file, Texture& t) {
         } else if (k == "mipmaps" && node.is_boolean()) {
             t.mipmaps = node.value<bool>().value_or(false);
         } else {
-            return Error{"RENDER: " + Where(file, node.source()) + ": expected wrap = \"repeat\"/\"clamp\", filter = "
+            return Error{"RENDER: " + Where(file, node.source()) +
+                         ": expected wrap = \"repeat\"/\"clamp\", filter = "
                          "\"linear\"/\"nearest\" or mipmaps = true/false"};
         }
     }
     return {};
 }
 
-Result<std::shared_ptr<Asset>> LoadTexture(const std::filesystem::path& file, std::string_view name) {
+Result<std::shared_ptr<Asset>> LoadTexture(const std::filesystem::path& file,
+                                           std::string_view name) {
     if (file.empty()) {
         std::shared_ptr<Texture> t;
-        if (name == "white") t = Texture::White();
-        else if (name == "particle") t = MakeParticleDot();
-        else if (name == "checker") t = MakeChecker();
-        else return Error{"RENDER: unknown builtin texture '" + std::string(name) + "' (known: white, particle, checker)"};
+        if (name == "white")
+            t = Texture::White();
+        else if (name == "particle")
+            t = MakeParticleDot();
+        else if (name == "checker")
+            t = MakeChecker();
+        else
+            return Error{"RENDER: unknown builtin texture '" + std::string(name) +
+                         "' (known: white, particle, checker)"};
         return std::shared_ptr<Asset>(t);
     }
     auto t = Texture::FromPngFile(file.string());
-    if (!t) return Error{t.error()};
+    if (!t)
+        return Error{t.error()};
     std::filesystem::path settings = file;
     settings.replace_extension(".texture.toml");
     std::error_code ec;
     if (std::filesystem::is_regular_file(settings, ec)) {
-        if (Status s = ReadTextureSettings(settings, *t.value()); !s) return Error{s.error()};
+        if (Status s = ReadTextureSettings(settings, *t.value()); !s)
+            return Error{s.error()};
     }
     return std::shared_ptr<Asset>(t.value());
 }

@@ -31,7 +31,7 @@ struct GpuTexture {
 };
 
 class Texture : public Asset {
-public:
+  public:
     Texture(int width, int height, std::vector<uint8_t> rgba);
     ~Texture() override;
     Texture(const Texture&) = delete;
@@ -62,7 +62,7 @@ public:
 
     GpuTexture gpu;
 
-protected:
+  protected:
     Texture() = default;
     void SetSize(int w, int h) {
         width_ = w;
@@ -70,7 +70,7 @@ protected:
         ++version_;
     }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> pixels_;

@@ -12,7 +12,7 @@
 namespace sl {
 
 class TrailRenderer : public Renderer {
-public:
+  public:
     TrailRenderer() : Renderer(RendererKind::Trail) {}
 
     float time = 5.0f;
@@ -33,7 +33,7 @@ public:
     // Ages the points by `seconds`, drops the old ones and adds the object's position.
     void Simulate(float seconds);
 
-private:
+  private:
     std::vector<Point> points_;  // oldest first
 };
 

@@ -34,9 +34,9 @@ struct WindowEvent {
         QuitRequested,
     };
     Type type = Type::KeyDown;
-    Key key = Key::None;  // KeyDown / KeyUp (Key::None for keys the engine does not know)
-    bool repeat = false;  // a key held down
-    std::string text;     // TextInput
+    Key key = Key::None;       // KeyDown / KeyUp (Key::None for keys the engine does not know)
+    bool repeat = false;       // a key held down
+    std::string text;          // TextInput
     glm::vec2 position{0.0f};  // mouse, touch
     glm::vec2 delta{0.0f};     // mouse wheel notches, y positive away from the user
     int button = 0;            // mouse: 0 left, 1 right, 2 middle (as sl::Input counts them)
@@ -47,7 +47,7 @@ struct WindowEvent {
 };
 
 class WindowEventListener {
-public:
+  public:
     virtual ~WindowEventListener() = default;
     virtual void OnWindowEvent(const WindowEvent& event) = 0;
 };

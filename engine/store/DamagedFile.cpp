@@ -1,11 +1,11 @@
 #include <engine/store/DamagedFile.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace sl {
 
@@ -27,19 +27,23 @@ fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
 // Renames without ever replacing what is at `to`. Returns 0 or an errno value.
 int RenameNoReplace(const fs::path& from, const fs::path& to) {
 #ifndef __EMSCRIPTEN__  // a page's file system has no renameat2; the check below serves it alone
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
 #endif
     // The file system cannot rename without replacing: check first. The folder is the game's own,
     // so nothing else races for these names.
-    if (Exists(to)) return EEXIST;
+    if (Exists(to))
+        return EEXIST;
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 // Makes the renames themselves durable.
 void SyncFolder(const fs::path& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     ::fsync(fd);
     ::close(fd);
 }
@@ -58,26 +62,32 @@ std::string DamagedStamp() {
 Result<MovedAside> MoveAside(const fs::path& file, std::string_view stamp) {
     std::vector<std::string_view> present;
     for (std::string_view suffix : kStoreSideSuffixes) {
-        if (Exists(WithSuffix(file, suffix))) present.push_back(suffix);
+        if (Exists(WithSuffix(file, suffix)))
+            present.push_back(suffix);
     }
     const bool mainPresent = Exists(file);
-    if (!mainPresent && present.empty()) return Error{"nothing to move aside at " + file.string()};
+    if (!mainPresent && present.empty())
+        return Error{"nothing to move aside at " + file.string()};
 
     const std::string base = file.string() + ".damaged-" + std::string(stamp);
     for (int n = 0; n < 1000; ++n) {
         fs::path target = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
         bool taken = Exists(target);
-        for (std::string_view suffix : kStoreSideSuffixes) taken = taken || Exists(WithSuffix(target, suffix));
-        if (taken) continue;
+        for (std::string_view suffix : kStoreSideSuffixes)
+            taken = taken || Exists(WithSuffix(target, suffix));
+        if (taken)
+            continue;
 
         MovedAside moved{target, {}};
         int err = 0;
         for (std::string_view suffix : present) {
             err = RenameNoReplace(WithSuffix(file, suffix), WithSuffix(target, suffix));
-            if (err != 0) break;
+            if (err != 0)
+                break;
             moved.sideFiles.push_back(WithSuffix(target, suffix));
         }
-        if (err == 0 && mainPresent) err = RenameNoReplace(file, target);
+        if (err == 0 && mainPresent)
+            err = RenameNoReplace(file, target);
         if (err == 0) {
             SyncFolder(file.parent_path());
             return moved;

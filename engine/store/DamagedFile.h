@@ -13,8 +13,9 @@
 namespace sl {
 
 struct MovedAside {
-    std::filesystem::path to;                    // the new name of the file (if it was there)
-    std::vector<std::filesystem::path> sideFiles;  // new names of the -wal/-shm/-journal files moved
+    std::filesystem::path to;  // the new name of the file (if it was there)
+    std::vector<std::filesystem::path>
+        sideFiles;  // new names of the -wal/-shm/-journal files moved
 };
 
 // The side files SQLite may keep next to a database, as suffixes of its name.

@@ -6,16 +6,16 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <cstring>
-#include <fcntl.h>
-#include <optional>
 #include <cstdlib>
-#include <pwd.h>
+#include <cstring>
+#include <optional>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -32,7 +32,9 @@ constexpr int kSchemaVersion = 1;
 // Another running copy of the game may hold the write lock for one short transaction.
 constexpr int kBusyTimeoutMs = 1000;
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string Quoted(std::string_view key) {
+    return "\"" + std::string(key) + "\"";
+}
 
 // A failed commit that may pass (an I/O error on a sync) is tried again after these pauses; a
 // few milliseconds in all, on a path that only a failing disk takes.
@@ -53,32 +55,45 @@ enum class Failure {
 Failure Classify(int rc) {
     switch (rc & 0xff) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return Failure::Busy;
-        case SQLITE_NOMEM: return Failure::Fatal;
+        case SQLITE_LOCKED:
+            return Failure::Busy;
+        case SQLITE_NOMEM:
+            return Failure::Fatal;
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_FORMAT: return Failure::Damaged;
-        default: return Failure::Environment;
+        case SQLITE_FORMAT:
+            return Failure::Damaged;
+        default:
+            return Failure::Environment;
     }
 }
 
 // A few words for the player and the log about why saving failed.
 std::string Reason(int rc) {
     switch (rc & 0xff) {
-        case SQLITE_FULL: return "disk full";
-        case SQLITE_READONLY: return "the save file is read-only";
+        case SQLITE_FULL:
+            return "disk full";
+        case SQLITE_READONLY:
+            return "the save file is read-only";
         case SQLITE_PERM:
         case SQLITE_AUTH:
-        case SQLITE_CANTOPEN: return "no permission to write the save file";
+        case SQLITE_CANTOPEN:
+            return "no permission to write the save file";
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return "the save file is in use by another program";
-        case SQLITE_IOERR: return "disk error";
-        case SQLITE_NOMEM: return "out of memory";
-        default: return "save error";
+        case SQLITE_LOCKED:
+            return "the save file is in use by another program";
+        case SQLITE_IOERR:
+            return "disk error";
+        case SQLITE_NOMEM:
+            return "out of memory";
+        default:
+            return "save error";
     }
 }
 
-bool MayPass(int rc) { return (rc & 0xff) == SQLITE_IOERR; }
+bool MayPass(int rc) {
+    return (rc & 0xff) == SQLITE_IOERR;
+}
 
 // The first bytes of every database file. A file at the save path that does not start with them
 // is not a save, even when it is too short for SQLite to look at (it would take a file shorter
@@ -89,13 +104,17 @@ enum class Header { Database, Empty, Foreign, Unreadable };
 
 Header ReadHeader(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? Header::Empty : Header::Unreadable;
+    if (fd < 0)
+        return errno == ENOENT ? Header::Empty : Header::Unreadable;
     char bytes[sizeof kDatabaseHeader] = {};
     ssize_t n = ::read(fd, bytes, sizeof bytes);
     ::close(fd);
-    if (n < 0) return Header::Unreadable;
-    if (n == 0) return Header::Empty;
-    if (n < static_cast<ssize_t>(sizeof bytes) || std::memcmp(bytes, kDatabaseHeader, sizeof bytes) != 0) {
+    if (n < 0)
+        return Header::Unreadable;
+    if (n == 0)
+        return Header::Empty;
+    if (n < static_cast<ssize_t>(sizeof bytes) ||
+        std::memcmp(bytes, kDatabaseHeader, sizeof bytes) != 0) {
         return Header::Foreign;
     }
     return Header::Database;
@@ -121,10 +140,13 @@ fs::path SideFile(const fs::path& path, std::string_view suffix) {
 std::optional<std::string> OrphanLog(const fs::path& path) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (!ec && size > 0) return std::nullopt;
-    if (ec && fs::exists(fs::symlink_status(path, ec))) return std::nullopt;  // not a plain file
+    if (!ec && size > 0)
+        return std::nullopt;
+    if (ec && fs::exists(fs::symlink_status(path, ec)))
+        return std::nullopt;  // not a plain file
     const auto logSize = fs::file_size(SideFile(path, "-wal"), ec);
-    if (!ec && logSize > 0) return "its write-ahead log was left without the database";
+    if (!ec && logSize > 0)
+        return "its write-ahead log was left without the database";
     return std::nullopt;
 }
 
@@ -134,15 +156,18 @@ std::optional<std::string> OrphanLog(const fs::path& path) {
 struct SideFiles {
     explicit SideFiles(const fs::path& path) : path(path) {
         std::error_code ec;
-        for (size_t i = 0; i < 3; ++i) existed[i] = fs::exists(fs::symlink_status(SideFile(path, kStoreSideSuffixes[i]), ec));
+        for (size_t i = 0; i < 3; ++i)
+            existed[i] = fs::exists(fs::symlink_status(SideFile(path, kStoreSideSuffixes[i]), ec));
     }
     void RemoveNewOnes() const {
         std::error_code ec;
         for (size_t i = 0; i < 3; ++i) {
             const fs::path side = SideFile(path, kStoreSideSuffixes[i]);
-            if (existed[i] || !fs::is_regular_file(side, ec)) continue;
+            if (existed[i] || !fs::is_regular_file(side, ec))
+                continue;
             // Only an empty log: a log with frames holds someone's writes.
-            if (kStoreSideSuffixes[i] == "-wal" && fs::file_size(side, ec) != 0) continue;
+            if (kStoreSideSuffixes[i] == "-wal" && fs::file_size(side, ec) != 0)
+                continue;
             fs::remove(side, ec);
         }
     }
@@ -178,7 +203,8 @@ struct Store::Impl {
     int QueryText(const char* sql, std::string& out) {
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        if (rc != SQLITE_OK) return rc;
+        if (rc != SQLITE_OK)
+            return rc;
         rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(stmt, 0);
@@ -196,13 +222,16 @@ struct Store::Impl {
     int Integrity(std::string& problems) {
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-        if (rc != SQLITE_OK) return rc;
+        if (rc != SQLITE_OK)
+            return rc;
         problems.clear();
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(stmt, 0);
             std::string line = text ? reinterpret_cast<const char*>(text) : "";
-            if (line == "ok") continue;
-            if (!problems.empty()) problems += "; ";
+            if (line == "ok")
+                continue;
+            if (!problems.empty())
+                problems += "; ";
             problems += line;
         }
         sqlite3_finalize(stmt);
@@ -228,13 +257,19 @@ struct Store::Impl {
     int CreateSchema() {
         // One transaction, so a crash leaves either an empty file or a complete save.
         int rc = Exec("BEGIN IMMEDIATE");
-        if (rc != SQLITE_OK) return rc;
-        rc = Exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
-                  "WITHOUT ROWID");
-        if (rc == SQLITE_OK) rc = Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
-        if (rc == SQLITE_OK) rc = Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
-        if (rc == SQLITE_OK) rc = Exec("COMMIT");
-        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+        if (rc != SQLITE_OK)
+            return rc;
+        rc = Exec(
+            "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
+            "WITHOUT ROWID");
+        if (rc == SQLITE_OK)
+            rc = Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+        if (rc == SQLITE_OK)
+            rc = Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+        if (rc == SQLITE_OK)
+            rc = Exec("COMMIT");
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db))
+            Exec("ROLLBACK");
         return rc;
     }
 
@@ -256,27 +291,33 @@ struct Store::Impl {
         sqlite3_reset(get);
         sqlite3_clear_bindings(get);
         // Only an outside edit can store something wider than 32 bits.
-        if (value > INT_MAX) return INT_MAX;
-        if (value < INT_MIN) return INT_MIN;
+        if (value > INT_MAX)
+            return INT_MAX;
+        if (value < INT_MIN)
+            return INT_MIN;
         return static_cast<int>(value);
     }
 
     bool Write(std::string_view key, int value) {
-        if (batchDepth > 0 && batchFailed) return false;
+        if (batchDepth > 0 && batchFailed)
+            return false;
         BindKey(set, key);
         sqlite3_bind_int(set, 2, value);
         int rc = sqlite3_step(set);
         sqlite3_reset(set);
         sqlite3_clear_bindings(set);
-        if (rc == SQLITE_DONE) return true;
+        if (rc == SQLITE_DONE)
+            return true;
         lastRc = sqlite3_extended_errcode(db);
         // Outside a batch the caller tries again first and reports what is left.
-        if (batchDepth == 0 && MayPass(lastRc)) return false;
-        LogError("STORE: could not save " + Quoted(key) + " = " + std::to_string(value) + " in " + where +
-                 ": " + Message());
+        if (batchDepth == 0 && MayPass(lastRc))
+            return false;
+        LogError("STORE: could not save " + Quoted(key) + " = " + std::to_string(value) + " in " +
+                 where + ": " + Message());
         // SQLite may already have rolled the whole transaction back; nothing more of this batch may
         // be written, or its later writes would commit on their own.
-        if (batchDepth > 0) batchFailed = true;
+        if (batchDepth > 0)
+            batchFailed = true;
         return false;
     }
 };
@@ -311,10 +352,12 @@ std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenErro
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
                              storefaults::VfsName());
     auto fail = [&](int code, std::string what, std::optional<Failure> kind = std::nullopt) {
-        error = {kind.value_or(Classify(code)), std::move(what) + (impl->db ? ": " + impl->Message() : ""), code};
+        error = {kind.value_or(Classify(code)),
+                 std::move(what) + (impl->db ? ": " + impl->Message() : ""), code};
         return nullptr;
     };
-    if (rc != SQLITE_OK) return fail(rc, "it cannot be opened");
+    if (rc != SQLITE_OK)
+        return fail(rc, "it cannot be opened");
 
     sqlite3_busy_timeout(impl->db, kBusyTimeoutMs);
     sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -325,7 +368,8 @@ std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenErro
     // The first read: a hot rollback journal is played back here, a leftover WAL is recovered.
     std::string problems;
     rc = impl->Integrity(problems);
-    if (rc != SQLITE_OK) return fail(rc, "it cannot be read");
+    if (rc != SQLITE_OK)
+        return fail(rc, "it cannot be read");
     if (!problems.empty()) {
         error = {Failure::Damaged, "it is corrupt (" + problems.substr(0, 200) + ")"};
         return nullptr;
@@ -333,8 +377,10 @@ std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenErro
 
     std::string appId, objects, ours;
     rc = impl->QueryText("PRAGMA application_id", appId);
-    if (rc == SQLITE_OK) rc = impl->QueryText("SELECT count(*) FROM sqlite_schema", objects);
-    if (rc != SQLITE_OK) return fail(rc, "it cannot be read");
+    if (rc == SQLITE_OK)
+        rc = impl->QueryText("SELECT count(*) FROM sqlite_schema", objects);
+    if (rc != SQLITE_OK)
+        return fail(rc, "it cannot be read");
     const bool fresh = appId == "0" && objects == "0";
     if (!fresh && appId != std::to_string(kApplicationId)) {
         error = {Failure::Damaged, "it is a database of another program"};
@@ -344,8 +390,10 @@ std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenErro
         error = {Failure::Environment, "it cannot be written", SQLITE_READONLY};
         return nullptr;
     }
-    rc = impl->QueryText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", ours);
-    if (rc != SQLITE_OK) return fail(rc, "it cannot be read");
+    rc = impl->QueryText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'",
+                         ours);
+    if (rc != SQLITE_OK)
+        return fail(rc, "it cannot be read");
     const bool hasTable = ours != "0";
     // Statements only compile here; a table that does not fit them is found before anything is
     // written to the file.
@@ -355,19 +403,24 @@ std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenErro
 
     std::string mode;
     rc = impl->QueryText("PRAGMA journal_mode = WAL", mode);
-    if (rc != SQLITE_OK) return fail(rc, "its journal cannot be set up");
+    if (rc != SQLITE_OK)
+        return fail(rc, "its journal cannot be set up");
     if (mode != "wal") {
-        LogWarning("STORE: " + impl->where + " cannot use a write-ahead log here (journal mode " + mode +
-                   "); saving goes on with a rollback journal");
+        LogWarning("STORE: " + impl->where + " cannot use a write-ahead log here (journal mode " +
+                   mode + "); saving goes on with a rollback journal");
     }
     rc = impl->Exec("PRAGMA synchronous = FULL");
-    if (rc == SQLITE_OK) rc = impl->Exec("PRAGMA wal_autocheckpoint = 0");
-    if (rc != SQLITE_OK) return fail(rc, "it cannot be set up");
+    if (rc == SQLITE_OK)
+        rc = impl->Exec("PRAGMA wal_autocheckpoint = 0");
+    if (rc != SQLITE_OK)
+        return fail(rc, "it cannot be set up");
 
     if (!hasTable) {
         rc = impl->CreateSchema();
-        if (rc == SQLITE_OK) rc = impl->PrepareStatements();
-        if (rc != SQLITE_OK) return fail(rc, "it cannot be set up");
+        if (rc == SQLITE_OK)
+            rc = impl->PrepareStatements();
+        if (rc != SQLITE_OK)
+            return fail(rc, "it cannot be set up");
     }
 
     // A sound save: closing it may checkpoint again.
@@ -419,8 +472,10 @@ std::optional<std::map<std::string, int>> ReadOnlyEntries(const fs::path& path, 
         int rc = sqlite3_open_v2((uri + options).c_str(), &db,
                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE,
                                  storefaults::VfsName());
-        if (rc == SQLITE_OK) rc = query("SELECT (SELECT application_id FROM pragma_application_id), "
-                                        "(SELECT count(*) FROM sqlite_schema)");
+        if (rc == SQLITE_OK)
+            rc = query(
+                "SELECT (SELECT application_id FROM pragma_application_id), "
+                "(SELECT count(*) FROM sqlite_schema)");
         if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const int appId = sqlite3_column_int(stmt, 0);
             const int objects = sqlite3_column_int(stmt, 1);
@@ -433,24 +488,30 @@ std::optional<std::map<std::string, int>> ReadOnlyEntries(const fs::path& path, 
                 while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
                     const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
                     const sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
-                    entries[key ? key : ""] = static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+                    entries[key ? key : ""] = static_cast<int>(v > INT_MAX   ? INT_MAX
+                                                               : v < INT_MIN ? INT_MIN
+                                                                             : v);
                 }
-                if (rc == SQLITE_DONE) out = std::move(entries);
+                if (rc == SQLITE_DONE)
+                    out = std::move(entries);
             }
         }
-        if (!out && rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE && Classify(rc) == Failure::Damaged) {
+        if (!out && rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE &&
+            Classify(rc) == Failure::Damaged) {
             kind = Failure::Damaged;
         }
         sqlite3_finalize(stmt);
         sqlite3_close_v2(db);
-        if (out || kind == Failure::Damaged) return out;
+        if (out || kind == Failure::Damaged)
+            return out;
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-Store::Store(std::unique_ptr<Impl> impl, fs::path path) : impl_(std::move(impl)), path_(std::move(path)) {}
+Store::Store(std::unique_ptr<Impl> impl, fs::path path)
+    : impl_(std::move(impl)), path_(std::move(path)) {}
 
 Store::~Store() {
     Store* self = this;
@@ -463,8 +524,8 @@ Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path(), ec);
         if (ec) {
-            return Error{"STORE: cannot create the folder for the save file " + where + ": " + ec.message() +
-                         "; check that the folder can be created"};
+            return Error{"STORE: cannot create the folder for the save file " + where + ": " +
+                         ec.message() + "; check that the folder can be created"};
         }
     }
 
@@ -475,15 +536,16 @@ Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
     } else if (auto impl = Impl::TryOpen(path, error)) {
         return std::unique_ptr<Store>(new Store(std::move(impl), path));
     }
-    if (error.kind == Failure::Environment) before.RemoveNewOnes();
+    if (error.kind == Failure::Environment)
+        before.RemoveNewOnes();
 
     bool present = fs::exists(fs::symlink_status(path, ec));
     for (std::string_view suffix : kStoreSideSuffixes) {
         present = present || fs::exists(fs::symlink_status(SideFile(path, suffix), ec));
     }
     if (error.kind == Failure::Busy) {
-        return Error{"STORE: the save file " + where + " is in use by another process (" + error.reason +
-                     "); close the other copy of the game"};
+        return Error{"STORE: the save file " + where + " is in use by another process (" +
+                     error.reason + "); close the other copy of the game"};
     }
 
     if (error.kind == Failure::Environment && fs::is_regular_file(path, ec)) {
@@ -495,7 +557,8 @@ Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
             auto detached = std::make_unique<Detached>();
             detached->reason = error.reason;
             detached->readable = entries.has_value();
-            if (entries) detached->loaded = *entries;
+            if (entries)
+                detached->loaded = *entries;
             detached->lastTry = std::chrono::steady_clock::now();
             auto memory = OpenInMemory();
             auto store = std::unique_ptr<Store>(new Store(std::move(memory->impl_), path));
@@ -503,10 +566,12 @@ Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
             store->impl_->where = where + " (kept in memory)";
             const std::string why = Reason(error.rc);
             if (entries) {
-                LogWarning("STORE: the save file " + where + " cannot be written (" + error.reason +
-                           "); left as it is, its " + std::to_string(entries->size()) +
-                           " entries are played on in memory and saved to it once it can be written");
-                store->Notify("Progress is not being saved (" + why + "); it will be once the problem is fixed");
+                LogWarning(
+                    "STORE: the save file " + where + " cannot be written (" + error.reason +
+                    "); left as it is, its " + std::to_string(entries->size()) +
+                    " entries are played on in memory and saved to it once it can be written");
+                store->Notify("Progress is not being saved (" + why +
+                              "); it will be once the problem is fixed");
             } else {
                 LogWarning("STORE: the save file " + where + " cannot be read (" + error.reason +
                            "); left as it is, and this run keeps its progress in memory only");
@@ -517,7 +582,8 @@ Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
         }
         error = {Failure::Damaged, "it is not a save of this game"};
     }
-    if (error.kind == Failure::Environment && !fs::is_regular_file(path, ec)) error.kind = Failure::Fatal;
+    if (error.kind == Failure::Environment && !fs::is_regular_file(path, ec))
+        error.kind = Failure::Fatal;
 
     if (error.kind == Failure::Fatal || !present) {
         return Error{"STORE: cannot open the save file " + where + ": " + error.reason +
@@ -533,22 +599,27 @@ Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
     for (const fs::path& side : moved->sideFiles) {
         sides += (sides.empty() ? " (with " : ", ") + side.filename().string();
     }
-    if (!sides.empty()) sides += ")";
-    LogWarning("STORE: the save file " + where + " was unusable (" + error.reason + "); moved it to " +
-               moved->to.string() + sides + " and started a fresh save");
+    if (!sides.empty())
+        sides += ")";
+    LogWarning("STORE: the save file " + where + " was unusable (" + error.reason +
+               "); moved it to " + moved->to.string() + sides + " and started a fresh save");
 
     OpenError again{Failure::Fatal, ""};
-    if (auto impl = Impl::TryOpen(path, again)) return std::unique_ptr<Store>(new Store(std::move(impl), path));
-    return Error{"STORE: cannot create a fresh save file at " + where + " after moving the unusable one to " +
-                 moved->to.string() + ": " + again.reason};
+    if (auto impl = Impl::TryOpen(path, again))
+        return std::unique_ptr<Store>(new Store(std::move(impl), path));
+    return Error{"STORE: cannot create a fresh save file at " + where +
+                 " after moving the unusable one to " + moved->to.string() + ": " + again.reason};
 }
 
 std::unique_ptr<Store> Store::OpenInMemory() {
     auto impl = std::make_unique<Impl>();
     impl->where = "the in-memory store";
-    int rc = sqlite3_open_v2(":memory:", &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) rc = impl->CreateSchema();
-    if (rc == SQLITE_OK) rc = impl->PrepareStatements();
+    int rc =
+        sqlite3_open_v2(":memory:", &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = impl->CreateSchema();
+    if (rc == SQLITE_OK)
+        rc = impl->PrepareStatements();
     if (rc != SQLITE_OK) {
         // Only an allocation failure gets here; there is nothing left to fall back to.
         LogError("STORE: cannot create an in-memory store: " + impl->Message());
@@ -557,23 +628,28 @@ std::unique_ptr<Store> Store::OpenInMemory() {
     return std::unique_ptr<Store>(new Store(std::move(impl), {}));
 }
 
-int Store::GetInt(std::string_view key) const { return impl_->Read(key); }
+int Store::GetInt(std::string_view key) const {
+    return impl_->Read(key);
+}
 
 bool Store::SetInt(std::string_view key, int value) {
     Impl& s = *impl_;
-    if (s.batchDepth > 0) return s.Write(key, value);
+    if (s.batchDepth > 0)
+        return s.Write(key, value);
     // On its own a write is its own transaction, and an I/O error on its sync may pass.
     bool ok = s.Write(key, value);
     for (int pauseMs : kRetryPauseMs) {
-        if (ok || !MayPass(s.lastRc)) break;
-        LogWarning("STORE: saving " + Quoted(key) + " in " + s.where + " failed (" + s.Message() + "); trying again");
+        if (ok || !MayPass(s.lastRc))
+            break;
+        LogWarning("STORE: saving " + Quoted(key) + " in " + s.where + " failed (" + s.Message() +
+                   "); trying again");
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         ok = s.Write(key, value);
     }
     if (!ok) {
         if (MayPass(s.lastRc)) {
-            LogError("STORE: could not save " + Quoted(key) + " = " + std::to_string(value) + " in " + s.where +
-                     ": " + s.Message());
+            LogError("STORE: could not save " + Quoted(key) + " = " + std::to_string(value) +
+                     " in " + s.where + ": " + s.Message());
         }
         Failed(Reason(s.lastRc));
         return false;
@@ -587,11 +663,17 @@ bool Store::SetInt(std::string_view key, int value) {
     return true;
 }
 
-int StoreBatch::GetInt(std::string_view key) const { return store_.impl_->Read(key); }
+int StoreBatch::GetInt(std::string_view key) const {
+    return store_.impl_->Read(key);
+}
 
-void StoreBatch::SetInt(std::string_view key, int value) { store_.impl_->Write(key, value); }
+void StoreBatch::SetInt(std::string_view key, int value) {
+    store_.impl_->Write(key, value);
+}
 
-bool Store::saving() const { return !path_.empty() && !detached_; }
+bool Store::saving() const {
+    return !path_.empty() && !detached_;
+}
 
 void Store::Notify(std::string text) {
     ++notice_.serial;
@@ -604,9 +686,11 @@ void Store::Failed(const std::string& reason) {
 }
 
 void Store::TryReattach(bool now) {
-    if (!detached_ || !detached_->readable || impl_->batchDepth > 0) return;
+    if (!detached_ || !detached_->readable || impl_->batchDepth > 0)
+        return;
     const auto clock = std::chrono::steady_clock::now();
-    if (!now && clock - detached_->lastTry < kReattachInterval) return;
+    if (!now && clock - detached_->lastTry < kReattachInterval)
+        return;
     detached_->lastTry = clock;
 
     OpenError error{Failure::Fatal, ""};
@@ -614,22 +698,26 @@ void Store::TryReattach(bool now) {
     std::unique_ptr<Impl> file = OrphanLog(path_) ? nullptr : Impl::TryOpen(path_, error);
     if (!file) {
         sides.RemoveNewOnes();
-        Log(LogLevel::Debug, "STORE: " + path_.string() + " still cannot be written: " + error.reason);
+        Log(LogLevel::Debug,
+            "STORE: " + path_.string() + " still cannot be written: " + error.reason);
         return;
     }
     // This run's own changes go on top of what the file holds now.
     std::map<std::string, int> changes;
     for (const auto& [key, value] : All()) {
         auto it = detached_->loaded.find(key);
-        if (it == detached_->loaded.end() || it->second != value) changes[key] = value;
+        if (it == detached_->loaded.end() || it->second != value)
+            changes[key] = value;
     }
-    if (file->Exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
+    if (file->Exec("BEGIN IMMEDIATE") != SQLITE_OK)
+        return;
     file->batchDepth = 1;
     bool ok = true;
     for (const auto& [key, value] : changes) ok = ok && file->Write(key, value);
     file->batchDepth = 0;
     if (!ok || file->Exec("COMMIT") != SQLITE_OK) {
-        if (!sqlite3_get_autocommit(file->db)) file->Exec("ROLLBACK");
+        if (!sqlite3_get_autocommit(file->db))
+            file->Exec("ROLLBACK");
         return;
     }
     impl_ = std::move(file);
@@ -665,13 +753,15 @@ bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
             throw;
         }
         --s.batchDepth;
-        if (!s.batchFailed && s.Exec(("RELEASE " + name).c_str()) != SQLITE_OK) s.batchFailed = true;
+        if (!s.batchFailed && s.Exec(("RELEASE " + name).c_str()) != SQLITE_OK)
+            s.batchFailed = true;
         return !s.batchFailed;
     }
 
     auto rollback = [&] {
         s.batchDepth = 0;
-        if (!sqlite3_get_autocommit(s.db)) s.Exec("ROLLBACK");
+        if (!sqlite3_get_autocommit(s.db))
+            s.Exec("ROLLBACK");
     };
     // Runs the body once in its own transaction: SQLITE_OK when it committed.
     auto attempt = [&]() -> int {
@@ -706,13 +796,15 @@ bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
 
     int rc = attempt();
     for (int pauseMs : kRetryPauseMs) {
-        if (rc == SQLITE_OK || !MayPass(rc)) break;
+        if (rc == SQLITE_OK || !MayPass(rc))
+            break;
         LogWarning("STORE: trying the batch in " + s.where + " again");
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         rc = attempt();
     }
     if (rc != SQLITE_OK) {
-        LogError("STORE: a batch in " + s.where + " was not saved (" + Reason(rc) + "); none of its writes were kept");
+        LogError("STORE: a batch in " + s.where + " was not saved (" + Reason(rc) +
+                 "); none of its writes were kept");
         Failed(Reason(rc));
         return false;
     }
@@ -726,12 +818,15 @@ bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
 }
 
 void Store::Checkpoint() {
-    if (impl_->batchDepth > 0 || path_.empty()) return;
+    if (impl_->batchDepth > 0 || path_.empty())
+        return;
     if (detached_) {
         TryReattach(true);
-        if (detached_) return;
+        if (detached_)
+            return;
     }
-    int rc = sqlite3_wal_checkpoint_v2(impl_->db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    int rc =
+        sqlite3_wal_checkpoint_v2(impl_->db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         // Busy means another connection is reading; the next scene load tries again.
         Log((rc & 0xff) == SQLITE_BUSY ? LogLevel::Debug : LogLevel::Warning,
@@ -749,9 +844,12 @@ std::map<std::string, int> Store::All() const {
         const char* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
         std::string text(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(all, 0)));
         sqlite3_int64 value = sqlite3_column_int64(all, 1);
-        out[std::move(text)] = static_cast<int>(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value);
+        out[std::move(text)] = static_cast<int>(value > INT_MAX   ? INT_MAX
+                                                : value < INT_MIN ? INT_MIN
+                                                                  : value);
     }
-    if (rc != SQLITE_DONE) LogError("STORE: could not list " + impl_->where + ": " + impl_->Message());
+    if (rc != SQLITE_DONE)
+        LogError("STORE: could not list " + impl_->where + ": " + impl_->Message());
     sqlite3_reset(all);
     return out;
 }
@@ -759,21 +857,27 @@ std::map<std::string, int> Store::All() const {
 Status Store::CheckIntegrity() const {
     std::string problems;
     int rc = impl_->Integrity(problems);
-    if (rc != SQLITE_OK) return Error{"integrity check of " + impl_->where + " failed: " + impl_->Message()};
-    if (!problems.empty()) return Error{impl_->where + " is corrupt: " + problems};
+    if (rc != SQLITE_OK)
+        return Error{"integrity check of " + impl_->where + " failed: " + impl_->Message()};
+    if (!problems.empty())
+        return Error{impl_->where + " is corrupt: " + problems};
     return Status::Ok();
 }
 
 Store& Store::Current() {
-    if (Store* store = gCurrent.load(std::memory_order_acquire)) return *store;
+    if (Store* store = gCurrent.load(std::memory_order_acquire))
+        return *store;
     static const std::unique_ptr<Store> fallback = [] {
-        LogWarning("STORE: no save file is open; using a temporary in-memory store, so nothing is kept");
+        LogWarning(
+            "STORE: no save file is open; using a temporary in-memory store, so nothing is kept");
         return OpenInMemory();
     }();
     return *fallback;
 }
 
-void Store::SetCurrent(Store* store) { gCurrent.store(store, std::memory_order_release); }
+void Store::SetCurrent(Store* store) {
+    gCurrent.store(store, std::memory_order_release);
+}
 
 fs::path DefaultStorePath() {
     fs::path base;
@@ -795,7 +899,8 @@ fs::path DefaultStorePath() {
         }
         // Without any home folder the save goes next to the working folder rather than nowhere.
         std::error_code ec;
-        base = *home ? fs::path(home) / ".local" / "share" : fs::current_path(ec) / ".local" / "share";
+        base =
+            *home ? fs::path(home) / ".local" / "share" : fs::current_path(ec) / ".local" / "share";
     }
     return base / "stuntline" / "save.db";
 }

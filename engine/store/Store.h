@@ -24,18 +24,18 @@ class Store;
 // Reads and writes inside one transaction: reads see the batch's earlier writes, and the writes
 // reach the disk together or not at all. Only valid inside the Batch body it was handed to.
 class StoreBatch {
-public:
+  public:
     int GetInt(std::string_view key) const;
     void SetInt(std::string_view key, int value);
 
-private:
+  private:
     friend class Store;
     explicit StoreBatch(Store& store) : store_(store) {}
     Store& store_;
 };
 
 class Store {
-public:
+  public:
     // Opens the save file at `path`, creating it and its parent folders when missing.
     //
     // Only a file that is damaged is moved aside: one that is not a database (whatever its size,
@@ -125,14 +125,15 @@ public:
     // destroying the current store unsets it, so Current() never dangles.
     static void SetCurrent(Store* store);
 
-private:
+  private:
     struct Impl;
     struct Detached;
     friend class StoreBatch;
     Store(std::unique_ptr<Impl> impl, std::filesystem::path path);
 
     void Committed() const {
-        if (onCommitted_) onCommitted_();
+        if (onCommitted_)
+            onCommitted_();
     }
     void Failed(const std::string& reason);
     void Notify(std::string text);

@@ -10,7 +10,7 @@
 namespace sl::ui {
 
 class Button : public Selectable {
-public:
+  public:
     std::vector<UiCall> onClick;
 
     void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
@@ -20,7 +20,7 @@ public:
     void Click();
     void OnClick() override { Click(); }
 
-private:
+  private:
     std::vector<std::function<void()>> listeners_;
 };
 

@@ -15,17 +15,26 @@ std::vector<Canvas*>& Registry() {
     return canvases;
 }
 
-void Forget(Canvas* c) { std::erase(Registry(), c); }
+void Forget(Canvas* c) {
+    std::erase(Registry(), c);
+}
 
 }  // namespace
 
-const std::vector<Canvas*>& Canvas::enabledCanvases() { return Registry(); }
+const std::vector<Canvas*>& Canvas::enabledCanvases() {
+    return Registry();
+}
 
 void Canvas::OnEnable() {
-    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
+    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end())
+        Registry().push_back(this);
 }
-void Canvas::OnDisable() { Forget(this); }
-Canvas::~Canvas() { Forget(this); }
+void Canvas::OnDisable() {
+    Forget(this);
+}
+Canvas::~Canvas() {
+    Forget(this);
+}
 
 float Canvas::ComputeScale(glm::vec2 pixelSize) const {
     float s = 1.0f;
@@ -36,7 +45,8 @@ float Canvas::ComputeScale(glm::vec2 pixelSize) const {
             s = scaleFactor;
             break;
         case CanvasScaleMode::ScaleToFit:
-            if (refOk) s = std::min(pixelSize.x / ref.x, pixelSize.y / ref.y);
+            if (refOk)
+                s = std::min(pixelSize.x / ref.x, pixelSize.y / ref.y);
             break;
         case CanvasScaleMode::MatchWidthOrHeight:
             if (refOk && pixelSize.x > 0 && pixelSize.y > 0) {
@@ -47,18 +57,21 @@ float Canvas::ComputeScale(glm::vec2 pixelSize) const {
             }
             break;
     }
-    if (!(s > 1e-4f) || !std::isfinite(s)) s = 1e-4f;
+    if (!(s > 1e-4f) || !std::isfinite(s))
+        s = 1e-4f;
     return s;
 }
 
 Camera* Canvas::drawCamera() const {
-    if (renderMode != CanvasRenderMode::ScreenSpaceCamera) return nullptr;
+    if (renderMode != CanvasRenderMode::ScreenSpaceCamera)
+        return nullptr;
     return worldCamera.get();
 }
 
 bool Canvas::isRootCanvas() const {
     for (Object* o = object().parent(); o; o = o->parent()) {
-        if (o->GetComponent<Canvas>()) return false;
+        if (o->GetComponent<Canvas>())
+            return false;
     }
     return true;
 }
@@ -66,8 +79,7 @@ bool Canvas::isRootCanvas() const {
 }  // namespace sl::ui
 
 SL_REGISTER_COMPONENT(sl::ui::Canvas, "Canvas") {
-    type.Enum<sl::ui::CanvasRenderMode>(
-        {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}});
+    type.Enum<sl::ui::CanvasRenderMode>({{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}});
     type.Enum<sl::ui::CanvasScaleMode>(
         {{"ConstantPixelSize", 0}, {"ScaleToFit", 1}, {"MatchWidthOrHeight", 2}});
     using sl::ui::Canvas;

@@ -35,7 +35,7 @@ enum class CanvasRenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
 enum class CanvasScaleMode { ConstantPixelSize, ScaleToFit, MatchWidthOrHeight };
 
 class Canvas : public Component {
-public:
+  public:
     CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
     Handle<Camera> worldCamera;
     float planeDistance = 100.0f;
@@ -70,7 +70,7 @@ public:
     void OnDisable() override;
     ~Canvas() override;
 
-private:
+  private:
     float scale_ = 1.0f;
     Rect screenRect_;
 };

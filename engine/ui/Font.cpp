@@ -19,8 +19,8 @@ constexpr const char* kContentDefault = "fonts/DejaVuSans.ttf";
 
 // Symbols beyond Latin-1 that game texts use.
 constexpr int kExtraCodepoints[] = {
-    0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2122,
-    0x2190, 0x2191, 0x2192, 0x2193, 0x2713, 0x2605, 0x25B6, 0xFFFD,
+    0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC,
+    0x2122, 0x2190, 0x2191, 0x2192, 0x2193, 0x2713, 0x2605, 0x25B6, 0xFFFD,
 };
 
 }  // namespace
@@ -40,7 +40,8 @@ Font::~Font() = default;
 Result<std::shared_ptr<Font>> Font::FromMemory(std::vector<uint8_t> ttf) {
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(ttf);
-    if (impl->bytes.size() < 12) return Error{"UI: font data is too short to be a TrueType file"};
+    if (impl->bytes.size() < 12)
+        return Error{"UI: font data is too short to be a TrueType file"};
     int offset = stbtt_GetFontOffsetForIndex(impl->bytes.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&impl->info, impl->bytes.data(), offset)) {
         return Error{"UI: not a TrueType font (the file could not be read as one)"};
@@ -50,42 +51,51 @@ Result<std::shared_ptr<Font>> Font::FromMemory(std::vector<uint8_t> ttf) {
 
 Result<std::shared_ptr<Font>> Font::FromFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return Error{"UI: cannot open font file '" + file.string() + "'"};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in)
+        return Error{"UI: cannot open font file '" + file.string() + "'"};
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     auto font = FromMemory(std::move(bytes));
-    if (!font) return Error{font.error() + ": '" + file.string() + "'"};
+    if (!font)
+        return Error{font.error() + ": '" + file.string() + "'"};
     font.value()->SetAssetPath(file.string());
     return font;
 }
 
 Result<std::shared_ptr<Font>> Font::Default() {
     static std::shared_ptr<Font> cached;
-    if (cached) return cached;
+    if (cached)
+        return cached;
     std::vector<std::filesystem::path> places;
     auto content = Assets::Shared().Resolve(kContentDefault);
-    if (content) places.push_back(content.value());
+    if (content)
+        places.push_back(content.value());
     places.emplace_back(kSystemDefault);
     for (const auto& p : places) {
         std::error_code ec;
-        if (!std::filesystem::exists(p, ec)) continue;
+        if (!std::filesystem::exists(p, ec))
+            continue;
         auto f = FromFile(p);
-        if (!f) return Error{f.error()};
+        if (!f)
+            return Error{f.error()};
         cached = f.value();
         cached->SetAssetPath("builtin:default");
         return cached;
     }
-    return Error{std::string("UI: the default font was not found in content/") + kContentDefault + " or " +
-                 kSystemDefault + " (install fonts-dejavu-core)"};
+    return Error{std::string("UI: the default font was not found in content/") + kContentDefault +
+                 " or " + kSystemDefault + " (install fonts-dejavu-core)"};
 }
 
 int Font::ClampPixelSize(float size) {
-    if (!std::isfinite(size)) return 1;
+    if (!std::isfinite(size))
+        return 1;
     return std::clamp(static_cast<int>(std::lround(size)), 1, 256);
 }
 
 const Font::Glyph& Font::Face::Get(uint32_t codepoint) const {
     auto it = glyphs.find(codepoint);
-    if (it != glyphs.end()) return it->second;
+    if (it != glyphs.end())
+        return it->second;
     static const Glyph none{};
     auto q = glyphs.find('?');
     return q != glyphs.end() ? q->second : none;
@@ -94,7 +104,8 @@ const Font::Glyph& Font::Face::Get(uint32_t codepoint) const {
 const Font::Face& Font::FaceAt(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 256);
     auto it = faces_.find(pixelSize);
-    if (it != faces_.end()) return *it->second;
+    if (it != faces_.end())
+        return *it->second;
 
     auto face = std::make_unique<Face>();
     face->pixelSize = pixelSize;
@@ -120,7 +131,8 @@ const Font::Face& Font::FaceAt(int pixelSize) {
     for (; side <= 4096 && !ok; side *= 2) {
         coverage.assign(static_cast<size_t>(side) * side, 0);
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, coverage.data(), side, side, 0, 1, nullptr)) break;
+        if (!stbtt_PackBegin(&pc, coverage.data(), side, side, 0, 1, nullptr))
+            break;
         stbtt_PackSetOversampling(&pc, 1, 1);
         stbtt_PackSetSkipMissingCodepoints(&pc, 1);
         stbtt_pack_range range{};
@@ -130,10 +142,12 @@ const Font::Face& Font::FaceAt(int pixelSize) {
         range.chardata_for_range = packed.data();
         ok = stbtt_PackFontRanges(&pc, impl_->bytes.data(), 0, &range, 1) != 0;
         stbtt_PackEnd(&pc);
-        if (ok) break;
+        if (ok)
+            break;
     }
     if (!ok) {
-        LogWarning("UI: glyphs of size " + std::to_string(pixelSize) + " do not fit an atlas; text will not show");
+        LogWarning("UI: glyphs of size " + std::to_string(pixelSize) +
+                   " do not fit an atlas; text will not show");
         side = 1;
         coverage.assign(1, 0);
     }
@@ -151,7 +165,8 @@ const Font::Face& Font::FaceAt(int pixelSize) {
         for (size_t i = 0; i < codepoints.size(); ++i) {
             const stbtt_packedchar& p = packed[i];
             bool missing = stbtt_FindGlyphIndex(&info, codepoints[i]) == 0 && codepoints[i] != 32;
-            if (missing) continue;
+            if (missing)
+                continue;
             Glyph g;
             g.min = {p.xoff, -p.yoff2};
             g.max = {p.xoff2, -p.yoff};
@@ -169,15 +184,19 @@ const Font::Face& Font::FaceAt(int pixelSize) {
 int Font::KernUnits(uint32_t left, uint32_t right) const {
     const uint64_t key = ((static_cast<uint64_t>(left) << 32) | right) + 1;
     KernEntry& e = kernCache_[(key * 0x9E3779B97F4A7C15ull >> 51) & (kKernSlots - 1)];
-    if (e.key == key) return e.units;
-    int units = stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right));
-    if (e.key == 0) e = {key, units};
+    if (e.key == key)
+        return e.units;
+    int units = stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left),
+                                              static_cast<int>(right));
+    if (e.key == 0)
+        e = {key, units};
     return units;
 }
 
 float Font::Kerning(int pixelSize, uint32_t left, uint32_t right) const {
     const stbtt_fontinfo& info = impl_->info;
-    float scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(std::clamp(pixelSize, 1, 256)));
+    float scale =
+        stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(std::clamp(pixelSize, 1, 256)));
     return static_cast<float>(KernUnits(left, right)) * scale;
 }
 
@@ -200,7 +219,10 @@ void DecodeUtf8Into(std::string_view s, std::vector<uint32_t>& out) {
             ++i;
             continue;
         }
-        uint32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1Fu) : extra == 2 ? (b & 0x0Fu) : (b & 0x07u);
+        uint32_t cp = extra == 0   ? b
+                      : extra == 1 ? (b & 0x1Fu)
+                      : extra == 2 ? (b & 0x0Fu)
+                                   : (b & 0x07u);
         bool bad = false;
         for (int k = 1; k <= extra; ++k) {
             auto c = static_cast<uint8_t>(s[i + static_cast<size_t>(k)]);
@@ -212,7 +234,8 @@ void DecodeUtf8Into(std::string_view s, std::vector<uint32_t>& out) {
         }
         // Overlong forms, surrogates and values past Unicode are malformed too.
         static constexpr uint32_t kMinFor[] = {0, 0x80, 0x800, 0x10000};
-        if (!bad && (cp < kMinFor[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) bad = true;
+        if (!bad && (cp < kMinFor[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+            bad = true;
         if (bad) {
             out.push_back(0xFFFD);
             ++i;
@@ -227,13 +250,16 @@ namespace {
 
 Result<std::shared_ptr<Asset>> LoadFont(const std::filesystem::path& file, std::string_view name) {
     if (file.empty()) {
-        if (name != "default") return Error{"UI: unknown builtin font '" + std::string(name) + "' (known: default)"};
+        if (name != "default")
+            return Error{"UI: unknown builtin font '" + std::string(name) + "' (known: default)"};
         auto f = Font::Default();
-        if (!f) return Error{f.error()};
+        if (!f)
+            return Error{f.error()};
         return std::shared_ptr<Asset>(f.value());
     }
     auto f = Font::FromFile(file);
-    if (!f) return Error{f.error()};
+    if (!f)
+        return Error{f.error()};
     return std::shared_ptr<Asset>(f.value());
 }
 

@@ -25,7 +25,7 @@ namespace sl {
 class Texture;
 
 class Font : public Asset {
-public:
+  public:
     struct Glyph {
         // The glyph's quad relative to the pen on the baseline, whole pixels, y up.
         glm::vec2 min{0.0f};
@@ -60,7 +60,7 @@ public:
     // Extra advance between two characters at a size (usually 0 or negative).
     float Kerning(int pixelSize, uint32_t left, uint32_t right) const;
 
-private:
+  private:
     struct Impl;
     explicit Font(std::unique_ptr<Impl> impl);
     int KernUnits(uint32_t left, uint32_t right) const;

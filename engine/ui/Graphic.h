@@ -13,7 +13,7 @@ class Texture;
 namespace sl::ui {
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();
     bool raycastTarget = true;
 

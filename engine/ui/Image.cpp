@@ -9,24 +9,30 @@
 namespace sl::ui {
 
 void Image::SetFillAmount(float amount) {
-    if (!(amount >= 0.0f)) amount = 0.0f;  // negatives and NaN
+    if (!(amount >= 0.0f))
+        amount = 0.0f;  // negatives and NaN
     fillAmount_ = amount > 1.0f ? 1.0f : amount;
 }
 
-const Texture* Image::drawTexture() const { return sprite ? sprite->texture().get() : nullptr; }
+const Texture* Image::drawTexture() const {
+    return sprite ? sprite->texture().get() : nullptr;
+}
 
 UvRect Image::uvRect() const {
-    if (!sprite || !sprite->texture()) return {};
+    if (!sprite || !sprite->texture())
+        return {};
     return {sprite->uvMin(), sprite->uvMax()};
 }
 
 void Image::Build(const Rect& screenRect, float, UiTriangles& out) {
     Rect r = screenRect;
-    if (preserveAspect && sprite && sprite->height() > 0) r = FitAspect(r, sprite->width() / sprite->height());
+    if (preserveAspect && sprite && sprite->height() > 0)
+        r = FitAspect(r, sprite->width() / sprite->height());
     if (fillMethod == FillMethod::None) {
         AppendQuad(out, r, uvRect(), drawColor());
     } else {
-        AppendFilled(out, r, uvRect(), drawColor(), fillMethod, fillOrigin, fillAmount_, fillClockwise);
+        AppendFilled(out, r, uvRect(), drawColor(), fillMethod, fillOrigin, fillAmount_,
+                     fillClockwise);
     }
 }
 
@@ -34,8 +40,7 @@ void Image::Build(const Rect& screenRect, float, UiTriangles& out) {
 
 SL_REGISTER_COMPONENT(sl::ui::Graphic, "Graphic") {
     using namespace sl::ui;
-    type.Enum<FillMethod>(
-        {{"None", 0}, {"Horizontal", 1}, {"Vertical", 2}, {"Radial360", 3}});
+    type.Enum<FillMethod>({{"None", 0}, {"Horizontal", 1}, {"Vertical", 2}, {"Radial360", 3}});
     type.Enum<FillOrigin>({{"Bottom", 0}, {"Right", 1}, {"Top", 2}, {"Left", 3}});
     SL_FIELD(color);
     SL_FIELD(raycastTarget);

@@ -13,7 +13,7 @@ class Sprite;
 namespace sl::ui {
 
 class Image : public Graphic {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;  // null: a plain rectangle of `color`
     FillMethod fillMethod = FillMethod::None;
     FillOrigin fillOrigin = FillOrigin::Left;
@@ -29,7 +29,7 @@ public:
     const Texture* drawTexture() const override;
     UvRect uvRect() const;
 
-private:
+  private:
     float fillAmount_ = 1.0f;
 };
 

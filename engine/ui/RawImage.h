@@ -10,7 +10,7 @@
 namespace sl::ui {
 
 class RawImage : public Graphic {
-public:
+  public:
     std::shared_ptr<Texture> texture;  // null: a plain rectangle of `color`
     // x, y, width, height in uv units with v = 0 at the texture's top row.
     glm::vec4 uvRect{0.0f, 0.0f, 1.0f, 1.0f};

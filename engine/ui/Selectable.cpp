@@ -8,22 +8,27 @@
 namespace sl::ui {
 
 Graphic* Selectable::graphic() const {
-    if (Graphic* g = targetGraphic.get()) return g;
+    if (Graphic* g = targetGraphic.get())
+        return g;
     return detail::FirstGraphic(object());
 }
 
-bool Selectable::IsInteractable() const { return interactable && isActiveAndEnabled(); }
+bool Selectable::IsInteractable() const {
+    return interactable && isActiveAndEnabled();
+}
 
 void Selectable::UpdateLook() {
     Graphic* g = graphic();
-    if (!g) return;
+    if (!g)
+        return;
     g->tint = !interactable ? disabledColor : pressed() ? pressedColor : normalColor;
 }
 
 void Selectable::OnDisable() {
     pressCount_ = 0;
     pointerInside_ = false;
-    if (Graphic* g = graphic()) g->tint = Color::White();
+    if (Graphic* g = graphic())
+        g->tint = Color::White();
 }
 
 }  // namespace sl::ui

@@ -14,7 +14,7 @@ namespace sl::ui {
 class Graphic;
 
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     Handle<Graphic> targetGraphic;  // empty: the graphic on the control's own object
     Color normalColor = Color::White();
@@ -37,7 +37,8 @@ public:
         pointerInside_ = true;
     }
     void PressEnded() {
-        if (pressCount_ > 0) --pressCount_;
+        if (pressCount_ > 0)
+            --pressCount_;
     }
     void SetPointerInside(bool inside) { pointerInside_ = inside; }
 
@@ -46,7 +47,7 @@ public:
 
     void OnDisable() override;
 
-private:
+  private:
     int pressCount_ = 0;
     bool pointerInside_ = false;
 };

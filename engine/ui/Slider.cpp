@@ -11,52 +11,68 @@ namespace sl::ui {
 
 float Slider::Clamp(float v) const {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
-    if (!std::isfinite(v)) v = lo;
+    if (!std::isfinite(v))
+        v = lo;
     v = std::clamp(v, lo, hi);
-    if (wholeNumbers) v = std::round(v);
+    if (wholeNumbers)
+        v = std::round(v);
     return v;
 }
 
-float Slider::value() const { return Clamp(value_); }
+float Slider::value() const {
+    return Clamp(value_);
+}
 
 void Slider::SetValue(float v) {
     float old = value();
     value_ = Clamp(v);
-    if (value_ == old) return;
+    if (value_ == old)
+        return;
     InvokeAll(onValueChanged, Value(value_), "slider '" + object().Path() + "'");
     auto listeners = listeners_;
     for (auto& l : listeners) l(value_);
 }
 
 float Slider::normalizedValue() const {
-    if (maxValue == minValue) return 0.0f;
+    if (maxValue == minValue)
+        return 0.0f;
     return (value() - minValue) / (maxValue - minValue);
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(minValue + std::clamp(t, 0.0f, 1.0f) * (maxValue - minValue)); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(minValue + std::clamp(t, 0.0f, 1.0f) * (maxValue - minValue));
+}
 
 void Slider::OnDrag(glm::vec2 p) {
     // The track is the parent of the handle (or of the fill); without either, the slider itself.
     const UiRect* track = nullptr;
     for (UiRect* part : {handleRect.get(), fillRect.get()}) {
-        if (!track && part && part->object().parent()) track = part->object().parent()->GetComponent<UiRect>();
+        if (!track && part && part->object().parent())
+            track = part->object().parent()->GetComponent<UiRect>();
     }
-    if (!track) track = object().GetComponent<UiRect>();
-    if (!track) return;
+    if (!track)
+        track = object().GetComponent<UiRect>();
+    if (!track)
+        return;
     const Rect& r = track->screenRect();
-    bool horizontal = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
+    bool horizontal =
+        direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
     float length = horizontal ? r.width : r.height;
-    if (!(length > 0.0f)) return;
+    if (!(length > 0.0f))
+        return;
     float t = horizontal ? (p.x - r.x) / length : (p.y - r.y) / length;
-    if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) t = 1.0f - t;
+    if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom)
+        t = 1.0f - t;
     SetNormalizedValue(t);
 }
 
 void Slider::UpdateLook() {
     Selectable::UpdateLook();
     float t = normalizedValue();
-    bool horizontal = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
-    bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+    bool horizontal =
+        direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
+    bool reversed =
+        direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
     int axis = horizontal ? 0 : 1;
     if (UiRect* fill = fillRect.get()) {
         fill->anchorMin[axis] = reversed ? 1.0f - t : 0.0f;

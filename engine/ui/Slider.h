@@ -17,7 +17,7 @@ class UiRect;
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Slider : public Selectable {
-public:
+  public:
     Handle<UiRect> fillRect;
     Handle<UiRect> handleRect;
     SliderDirection direction = SliderDirection::LeftToRight;
@@ -33,14 +33,16 @@ public:
     float normalizedValue() const;
     void SetNormalizedValue(float t);
 
-    void AddListener(std::function<void(float)> listener) { listeners_.push_back(std::move(listener)); }
+    void AddListener(std::function<void(float)> listener) {
+        listeners_.push_back(std::move(listener));
+    }
     void RemoveAllListeners() { listeners_.clear(); }
 
     void OnPointerDown(glm::vec2 screenPoint) override { OnDrag(screenPoint); }
     void OnDrag(glm::vec2 screenPoint) override;
     void UpdateLook() override;
 
-private:
+  private:
     float Clamp(float v) const;
     float value_ = 0.0f;
     std::vector<std::function<void(float)>> listeners_;

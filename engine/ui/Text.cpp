@@ -9,11 +9,13 @@
 namespace sl::ui {
 
 Font* Text::drawFont() const {
-    if (font) return font.get();
+    if (font)
+        return font.get();
     auto f = Font::Default();
     if (!f) {
         static bool warned = false;
-        if (!warned) LogWarning(f.error());
+        if (!warned)
+            LogWarning(f.error());
         warned = true;
         return nullptr;
     }
@@ -23,15 +25,17 @@ Font* Text::drawFont() const {
 void Text::Build(const Rect& screenRect, float scale, UiTriangles& out) {
     atlas_ = nullptr;
     Font* f = drawFont();
-    if (!f || text.empty() || screenRect.width < 0.0f || screenRect.height < 0.0f) return;
+    if (!f || text.empty() || screenRect.width < 0.0f || screenRect.height < 0.0f)
+        return;
     int px = Font::ClampPixelSize(fontSize * scale);
     glm::vec2 box = screenRect.size();
     glm::vec2 origin = screenRect.min();
     // Only the position within a pixel changes where glyphs land relative to the box.
     glm::vec2 subpixel = origin - glm::floor(origin);
     Cache& c = cache_;
-    if (c.text != text || c.font != f || c.pixelSize != px || c.box != box || c.subpixel != subpixel ||
-        c.alignment != alignment || c.wrap != wrap || c.clip != clipVertical || c.lineSpacing != lineSpacing) {
+    if (c.text != text || c.font != f || c.pixelSize != px || c.box != box ||
+        c.subpixel != subpixel || c.alignment != alignment || c.wrap != wrap ||
+        c.clip != clipVertical || c.lineSpacing != lineSpacing) {
         TextLayoutSettings s;
         s.pixelSize = px;
         s.alignment = alignment;
@@ -64,14 +68,14 @@ void Text::Build(const Rect& screenRect, float scale, UiTriangles& out) {
 
 SL_REGISTER_COMPONENT(sl::ui::Text, "Text") {
     type.Enum<sl::ui::TextAnchor>({{"UpperLeft", 0},
-                                                                 {"UpperCenter", 1},
-                                                                 {"UpperRight", 2},
-                                                                 {"MiddleLeft", 3},
-                                                                 {"MiddleCenter", 4},
-                                                                 {"MiddleRight", 5},
-                                                                 {"LowerLeft", 6},
-                                                                 {"LowerCenter", 7},
-                                                                 {"LowerRight", 8}});
+                                   {"UpperCenter", 1},
+                                   {"UpperRight", 2},
+                                   {"MiddleLeft", 3},
+                                   {"MiddleCenter", 4},
+                                   {"MiddleRight", 5},
+                                   {"LowerLeft", 6},
+                                   {"LowerCenter", 7},
+                                   {"LowerRight", 8}});
     using sl::ui::Text;
     type.Base<sl::ui::Graphic>();
     SL_FIELD(text);

@@ -14,7 +14,7 @@ class Font;
 namespace sl::ui {
 
 class Text : public Graphic {
-public:
+  public:
     Text() { color = Color(0.196f, 0.196f, 0.196f, 1.0f); }
 
     std::string text;
@@ -30,7 +30,7 @@ public:
     // The font drawn with (the default when `font` is null); null when none can be loaded.
     Font* drawFont() const;
 
-private:
+  private:
     // The last layout, kept while nothing that shapes it changes.
     struct Cache {
         std::string text;

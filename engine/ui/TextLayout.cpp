@@ -12,7 +12,9 @@ struct Line {
     float width = 0.0f;
 };
 
-bool IsSpace(uint32_t c) { return c == ' ' || c == '\t' || c == 0xA0; }
+bool IsSpace(uint32_t c) {
+    return c == ' ' || c == '\t' || c == 0xA0;
+}
 
 }  // namespace
 
@@ -23,8 +25,8 @@ TextLayoutResult LayoutText(Font& font, std::string_view utf8, glm::vec2 box, gl
     return result;
 }
 
-void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin, const TextLayoutSettings& settings,
-                    TextLayoutResult& result) {
+void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin,
+                    const TextLayoutSettings& settings, TextLayoutResult& result) {
     result.glyphs.clear();
     result.lineWidths.clear();
     const Font::Face& face = font.FaceAt(settings.pixelSize);
@@ -39,7 +41,8 @@ void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 
     result.glyphs.reserve(text.size());
     auto advance = [&](size_t i) {
         float a = face.Get(text[i] == '\t' ? ' ' : text[i]).advance;
-        if (i + 1 < text.size()) a += font.Kerning(face.pixelSize, text[i], text[i + 1]);
+        if (i + 1 < text.size())
+            a += font.Kerning(face.pixelSize, text[i], text[i + 1]);
         return a;
     };
 
@@ -59,7 +62,8 @@ void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 
                 next = i + 1;
                 break;
             }
-            if (c == '\r') continue;
+            if (c == '\r')
+                continue;
             float a = advance(i);
             if (wrap && !IsSpace(c) && width + a > box.x + 0.01f && i > start) {
                 if (lastSpace != SIZE_MAX) {
@@ -79,16 +83,19 @@ void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 
         }
         line.end = i;
         // Trailing spaces do not count for alignment.
-        while (line.end > line.begin && (IsSpace(text[line.end - 1]) || text[line.end - 1] == '\r')) {
+        while (line.end > line.begin &&
+               (IsSpace(text[line.end - 1]) || text[line.end - 1] == '\r')) {
             --line.end;
         }
         float w = 0.0f;
         for (size_t k = line.begin; k < line.end; ++k) {
-            if (text[k] != '\r') w += advance(k);
+            if (text[k] != '\r')
+                w += advance(k);
         }
         line.width = w;
         lines.push_back(line);
-        if (next > text.size()) break;
+        if (next > text.size())
+            break;
         // Spaces at a wrap point start no line of their own.
         while (wrap && next < text.size() && IsSpace(text[next]) && next != start) ++next;
         start = next;
@@ -96,25 +103,32 @@ void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 
 
     // Vertical placement: the block of lines inside the box.
     const float lineHeight = face.lineHeight * settings.lineSpacing;
-    const float blockHeight = lineHeight * static_cast<float>(lines.size() - 1) + (face.ascent - face.descent);
+    const float blockHeight =
+        lineHeight * static_cast<float>(lines.size() - 1) + (face.ascent - face.descent);
     const int row = static_cast<int>(settings.alignment) / 3;  // 0 upper, 1 middle, 2 lower
     const int col = static_cast<int>(settings.alignment) % 3;  // 0 left, 1 centre, 2 right
     float top = box.y;
-    if (row == 1) top = (box.y + blockHeight) * 0.5f;
-    if (row == 2) top = blockHeight;
+    if (row == 1)
+        top = (box.y + blockHeight) * 0.5f;
+    if (row == 2)
+        top = blockHeight;
     for (size_t li = 0; li < lines.size(); ++li) {
         const Line& line = lines[li];
         float baseline = top - face.ascent - lineHeight * static_cast<float>(li);
-        if (settings.clipVertical && baseline + face.descent < -0.5f) break;
+        if (settings.clipVertical && baseline + face.descent < -0.5f)
+            break;
         result.lineWidths.push_back(line.width);
         float x = 0.0f;
-        if (col == 1) x = (box.x - line.width) * 0.5f;
-        if (col == 2) x = box.x - line.width;
+        if (col == 1)
+            x = (box.x - line.width) * 0.5f;
+        if (col == 2)
+            x = box.x - line.width;
         // Whole pixels on the screen's grid.
         float by = std::round(origin.y + baseline) - origin.y;
         for (size_t k = line.begin; k < line.end; ++k) {
             uint32_t c = text[k];
-            if (c == '\r') continue;
+            if (c == '\r')
+                continue;
             const Font::Glyph& g = face.Get(c == '\t' ? ' ' : c);
             float px = std::round(origin.x + x) - origin.x;
             if (g.max.x > g.min.x && g.max.y > g.min.y) {

@@ -12,7 +12,17 @@
 
 namespace sl::ui {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct TextLayoutSettings {
     int pixelSize = 14;
@@ -37,7 +47,7 @@ struct TextLayoutResult {
 TextLayoutResult LayoutText(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin,
                             const TextLayoutSettings& settings);
 // The same into `out`, reusing its storage (text laid out again every frame allocates nothing).
-void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin, const TextLayoutSettings& settings,
-                    TextLayoutResult& out);
+void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin,
+                    const TextLayoutSettings& settings, TextLayoutResult& out);
 
 }  // namespace sl::ui

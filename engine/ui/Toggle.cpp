@@ -7,7 +7,8 @@
 namespace sl::ui {
 
 void Toggle::SetIsOn(bool on) {
-    if (on == isOn_) return;
+    if (on == isOn_)
+        return;
     isOn_ = on;
     InvokeAll(onValueChanged, Value(on), "toggle '" + object().Path() + "'");
     auto listeners = listeners_;
@@ -16,7 +17,8 @@ void Toggle::SetIsOn(bool on) {
 
 void Toggle::UpdateLook() {
     Selectable::UpdateLook();
-    if (Graphic* check = graphic.get()) check->tint.a = isOn_ ? 1.0f : 0.0f;
+    if (Graphic* check = graphic.get())
+        check->tint.a = isOn_ ? 1.0f : 0.0f;
 }
 
 }  // namespace sl::ui

@@ -12,7 +12,7 @@
 namespace sl::ui {
 
 class Toggle : public Selectable {
-public:
+  public:
     Handle<Graphic> graphic;
     std::vector<UiCall> onValueChanged;
 
@@ -22,13 +22,15 @@ public:
     void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
     void Flip() { SetIsOn(!isOn_); }
 
-    void AddListener(std::function<void(bool)> listener) { listeners_.push_back(std::move(listener)); }
+    void AddListener(std::function<void(bool)> listener) {
+        listeners_.push_back(std::move(listener));
+    }
     void RemoveAllListeners() { listeners_.clear(); }
 
     void OnClick() override { Flip(); }
     void UpdateLook() override;
 
-private:
+  private:
     bool isOn_ = true;
     std::vector<std::function<void(bool)>> listeners_;
 };

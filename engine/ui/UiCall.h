@@ -4,7 +4,8 @@
 // through the type registry, so any registered handler can be bound from a scene file:
 //
 //   onClick = [ { target = "GameManager", component = "GameManager", handler = "PauseButton" },
-//               { target = "LevelManager", component = "LevelManager", handler = "PlayLevel", argument = 3 } ]
+//               { target = "LevelManager", component = "LevelManager", handler = "PlayLevel",
+//               argument = 3 } ]
 //
 // A toggle or slider passes its new value to handlers that take an argument when the entry has
 // none of its own. Bad entries (unknown type or handler, an argument where none is taken) are

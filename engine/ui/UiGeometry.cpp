@@ -19,9 +19,10 @@ UiVertex At(const Rect& r, const UvRect& uv, float s, float t, const Color& c) {
     return v;
 }
 
-void AppendPart(UiTriangles& out, const Rect& r, const UvRect& uv, const Color& c, float s0, float t0, float s1,
-                float t1) {
-    UiVertex a = At(r, uv, s0, t0, c), b = At(r, uv, s1, t0, c), d = At(r, uv, s1, t1, c), e = At(r, uv, s0, t1, c);
+void AppendPart(UiTriangles& out, const Rect& r, const UvRect& uv, const Color& c, float s0,
+                float t0, float s1, float t1) {
+    UiVertex a = At(r, uv, s0, t0, c), b = At(r, uv, s1, t0, c), d = At(r, uv, s1, t1, c),
+             e = At(r, uv, s0, t1, c);
     out.insert(out.end(), {a, b, d, a, d, e});
 }
 
@@ -34,39 +35,52 @@ glm::vec2 SquareEdge(float angle) {
 
 float StartAngle(FillOrigin origin) {
     switch (origin) {
-        case FillOrigin::Bottom: return -0.5f * kPi;
-        case FillOrigin::Right: return 0.0f;
-        case FillOrigin::Top: return 0.5f * kPi;
-        case FillOrigin::Left: return kPi;
+        case FillOrigin::Bottom:
+            return -0.5f * kPi;
+        case FillOrigin::Right:
+            return 0.0f;
+        case FillOrigin::Top:
+            return 0.5f * kPi;
+        case FillOrigin::Left:
+            return kPi;
     }
     return 0.0f;
 }
 
 }  // namespace
 
-Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 void AppendQuad(UiTriangles& out, const Rect& rect, const UvRect& uv, const Color& color) {
-    if (rect.empty()) return;
+    if (rect.empty())
+        return;
     AppendPart(out, rect, uv, color, 0, 0, 1, 1);
 }
 
-void AppendFilled(UiTriangles& out, const Rect& rect, const UvRect& uv, const Color& color, FillMethod method,
-                  FillOrigin origin, float amount, bool clockwise) {
-    if (rect.empty()) return;
-    if (!(amount > 0.0f)) return;  // also NaN
+void AppendFilled(UiTriangles& out, const Rect& rect, const UvRect& uv, const Color& color,
+                  FillMethod method, FillOrigin origin, float amount, bool clockwise) {
+    if (rect.empty())
+        return;
+    if (!(amount > 0.0f))
+        return;  // also NaN
     amount = std::min(amount, 1.0f);
     switch (method) {
         case FillMethod::None:
             AppendQuad(out, rect, uv, color);
             return;
         case FillMethod::Horizontal:
-            if (origin == FillOrigin::Right) AppendPart(out, rect, uv, color, 1.0f - amount, 0, 1, 1);
-            else AppendPart(out, rect, uv, color, 0, 0, amount, 1);
+            if (origin == FillOrigin::Right)
+                AppendPart(out, rect, uv, color, 1.0f - amount, 0, 1, 1);
+            else
+                AppendPart(out, rect, uv, color, 0, 0, amount, 1);
             return;
         case FillMethod::Vertical:
-            if (origin == FillOrigin::Top) AppendPart(out, rect, uv, color, 0, 1.0f - amount, 1, 1);
-            else AppendPart(out, rect, uv, color, 0, 0, 1, amount);
+            if (origin == FillOrigin::Top)
+                AppendPart(out, rect, uv, color, 0, 1.0f - amount, 1, 1);
+            else
+                AppendPart(out, rect, uv, color, 0, 0, 1, amount);
             return;
         case FillMethod::Radial360: {
             if (amount >= 1.0f) {
@@ -86,7 +100,8 @@ void AppendFilled(UiTriangles& out, const Rect& rect, const UvRect& uv, const Co
                 float k = (angle - kPi * 0.25f) / (kPi * 0.5f);
                 float nextK = clockwise ? std::ceil(k) - 1.0f : std::floor(k) + 1.0f;
                 float toCorner = std::fabs(kPi * 0.25f + nextK * kPi * 0.5f - angle);
-                if (toCorner < 1e-6f) toCorner = kPi * 0.5f;
+                if (toCorner < 1e-6f)
+                    toCorner = kPi * 0.5f;
                 float step = std::min(toCorner, remaining);
                 angle += dir * step;
                 remaining -= step;
@@ -101,10 +116,13 @@ void AppendFilled(UiTriangles& out, const Rect& rect, const UvRect& uv, const Co
 }
 
 Rect FitAspect(const Rect& rect, float aspect) {
-    if (!(aspect > 0.0f) || rect.empty()) return rect;
+    if (!(aspect > 0.0f) || rect.empty())
+        return rect;
     float w = rect.width, h = rect.height;
-    if (w / h > aspect) w = h * aspect;
-    else h = w / aspect;
+    if (w / h > aspect)
+        w = h * aspect;
+    else
+        h = w / aspect;
     return {rect.x + (rect.width - w) * 0.5f, rect.y + (rect.height - h) * 0.5f, w, h};
 }
 

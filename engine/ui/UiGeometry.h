@@ -40,8 +40,8 @@ void AppendQuad(UiTriangles& out, const Rect& rect, const UvRect& uv, const Colo
 // `amount` of a full turn, measured in the rectangle's own proportions (an eighth of a turn from
 // an edge's middle reaches a corner of any rectangle). Clockwise is as seen on the screen.
 // Nothing is added at 0.
-void AppendFilled(UiTriangles& out, const Rect& rect, const UvRect& uv, const Color& color, FillMethod method,
-                  FillOrigin origin, float amount, bool clockwise);
+void AppendFilled(UiTriangles& out, const Rect& rect, const UvRect& uv, const Color& color,
+                  FillMethod method, FillOrigin origin, float amount, bool clockwise);
 
 // The largest rectangle of the given aspect (width / height) centred in `rect`.
 Rect FitAspect(const Rect& rect, float aspect);

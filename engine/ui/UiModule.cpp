@@ -19,18 +19,9 @@ void AddUiCommands(Registry& registry);
 namespace sl {
 
 void RegisterUi(Registry& registry) {
-    registry.Add<
-        sl::ui::Button,
-        sl::ui::Canvas,
-        sl::Font,
-        sl::ui::Graphic,
-        sl::ui::Image,
-        sl::ui::RawImage,
-        sl::ui::Selectable,
-        sl::ui::Slider,
-        sl::ui::Text,
-        sl::ui::Toggle,
-        sl::ui::UiRect>();
+    registry.Add<sl::ui::Button, sl::ui::Canvas, sl::Font, sl::ui::Graphic, sl::ui::Image,
+                 sl::ui::RawImage, sl::ui::Selectable, sl::ui::Slider, sl::ui::Text, sl::ui::Toggle,
+                 sl::ui::UiRect>();
     ui::AddUiCommands(registry);
 }
 

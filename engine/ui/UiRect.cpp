@@ -15,8 +15,12 @@ Rect UiRect::Compute(const Rect& parent) const {
 
 // Offsets are the corners' distances from the anchor rectangle's corners (in its own units):
 // min corner = anchoredPosition - sizeDelta * pivot, max corner = min + sizeDelta.
-glm::vec2 UiRect::offsetMin() const { return anchoredPosition - sizeDelta * pivot; }
-glm::vec2 UiRect::offsetMax() const { return anchoredPosition + sizeDelta * (glm::vec2(1.0f) - pivot); }
+glm::vec2 UiRect::offsetMin() const {
+    return anchoredPosition - sizeDelta * pivot;
+}
+glm::vec2 UiRect::offsetMax() const {
+    return anchoredPosition + sizeDelta * (glm::vec2(1.0f) - pivot);
+}
 
 void UiRect::SetOffsetMin(glm::vec2 offset) {
     glm::vec2 max = offsetMax();
@@ -43,7 +47,9 @@ void UiRect::Place(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
     sizeDelta = size;
 }
 
-glm::vec2 UiRect::screenPivot() const { return screenRect_.min() + pivot * screenRect_.size(); }
+glm::vec2 UiRect::screenPivot() const {
+    return screenRect_.min() + pivot * screenRect_.size();
+}
 
 }  // namespace sl::ui
 

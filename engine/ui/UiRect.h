@@ -27,13 +27,15 @@ struct Rect {
     glm::vec2 size() const { return {width, height}; }
     glm::vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     // Edges count as inside on the low side only, so two touching rectangles never share a point.
-    bool Contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    bool Contains(glm::vec2 p) const {
+        return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height;
+    }
     bool empty() const { return !(width > 0.0f && height > 0.0f); }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 class UiRect : public Component {
-public:
+  public:
     glm::vec2 anchorMin{0.5f, 0.5f};
     glm::vec2 anchorMax{0.5f, 0.5f};
     glm::vec2 pivot{0.5f, 0.5f};
@@ -65,7 +67,7 @@ public:
         screenRect_ = screenRect;
     }
 
-private:
+  private:
     Rect rect_;
     Rect screenRect_;
 };

@@ -11,8 +11,8 @@
 #include <engine/render/RenderSystem.h>
 #include <engine/ui/Button.h>
 #include <engine/ui/Canvas.h>
-#include <engine/ui/Graphic.h>
 #include <engine/ui/Font.h>
+#include <engine/ui/Graphic.h>
 #include <engine/ui/Selectable.h>
 #include <engine/ui/Text.h>
 #include <engine/ui/detail/ComponentKind.h>
@@ -40,10 +40,13 @@ bool Near(const glm::vec3& a, const glm::vec3& b) {
 // Transforms change only when the layout moved them, so their versions stay still otherwise.
 void PlaceLocal(Object& o, glm::vec2 local) {
     glm::vec3 p(local, 0.0f);
-    if (!Near(o.transform().localPosition(), p)) o.transform().SetLocalPosition(p);
+    if (!Near(o.transform().localPosition(), p))
+        o.transform().SetLocalPosition(p);
 }
 
-bool IsRootCanvasInTree(const Canvas& c) { return c.isRootCanvas(); }
+bool IsRootCanvasInTree(const Canvas& c) {
+    return c.isRootCanvas();
+}
 
 }  // namespace
 
@@ -55,29 +58,39 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine) {
 
 UiSystem::~UiSystem() {
     engine_.RemoveSystem(this);
-    if (ActiveSlot() == this) ActiveSlot() = previousActive_;
+    if (ActiveSlot() == this)
+        ActiveSlot() = previousActive_;
 }
 
-UiSystem* UiSystem::Active() { return ActiveSlot(); }
+UiSystem* UiSystem::Active() {
+    return ActiveSlot();
+}
 
-void UiSystem::OnSceneLoaded(const std::string&) { BakeTextFaces(); }
+void UiSystem::OnSceneLoaded(const std::string&) {
+    BakeTextFaces();
+}
 
 int UiSystem::BakeTextFaces() {
     int baked = 0;
     std::vector<std::pair<Font*, int>> done;
     engine_.ForEachComponent([&](Component& c) {
         auto* text = dynamic_cast<Text*>(&c);
-        if (!text) return;
+        if (!text)
+            return;
         // The root canvas above the text sets its scale, as the layout does.
         Canvas* canvas = nullptr;
         for (Object* o = &text->object(); o; o = o->parent()) {
-            if (auto* found = o->GetComponent<Canvas>(); found && found->isRootCanvas()) canvas = found;
+            if (auto* found = o->GetComponent<Canvas>(); found && found->isRootCanvas())
+                canvas = found;
         }
         Font* font = text->drawFont();
-        if (!canvas || !font) return;
+        if (!canvas || !font)
+            return;
         bool onScreen = true;
-        const int px = Font::ClampPixelSize(text->fontSize * canvas->ComputeScale(CanvasScreenRect(*canvas, onScreen).size()));
-        if (std::find(done.begin(), done.end(), std::make_pair(font, px)) != done.end()) return;
+        const int px = Font::ClampPixelSize(
+            text->fontSize * canvas->ComputeScale(CanvasScreenRect(*canvas, onScreen).size()));
+        if (std::find(done.begin(), done.end(), std::make_pair(font, px)) != done.end())
+            return;
         done.emplace_back(font, px);
         baked += font->HasFace(px) ? 0 : 1;
         font->FaceAt(px);
@@ -86,7 +99,8 @@ int UiSystem::BakeTextFaces() {
 }
 
 glm::ivec2 UiSystem::screenSize() const {
-    if (RenderSystem* rs = RenderSystem::Current()) return rs->screenSize();
+    if (RenderSystem* rs = RenderSystem::Current())
+        return rs->screenSize();
     return screenSize_;
 }
 
@@ -104,8 +118,8 @@ Rect UiSystem::CanvasScreenRect(Canvas& canvas, bool& onScreen) const {
     return {0.0f, 0.0f, static_cast<float>(s.x), static_cast<float>(s.y)};
 }
 
-void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen, std::vector<UiDrawItem>& out,
-                            bool applyLooks) {
+void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen,
+                            std::vector<UiDrawItem>& out, bool applyLooks) {
     const float scale = canvas.ComputeScale(screen.size());
     canvas.SetLayoutResult(scale, screen);
     Camera* cam = canvas.drawCamera();
@@ -124,18 +138,23 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen, s
         if (cam) {
             pos = cam->ScreenToWorldPoint(glm::vec3(c, canvas.planeDistance));
             rot = cam->transform().rotation();
-            float h = cam->orthographic ? cam->orthographicSize
-                                        : std::tan(glm::radians(cam->fieldOfView) * 0.5f) * canvas.planeDistance;
+            float h = cam->orthographic
+                          ? cam->orthographicSize
+                          : std::tan(glm::radians(cam->fieldOfView) * 0.5f) * canvas.planeDistance;
             worldScale = screen.height > 0.0f ? (h + h) / screen.height * scale : scale;
         }
-        if (!Near(t.position(), pos)) t.SetPosition(pos);
-        if (std::fabs(glm::dot(t.rotation(), rot)) < 0.99999f) t.SetRotation(rot);
+        if (!Near(t.position(), pos))
+            t.SetPosition(pos);
+        if (std::fabs(glm::dot(t.rotation(), rot)) < 0.99999f)
+            t.SetRotation(rot);
         glm::vec3 s(worldScale);
-        if (!Near(t.localScale(), s)) t.SetLocalScale(s);
+        if (!Near(t.localScale(), s))
+            t.SetLocalScale(s);
     }
 
     auto toScreen = [&](const Rect& r) {
-        return Rect{screen.x + r.x * scale, screen.y + r.y * scale, r.width * scale, r.height * scale};
+        return Rect{screen.x + r.x * scale, screen.y + r.y * scale, r.width * scale,
+                    r.height * scale};
     };
 
     std::vector<LayoutFrame>& stack = layoutStack_;
@@ -145,7 +164,8 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen, s
         LayoutFrame f = stack.back();
         stack.pop_back();
         Object* o = f.object;
-        if (!o->activeInHierarchy() || o->destroyPending()) continue;
+        if (!o->activeInHierarchy() || o->destroyPending())
+            continue;
         int order = f.order;
         Rect r = f.parent;
         glm::vec2 pivot = r.center();
@@ -153,27 +173,36 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen, s
         UiRect* ur = nullptr;
         Canvas* nested = nullptr;
         for (const auto& c : o->components()) {
-            if (c->destroyPending()) continue;
+            if (c->destroyPending())
+                continue;
             uint8_t k = detail::KindOf(*c);
-            if ((k & detail::kUiRect) && !ur) ur = static_cast<UiRect*>(c.get());
-            if ((k & detail::kCanvas) && !nested) nested = static_cast<Canvas*>(c.get());
+            if ((k & detail::kUiRect) && !ur)
+                ur = static_cast<UiRect*>(c.get());
+            if ((k & detail::kCanvas) && !nested)
+                nested = static_cast<Canvas*>(c.get());
         }
         if (!f.isRoot && nested) {
-            if (!nested->enabled()) continue;
-            if (nested->overrideSorting) order = OverlayOrder(cam != nullptr, nested->sortOrder);
+            if (!nested->enabled())
+                continue;
+            if (nested->overrideSorting)
+                order = OverlayOrder(cam != nullptr, nested->sortOrder);
         }
         if (!f.isRoot && ur) {
             r = ur->Compute(f.parent);
             pivot = r.min() + ur->pivot * r.size();
         }
         Rect sr = toScreen(r);
-        if (ur) ur->SetLayoutResult(r, sr);
-        if (!f.isRoot) PlaceLocal(*o, pivot - f.parentPivot);
+        if (ur)
+            ur->SetLayoutResult(r, sr);
+        if (!f.isRoot)
+            PlaceLocal(*o, pivot - f.parentPivot);
 
         for (const auto& c : o->components()) {
-            if (c->destroyPending()) continue;
+            if (c->destroyPending())
+                continue;
             uint8_t k = detail::KindOf(*c);
-            if (applyLooks && (k & detail::kSelectable) && c->enabled()) static_cast<Selectable*>(c.get())->UpdateLook();
+            if (applyLooks && (k & detail::kSelectable) && c->enabled())
+                static_cast<Selectable*>(c.get())->UpdateLook();
             if ((k & detail::kGraphic) && c->enabled()) {
                 UiDrawItem item;
                 item.graphic = static_cast<Graphic*>(c.get());
@@ -205,8 +234,10 @@ void UiSystem::Layout() {
     // A copy: handlers of nothing run here, but a canvas list changing under us must not hurt.
     canvasScratch_ = Canvas::enabledCanvases();
     for (Canvas* c : canvasScratch_) {
-        if (&c->object().engine() != &engine_ || !c->isActiveAndEnabled() || c->destroyPending()) continue;
-        if (!IsRootCanvasInTree(*c)) continue;
+        if (&c->object().engine() != &engine_ || !c->isActiveAndEnabled() || c->destroyPending())
+            continue;
+        if (!IsRootCanvasInTree(*c))
+            continue;
         bool onScreen = true;
         Rect screen = CanvasScreenRect(*c, onScreen);
         LayoutCanvas(*c, screen, onScreen, items_, true);
@@ -217,7 +248,8 @@ void UiSystem::Layout() {
 }
 
 void UiSystem::EnsureLayout() {
-    if (!hasLayout_ || layoutFrame_ != engine_.time().frameCount()) Layout();
+    if (!hasLayout_ || layoutFrame_ != engine_.time().frameCount())
+        Layout();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -232,9 +264,11 @@ UiHit UiSystem::HitTestLaidOut(glm::vec2 p) const {
     UiHit hit;
     for (size_t i = items_.size(); i-- > 0;) {
         const UiDrawItem& item = items_[i];
-        if (!item.onScreen || !item.screenRect.Contains(p)) continue;
+        if (!item.onScreen || !item.screenRect.Contains(p))
+            continue;
         Graphic* g = item.graphic.get();
-        if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
+        if (!g || !g->raycastTarget || !g->isActiveAndEnabled())
+            continue;
         hit.graphic = g;
         // The control is the nearest one up the tree, within the canvas.
         for (Object* o = &g->object(); o; o = o->parent()) {
@@ -244,7 +278,8 @@ UiHit UiSystem::HitTestLaidOut(glm::vec2 p) const {
                     return hit;
                 }
             }
-            if (o == item.canvasObject.get()) break;
+            if (o == item.canvasObject.get())
+                break;
         }
         return hit;
     }
@@ -253,7 +288,8 @@ UiHit UiSystem::HitTestLaidOut(glm::vec2 p) const {
 
 UiSystem::PointerState* UiSystem::FindPointer(int id) {
     for (auto& p : pointers_) {
-        if (p.id == id) return &p;
+        if (p.id == id)
+            return &p;
     }
     return nullptr;
 }
@@ -262,7 +298,8 @@ void UiSystem::PointerDown(int id, glm::vec2 p) {
     // Presses are rare; they see every change made since the frame began.
     Layout();
     if (PointerState* old = FindPointer(id)) {
-        if (Selectable* s = old->pressed.get()) s->PressEnded();
+        if (Selectable* s = old->pressed.get())
+            s->PressEnded();
         std::erase_if(pointers_, [id](const PointerState& s) { return s.id == id; });
     }
     UiHit hit = HitTestLaidOut(p);
@@ -278,31 +315,39 @@ void UiSystem::PointerDown(int id, glm::vec2 p) {
 
 void UiSystem::PointerMove(int id, glm::vec2 p) {
     PointerState* state = FindPointer(id);
-    if (!state) return;
+    if (!state)
+        return;
     Selectable* s = state->pressed.get();
-    if (!s) return;
+    if (!s)
+        return;
     EnsureLayout();
     s->SetPointerInside(HitTestLaidOut(p).selectable == s);
-    if (s->IsInteractable()) s->OnDrag(p);
+    if (s->IsInteractable())
+        s->OnDrag(p);
 }
 
 void UiSystem::PointerUp(int id, glm::vec2 p) {
     PointerState* state = FindPointer(id);
-    if (!state) return;
+    if (!state)
+        return;
     Handle<Selectable> pressed = state->pressed;
     std::erase_if(pointers_, [id](const PointerState& s) { return s.id == id; });
     Selectable* s = pressed.get();
-    if (!s) return;
+    if (!s)
+        return;
     s->PressEnded();
     Layout();
     // A click needs the release over the same control, and that control still pressable.
-    if (s->IsInteractable() && HitTestLaidOut(p).selectable == s) s->OnClick();
+    if (s->IsInteractable() && HitTestLaidOut(p).selectable == s)
+        s->OnClick();
 }
 
 void UiSystem::PointerCancel(int id) {
     PointerState* state = FindPointer(id);
-    if (!state) return;
-    if (Selectable* s = state->pressed.get()) s->PressEnded();
+    if (!state)
+        return;
+    if (Selectable* s = state->pressed.get())
+        s->PressEnded();
     std::erase_if(pointers_, [id](const PointerState& s) { return s.id == id; });
 }
 
@@ -320,63 +365,91 @@ void UiSystem::ReadInput() {
     };
     if (in.touchSupported()) {
         for (const Touch& t : in.touches()) {
-            if (in.PointerClaimed(t.id)) continue;
+            if (in.PointerClaimed(t.id))
+                continue;
             switch (t.phase) {
-                case TouchPhase::Began: PointerDown(t.id, t.position); break;
-                case TouchPhase::Moved: PointerMove(t.id, t.position); break;
-                case TouchPhase::Ended: release(t.id, t.position); break;
-                case TouchPhase::Canceled: PointerCancel(t.id); break;
-                case TouchPhase::Stationary: break;
+                case TouchPhase::Began:
+                    PointerDown(t.id, t.position);
+                    break;
+                case TouchPhase::Moved:
+                    PointerMove(t.id, t.position);
+                    break;
+                case TouchPhase::Ended:
+                    release(t.id, t.position);
+                    break;
+                case TouchPhase::Canceled:
+                    PointerCancel(t.id);
+                    break;
+                case TouchPhase::Stationary:
+                    break;
             }
         }
         return;
     }
     // The mouse's left button is one more finger.
     constexpr int kMouseId = Input::kMousePointer;
-    if (in.PointerClaimed(kMouseId)) return;
+    if (in.PointerClaimed(kMouseId))
+        return;
     glm::vec2 m = in.mousePosition();
-    if (in.GetMouseButtonDown(kMouseLeft)) PointerDown(kMouseId, m);
-    else if (in.GetMouseButton(kMouseLeft) && in.mouseDelta() != glm::vec2(0.0f)) PointerMove(kMouseId, m);
-    if (in.GetMouseButtonUp(kMouseLeft)) release(kMouseId, m);
+    if (in.GetMouseButtonDown(kMouseLeft))
+        PointerDown(kMouseId, m);
+    else if (in.GetMouseButton(kMouseLeft) && in.mouseDelta() != glm::vec2(0.0f))
+        PointerMove(kMouseId, m);
+    if (in.GetMouseButtonUp(kMouseLeft))
+        release(kMouseId, m);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Automation
 
 Status UiSystem::PressButton(Object& o) {
-    if (o.destroyPending()) return Error{"'" + o.name() + "' is being destroyed"};
+    if (o.destroyPending())
+        return Error{"'" + o.name() + "' is being destroyed"};
     const std::string path = o.Path();
-    if (!o.activeInHierarchy()) return Error{"'" + path + "' is not active"};
+    if (!o.activeInHierarchy())
+        return Error{"'" + path + "' is not active"};
     Selectable* s = o.GetComponent<Button>();
-    if (!s) s = o.GetComponent<Selectable>();
-    if (!s) return Error{"'" + path + "' has no button"};
-    if (!s->enabled()) return Error{"the button of '" + path + "' is switched off"};
+    if (!s)
+        s = o.GetComponent<Selectable>();
+    if (!s)
+        return Error{"'" + path + "' has no button"};
+    if (!s->enabled())
+        return Error{"the button of '" + path + "' is switched off"};
     bool onCanvas = false;
     for (Object* a = &o; a; a = a->parent()) {
         if (Canvas* c = a->GetComponent<Canvas>()) {
-            if (!c->enabled()) return Error{"'" + path + "' is on canvas '" + a->Path() + "', which is switched off"};
+            if (!c->enabled())
+                return Error{"'" + path + "' is on canvas '" + a->Path() +
+                             "', which is switched off"};
             onCanvas = true;
         }
     }
-    if (!onCanvas) return Error{"'" + path + "' is not on a canvas"};
-    if (!s->interactable) return Error{"'" + path + "' is not interactable"};
+    if (!onCanvas)
+        return Error{"'" + path + "' is not on a canvas"};
+    if (!s->interactable)
+        return Error{"'" + path + "' is not interactable"};
 
     Layout();
     const UiDrawItem* own = nullptr;
     Graphic* g = s->graphic();
     for (const UiDrawItem& item : items_) {
-        if (item.graphic.get() == g) own = &item;
+        if (item.graphic.get() == g)
+            own = &item;
     }
-    if (!own) return Error{"'" + path + "' has nothing visible to tap"};
-    if (!own->onScreen) return Error{"'" + path + "' is drawn into a render target, not on the screen"};
+    if (!own)
+        return Error{"'" + path + "' has nothing visible to tap"};
+    if (!own->onScreen)
+        return Error{"'" + path + "' is drawn into a render target, not on the screen"};
     glm::vec2 centre = own->screenRect.center();
     glm::ivec2 screen = screenSize();
-    if (own->screenRect.empty() || centre.x < 0 || centre.y < 0 || centre.x >= screen.x || centre.y >= screen.y) {
+    if (own->screenRect.empty() || centre.x < 0 || centre.y < 0 || centre.x >= screen.x ||
+        centre.y >= screen.y) {
         return Error{"'" + path + "' is off screen"};
     }
     UiHit hit = HitTestLaidOut(centre);
     if (hit.selectable != s) {
-        if (hit.graphic) return Error{"'" + path + "' is covered by '" + hit.graphic->object().Path() + "'"};
+        if (hit.graphic)
+            return Error{"'" + path + "' is covered by '" + hit.graphic->object().Path() + "'"};
         return Error{"'" + path + "' takes no taps at its centre"};
     }
     s->OnClick();
@@ -389,19 +462,25 @@ std::vector<Object*> UiSystem::PressableControls() {
     glm::ivec2 screen = screenSize();
     for (const UiDrawItem& item : items_) {
         Graphic* g = item.graphic.get();
-        if (!g || !item.onScreen) continue;
+        if (!g || !item.onScreen)
+            continue;
         // A control counts once, through its own graphic.
         for (Selectable* s : g->object().GetComponents<Selectable>()) {
-            if (!s->IsInteractable() || s->graphic() != g) continue;
+            if (!s->IsInteractable() || s->graphic() != g)
+                continue;
             glm::vec2 c = item.screenRect.center();
-            if (item.screenRect.empty() || c.x < 0 || c.y < 0 || c.x >= screen.x || c.y >= screen.y) continue;
-            if (HitTestLaidOut(c).selectable == s) out.push_back(&s->object());
+            if (item.screenRect.empty() || c.x < 0 || c.y < 0 || c.x >= screen.x || c.y >= screen.y)
+                continue;
+            if (HitTestLaidOut(c).selectable == s)
+                out.push_back(&s->object());
         }
     }
     return out;
 }
 
-Object* UiSystem::Tap(glm::vec2 p) { return Drag(p, p, 0); }
+Object* UiSystem::Tap(glm::vec2 p) {
+    return Drag(p, p, 0);
+}
 
 Object* UiSystem::Drag(glm::vec2 from, glm::vec2 to, int steps) {
     constexpr int kDriverId = -1000;
@@ -424,16 +503,20 @@ Object* UiSystem::Drag(glm::vec2 from, glm::vec2 to, int steps) {
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-std::vector<UiSystem::Batch> UiSystem::Batches(const std::vector<UiDrawItem>& items, bool onScreenOnly) {
+std::vector<UiSystem::Batch> UiSystem::Batches(const std::vector<UiDrawItem>& items,
+                                               bool onScreenOnly) {
     std::vector<Batch> out;
     UiTriangles tris;
     for (const UiDrawItem& item : items) {
-        if (onScreenOnly && !item.onScreen) continue;
+        if (onScreenOnly && !item.onScreen)
+            continue;
         Graphic* g = item.graphic.get();
-        if (!g) continue;
+        if (!g)
+            continue;
         tris.clear();
         g->Build(item.screenRect, item.scale, tris);
-        if (tris.empty()) continue;
+        if (tris.empty())
+            continue;
         const Texture* tex = g->drawTexture();
         // Neighbours with the same texture and order share a batch.
         if (out.empty() || out.back().texture != tex || out.back().order != item.order) {
@@ -449,14 +532,19 @@ std::vector<UiSystem::Batch> UiSystem::BuildBatches(bool onScreenOnly) {
     return Batches(items_, onScreenOnly);
 }
 
-std::vector<UiSystem::Batch> UiSystem::BuildCameraBatches(const Camera& camera, uint32_t cullingMask) {
+std::vector<UiSystem::Batch> UiSystem::BuildCameraBatches(const Camera& camera,
+                                                          uint32_t cullingMask) {
     std::vector<UiDrawItem> items;
     std::vector<Canvas*> canvases = Canvas::enabledCanvases();
     for (Canvas* c : canvases) {
-        if (&c->object().engine() != &engine_ || !c->isActiveAndEnabled() || !IsRootCanvasInTree(*c)) continue;
-        if (c->drawCamera() != &camera) continue;
+        if (&c->object().engine() != &engine_ || !c->isActiveAndEnabled() ||
+            !IsRootCanvasInTree(*c))
+            continue;
+        if (c->drawCamera() != &camera)
+            continue;
         int layer = c->object().layer();
-        if (layer < 0 || layer > 31 || !(cullingMask & (1u << layer))) continue;
+        if (layer < 0 || layer > 31 || !(cullingMask & (1u << layer)))
+            continue;
         PixelRect r = camera.pixelRect();
         LayoutCanvas(*c, {r.x, r.y, r.width, r.height}, true, items, true);
     }
@@ -464,20 +552,25 @@ std::vector<UiSystem::Batch> UiSystem::BuildCameraBatches(const Camera& camera, 
     return Batches(items, false);
 }
 
-size_t UiSystem::FillBatches(const std::vector<UiDrawItem>& items, bool onScreenOnly, std::vector<Batch>& out) {
+size_t UiSystem::FillBatches(const std::vector<UiDrawItem>& items, bool onScreenOnly,
+                             std::vector<Batch>& out) {
     size_t used = 0;
     UiTriangles& tris = trianglesScratch_;
     for (const UiDrawItem& item : items) {
-        if (onScreenOnly && !item.onScreen) continue;
+        if (onScreenOnly && !item.onScreen)
+            continue;
         Graphic* g = item.graphic.get();
-        if (!g) continue;
+        if (!g)
+            continue;
         tris.clear();
         g->Build(item.screenRect, item.scale, tris);
-        if (tris.empty()) continue;
+        if (tris.empty())
+            continue;
         const Texture* tex = g->drawTexture();
         // Neighbours with the same texture and order share a batch.
         if (used == 0 || out[used - 1].texture != tex || out[used - 1].order != item.order) {
-            if (used == out.size()) out.emplace_back();
+            if (used == out.size())
+                out.emplace_back();
             Batch& b = out[used++];
             b.texture = tex;
             b.order = item.order;
@@ -507,7 +600,8 @@ void UiSystem::Submit() {
 
 void UiSystem::OnFrameBegin() {
     // Pointer events lay out when they need to; a frame without taps costs nothing here.
-    if (readInput) ReadInput();
+    if (readInput)
+        ReadInput();
 }
 
 // The UI's phase comes before the renderer's, so what it submits is drawn in this frame.

@@ -38,7 +38,7 @@
 namespace sl {
 class Camera;
 class Texture;
-}
+}  // namespace sl
 
 namespace sl::ui {
 
@@ -63,7 +63,7 @@ struct UiHit {
 };
 
 class UiSystem : public EngineSystem {
-public:
+  public:
     explicit UiSystem(Engine& engine);
     ~UiSystem() override;
     UiSystem(const UiSystem&) = delete;
@@ -131,14 +131,14 @@ public:
     // The same for the objects there are now; returns how many sizes were baked.
     int BakeTextFaces();
 
-private:
+  private:
     struct PointerState {
         int id = 0;
         Handle<Selectable> pressed;
     };
 
-    void LayoutCanvas(Canvas& canvas, const Rect& canvasScreen, bool onScreen, std::vector<UiDrawItem>& out,
-                      bool applyLooks);
+    void LayoutCanvas(Canvas& canvas, const Rect& canvasScreen, bool onScreen,
+                      std::vector<UiDrawItem>& out, bool applyLooks);
     Rect CanvasScreenRect(Canvas& canvas, bool& onScreen) const;
     void ReadInput();
     PointerState* FindPointer(int id);
@@ -149,7 +149,8 @@ private:
     static std::vector<Batch> Batches(const std::vector<UiDrawItem>& items, bool onScreenOnly);
     // The same into storage kept from frame to frame (the per-frame path allocates nothing once
     // warm); returns the number of batches filled.
-    size_t FillBatches(const std::vector<UiDrawItem>& items, bool onScreenOnly, std::vector<Batch>& out);
+    size_t FillBatches(const std::vector<UiDrawItem>& items, bool onScreenOnly,
+                       std::vector<Batch>& out);
     static void SortItems(std::vector<UiDrawItem>& items);
 
     struct LayoutFrame {

@@ -12,7 +12,8 @@
 namespace gamekit {
 
 void SetVehicleControllerEnabled(sl::Object& car, bool enabled) {
-    if (auto* c = car.GetComponent<sl::vehicle::CarController>()) c->SetEnabled(enabled);
+    if (auto* c = car.GetComponent<sl::vehicle::CarController>())
+        c->SetEnabled(enabled);
 }
 
 bool VehicleControllerEnabled(const sl::Object& car) {
@@ -25,12 +26,19 @@ float AppliedThrottle(const sl::Object& car) {
     return c ? c->appliedInput().throttle : 0.0f;
 }
 
-void UseTouchButtons() { sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons); }
-void UseSteeringWheel() { sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::SteeringWheel); }
-bool SteeringWheelInUse() { return sl::vehicle::CarControls::mode() == sl::vehicle::ControlMode::SteeringWheel; }
+void UseTouchButtons() {
+    sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons);
+}
+void UseSteeringWheel() {
+    sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::SteeringWheel);
+}
+bool SteeringWheelInUse() {
+    return sl::vehicle::CarControls::mode() == sl::vehicle::ControlMode::SteeringWheel;
+}
 void PullBackChaseCamera(float extraDistance, float extraHeight) {
     auto* camera = sl::Engine::Current().FindComponent<sl::vehicle::ChaseCamera>(true);
-    if (!camera) return;
+    if (!camera)
+        return;
     camera->object().SetActive(true);
     camera->distance += extraDistance;
     camera->height += extraHeight;
@@ -38,18 +46,26 @@ void PullBackChaseCamera(float extraDistance, float extraHeight) {
 
 void FollowWithChaseCamera(sl::Object& car) {
     auto* camera = sl::Engine::Current().FindComponent<sl::vehicle::ChaseCamera>(true);
-    if (!camera) return;
+    if (!camera)
+        return;
     camera->target = &car;
-    if (camera->object().activeInHierarchy()) camera->SnapToTarget();
+    if (camera->object().activeInHierarchy())
+        camera->SnapToTarget();
 }
 
-void ShowInterstitialAdmob() { AdsManager::ShowInterstitial(InterstitialAdPriority::Admob); }
+void ShowInterstitialAdmob() {
+    AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
+}
 
 void ShowRewardedVideoVideoNet(std::function<void()> onComplete) {
     AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, std::move(onComplete));
 }
 
-bool VideoNetRewardedVideoAvailable() { return VideoNetAdsController::Instance()->IsRewardedVideoAvailable(); }
-bool AdmobRewardedVideoLoaded() { return AdmobAdsController::Instance()->IsRewardedVideoLoaded(); }
+bool VideoNetRewardedVideoAvailable() {
+    return VideoNetAdsController::Instance()->IsRewardedVideoAvailable();
+}
+bool AdmobRewardedVideoLoaded() {
+    return AdmobAdsController::Instance()->IsRewardedVideoLoaded();
+}
 
 }  // namespace gamekit

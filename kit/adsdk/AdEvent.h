@@ -12,7 +12,7 @@ namespace sl::adsdk {
 // Everything that raises events (an interstitial, a banner, the rewarded-video object, a native
 // loader) is an AdObject; handlers get it as the event's sender.
 class AdObject {
-public:
+  public:
     virtual ~AdObject() = default;
 };
 using AdSender = std::shared_ptr<AdObject>;
@@ -22,12 +22,13 @@ struct AdEventArgs {};
 
 template <class Args>
 class AdEvent {
-public:
+  public:
     using Handler = std::function<void(const AdSender& sender, const Args& args)>;
 
     void Subscribe(Handler handler) {
         std::lock_guard lock(mutex_);
-        auto next = std::make_shared<std::vector<Handler>>(handlers_ ? *handlers_ : std::vector<Handler>{});
+        auto next =
+            std::make_shared<std::vector<Handler>>(handlers_ ? *handlers_ : std::vector<Handler>{});
         next->push_back(std::move(handler));
         handlers_ = std::move(next);
     }
@@ -39,7 +40,8 @@ public:
             std::lock_guard lock(mutex_);
             handlers = handlers_;
         }
-        if (!handlers) return;
+        if (!handlers)
+            return;
         for (const Handler& h : *handlers) h(sender, args);
     }
 
@@ -48,7 +50,7 @@ public:
         return handlers_ ? handlers_->size() : 0;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::shared_ptr<const std::vector<Handler>> handlers_;
 };

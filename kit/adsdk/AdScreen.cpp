@@ -21,21 +21,27 @@ namespace {
 // Above every UI canvas.
 constexpr int kBannerOrder = 1 << 20;
 // Text sizes of the card and the banners, in units of UnitScale; Prepare bakes them.
-constexpr float kTitleText = 26.0f, kCloseText = 20.0f, kBodyText = 14.0f, kSmallText = 12.0f, kMarkText = 9.0f;
+constexpr float kTitleText = 26.0f, kCloseText = 20.0f, kBodyText = 14.0f, kSmallText = 12.0f,
+                kMarkText = 9.0f;
 constexpr float kTextSizes[] = {kTitleText, kCloseText, kBodyText, kSmallText, kMarkText};
 constexpr int kCardOrder = kBannerOrder + 1;
 
-float UnitScale(glm::vec2 screen) { return std::max(1.0f, std::min(screen.x, screen.y) / 360.0f); }
+float UnitScale(glm::vec2 screen) {
+    return std::max(1.0f, std::min(screen.x, screen.y) / 360.0f);
+}
 
 void Quad(const Texture* texture, const ScreenRect& r, Color color, int order) {
     const OverlayVertex v[6] = {
-        {{r.min.x, r.min.y}, {0, 0}, color}, {{r.max.x, r.min.y}, {1, 0}, color}, {{r.max.x, r.max.y}, {1, 1}, color},
-        {{r.min.x, r.min.y}, {0, 0}, color}, {{r.max.x, r.max.y}, {1, 1}, color}, {{r.min.x, r.max.y}, {0, 1}, color},
+        {{r.min.x, r.min.y}, {0, 0}, color}, {{r.max.x, r.min.y}, {1, 0}, color},
+        {{r.max.x, r.max.y}, {1, 1}, color}, {{r.min.x, r.min.y}, {0, 0}, color},
+        {{r.max.x, r.max.y}, {1, 1}, color}, {{r.min.x, r.max.y}, {0, 1}, color},
     };
     Overlay::Add(texture, v, 6, order);
 }
 
-ScreenRect Inset(const ScreenRect& r, float by) { return {r.min + glm::vec2(by), r.max - glm::vec2(by)}; }
+ScreenRect Inset(const ScreenRect& r, float by) {
+    return {r.min + glm::vec2(by), r.max - glm::vec2(by)};
+}
 
 }  // namespace
 
@@ -59,23 +65,27 @@ struct AdScreen::Art {
 
     // Text in a rectangle given with a top-left origin. Layouts are kept while their text, size
     // and box stay the same: a card is drawn every frame and its texts change once a second.
-    void Text(const std::string& text, const ScreenRect& r, float pixelSize, ui::TextAnchor anchor, Color color,
-              int order, float screenHeight) {
+    void Text(const std::string& text, const ScreenRect& r, float pixelSize, ui::TextAnchor anchor,
+              Color color, int order, float screenHeight) {
         Font* f = GetFont();
-        if (!f || text.empty()) return;
+        if (!f || text.empty())
+            return;
         const glm::vec2 box = r.max - r.min;
         const glm::vec2 originBottomLeft{r.min.x, screenHeight - r.max.y};
         const int px = Font::ClampPixelSize(pixelSize);
         auto cached = std::find_if(layouts.begin(), layouts.end(), [&](const CachedLayout& c) {
-            return c.px == px && c.anchor == anchor && c.box == box && c.origin == originBottomLeft && c.text == text;
+            return c.px == px && c.anchor == anchor && c.box == box &&
+                   c.origin == originBottomLeft && c.text == text;
         });
         if (cached == layouts.end()) {
-            if (layouts.size() >= kMaxLayouts) layouts.erase(layouts.begin());
+            if (layouts.size() >= kMaxLayouts)
+                layouts.erase(layouts.begin());
             ui::TextLayoutSettings s;
             s.pixelSize = px;
             s.alignment = anchor;
             s.wrap = true;
-            layouts.push_back({text, px, anchor, box, originBottomLeft, ui::LayoutText(*f, text, box, originBottomLeft, s)});
+            layouts.push_back({text, px, anchor, box, originBottomLeft,
+                               ui::LayoutText(*f, text, box, originBottomLeft, s)});
             cached = layouts.end() - 1;
         }
         const ui::TextLayoutResult& layout = cached->layout;
@@ -91,7 +101,8 @@ struct AdScreen::Art {
             vertices.push_back({{x1, y1}, {b.x, b.y}, color});
             vertices.push_back({{x0, y1}, {a.x, b.y}, color});
         }
-        if (!vertices.empty()) Overlay::Add(layout.atlas, vertices.data(), vertices.size(), order);
+        if (!vertices.empty())
+            Overlay::Add(layout.atlas, vertices.data(), vertices.size(), order);
     }
 
     struct CachedLayout {
@@ -116,7 +127,8 @@ CardLayout LayoutCard(glm::vec2 screen) {
     const float margin = 12.0f * u;
     l.close = {{screen.x - margin - button, margin}, {screen.x - margin, margin + button}};
     const glm::vec2 skip{96.0f * u, 32.0f * u};
-    l.skip = {{screen.x - margin - skip.x, screen.y - margin - skip.y}, {screen.x - margin, screen.y - margin}};
+    l.skip = {{screen.x - margin - skip.x, screen.y - margin - skip.y},
+              {screen.x - margin, screen.y - margin}};
     return l;
 }
 
@@ -126,27 +138,47 @@ ScreenRect LayoutBanner(glm::vec2 screen, BannerPosition position) {
     float x = (screen.x - size.x) * 0.5f;
     float y = 0.0f;
     switch (position) {
-        case BannerPosition::Top: break;
-        case BannerPosition::Bottom: y = screen.y - size.y; break;
-        case BannerPosition::TopLeft: x = 0.0f; break;
-        case BannerPosition::TopRight: x = screen.x - size.x; break;
-        case BannerPosition::BottomLeft: x = 0.0f; y = screen.y - size.y; break;
-        case BannerPosition::BottomRight: x = screen.x - size.x; y = screen.y - size.y; break;
-        case BannerPosition::Centre: y = (screen.y - size.y) * 0.5f; break;
+        case BannerPosition::Top:
+            break;
+        case BannerPosition::Bottom:
+            y = screen.y - size.y;
+            break;
+        case BannerPosition::TopLeft:
+            x = 0.0f;
+            break;
+        case BannerPosition::TopRight:
+            x = screen.x - size.x;
+            break;
+        case BannerPosition::BottomLeft:
+            x = 0.0f;
+            y = screen.y - size.y;
+            break;
+        case BannerPosition::BottomRight:
+            x = screen.x - size.x;
+            y = screen.y - size.y;
+            break;
+        case BannerPosition::Centre:
+            y = (screen.y - size.y) * 0.5f;
+            break;
     }
     return {{x, y}, glm::vec2(x, y) + size};
 }
 
 AdScreen::AdScreen(HouseAdSettings houseAd) : houseAd_(std::move(houseAd)) {}
 
-AdScreen::~AdScreen() { delete art_; }
+AdScreen::~AdScreen() {
+    delete art_;
+}
 
-bool AdScreen::Covers(const SimulationCore& display, const SimulationCore& video, glm::vec2 point) const {
-    if (display.showing() || video.showing()) return true;
+bool AdScreen::Covers(const SimulationCore& display, const SimulationCore& video,
+                      glm::vec2 point) const {
+    if (display.showing() || video.showing())
+        return true;
     const glm::vec2 screen = RenderSystem::ScreenSize();
     const glm::vec2 topLeft{point.x, screen.y - point.y};
     for (auto& b : display.Banners()) {
-        if (b.visible && LayoutBanner(screen, b.position).Contains(topLeft)) return true;
+        if (b.visible && LayoutBanner(screen, b.position).Contains(topLeft))
+            return true;
     }
     return false;
 }
@@ -156,12 +188,14 @@ void AdScreen::HandleInput(SimulationCore& display, SimulationCore& video) {
     std::vector<glm::vec2> presses;
     if (input.touchSupported()) {
         for (auto& t : input.touches()) {
-            if (t.phase == TouchPhase::Began) presses.push_back(t.position);
+            if (t.phase == TouchPhase::Began)
+                presses.push_back(t.position);
         }
     } else if (input.GetMouseButtonDown(0)) {
         presses.push_back(input.mousePosition());
     }
-    if (presses.empty()) return;
+    if (presses.empty())
+        return;
     const glm::vec2 screen = RenderSystem::ScreenSize();
     for (glm::vec2 p : presses) {
         glm::vec2 topLeft{p.x, screen.y - p.y};  // input points have a bottom-left origin
@@ -170,19 +204,24 @@ void AdScreen::HandleInput(SimulationCore& display, SimulationCore& video) {
             // The card covers the screen: nothing under it takes the press.
             ShowView view = showing->CurrentShow();
             CardLayout l = LayoutCard(screen);
-            if (view.canClose && l.close.Contains(topLeft)) showing->ClickClose();
-            if (view.rewarded && !view.canClose && l.skip.Contains(topLeft)) showing->ClickSkip();
+            if (view.canClose && l.close.Contains(topLeft))
+                showing->ClickClose();
+            if (view.rewarded && !view.canClose && l.skip.Contains(topLeft))
+                showing->ClickSkip();
             continue;
         }
         for (auto& b : display.Banners()) {
-            if (b.visible && LayoutBanner(screen, b.position).Contains(topLeft)) display.ClickBanner(b.id);
+            if (b.visible && LayoutBanner(screen, b.position).Contains(topLeft))
+                display.ClickBanner(b.id);
         }
     }
 }
 
 void AdScreen::Prepare(glm::vec2 screen, bool all) {
-    if (!art_) art_ = new Art();
-    if (screen == preparedFor_) return;
+    if (!art_)
+        art_ = new Art();
+    if (screen == preparedFor_)
+        return;
     Font* font = art_->GetFont();
     if (!font) {
         preparedFor_ = screen;
@@ -193,38 +232,45 @@ void AdScreen::Prepare(glm::vec2 screen, bool all) {
     const float u = UnitScale(screen);
     for (float size : kTextSizes) {
         const int px = Font::ClampPixelSize(size * u);
-        if (font->HasFace(px)) continue;
+        if (font->HasFace(px))
+            continue;
         font->FaceAt(px);
-        if (!all) return;
+        if (!all)
+            return;
     }
     preparedFor_ = screen;
 }
 
 void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
     // Without a renderer nothing would ever clear the overlay.
-    if (!RenderSystem::Current()) return;
+    if (!RenderSystem::Current())
+        return;
     const glm::vec2 screen = RenderSystem::ScreenSize();
     const std::vector<BannerView> banners = display.Banners();
     Prepare(screen, /*all=*/display.showing() || video.showing() || !banners.empty());
     const float u = UnitScale(screen);
 
     for (auto& b : banners) {
-        if (!b.visible) continue;
+        if (!b.visible)
+            continue;
         ScreenRect r = LayoutBanner(screen, b.position);
         Quad(nullptr, r, Color(0.08f, 0.10f, 0.22f, 1.0f), kBannerOrder);
         float h = r.max.y - r.min.y;
         ScreenRect icon{r.min + glm::vec2(4.0f * u), r.min + glm::vec2(h - 4.0f * u)};
         Quad(art_->icon.get(), icon, Color(1, 1, 1, 1), kBannerOrder);
         ScreenRect text{{icon.max.x + 6.0f * u, r.min.y}, {r.max.x - 22.0f * u, r.max.y}};
-        art_->Text(houseAd_.title + "  " + houseAd_.headline, text, kSmallText * u, ui::TextAnchor::MiddleLeft,
-                   Color(1, 1, 1, 1), kBannerOrder, screen.y);
-        ScreenRect mark{{r.max.x - 20.0f * u, r.min.y + 2.0f * u}, {r.max.x - 2.0f * u, r.min.y + 14.0f * u}};
+        art_->Text(houseAd_.title + "  " + houseAd_.headline, text, kSmallText * u,
+                   ui::TextAnchor::MiddleLeft, Color(1, 1, 1, 1), kBannerOrder, screen.y);
+        ScreenRect mark{{r.max.x - 20.0f * u, r.min.y + 2.0f * u},
+                        {r.max.x - 2.0f * u, r.min.y + 14.0f * u}};
         Quad(nullptr, mark, Color(0.95f, 0.75f, 0.1f, 1.0f), kBannerOrder);
-        art_->Text("Ad", mark, kMarkText * u, ui::TextAnchor::MiddleCenter, Color(0, 0, 0, 1), kBannerOrder, screen.y);
+        art_->Text("Ad", mark, kMarkText * u, ui::TextAnchor::MiddleCenter, Color(0, 0, 0, 1),
+                   kBannerOrder, screen.y);
     }
 
     SimulationCore* showing = display.showing() ? &display : video.showing() ? &video : nullptr;
-    if (!showing) return;
+    if (!showing)
+        return;
     ShowView view = showing->CurrentShow();
     CardLayout l = LayoutCard(screen);
     Quad(nullptr, l.card, Color(0.02f, 0.02f, 0.05f, 0.94f), kCardOrder);
@@ -234,28 +280,32 @@ void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
                     {centre.x + iconSide * 0.5f, centre.y + iconSide * 0.25f}};
     Quad(art_->icon.get(), icon, Color(1, 1, 1, 1), kCardOrder);
     ScreenRect title{{0, icon.max.y + 8.0f * u}, {screen.x, icon.max.y + 40.0f * u}};
-    art_->Text(houseAd_.title, title, kTitleText * u, ui::TextAnchor::MiddleCenter, Color(1, 1, 1, 1), kCardOrder, screen.y);
+    art_->Text(houseAd_.title, title, kTitleText * u, ui::TextAnchor::MiddleCenter,
+               Color(1, 1, 1, 1), kCardOrder, screen.y);
     ScreenRect headline{{screen.x * 0.1f, title.max.y}, {screen.x * 0.9f, title.max.y + 30.0f * u}};
-    art_->Text(houseAd_.headline, headline, kBodyText * u, ui::TextAnchor::UpperCenter, Color(0.85f, 0.85f, 0.9f, 1),
-               kCardOrder, screen.y);
+    art_->Text(houseAd_.headline, headline, kBodyText * u, ui::TextAnchor::UpperCenter,
+               Color(0.85f, 0.85f, 0.9f, 1), kCardOrder, screen.y);
 
     const int secondsLeft = static_cast<int>(std::ceil(view.secondsLeft));
     std::string status = view.canClose ? (view.rewarded ? "Reward earned" : "")
-                                       : (view.rewarded ? "Reward in " : "Ad ends in ") + std::to_string(secondsLeft);
+                                       : (view.rewarded ? "Reward in " : "Ad ends in ") +
+                                             std::to_string(secondsLeft);
     ScreenRect statusRect{{12.0f * u, 12.0f * u}, {screen.x * 0.6f, 40.0f * u}};
-    art_->Text(status, statusRect, kBodyText * u, ui::TextAnchor::MiddleLeft, Color(1, 1, 1, 1), kCardOrder, screen.y);
+    art_->Text(status, statusRect, kBodyText * u, ui::TextAnchor::MiddleLeft, Color(1, 1, 1, 1),
+               kCardOrder, screen.y);
     if (view.testMode) {
         ScreenRect test{{12.0f * u, screen.y - 36.0f * u}, {screen.x * 0.5f, screen.y - 12.0f * u}};
-        art_->Text("Test ad", test, kSmallText * u, ui::TextAnchor::MiddleLeft, Color(0.95f, 0.75f, 0.1f, 1), kCardOrder,
-                   screen.y);
+        art_->Text("Test ad", test, kSmallText * u, ui::TextAnchor::MiddleLeft,
+                   Color(0.95f, 0.75f, 0.1f, 1), kCardOrder, screen.y);
     }
     if (view.canClose) {
         Quad(nullptr, l.close, Color(1, 1, 1, 0.9f), kCardOrder);
-        art_->Text("X", Inset(l.close, 2.0f * u), kCloseText * u, ui::TextAnchor::MiddleCenter, Color(0, 0, 0, 1), kCardOrder,
-                   screen.y);
+        art_->Text("X", Inset(l.close, 2.0f * u), kCloseText * u, ui::TextAnchor::MiddleCenter,
+                   Color(0, 0, 0, 1), kCardOrder, screen.y);
     } else if (view.rewarded) {
         Quad(nullptr, l.skip, Color(1, 1, 1, 0.25f), kCardOrder);
-        art_->Text("Skip", l.skip, kBodyText * u, ui::TextAnchor::MiddleCenter, Color(1, 1, 1, 1), kCardOrder, screen.y);
+        art_->Text("Skip", l.skip, kBodyText * u, ui::TextAnchor::MiddleCenter, Color(1, 1, 1, 1),
+                   kCardOrder, screen.y);
     }
 }
 

@@ -15,7 +15,9 @@ class SimulationCore;
 struct ScreenRect {
     glm::vec2 min{0.0f};  // pixels, top-left origin
     glm::vec2 max{0.0f};
-    bool Contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
+    bool Contains(glm::vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y;
+    }
 };
 
 // The layout, apart from drawing so tests can check it.
@@ -27,7 +29,7 @@ CardLayout LayoutCard(glm::vec2 screen);
 ScreenRect LayoutBanner(glm::vec2 screen, BannerPosition position);
 
 class AdScreen {
-public:
+  public:
     explicit AdScreen(HouseAdSettings houseAd);
     ~AdScreen();
 
@@ -43,7 +45,7 @@ public:
     // (something is on screen). Nothing to do until the screen size changes.
     void Prepare(glm::vec2 screen, bool all);
 
-private:
+  private:
     struct Art;
     HouseAdSettings houseAd_;
     Art* art_ = nullptr;

@@ -9,7 +9,8 @@ namespace sl::adsdk {
 namespace {
 
 Result<AdNetworkId> NetworkArg(ScriptCall& c) {
-    if (c.count() < 1) return Error{"an ad network is missing (display or video)"};
+    if (c.count() < 1)
+        return Error{"an ad network is missing (display or video)"};
     return ParseAdNetworkId(c.Arg(0));
 }
 
@@ -26,9 +27,11 @@ Value ShownValue(const ShownAd& ad) {
 // The core with a full-screen ad up, or null.
 SimulationCore* Showing() {
     auto* installed = SimulatedAdNetworks::Installed();
-    if (!installed) return nullptr;
+    if (!installed)
+        return nullptr;
     for (SimulationCore* core : {&installed->display().core(), &installed->video().core()}) {
-        if (core->showing()) return core;
+        if (core->showing())
+            return core;
     }
     return nullptr;
 }
@@ -51,78 +54,103 @@ Value AdsState() {
 void AddAdCommands(Registry& registry) {
     ScriptCommands& commands = ScriptCommands::Global();
     registry.Check(commands.AddStateProvider("ads", AdsState));
-    SL_SCRIPT_COMMAND("ads-fill", "ads-fill display|video on|off", "whether a simulated ad network fills the loads asked from now on",
+    SL_SCRIPT_COMMAND("ads-fill", "ads-fill display|video on|off",
+                      "whether a simulated ad network fills the loads asked from now on",
                       [](ScriptCall& c) -> Status {
-        auto network = NetworkArg(c);
-        if (!network) return Error{network.error()};
-        if (c.count() < 2 || (c.Arg(1) != "on" && c.Arg(1) != "off")) return Error{"expected on or off"};
-        return SetAdNetworkFill(network.value(), c.Arg(1) == "on");
-    });
+                          auto network = NetworkArg(c);
+                          if (!network)
+                              return Error{network.error()};
+                          if (c.count() < 2 || (c.Arg(1) != "on" && c.Arg(1) != "off"))
+                              return Error{"expected on or off"};
+                          return SetAdNetworkFill(network.value(), c.Arg(1) == "on");
+                      });
 
     SL_SCRIPT_COMMAND("ads-outcome", "ads-outcome display|video finished|skipped|failed",
-                      "how a simulated network's shown videos end from now on", [](ScriptCall& c) -> Status {
-        auto network = NetworkArg(c);
-        if (!network) return Error{network.error()};
-        if (c.count() < 2) return Error{"an outcome is missing (finished, skipped or failed)"};
-        auto outcome = ParseRewardOutcome(c.Arg(1));
-        if (!outcome) return Error{outcome.error()};
-        return SetAdNetworkOutcome(network.value(), outcome.value());
-    });
-
-    SL_SCRIPT_COMMAND("ads-shown", "ads-shown", "prints one JSON line for every ad the simulated networks have put on screen",
+                      "how a simulated network's shown videos end from now on",
                       [](ScriptCall& c) -> Status {
-        if (!SimulatedAdNetworks::Installed()) return Error{"no simulated ad networks are installed"};
-        for (auto& ad : ShownAds()) c.Print(ShownValue(ad).ToJson());
-        return {};
-    });
+                          auto network = NetworkArg(c);
+                          if (!network)
+                              return Error{network.error()};
+                          if (c.count() < 2)
+                              return Error{"an outcome is missing (finished, skipped or failed)"};
+                          auto outcome = ParseRewardOutcome(c.Arg(1));
+                          if (!outcome)
+                              return Error{outcome.error()};
+                          return SetAdNetworkOutcome(network.value(), outcome.value());
+                      });
 
-    SL_SCRIPT_COMMAND("ads-press", "ads-press close|skip", "presses a button of the full-screen ad on screen (windowed runs)",
+    SL_SCRIPT_COMMAND("ads-shown", "ads-shown",
+                      "prints one JSON line for every ad the simulated networks have put on screen",
                       [](ScriptCall& c) -> Status {
-        auto* installed = SimulatedAdNetworks::Installed();
-        if (!installed) return Error{"no simulated ad networks are installed"};
-        if (c.count() < 1 || (c.Arg(0) != "close" && c.Arg(0) != "skip")) return Error{"expected close or skip"};
-        for (SimulationCore* core : {&installed->display().core(), &installed->video().core()}) {
-            if (!core->showing()) continue;
-            if (c.Arg(0) == "close") core->ClickClose();
-            else core->ClickSkip();
+                          if (!SimulatedAdNetworks::Installed())
+                              return Error{"no simulated ad networks are installed"};
+                          for (auto& ad : ShownAds()) c.Print(ShownValue(ad).ToJson());
+                          return {};
+                      });
+
+    SL_SCRIPT_COMMAND("ads-press", "ads-press close|skip",
+                      "presses a button of the full-screen ad on screen (windowed runs)",
+                      [](ScriptCall& c) -> Status {
+                          auto* installed = SimulatedAdNetworks::Installed();
+                          if (!installed)
+                              return Error{"no simulated ad networks are installed"};
+                          if (c.count() < 1 || (c.Arg(0) != "close" && c.Arg(0) != "skip"))
+                              return Error{"expected close or skip"};
+                          for (SimulationCore* core :
+                               {&installed->display().core(), &installed->video().core()}) {
+                              if (!core->showing())
+                                  continue;
+                              if (c.Arg(0) == "close")
+                                  core->ClickClose();
+                              else
+                                  core->ClickSkip();
+                              return {};
+                          }
+                          return Error{"no full-screen ad is on screen"};
+                      });
+
+    SL_SCRIPT_COMMAND(
+        "ads-interactive", "ads-interactive on|off",
+        "whether full-screen ads wait for their close and skip buttons, as in a window",
+        [](ScriptCall& c) -> Status {
+            auto* installed = SimulatedAdNetworks::Installed();
+            if (!installed)
+                return Error{"no simulated ad networks are installed"};
+            if (c.count() < 1 || (c.Arg(0) != "on" && c.Arg(0) != "off"))
+                return Error{"expected on or off"};
+            installed->display().core().SetInteractive(c.Arg(0) == "on");
+            installed->video().core().SetInteractive(c.Arg(0) == "on");
             return {};
-        }
-        return Error{"no full-screen ad is on screen"};
-    });
-
-    SL_SCRIPT_COMMAND("ads-interactive", "ads-interactive on|off",
-                      "whether full-screen ads wait for their close and skip buttons, as in a window", [](ScriptCall& c) -> Status {
-        auto* installed = SimulatedAdNetworks::Installed();
-        if (!installed) return Error{"no simulated ad networks are installed"};
-        if (c.count() < 1 || (c.Arg(0) != "on" && c.Arg(0) != "off")) return Error{"expected on or off"};
-        installed->display().core().SetInteractive(c.Arg(0) == "on");
-        installed->video().core().SetInteractive(c.Arg(0) == "on");
-        return {};
-    });
+        });
 
     // Unlike ads-press, the click goes through the input as a player's mouse does: pressed on the
     // button in one frame, released in the next, so whatever lies beneath the card gets its chance
     // to (wrongly) see it.
-    SL_SCRIPT_COMMAND("ads-click", "ads-click close|skip",
-                      "clicks a button of the full-screen ad on screen with the mouse, through the input",
-                      [](ScriptCall& c) -> Status {
-        if (c.count() < 1 || (c.Arg(0) != "close" && c.Arg(0) != "skip")) return Error{"expected close or skip"};
-        SimulationCore* core = Showing();
-        if (!core) return Error{"no full-screen ad is on screen"};
-        ShowView view = core->CurrentShow();
-        if (c.Arg(0) == "close" && !view.canClose) return Error{"the ad's close button is not shown yet (its countdown runs)"};
-        if (c.Arg(0) == "skip" && (!view.rewarded || view.canClose)) return Error{"the ad shows no skip button"};
-        const glm::vec2 screen = RenderSystem::ScreenSize();
-        CardLayout l = LayoutCard(screen);
-        const ScreenRect& r = c.Arg(0) == "close" ? l.close : l.skip;
-        glm::vec2 topLeft = (r.min + r.max) * 0.5f;
-        Input& input = Input::Current();
-        input.MouseMove({topLeft.x, screen.y - topLeft.y});
-        input.MouseButton(kMouseLeft, true);
-        input.MouseButton(kMouseLeft, false);
-        c.WaitFrames(2);  // down one frame, up the next
-        return {};
-    });
+    SL_SCRIPT_COMMAND(
+        "ads-click", "ads-click close|skip",
+        "clicks a button of the full-screen ad on screen with the mouse, through the input",
+        [](ScriptCall& c) -> Status {
+            if (c.count() < 1 || (c.Arg(0) != "close" && c.Arg(0) != "skip"))
+                return Error{"expected close or skip"};
+            SimulationCore* core = Showing();
+            if (!core)
+                return Error{"no full-screen ad is on screen"};
+            ShowView view = core->CurrentShow();
+            if (c.Arg(0) == "close" && !view.canClose)
+                return Error{"the ad's close button is not shown yet (its countdown runs)"};
+            if (c.Arg(0) == "skip" && (!view.rewarded || view.canClose))
+                return Error{"the ad shows no skip button"};
+            const glm::vec2 screen = RenderSystem::ScreenSize();
+            CardLayout l = LayoutCard(screen);
+            const ScreenRect& r = c.Arg(0) == "close" ? l.close : l.skip;
+            glm::vec2 topLeft = (r.min + r.max) * 0.5f;
+            Input& input = Input::Current();
+            input.MouseMove({topLeft.x, screen.y - topLeft.y});
+            input.MouseButton(kMouseLeft, true);
+            input.MouseButton(kMouseLeft, false);
+            c.WaitFrames(2);  // down one frame, up the next
+            return {};
+        });
 }
 
 }  // namespace sl::adsdk

@@ -2,7 +2,6 @@
 
 #include <kit/adsdk/DisplayNetwork.h>
 
-
 namespace sl::adsdk {
 void AddAdCommands(Registry& registry);
 }
@@ -10,8 +9,7 @@ void AddAdCommands(Registry& registry);
 namespace sl {
 
 void RegisterAdSdk(Registry& registry) {
-    registry.Add<
-        sl::adsdk::BannerPosition>();
+    registry.Add<sl::adsdk::BannerPosition>();
     adsdk::AddAdCommands(registry);
 }
 

@@ -10,23 +10,31 @@ namespace sl::adsdk {
 
 const char* RewardOutcomeName(RewardOutcome outcome) {
     switch (outcome) {
-        case RewardOutcome::Finished: return "finished";
-        case RewardOutcome::Skipped: return "skipped";
-        case RewardOutcome::Failed: return "failed";
+        case RewardOutcome::Finished:
+            return "finished";
+        case RewardOutcome::Skipped:
+            return "skipped";
+        case RewardOutcome::Failed:
+            return "failed";
     }
     return "finished";
 }
 
 Result<RewardOutcome> ParseRewardOutcome(std::string_view word) {
-    if (word == "finished") return RewardOutcome::Finished;
-    if (word == "skipped") return RewardOutcome::Skipped;
-    if (word == "failed") return RewardOutcome::Failed;
+    if (word == "finished")
+        return RewardOutcome::Finished;
+    if (word == "skipped")
+        return RewardOutcome::Skipped;
+    if (word == "failed")
+        return RewardOutcome::Failed;
     return Error{"expected finished, skipped or failed, found '" + std::string(word) + "'"};
 }
 
 bool DisplayNetworkSettings::KnowsUnit(const std::string& id) const {
-    if (id.empty()) return false;
-    return id == interstitialUnitId || id == bannerUnitId || id == rewardedUnitId || id == nativeUnitId;
+    if (id.empty())
+        return false;
+    return id == interstitialUnitId || id == bannerUnitId || id == rewardedUnitId ||
+           id == nativeUnitId;
 }
 
 namespace {
@@ -48,7 +56,8 @@ struct Reader {
 
     const Value* At(const std::string& key, bool (Value::*is)() const, const char* kind) {
         const Value* v = settings.Find(key);
-        if (!v || v->isNull()) return nullptr;
+        if (!v || v->isNull())
+            return nullptr;
         if (!(v->*is)()) {
             Problem(*v, "ads setting '" + key + "': expected " + kind + ", found " + v->KindName());
             return nullptr;
@@ -56,10 +65,12 @@ struct Reader {
         return v;
     }
     void String(const std::string& key, std::string& out) {
-        if (auto* v = At(key, &Value::isString, "a string")) out = v->asString();
+        if (auto* v = At(key, &Value::isString, "a string"))
+            out = v->asString();
     }
     void Bool(const std::string& key, bool& out) {
-        if (auto* v = At(key, &Value::isBool, "true or false")) out = v->asBool();
+        if (auto* v = At(key, &Value::isBool, "true or false"))
+            out = v->asBool();
     }
     void Seconds(const std::string& key, double& out) {
         if (auto* v = At(key, &Value::isNumber, "a number of seconds")) {
@@ -70,8 +81,9 @@ struct Reader {
             }
             // NaN and infinity fail this too.
             if (!(d <= kMaxAdSeconds)) {
-                Problem(*v, "ads setting '" + key + "': expected seconds from 0 to " + std::to_string(static_cast<int>(kMaxAdSeconds)) +
-                                ", found " + sl::detail::FormatNumber(d));
+                Problem(*v, "ads setting '" + key + "': expected seconds from 0 to " +
+                                std::to_string(static_cast<int>(kMaxAdSeconds)) + ", found " +
+                                sl::detail::FormatNumber(d));
                 return;
             }
             out = d;
@@ -79,7 +91,8 @@ struct Reader {
     }
     void Strings(const std::string& key, std::vector<std::string>& out) {
         auto* v = At(key, &Value::isList, "a list of strings");
-        if (!v) return;
+        if (!v)
+            return;
         std::vector<std::string> items;
         for (const Value& item : v->asList()) {
             if (!item.isString()) {
@@ -95,7 +108,8 @@ struct Reader {
         Seconds(table + ".load_seconds", out.loadSeconds);
         String(table + ".failure_message", out.failureMessage);
         Seconds(table + ".show_seconds", out.showSeconds);
-        if (auto* v = At(table + ".reward_outcome", &Value::isString, "finished, skipped or failed")) {
+        if (auto* v =
+                At(table + ".reward_outcome", &Value::isString, "finished, skipped or failed")) {
             auto outcome = ParseRewardOutcome(v->asString());
             if (outcome) {
                 out.rewardOutcome = outcome.value();
@@ -111,13 +125,15 @@ struct Reader {
 Result<AdSettings> AdSettings::From(const Settings& settings) {
     std::vector<std::string> problems;
     AdSettings s = FromKeepingGoodValues(settings, problems);
-    if (problems.empty()) return s;
+    if (problems.empty())
+        return s;
     std::string all;
     for (const std::string& p : problems) all += (all.empty() ? "" : "\n") + p;
     return Error{all};
 }
 
-AdSettings AdSettings::FromKeepingGoodValues(const Settings& settings, std::vector<std::string>& problems) {
+AdSettings AdSettings::FromKeepingGoodValues(const Settings& settings,
+                                             std::vector<std::string>& problems) {
     AdSettings s;
     Reader r{settings, {}};
     r.String("display.app_id", s.display.appId);
@@ -144,7 +160,8 @@ const AdSettings& AdSettings::FromContent() {
     static const AdSettings settings = [] {
         std::vector<std::string> problems;
         AdSettings s = FromKeepingGoodValues(Settings::Named("ads"), problems);
-        for (const std::string& p : problems) LogWarning("ADS: " + p + "; that value keeps its default");
+        for (const std::string& p : problems)
+            LogWarning("ADS: " + p + "; that value keeps its default");
         return s;
     }();
     return settings;

@@ -22,7 +22,7 @@ struct SimulationSettings {
     double loadSeconds = 1.0;                // s from a load request to its result
     std::string failureMessage = "No fill";  // the message of a failed load
     RewardOutcome rewardOutcome = RewardOutcome::Finished;
-    double showSeconds = 5.0;                // s a full-screen ad stays up (its countdown)
+    double showSeconds = 5.0;  // s a full-screen ad stays up (its countdown)
 };
 
 struct DisplayNetworkSettings {
@@ -42,7 +42,7 @@ struct VideoNetworkSettings {
     bool testMode = true;
     std::vector<std::string> videoPlacements;     // show-ad placements closed after the countdown
     std::vector<std::string> rewardedPlacements;  // show-ad placements with a skip button
-    std::vector<std::string> promoPlacements;  // placements of another kind
+    std::vector<std::string> promoPlacements;     // placements of another kind
     SimulationSettings simulation;
 };
 
@@ -64,7 +64,8 @@ struct AdSettings {
     static Result<AdSettings> From(const Settings& settings);
     // The same, keeping every good value: each bad one keeps its default and adds a problem
     // ("file:line:column: ads setting 'KEY': ...") to `problems`. Seconds are 0 to 600.
-    static AdSettings FromKeepingGoodValues(const Settings& settings, std::vector<std::string>& problems);
+    static AdSettings FromKeepingGoodValues(const Settings& settings,
+                                            std::vector<std::string>& problems);
     // content/settings/ads.toml under the shared content root: each bad value is logged and keeps
     // its default, the others are used.
     static const AdSettings& FromContent();

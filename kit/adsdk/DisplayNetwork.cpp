@@ -4,14 +4,14 @@ namespace sl::adsdk {
 namespace {
 
 class SilentInterstitial final : public InterstitialSlot {
-public:
+  public:
     void Load(const LoadRequest&) override {}
     bool IsLoaded() const override { return false; }
     void Show() override {}
 };
 
 class SilentBanner final : public BannerSlot {
-public:
+  public:
     void Load(const LoadRequest&) override {}
     void Hide() override {}
     void Show() override {}
@@ -19,33 +19,35 @@ public:
 };
 
 class SilentRewarded final : public RewardedSlot {
-public:
+  public:
     void Load(const LoadRequest&, const std::string&) override {}
     bool IsLoaded() const override { return false; }
     void Show() override {}
 };
 
 class SilentNativeLoader final : public NativeAdLoader {
-public:
+  public:
     void Load(const LoadRequest&) override {}
 };
 
 class SilentDisplayNetwork final : public DisplayNetwork {
-public:
+  public:
     void Start(const std::string&) override { started_ = true; }
     bool started() const override { return started_; }
     std::shared_ptr<InterstitialSlot> CreateInterstitial(const std::string&) override {
         return std::make_shared<SilentInterstitial>();
     }
-    std::shared_ptr<BannerSlot> CreateBanner(const std::string&, BannerSize, BannerPosition) override {
+    std::shared_ptr<BannerSlot> CreateBanner(const std::string&, BannerSize,
+                                             BannerPosition) override {
         return std::make_shared<SilentBanner>();
     }
     std::shared_ptr<RewardedSlot> SharedRewardedVideo() override { return rewarded_; }
-    std::shared_ptr<NativeAdLoader> CreateNativeLoader(const std::string&, NativeAdFormat) override {
+    std::shared_ptr<NativeAdLoader> CreateNativeLoader(const std::string&,
+                                                       NativeAdFormat) override {
         return std::make_shared<SilentNativeLoader>();
     }
 
-private:
+  private:
     bool started_ = false;
     std::shared_ptr<RewardedSlot> rewarded_ = std::make_shared<SilentRewarded>();
 };
@@ -57,15 +59,20 @@ std::shared_ptr<DisplayNetwork>& CurrentDisplay() {
 
 }  // namespace
 
-std::shared_ptr<DisplayNetwork> MakeSilentDisplayNetwork() { return std::make_shared<SilentDisplayNetwork>(); }
+std::shared_ptr<DisplayNetwork> MakeSilentDisplayNetwork() {
+    return std::make_shared<SilentDisplayNetwork>();
+}
 
 DisplayNetwork& DisplayNetwork::Current() {
     auto& current = CurrentDisplay();
-    if (!current) current = MakeSilentDisplayNetwork();
+    if (!current)
+        current = MakeSilentDisplayNetwork();
     return *current;
 }
 
-void DisplayNetwork::SetCurrent(std::shared_ptr<DisplayNetwork> network) { CurrentDisplay() = std::move(network); }
+void DisplayNetwork::SetCurrent(std::shared_ptr<DisplayNetwork> network) {
+    CurrentDisplay() = std::move(network);
+}
 
 }  // namespace sl::adsdk
 

@@ -16,7 +16,15 @@ class Texture;
 namespace sl::adsdk {
 
 // Where a banner sits on screen. The values are the network's.
-enum class BannerPosition : int { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Centre = 6 };
+enum class BannerPosition : int {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Centre = 6
+};
 
 // The network's standard banner is 320 x 50 density-independent pixels.
 enum class BannerSize : int { Standard = 0 };
@@ -39,19 +47,19 @@ struct LoadRequest {
 };
 
 class LoadRequestBuilder {
-public:
+  public:
     LoadRequestBuilder& ChildDirected(bool childDirected) {
         request_.childDirected = childDirected;
         return *this;
     }
     LoadRequest Build() const { return request_; }
 
-private:
+  private:
     LoadRequest request_;
 };
 
 class InterstitialSlot : public AdObject {
-public:
+  public:
     AdEvent<LoadFailedArgs> failedToLoad;
     AdEvent<AdEventArgs> closed;
 
@@ -62,7 +70,7 @@ public:
 
 // A loaded banner shows itself.
 class BannerSlot : public AdObject {
-public:
+  public:
     AdEvent<LoadFailedArgs> failedToLoad;
     AdEvent<AdEventArgs> closed;
 
@@ -74,7 +82,7 @@ public:
 
 // One object for the whole run: subscriptions made on it stay.
 class RewardedSlot : public AdObject {
-public:
+  public:
     AdEvent<Reward> rewarded;
     AdEvent<AdEventArgs> closed;
     AdEvent<LoadFailedArgs> failedToLoad;
@@ -85,7 +93,7 @@ public:
 };
 
 class NativeAd {
-public:
+  public:
     virtual ~NativeAd() = default;
     virtual std::shared_ptr<Texture> IconTexture() const = 0;
     virtual std::shared_ptr<Texture> ChoicesLogoTexture() const = 0;
@@ -107,7 +115,7 @@ struct NativeAdLoadedArgs {
 };
 
 class NativeAdLoader : public AdObject {
-public:
+  public:
     AdEvent<NativeAdLoadedArgs> loaded;
     AdEvent<LoadFailedArgs> failedToLoad;
 
@@ -115,7 +123,7 @@ public:
 };
 
 class DisplayNetwork {
-public:
+  public:
     virtual ~DisplayNetwork() = default;
 
     virtual void Start(const std::string& appId) = 0;

@@ -39,7 +39,8 @@ void SdkThread::Run() {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         // Work still queued at shutdown runs first: a raised event is never lost half-way.
         if (queue_.empty()) {
-            if (stopping_) return;
+            if (stopping_)
+                return;
             continue;
         }
         auto work = std::move(queue_.front());
@@ -51,7 +52,8 @@ void SdkThread::Run() {
         work = nullptr;
         lock.lock();
         busy_ = false;
-        if (queue_.empty()) idle_.notify_all();
+        if (queue_.empty())
+            idle_.notify_all();
     }
 }
 
@@ -72,11 +74,14 @@ SdkThread::~SdkThread() {
     Drain();
 }
 
-void SdkThread::Post(std::function<void()> work) { queue_.push_back(std::move(work)); }
+void SdkThread::Post(std::function<void()> work) {
+    queue_.push_back(std::move(work));
+}
 
 void SdkThread::Drain() {
     // Work posted by running work joins the same drain, as it would on the thread.
-    if (busy_) return;
+    if (busy_)
+        return;
     busy_ = true;
     while (!queue_.empty()) {
         auto work = std::move(queue_.front());

@@ -12,7 +12,7 @@
 namespace sl::adsdk {
 
 class SdkThread {
-public:
+  public:
     explicit SdkThread(std::string name);
     ~SdkThread();
     SdkThread(const SdkThread&) = delete;
@@ -24,7 +24,7 @@ public:
     std::thread::id id() const { return thread_.get_id(); }
     bool IsCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-private:
+  private:
     void Run();
 
     std::string name_;

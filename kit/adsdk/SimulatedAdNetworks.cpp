@@ -39,7 +39,9 @@ SimulatedAdNetworks::~SimulatedAdNetworks() {
     gInstalled = nullptr;
 }
 
-SimulatedAdNetworks* SimulatedAdNetworks::Installed() { return gInstalled; }
+SimulatedAdNetworks* SimulatedAdNetworks::Installed() {
+    return gInstalled;
+}
 
 void SimulatedAdNetworks::OnFrameBegin() {
     screen_->HandleInput(display_->core(), video_->core());
@@ -48,47 +50,59 @@ void SimulatedAdNetworks::OnFrameBegin() {
     video_->core().Advance(dt);
 }
 
-void SimulatedAdNetworks::OnRender() { screen_->Draw(display_->core(), video_->core()); }
+void SimulatedAdNetworks::OnRender() {
+    screen_->Draw(display_->core(), video_->core());
+}
 
 Result<AdNetworkId> ParseAdNetworkId(std::string_view word) {
     std::string w(word);
-    std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (w == "display" || w == "admob") return AdNetworkId::Display;
-    if (w == "video" || w == "videonet") return AdNetworkId::Video;
+    std::transform(w.begin(), w.end(), w.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (w == "display" || w == "admob")
+        return AdNetworkId::Display;
+    if (w == "video" || w == "videonet")
+        return AdNetworkId::Video;
     return Error{"expected an ad network, display or video, found '" + std::string(word) + "'"};
 }
 
-const char* AdNetworkName(AdNetworkId id) { return id == AdNetworkId::Display ? "display" : "video"; }
+const char* AdNetworkName(AdNetworkId id) {
+    return id == AdNetworkId::Display ? "display" : "video";
+}
 
 namespace {
 Result<SimulationCore*> CoreOf(AdNetworkId id) {
     auto* installed = SimulatedAdNetworks::Installed();
-    if (!installed) return Error{"no simulated ad networks are installed"};
+    if (!installed)
+        return Error{"no simulated ad networks are installed"};
     return id == AdNetworkId::Display ? &installed->display().core() : &installed->video().core();
 }
 }  // namespace
 
 Status SetAdNetworkFill(AdNetworkId network, bool fill) {
     auto core = CoreOf(network);
-    if (!core) return Error{core.error()};
+    if (!core)
+        return Error{core.error()};
     core.value()->SetFill(fill);
     return {};
 }
 
 Status SetAdNetworkOutcome(AdNetworkId network, RewardOutcome outcome) {
     auto core = CoreOf(network);
-    if (!core) return Error{core.error()};
+    if (!core)
+        return Error{core.error()};
     core.value()->SetOutcome(outcome);
     return {};
 }
 
 std::vector<ShownAd> ShownAds() {
     auto* installed = SimulatedAdNetworks::Installed();
-    if (!installed) return {};
+    if (!installed)
+        return {};
     auto all = installed->display().core().Shown();
     auto video = installed->video().core().Shown();
     all.insert(all.end(), video.begin(), video.end());
-    std::stable_sort(all.begin(), all.end(), [](const ShownAd& a, const ShownAd& b) { return a.atSeconds < b.atSeconds; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const ShownAd& a, const ShownAd& b) { return a.atSeconds < b.atSeconds; });
     return all;
 }
 

@@ -25,8 +25,9 @@ struct SimulatedAdNetworksOptions {
 };
 
 class SimulatedAdNetworks final : public EngineSystem {
-public:
-    SimulatedAdNetworks(Engine& engine, const AdSettings& settings, SimulatedAdNetworksOptions options = {});
+  public:
+    SimulatedAdNetworks(Engine& engine, const AdSettings& settings,
+                        SimulatedAdNetworksOptions options = {});
     ~SimulatedAdNetworks() override;
     SimulatedAdNetworks(const SimulatedAdNetworks&) = delete;
     SimulatedAdNetworks& operator=(const SimulatedAdNetworks&) = delete;
@@ -42,7 +43,7 @@ public:
     // The one installed now, or null.
     static SimulatedAdNetworks* Installed();
 
-private:
+  private:
     Engine& engine_;
     std::shared_ptr<SimulatedDisplayNetwork> display_;
     std::shared_ptr<SimulatedVideoNetwork> video_;

@@ -9,8 +9,8 @@ namespace sl::adsdk {
 namespace {
 
 // The work of ad objects runs on the SDK thread with a raw pointer to their network: the network
-// joins that thread before it goes, so the pointer is good for as long as such work runs. Main-thread
-// calls reach the network through a weak pointer.
+// joins that thread before it goes, so the pointer is good for as long as such work runs.
+// Main-thread calls reach the network through a weak pointer.
 using Network = SimulatedDisplayNetwork;
 
 enum class SlotState { Idle, Loading, Loaded };
@@ -19,12 +19,13 @@ enum class SlotState { Idle, Loading, Loaded };
 // mutex, the is-loaded test, and the network's answer after its load time.
 template <class Self>
 class FullScreenLoad {
-protected:
+  protected:
     explicit FullScreenLoad(std::weak_ptr<Network> network) : network_(std::move(network)) {}
 
     bool Loaded() const {
         auto net = network_.lock();
-        if (!net) return false;
+        if (!net)
+            return false;
         std::lock_guard lock(net->core().mutex());
         return state_ == SlotState::Loaded;
     }
@@ -39,7 +40,8 @@ protected:
                 std::lock_guard lock(raw->core().mutex());
                 self->state_ = failure ? SlotState::Idle : SlotState::Loaded;
             }
-            if (failure) self->failedToLoad.Raise(self, LoadFailedArgs{*failure});
+            if (failure)
+                self->failedToLoad.Raise(self, LoadFailedArgs{*failure});
         });
     }
 
@@ -50,17 +52,19 @@ protected:
 class SimInterstitial final : public InterstitialSlot,
                               public FullScreenLoad<SimInterstitial>,
                               public std::enable_shared_from_this<SimInterstitial> {
-public:
+  public:
     SimInterstitial(std::weak_ptr<Network> network, std::string unitId)
         : FullScreenLoad(std::move(network)), unitId_(std::move(unitId)) {}
 
     void Load(const LoadRequest& request) override {
         auto net = network_.lock();
-        if (!net) return;
+        if (!net)
+            return;
         net->RecordLoad({"interstitial", unitId_, request.childDirected});
         {
             std::lock_guard lock(net->core().mutex());
-            if (state_ == SlotState::Loading) return;
+            if (state_ == SlotState::Loading)
+                return;
             state_ = SlotState::Loading;
         }
         FinishLoadLater(*net, unitId_);
@@ -70,10 +74,12 @@ public:
 
     void Show() override {
         auto net = network_.lock();
-        if (!net) return;
+        if (!net)
+            return;
         {
             std::lock_guard lock(net->core().mutex());
-            if (state_ != SlotState::Loaded) return;
+            if (state_ != SlotState::Loaded)
+                return;
             state_ = SlotState::Idle;  // an interstitial is shown once
         }
         auto self = shared_from_this();
@@ -81,27 +87,30 @@ public:
         spec.format = "interstitial";
         spec.id = unitId_;
         spec.onEnd = [self](ShowEnd end) {
-            if (end != ShowEnd::Failed) self->closed.Raise(self, AdEventArgs{});
+            if (end != ShowEnd::Failed)
+                self->closed.Raise(self, AdEventArgs{});
         };
         net->core().BeginShow(std::move(spec));
     }
 
-private:
+  private:
     std::string unitId_;
 };
 
 class SimBanner final : public BannerSlot, public std::enable_shared_from_this<SimBanner> {
-public:
+  public:
     SimBanner(std::weak_ptr<Network> network, std::string unitId, BannerPosition position)
         : network_(std::move(network)), unitId_(std::move(unitId)), position_(position) {}
 
     void Load(const LoadRequest& request) override {
         auto net = network_.lock();
-        if (!net) return;
+        if (!net)
+            return;
         net->RecordLoad({"banner", unitId_, request.childDirected});
         {
             std::lock_guard lock(net->core().mutex());
-            if (destroyed_ || loading_) return;
+            if (destroyed_ || loading_)
+                return;
             loading_ = true;
         }
         auto self = shared_from_this();
@@ -118,15 +127,18 @@ public:
                 self->failedToLoad.Raise(self, LoadFailedArgs{*failure});
                 return;
             }
-            if (!place) return;
-            uint64_t id = raw->core().AddBanner(self->position_, self->unitId_, [self] { self->Clicked(); });
+            if (!place)
+                return;
+            uint64_t id =
+                raw->core().AddBanner(self->position_, self->unitId_, [self] { self->Clicked(); });
             bool destroyedMeanwhile = false;
             {
                 std::lock_guard lock(raw->core().mutex());
                 self->screenId_ = id;
                 destroyedMeanwhile = self->destroyed_;
             }
-            if (destroyedMeanwhile) raw->core().RemoveBanner(id);
+            if (destroyedMeanwhile)
+                raw->core().RemoveBanner(id);
         });
     }
 
@@ -135,30 +147,34 @@ public:
 
     void Destroy() override {
         auto net = network_.lock();
-        if (!net) return;
+        if (!net)
+            return;
         uint64_t id = 0;
         {
             std::lock_guard lock(net->core().mutex());
             destroyed_ = true;
             id = screenId_;
         }
-        if (id) net->core().RemoveBanner(id);
+        if (id)
+            net->core().RemoveBanner(id);
     }
 
-private:
+  private:
     // A click on the strip (SDK thread): the landing page opens and, once the player is back, the
     // banner reports it closed.
     void Clicked() { closed.Raise(shared_from_this(), AdEventArgs{}); }
 
     void SetVisible(bool visible) {
         auto net = network_.lock();
-        if (!net) return;
+        if (!net)
+            return;
         uint64_t id = 0;
         {
             std::lock_guard lock(net->core().mutex());
             id = destroyed_ ? 0 : screenId_;
         }
-        if (id) net->core().SetBannerVisible(id, visible);
+        if (id)
+            net->core().SetBannerVisible(id, visible);
     }
 
     std::weak_ptr<Network> network_;
@@ -173,17 +189,19 @@ private:
 class SimRewarded final : public RewardedSlot,
                           public FullScreenLoad<SimRewarded>,
                           public std::enable_shared_from_this<SimRewarded> {
-public:
+  public:
     explicit SimRewarded(std::weak_ptr<Network> network) : FullScreenLoad(std::move(network)) {}
 
     void Load(const LoadRequest& request, const std::string& adUnitId) override {
         auto net = network_.lock();
-        if (!net) return;
+        if (!net)
+            return;
         net->RecordLoad({"rewarded", adUnitId, request.childDirected});
         {
             std::lock_guard lock(net->core().mutex());
             // One load at a time; a loaded video stays loaded.
-            if (state_ != SlotState::Idle) return;
+            if (state_ != SlotState::Idle)
+                return;
             state_ = SlotState::Loading;
             unitId_ = adUnitId;
         }
@@ -194,11 +212,13 @@ public:
 
     void Show() override {
         auto net = network_.lock();
-        if (!net) return;
+        if (!net)
+            return;
         std::string unit;
         {
             std::lock_guard lock(net->core().mutex());
-            if (state_ != SlotState::Loaded) return;
+            if (state_ != SlotState::Loaded)
+                return;
             state_ = SlotState::Idle;
             unit = unitId_;
         }
@@ -209,20 +229,25 @@ public:
         spec.rewarded = true;
         spec.onRewardEarned = [self] { self->rewarded.Raise(self, Reward{"reward", 1.0}); };
         spec.onEnd = [self](ShowEnd end) {
-            if (end != ShowEnd::Failed) self->closed.Raise(self, AdEventArgs{});
+            if (end != ShowEnd::Failed)
+                self->closed.Raise(self, AdEventArgs{});
         };
         net->core().BeginShow(std::move(spec));
     }
 
-private:
+  private:
     std::string unitId_;  // under the core's mutex
 };
 
 class SimNativeAd final : public NativeAd {
-public:
+  public:
     SimNativeAd(std::weak_ptr<Network> network, std::string unitId, const HouseAdSettings& house)
-        : network_(std::move(network)), unitId_(std::move(unitId)), headline_(house.headline),
-          callToAction_(house.callToAction), advertiser_(house.advertiser), icon_(MakeHouseAdIcon()),
+        : network_(std::move(network)),
+          unitId_(std::move(unitId)),
+          headline_(house.headline),
+          callToAction_(house.callToAction),
+          advertiser_(house.advertiser),
+          icon_(MakeHouseAdIcon()),
           choices_(MakeAdChoicesLogo()) {}
 
     std::shared_ptr<Texture> IconTexture() const override { return icon_; }
@@ -237,13 +262,14 @@ public:
     bool RegisterCallToActionObject(Object& o) override { return Register(cta, o); }
     bool RegisterAdvertiserObject(Object& o) override { return Register(advertiser, o); }
 
-private:
+  private:
     // The ad counts as seen once its headline is linked to something on screen.
     bool Register(ObjectHandle& slot, Object& o) {
         slot = ObjectHandle(&o);
         if (&slot == &headline && !impressionRecorded_) {
             impressionRecorded_ = true;
-            if (auto net = network_.lock()) net->core().RecordShown("native", unitId_, "on screen");
+            if (auto net = network_.lock())
+                net->core().RecordShown("native", unitId_, "on screen");
         }
         return true;
     }
@@ -257,14 +283,16 @@ private:
     bool impressionRecorded_ = false;
 };
 
-class SimNativeLoader final : public NativeAdLoader, public std::enable_shared_from_this<SimNativeLoader> {
-public:
+class SimNativeLoader final : public NativeAdLoader,
+                              public std::enable_shared_from_this<SimNativeLoader> {
+  public:
     SimNativeLoader(std::weak_ptr<Network> network, std::string unitId)
         : network_(std::move(network)), unitId_(std::move(unitId)) {}
 
     void Load(const LoadRequest& request) override {
         auto net = network_.lock();
-        if (!net) return;
+        if (!net)
+            return;
         net->RecordLoad({"native", unitId_, request.childDirected});
         // Made here on the main thread, so its textures are never created or released elsewhere.
         auto ad = std::make_shared<SimNativeAd>(network_, unitId_, net->houseAd());
@@ -280,18 +308,22 @@ public:
         });
     }
 
-private:
+  private:
     std::weak_ptr<Network> network_;
     std::string unitId_;
 };
 
 }  // namespace
 
-SimulatedDisplayNetwork::SimulatedDisplayNetwork(DisplayNetworkSettings settings, HouseAdSettings houseAd)
-    : settings_(std::move(settings)), houseAd_(std::move(houseAd)),
+SimulatedDisplayNetwork::SimulatedDisplayNetwork(DisplayNetworkSettings settings,
+                                                 HouseAdSettings houseAd)
+    : settings_(std::move(settings)),
+      houseAd_(std::move(houseAd)),
       core_(std::make_unique<SimulationCore>("display", settings_.simulation)) {}
 
-SimulatedDisplayNetwork::~SimulatedDisplayNetwork() { core_.reset(); }
+SimulatedDisplayNetwork::~SimulatedDisplayNetwork() {
+    core_.reset();
+}
 
 void SimulatedDisplayNetwork::Start(const std::string& appId) {
     if (!settings_.appId.empty() && appId != settings_.appId) {
@@ -312,22 +344,25 @@ std::string SimulatedDisplayNetwork::startedAppId() const {
     return startedAppId_;
 }
 
-std::shared_ptr<InterstitialSlot> SimulatedDisplayNetwork::CreateInterstitial(const std::string& adUnitId) {
+std::shared_ptr<InterstitialSlot> SimulatedDisplayNetwork::CreateInterstitial(
+    const std::string& adUnitId) {
     return std::make_shared<SimInterstitial>(weak_from_this(), adUnitId);
 }
 
-std::shared_ptr<BannerSlot> SimulatedDisplayNetwork::CreateBanner(const std::string& adUnitId, BannerSize,
+std::shared_ptr<BannerSlot> SimulatedDisplayNetwork::CreateBanner(const std::string& adUnitId,
+                                                                  BannerSize,
                                                                   BannerPosition position) {
     return std::make_shared<SimBanner>(weak_from_this(), adUnitId, position);
 }
 
 std::shared_ptr<RewardedSlot> SimulatedDisplayNetwork::SharedRewardedVideo() {
-    if (!rewarded_) rewarded_ = std::make_shared<SimRewarded>(weak_from_this());
+    if (!rewarded_)
+        rewarded_ = std::make_shared<SimRewarded>(weak_from_this());
     return rewarded_;
 }
 
-std::shared_ptr<NativeAdLoader> SimulatedDisplayNetwork::CreateNativeLoader(const std::string& adUnitId,
-                                                                            NativeAdFormat) {
+std::shared_ptr<NativeAdLoader> SimulatedDisplayNetwork::CreateNativeLoader(
+    const std::string& adUnitId, NativeAdFormat) {
     return std::make_shared<SimNativeLoader>(weak_from_this(), adUnitId);
 }
 
@@ -354,9 +389,11 @@ void SimulatedDisplayNetwork::ClearLoads() {
 }
 
 std::optional<std::string> SimulatedDisplayNetwork::LoadFailure(const std::string& unitId) const {
-    if (!settings_.KnowsUnit(unitId)) return "Unknown ad unit id '" + unitId + "'";
+    if (!settings_.KnowsUnit(unitId))
+        return "Unknown ad unit id '" + unitId + "'";
     SimulationSettings s = core_->settings();
-    if (!s.fill) return s.failureMessage;
+    if (!s.fill)
+        return s.failureMessage;
     return std::nullopt;
 }
 

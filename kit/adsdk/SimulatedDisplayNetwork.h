@@ -24,7 +24,7 @@ struct LoadRecord {
 
 class SimulatedDisplayNetwork final : public DisplayNetwork,
                                       public std::enable_shared_from_this<SimulatedDisplayNetwork> {
-public:
+  public:
     SimulatedDisplayNetwork(DisplayNetworkSettings settings, HouseAdSettings houseAd);
     ~SimulatedDisplayNetwork() override;
 
@@ -34,7 +34,8 @@ public:
     std::shared_ptr<BannerSlot> CreateBanner(const std::string& adUnitId, BannerSize size,
                                              BannerPosition position) override;
     std::shared_ptr<RewardedSlot> SharedRewardedVideo() override;
-    std::shared_ptr<NativeAdLoader> CreateNativeLoader(const std::string& adUnitId, NativeAdFormat format) override;
+    std::shared_ptr<NativeAdLoader> CreateNativeLoader(const std::string& adUnitId,
+                                                       NativeAdFormat format) override;
 
     SimulationCore& core() { return *core_; }
     const SimulationCore& core() const { return *core_; }
@@ -52,7 +53,7 @@ public:
     // request decides), or nothing when it will fill.
     std::optional<std::string> LoadFailure(const std::string& unitId) const;
 
-private:
+  private:
     DisplayNetworkSettings settings_;
     HouseAdSettings houseAd_;
     std::vector<LoadRecord> loads_;  // under core_->mutex()

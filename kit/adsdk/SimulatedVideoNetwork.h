@@ -15,7 +15,7 @@ namespace sl::adsdk {
 
 class SimulatedVideoNetwork final : public VideoNetwork,
                                     public std::enable_shared_from_this<SimulatedVideoNetwork> {
-public:
+  public:
     explicit SimulatedVideoNetwork(VideoNetworkSettings settings);
     ~SimulatedVideoNetwork() override;
 
@@ -34,7 +34,7 @@ public:
     // Used by the network's content objects.
     void ShowPlacement(const std::string& placementId, std::function<void(ShowResult)> finished);
 
-private:
+  private:
     struct Placement {
         PlacementKind kind = PlacementKind::ShowAd;
         bool rewarded = false;

@@ -8,7 +8,8 @@
 namespace sl::adsdk {
 
 SimulationCore::SimulationCore(std::string network, SimulationSettings settings)
-    : network_(std::move(network)), settings_(std::move(settings)),
+    : network_(std::move(network)),
+      settings_(std::move(settings)),
       thread_(std::make_unique<SdkThread>(network_ + " ads")) {}
 
 SimulationCore::~SimulationCore() {
@@ -41,8 +42,10 @@ void SimulationCore::Advance(double seconds) {
             if (!show_->countdownDone && show_->elapsed >= show_->duration) {
                 show_->countdownDone = true;
                 RewardOutcome outcome = settings_.rewardOutcome;
-                bool pays = show_->spec.rewarded && (interactive_ || outcome == RewardOutcome::Finished);
-                if (pays && show_->spec.onRewardEarned) due.push_back(show_->spec.onRewardEarned);
+                bool pays =
+                    show_->spec.rewarded && (interactive_ || outcome == RewardOutcome::Finished);
+                if (pays && show_->spec.onRewardEarned)
+                    due.push_back(show_->spec.onRewardEarned);
                 if (!interactive_) {
                     bool skipped = show_->spec.rewarded && outcome == RewardOutcome::Skipped;
                     EndShowLocked(skipped ? ShowEnd::Skipped : ShowEnd::Completed, due);
@@ -50,7 +53,8 @@ void SimulationCore::Advance(double seconds) {
             }
         }
     }
-    if (due.empty()) return;
+    if (due.empty())
+        return;
     for (auto& work : due) thread_->Post(std::move(work));
     thread_->Drain();
 }
@@ -108,7 +112,8 @@ bool SimulationCore::showing() const {
 ShowView SimulationCore::CurrentShow() const {
     std::lock_guard lock(mutex_);
     ShowView v;
-    if (!show_) return v;
+    if (!show_)
+        return v;
     v.id = show_->id;
     v.network = network_;
     v.format = show_->spec.format;
@@ -124,8 +129,10 @@ void SimulationCore::EndShowLocked(ShowEnd end, std::vector<std::function<void()
                          : end == ShowEnd::Failed ? "failed"
                          : show_->spec.rewarded   ? "finished"
                                                   : "closed";
-    if (show_->shownIndex < shown_.size()) shown_[show_->shownIndex].result = result;
-    if (auto onEnd = show_->spec.onEnd) out.push_back([onEnd, end] { onEnd(end); });
+    if (show_->shownIndex < shown_.size())
+        shown_[show_->shownIndex].result = result;
+    if (auto onEnd = show_->spec.onEnd)
+        out.push_back([onEnd, end] { onEnd(end); });
     show_.reset();
 }
 
@@ -133,7 +140,8 @@ void SimulationCore::ClickClose() {
     std::vector<std::function<void()>> work;
     {
         std::lock_guard lock(mutex_);
-        if (!show_ || !show_->countdownDone) return;
+        if (!show_ || !show_->countdownDone)
+            return;
         EndShowLocked(ShowEnd::Completed, work);
     }
     for (auto& w : work) Schedule(0.0, std::move(w));
@@ -143,7 +151,8 @@ void SimulationCore::ClickSkip() {
     std::vector<std::function<void()>> work;
     {
         std::lock_guard lock(mutex_);
-        if (!show_ || !show_->spec.rewarded || show_->countdownDone) return;
+        if (!show_ || !show_->spec.rewarded || show_->countdownDone)
+            return;
         EndShowLocked(ShowEnd::Skipped, work);
     }
     for (auto& w : work) Schedule(0.0, std::move(w));
@@ -154,7 +163,8 @@ void SimulationCore::SetInteractive(bool interactive) {
     interactive_ = interactive;
 }
 
-uint64_t SimulationCore::AddBanner(BannerPosition position, std::string unitId, std::function<void()> onClicked) {
+uint64_t SimulationCore::AddBanner(BannerPosition position, std::string unitId,
+                                   std::function<void()> onClicked) {
     std::lock_guard lock(mutex_);
     uint64_t id = nextBannerId_++;
     banners_.push_back({id, position, true, unitId});
@@ -166,14 +176,16 @@ uint64_t SimulationCore::AddBanner(BannerPosition position, std::string unitId, 
 void SimulationCore::SetBannerVisible(uint64_t id, bool visible) {
     std::lock_guard lock(mutex_);
     for (auto& b : banners_) {
-        if (b.id == id) b.visible = visible;
+        if (b.id == id)
+            b.visible = visible;
     }
 }
 
 void SimulationCore::RemoveBanner(uint64_t id) {
     std::function<void()> dropped;  // released outside the lock
     std::lock_guard lock(mutex_);
-    banners_.erase(std::remove_if(banners_.begin(), banners_.end(), [id](const BannerView& b) { return b.id == id; }),
+    banners_.erase(std::remove_if(banners_.begin(), banners_.end(),
+                                  [id](const BannerView& b) { return b.id == id; }),
                    banners_.end());
     for (auto it = bannerClicks_.begin(); it != bannerClicks_.end(); ++it) {
         if (it->first == id) {
@@ -189,10 +201,12 @@ void SimulationCore::ClickBanner(uint64_t id) {
     {
         std::lock_guard lock(mutex_);
         for (auto& [bid, fn] : bannerClicks_) {
-            if (bid == id) onClicked = fn;
+            if (bid == id)
+                onClicked = fn;
         }
     }
-    if (onClicked) Schedule(0.0, std::move(onClicked));
+    if (onClicked)
+        Schedule(0.0, std::move(onClicked));
 }
 
 std::vector<BannerView> SimulationCore::Banners() const {
@@ -213,7 +227,8 @@ std::vector<ShownAd> SimulationCore::Shown() const {
 void SimulationCore::ClearShown() {
     std::lock_guard lock(mutex_);
     shown_.clear();
-    if (show_) show_->shownIndex = SIZE_MAX;
+    if (show_)
+        show_->shownIndex = SIZE_MAX;
 }
 
 }  // namespace sl::adsdk

@@ -22,7 +22,7 @@ struct ShownAd {
     std::string format;   // "interstitial", "rewarded", "banner", "native"
     std::string id;       // ad-unit id or placement id
     double atSeconds = 0.0;
-    std::string result;   // "showing", "finished", "skipped", "failed", "closed", "on screen", ...
+    std::string result;  // "showing", "finished", "skipped", "failed", "closed", "on screen", ...
 };
 
 enum class ShowEnd { Completed, Skipped, Failed };
@@ -32,8 +32,8 @@ struct ShowSpec {
     std::string id;
     bool rewarded = false;  // a skip button, and a reward at the end of the countdown
     bool testMode = false;
-    std::function<void()> onRewardEarned;   // SDK thread
-    std::function<void(ShowEnd)> onEnd;     // SDK thread
+    std::function<void()> onRewardEarned;  // SDK thread
+    std::function<void(ShowEnd)> onEnd;    // SDK thread
 };
 
 // What the screen shows of the current full-screen ad.
@@ -55,7 +55,7 @@ struct BannerView {
 };
 
 class SimulationCore : public std::enable_shared_from_this<SimulationCore> {
-public:
+  public:
     SimulationCore(std::string network, SimulationSettings settings);
     ~SimulationCore();
 
@@ -88,7 +88,8 @@ public:
 
     // Banners on screen.
     // `onClicked` runs on the SDK thread when the player clicks the strip.
-    uint64_t AddBanner(BannerPosition position, std::string unitId, std::function<void()> onClicked);
+    uint64_t AddBanner(BannerPosition position, std::string unitId,
+                       std::function<void()> onClicked);
     void ClickBanner(uint64_t id);
     void SetBannerVisible(uint64_t id, bool visible);
     void RemoveBanner(uint64_t id);
@@ -101,7 +102,7 @@ public:
     SdkThread& thread() { return *thread_; }
     std::mutex& mutex() const { return mutex_; }
 
-private:
+  private:
     struct Timed {
         double due;
         uint64_t seq;

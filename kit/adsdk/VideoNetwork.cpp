@@ -4,13 +4,15 @@ namespace sl::adsdk {
 namespace {
 
 class SilentVideoNetwork final : public VideoNetwork {
-public:
+  public:
     void Start(const std::string&, bool) override { started_ = true; }
     bool started() const override { return started_; }
     bool IsReady(const std::string&) const override { return false; }
-    std::shared_ptr<PlacementContent> GetPlacementContent(const std::string&) override { return nullptr; }
+    std::shared_ptr<PlacementContent> GetPlacementContent(const std::string&) override {
+        return nullptr;
+    }
 
-private:
+  private:
     bool started_ = false;
 };
 
@@ -21,14 +23,19 @@ std::shared_ptr<VideoNetwork>& CurrentVideo() {
 
 }  // namespace
 
-std::shared_ptr<VideoNetwork> MakeSilentVideoNetwork() { return std::make_shared<SilentVideoNetwork>(); }
+std::shared_ptr<VideoNetwork> MakeSilentVideoNetwork() {
+    return std::make_shared<SilentVideoNetwork>();
+}
 
 VideoNetwork& VideoNetwork::Current() {
     auto& current = CurrentVideo();
-    if (!current) current = MakeSilentVideoNetwork();
+    if (!current)
+        current = MakeSilentVideoNetwork();
     return *current;
 }
 
-void VideoNetwork::SetCurrent(std::shared_ptr<VideoNetwork> network) { CurrentVideo() = std::move(network); }
+void VideoNetwork::SetCurrent(std::shared_ptr<VideoNetwork> network) {
+    CurrentVideo() = std::move(network);
+}
 
 }  // namespace sl::adsdk

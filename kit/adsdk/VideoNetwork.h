@@ -14,14 +14,14 @@ enum class ShowResult : int { Failed = 0, Skipped = 1, Finished = 2 };
 enum class PlacementKind : int { ShowAd = 0, Promo = 1 };
 
 class PlacementContent {
-public:
+  public:
     virtual ~PlacementContent() = default;
     virtual PlacementKind kind() const = 0;
 };
 
 // Content of the show-ad kind.
 class ShowAdContent : public PlacementContent {
-public:
+  public:
     PlacementKind kind() const final { return PlacementKind::ShowAd; }
     virtual void Show() = 0;
     // `finished` runs once, on the SDK's thread, when the show ends.
@@ -29,14 +29,15 @@ public:
 };
 
 class VideoNetwork {
-public:
+  public:
     virtual ~VideoNetwork() = default;
 
     virtual void Start(const std::string& gameId, bool testMode) = 0;
     virtual bool started() const = 0;
     virtual bool IsReady(const std::string& placementId) const = 0;
     // Null for a placement the network does not know.
-    virtual std::shared_ptr<PlacementContent> GetPlacementContent(const std::string& placementId) = 0;
+    virtual std::shared_ptr<PlacementContent> GetPlacementContent(
+        const std::string& placementId) = 0;
 
     // Without one installed: never ready, no content. Main thread.
     static VideoNetwork& Current();

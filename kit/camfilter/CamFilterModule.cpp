@@ -5,8 +5,7 @@
 namespace sl {
 
 void RegisterCamFilter(Registry& registry) {
-    registry.Add<
-        sl::camfilter::ColorFlash>();
+    registry.Add<sl::camfilter::ColorFlash>();
 }
 
 }  // namespace sl

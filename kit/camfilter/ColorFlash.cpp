@@ -14,20 +14,25 @@ namespace sl::camfilter {
 
 float ColorFlash::strength() const {
     float peak = std::clamp(color.a, 0.0f, 1.0f);
-    if (!(flashSpeed > 0.0f)) return peak;
+    if (!(flashSpeed > 0.0f))
+        return peak;
     // A raised cosine starts at 0, so switching the filter on never pops.
     float phase = 2.0f * std::numbers::pi_v<float> * flashSpeed * elapsed_;
     return peak * (0.5f - 0.5f * std::cos(phase));
 }
 
-void ColorFlash::OnEnable() { elapsed_ = 0.0f; }
+void ColorFlash::OnEnable() {
+    elapsed_ = 0.0f;
+}
 
 void ColorFlash::OnAfterFrame() {
     elapsed_ += engine().time().unscaledDeltaTime();
     const Camera* camera = object().GetComponent<Camera>();
-    if (camera && (camera->targetTexture || !camera->isActiveAndEnabled())) return;
+    if (camera && (camera->targetTexture || !camera->isActiveAndEnabled()))
+        return;
     float a = strength();
-    if (a <= 0.0f) return;
+    if (a <= 0.0f)
+        return;
 
     glm::vec2 screen = RenderSystem::ScreenSize();
     PixelRect r = camera ? camera->pixelRect() : PixelRect{0, 0, screen.x, screen.y};
@@ -36,8 +41,8 @@ void ColorFlash::OnAfterFrame() {
     float top = screen.y - (r.y + r.height), bottom = screen.y - r.y;
     Color c{color.r, color.g, color.b, a};
     const OverlayVertex quad[6] = {
-        {{left, top}, {0, 0}, c},    {{left, bottom}, {0, 1}, c}, {{right, bottom}, {1, 1}, c},
-        {{left, top}, {0, 0}, c},    {{right, bottom}, {1, 1}, c}, {{right, top}, {1, 0}, c},
+        {{left, top}, {0, 0}, c}, {{left, bottom}, {0, 1}, c},  {{right, bottom}, {1, 1}, c},
+        {{left, top}, {0, 0}, c}, {{right, bottom}, {1, 1}, c}, {{right, top}, {1, 0}, c},
     };
     Overlay::Add(nullptr, quad, 6, overlayOrder);
 }
@@ -50,4 +55,3 @@ SL_REGISTER_COMPONENT(sl::camfilter::ColorFlash, "ColorFlash") {
     SL_FIELD(flashSpeed);
     SL_FIELD(overlayOrder);
 }
-

@@ -13,7 +13,7 @@
 namespace sl::camfilter {
 
 class ColorFlash : public Component {
-public:
+  public:
     Color color{1.0f, 1.0f, 1.0f, 0.5f};
     float flashSpeed = 1.0f;  // flashes a second
     // Overlay order of the pass: below the UI, which draws at 0 and above.
@@ -27,7 +27,7 @@ public:
     void OnEnable() override;
     void OnAfterFrame() override;
 
-private:
+  private:
     float elapsed_ = 0.0f;
 };
 

@@ -11,11 +11,14 @@
 namespace sl::vehicle {
 
 namespace {
-glm::vec3 Flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
+glm::vec3 Flat(glm::vec3 v) {
+    return {v.x, 0.0f, v.z};
+}
 }  // namespace
 
 CarController* Autopilot::Car() const {
-    if (CarController* c = car.get()) return c;
+    if (CarController* c = car.get())
+        return c;
     return object().GetComponent<CarController>();
 }
 
@@ -31,21 +34,26 @@ void Autopilot::Restart() {
 }
 
 void Autopilot::LoadFromContent() {
-    if (fromCode_) return;
+    if (fromCode_)
+        return;
     course_.clear();
     for (size_t i = 0; i < waypoints.size(); ++i) {
         Object* o = waypoints[i].get();
-        if (!o) continue;
+        if (!o)
+            continue;
         float v = i < speeds.size() ? speeds[i] : 0.0f;
         course_.push_back({o->transform().position(), v});
     }
     Restart();
 }
 
-void Autopilot::OnEnable() { LoadFromContent(); }
+void Autopilot::OnEnable() {
+    LoadFromContent();
+}
 
 void Autopilot::OnDisable() {
-    if (CarController* c = Car()) c->input = {};
+    if (CarController* c = Car())
+        c->input = {};
 }
 
 // The point `distance` ahead along the path, measured from the car's place on its current leg.
@@ -63,11 +71,13 @@ glm::vec3 Autopilot::PursuedPoint(const glm::vec3& from, float distance) const {
     for (size_t i = static_cast<size_t>(next_); i < course_.size(); ++i) {
         glm::vec3 to = course_[i].position;
         float d = glm::length(Flat(to - at));
-        if (d >= left) return at + (to - at) * (left / std::max(d, 1e-3f));
+        if (d >= left)
+            return at + (to - at) * (left / std::max(d, 1e-3f));
         left -= d;
         at = to;
     }
-    if (loop && !course_.empty()) return course_.front().position;
+    if (loop && !course_.empty())
+        return course_.front().position;
     // Past the end: keep going the way the last leg went.
     glm::vec3 last = course_.back().position;
     glm::vec3 before = course_.size() > 1 ? course_[course_.size() - 2].position : from;
@@ -80,14 +90,17 @@ glm::vec3 Autopilot::PursuedPoint(const glm::vec3& from, float distance) const {
 // and passes within cornerCut of the waypoint, at cornerAccel. A course sampled finely along its
 // bends has no sharp corners and is not slowed.
 float Autopilot::CornerSpeed(size_t i) const {
-    if (i == 0 || i + 1 >= course_.size() || cornerAccel <= 0.0f) return 1e9f;
+    if (i == 0 || i + 1 >= course_.size() || cornerAccel <= 0.0f)
+        return 1e9f;
     glm::vec3 in = Flat(course_[i].position - course_[i - 1].position);
     glm::vec3 out = Flat(course_[i + 1].position - course_[i].position);
     float a = glm::length(in), b = glm::length(out);
-    if (a < 1e-3f || b < 1e-3f) return 1e9f;
+    if (a < 1e-3f || b < 1e-3f)
+        return 1e9f;
     float turn = std::acos(std::clamp(glm::dot(in / a, out / b), -1.0f, 1.0f));
     float half = std::cos(turn * 0.5f);
-    if (turn < 1e-3f || half < 1e-3f) return 1e9f;
+    if (turn < 1e-3f || half < 1e-3f)
+        return 1e9f;
     float radius = cornerCut / (1.0f / half - 1.0f);
     return std::sqrt(cornerAccel * radius);
 }
@@ -110,7 +123,8 @@ float Autopilot::WantedSpeed(const glm::vec3& from) const {
 
 void Autopilot::OnPhysicsStep() {
     CarController* c = Car();
-    if (!c) return;
+    if (!c)
+        return;
     if (finished_ || course_.empty()) {
         c->input = CarInput{0.0f, 0.0f, 1.0f, false};
         return;
@@ -124,8 +138,10 @@ void Autopilot::OnPhysicsStep() {
         glm::vec3 from = next_ > 0 ? course_[next_ - 1].position : pos;
         glm::vec3 leg = Flat(target - from);
         bool close = glm::length(Flat(target - pos)) < arriveRadius;
-        bool beyond = glm::length(leg) > 1e-3f && glm::dot(Flat(pos - target), leg) > 0.0f && next_ > 0;
-        if (!close && !beyond) break;
+        bool beyond =
+            glm::length(leg) > 1e-3f && glm::dot(Flat(pos - target), leg) > 0.0f && next_ > 0;
+        if (!close && !beyond)
+            break;
         if (++next_ >= static_cast<int>(course_.size())) {
             if (!loop) {
                 finished_ = true;
@@ -187,4 +203,3 @@ SL_REGISTER_COMPONENT(sl::vehicle::Autopilot, "Autopilot") {
     SL_FIELD(loop);
     type.Handler("Restart", &Autopilot::Restart);
 }
-

@@ -24,24 +24,24 @@ struct Waypoint {
 };
 
 class Autopilot : public Component {
-public:
+  public:
     // Content: course objects in order with a speed for each (missing or 0 = cruiseSpeed).
     std::vector<Handle<Object>> waypoints;
     std::vector<float> speeds;
     Handle<CarController> car;  // empty: the controller on this object
 
-    float cruiseSpeed = 15.0f;     // m/s
-    float lookAhead = 5.0f;        // m, the least distance to the pursued point
-    float lookAheadTime = 0.4f;    // s: the pursued point moves further ahead with speed
-    float arriveRadius = 3.0f;     // m: a waypoint this close counts as passed
-    float speedGain = 0.4f;        // throttle per m/s below the target
-    float brakeGain = 0.25f;       // brake per m/s above the target (beyond brakeMargin)
-    float brakeMargin = 1.5f;      // m/s
-    float deceleration = 5.0f;     // m/s² the car can brake at: slows early for a slow waypoint
+    float cruiseSpeed = 15.0f;   // m/s
+    float lookAhead = 5.0f;      // m, the least distance to the pursued point
+    float lookAheadTime = 0.4f;  // s: the pursued point moves further ahead with speed
+    float arriveRadius = 3.0f;   // m: a waypoint this close counts as passed
+    float speedGain = 0.4f;      // throttle per m/s below the target
+    float brakeGain = 0.25f;     // brake per m/s above the target (beyond brakeMargin)
+    float brakeMargin = 1.5f;    // m/s
+    float deceleration = 5.0f;   // m/s² the car can brake at: slows early for a slow waypoint
     // Sharp corners between legs are taken on a curve passing this close to the waypoint, at
     // this sideways acceleration: the car slows for them (0 = no slowing).
-    float cornerCut = 2.0f;        // m
-    float cornerAccel = 8.0f;      // m/s²
+    float cornerCut = 2.0f;    // m
+    float cornerAccel = 8.0f;  // m/s²
     bool loop = false;
 
     // A course from code; replaces the content's waypoints.
@@ -57,7 +57,7 @@ public:
     void OnPhysicsStep() override;
     void OnDisable() override;
 
-private:
+  private:
     CarController* Car() const;
     void LoadFromContent();
     glm::vec3 PursuedPoint(const glm::vec3& from, float distance) const;

@@ -29,16 +29,19 @@ float Smooth(float x) {
 
 void CameraBlend::Begin(const Component& self, const Object* car) {
     left_ = 0.0f;
-    if (!car || !gShown.any || gShown.camera == self.handleId() || !(gShown.car == car->handleId()) || !Engine::HasCurrent()) {
+    if (!car || !gShown.any || gShown.camera == self.handleId() ||
+        !(gShown.car == car->handleId()) || !Engine::HasCurrent()) {
         return;
     }
-    if (Engine::Current().time().frameCount() > gShown.frame + 2) return;  // an old view: nothing was showing
+    if (Engine::Current().time().frameCount() > gShown.frame + 2)
+        return;  // an old view: nothing was showing
     fromOffset_ = gShown.view.position - car->transform().position();
     fromRotation_ = gShown.view.rotation;
     left_ = 1.0f;
 }
 
-CameraView CameraBlend::Apply(const Component& self, const Object* car, const CameraView& own, float dt, float duration) {
+CameraView CameraBlend::Apply(const Component& self, const Object* car, const CameraView& own,
+                              float dt, float duration) {
     CameraView shown = own;
     if (left_ > 0.0f && car) {
         left_ = duration > 0.0f ? std::max(0.0f, left_ - dt / duration) : 0.0f;

@@ -21,20 +21,21 @@ struct CameraView {
 };
 
 class CameraBlend {
-public:
+  public:
     // Starts a blend for `self` from the view the last other vehicle camera showed, if it showed
     // one on the last frame or the one before; else there is nothing to blend from.
     void Begin(const Component& self, const Object* car);
     // Cuts: no blend (a respawn, a new target).
     void Cancel() { left_ = 0.0f; }
     // The view to show: `own` blended from the start, `dt` s of real time on. Reports it as shown.
-    CameraView Apply(const Component& self, const Object* car, const CameraView& own, float dt, float duration);
+    CameraView Apply(const Component& self, const Object* car, const CameraView& own, float dt,
+                     float duration);
     bool blending() const { return left_ > 0.0f; }
 
-private:
+  private:
     glm::vec3 fromOffset_{0.0f};  // start position less the car's position
     glm::quat fromRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    float left_ = 0.0f;           // share of the blend still to go, 1 .. 0
+    float left_ = 0.0f;  // share of the blend still to go, 1 .. 0
 };
 
 }  // namespace sl::vehicle

@@ -19,18 +19,24 @@ void CarCamera::OnEnable() {
     Place(0.0f);
 }
 
-void CarCamera::OnAfterFrame() { Place(engine().time().unscaledDeltaTime()); }
+void CarCamera::OnAfterFrame() {
+    Place(engine().time().unscaledDeltaTime());
+}
 
 void CarCamera::Place(float dt) {
     Object* car = CarOf(*this);
-    if (!car) return;
+    if (!car)
+        return;
     const Transform& ct = car->transform();
     // The car's frame without its roll: forward as it is, up from the world.
     glm::vec3 forward = ct.forward();
     glm::quat frame = LookRotation(forward, glm::vec3(0.0f, 1.0f, 0.0f));
     glm::vec3 pos = ct.position() + frame * offset;
-    glm::vec3 look = ct.position() + forward * lookAhead + frame * glm::vec3(0.0f, lookHeight, 0.0f);
-    CameraView shown = blend_.Apply(*this, car, {pos, LookRotation(look - pos, frame * glm::vec3(0.0f, 1.0f, 0.0f))}, dt, blendTime);
+    glm::vec3 look =
+        ct.position() + forward * lookAhead + frame * glm::vec3(0.0f, lookHeight, 0.0f);
+    CameraView shown = blend_.Apply(
+        *this, car, {pos, LookRotation(look - pos, frame * glm::vec3(0.0f, 1.0f, 0.0f))}, dt,
+        blendTime);
     object().transform().SetPositionAndRotation(shown.position, shown.rotation);
 }
 
@@ -45,4 +51,3 @@ SL_REGISTER_COMPONENT(sl::vehicle::CarCamera, "CarCamera") {
     SL_FIELD(lookHeight);
     SL_FIELD(blendTime);
 }
-

@@ -13,19 +13,19 @@
 namespace sl::vehicle {
 
 class CarCamera : public Component {
-public:
-    Handle<Object> target;                  // the car; empty = this object's parent
-    glm::vec3 offset{0.0f, 1.6f, -4.5f};    // m in the car's frame (x right, y up, z forward)
-    float lookAhead = 6.0f;                 // m ahead of the car
-    float lookHeight = 0.8f;                // m above the car's origin
-    float blendTime = 0.4f;                 // s of real time to blend from the view shown before
+  public:
+    Handle<Object> target;                // the car; empty = this object's parent
+    glm::vec3 offset{0.0f, 1.6f, -4.5f};  // m in the car's frame (x right, y up, z forward)
+    float lookAhead = 6.0f;               // m ahead of the car
+    float lookHeight = 0.8f;              // m above the car's origin
+    float blendTime = 0.4f;               // s of real time to blend from the view shown before
 
     void OnEnable() override;
     void OnAfterFrame() override;
 
     bool blending() const { return blend_.blending(); }
 
-private:
+  private:
     void Place(float dt);
 
     CameraBlend blend_;

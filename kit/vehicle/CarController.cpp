@@ -25,7 +25,9 @@ float EngineFade(float speedShare) {
     return std::clamp(1.0f - x * x, 0.0f, 1.0f);
 }
 
-float Clamp1(float v) { return std::clamp(v, -1.0f, 1.0f); }
+float Clamp1(float v) {
+    return std::clamp(v, -1.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -33,11 +35,14 @@ CarController::CarController() = default;
 CarController::~CarController() = default;
 
 CarController* CarController::Player() {
-    if (!Engine::HasCurrent()) return nullptr;
+    if (!Engine::HasCurrent())
+        return nullptr;
     CarController* first = nullptr;
     for (CarController* c : Engine::Current().FindComponents<CarController>()) {
-        if (c->playerInput) return c;
-        if (!first) first = c;
+        if (c->playerInput)
+            return c;
+        if (!first)
+            first = c;
     }
     return first;
 }
@@ -45,14 +50,21 @@ CarController* CarController::Player() {
 void CarController::DriveFor(const CarInput& held, float seconds) {
     input = held;
     driveLeft_ = std::max(seconds, 0.0f);
-    if (driveLeft_ == 0.0f) input = {};
+    if (driveLeft_ == 0.0f)
+        input = {};
 }
 
-Rigidbody* CarController::body() const { return body_.get(); }
+Rigidbody* CarController::body() const {
+    return body_.get();
+}
 
-float CarController::speed() const { return vehicle_ ? vehicle_->forwardSpeed() : 0.0f; }
+float CarController::speed() const {
+    return vehicle_ ? vehicle_->forwardSpeed() : 0.0f;
+}
 
-int CarController::groundedWheels() const { return vehicle_ ? vehicle_->groundedWheelCount() : 0; }
+int CarController::groundedWheels() const {
+    return vehicle_ ? vehicle_->groundedWheelCount() : 0;
+}
 
 float CarController::steerLimit() const {
     const CarSettings& s = settings;
@@ -61,17 +73,21 @@ float CarController::steerLimit() const {
     float limit = s.maxSteer + (s.highSpeedSteer - s.maxSteer) * share;
     // Less lock the faster the car goes: no more than the angle whose turn asks the tyres for
     // steerLateralAccel (a wheel base L turning at angle a runs a circle of L / tan a).
-    if (s.steerLateralAccel > 0.0f && v > 1.0f) limit = std::min(limit, std::atan(wheelBase_ * s.steerLateralAccel / (v * v)));
+    if (s.steerLateralAccel > 0.0f && v > 1.0f)
+        limit = std::min(limit, std::atan(wheelBase_ * s.steerLateralAccel / (v * v)));
     return std::max(limit, 0.0f);
 }
 
-void CarController::OnCreate() { Setup(); }
+void CarController::OnCreate() {
+    Setup();
+}
 
 void CarController::OnEnable() {
     Setup();
     // Wheels keep turning while the controller is off (the car still rolls), so they follow in a
     // routine, which a switched-off component keeps, rather than in OnFrame.
-    if (wheelRoutine_ == 0) wheelRoutine_ = StartCoroutine(FollowWheels());
+    if (wheelRoutine_ == 0)
+        wheelRoutine_ = StartCoroutine(FollowWheels());
 }
 
 Routine CarController::FollowWheels() {
@@ -82,19 +98,24 @@ Routine CarController::FollowWheels() {
 }
 
 void CarController::OnDisable() {
-    if (!object().activeInHierarchy()) wheelRoutine_ = 0;  // the engine stops it with the object
+    if (!object().activeInHierarchy())
+        wheelRoutine_ = 0;  // the engine stops it with the object
     Coast();
     driveLeft_ = 0.0f;
     applied_ = {};
     keySteer_ = 0.0f;
 }
 
-void CarController::OnDestroy() { vehicle_.reset(); }
+void CarController::OnDestroy() {
+    vehicle_.reset();
+}
 
 void CarController::Setup() {
-    if (vehicle_) return;
+    if (vehicle_)
+        return;
     Rigidbody* rb = object().GetComponent<Rigidbody>();
-    if (!rb) rb = object().AddComponent<Rigidbody>();
+    if (!rb)
+        rb = object().AddComponent<Rigidbody>();
     body_ = rb;
     vehicle_ = std::make_unique<RaycastVehicle>(*rb);
     ApplySettings();
@@ -102,7 +123,8 @@ void CarController::Setup() {
 
 void CarController::ApplySettings() {
     Rigidbody* rb = body();
-    if (!rb || !vehicle_) return;
+    if (!rb || !vehicle_)
+        return;
     rb->mass = std::max(settings.mass, 1.0f);
     rb->centerOfMass = settings.centerOfMassOffset;
     rb->continuousCollision = true;  // no passing through walls at speed
@@ -118,9 +140,11 @@ void CarController::BuildWheels() {
     const Transform& car = object().transform();
     for (const Handle<Object>& h : wheels) {
         Object* w = h.get();
-        if (!w) continue;
+        if (!w)
+            continue;
         if (w->GetComponent<Collider>()) {
-            LogWarning("VEHICLE: wheel '" + w->Path() + "' carries a collider; wheels are rays, the collider only gets in the way");
+            LogWarning("VEHICLE: wheel '" + w->Path() +
+                       "' carries a collider; wheels are rays, the collider only gets in the way");
         }
         centres.push_back(car.InverseTransformPoint(w->transform().position()));
         visuals_.push_back({h, glm::inverse(car.rotation()) * w->transform().rotation()});
@@ -131,15 +155,19 @@ void CarController::BuildWheels() {
     }
     float meanZ = 0.0f;
     for (const glm::vec3& c : centres) meanZ += c.z / static_cast<float>(centres.size());
-    for (size_t i = 0; i < centres.size(); ++i) front.push_back(centres.size() == 4 ? i < 2 : centres[i].z > meanZ);
+    for (size_t i = 0; i < centres.size(); ++i)
+        front.push_back(centres.size() == 4 ? i < 2 : centres[i].z > meanZ);
     // Front axle to rear axle, from where the wheels are.
     float frontZ = 0.0f, rearZ = 0.0f;
     int fronts = 0, rears = 0;
     for (size_t i = 0; i < centres.size(); ++i) {
-        if (front[i]) frontZ += centres[i].z, ++fronts;
-        else rearZ += centres[i].z, ++rears;
+        if (front[i])
+            frontZ += centres[i].z, ++fronts;
+        else
+            rearZ += centres[i].z, ++rears;
     }
-    wheelBase_ = fronts && rears ? std::max(frontZ / fronts - rearZ / rears, 0.5f) : std::max(s.wheelBase, 0.5f);
+    wheelBase_ = fronts && rears ? std::max(frontZ / fronts - rearZ / rears, 0.5f)
+                                 : std::max(s.wheelBase, 0.5f);
 
     std::vector<WheelSettings> built;
     for (size_t i = 0; i < centres.size(); ++i) {
@@ -159,10 +187,12 @@ void CarController::BuildWheels() {
         connections_.push_back(w.connectionPoint);
     }
     if (vehicle_->wheelCount() != static_cast<int>(built.size())) {
-        if (vehicle_->wheelCount() != 0) vehicle_ = std::make_unique<RaycastVehicle>(*body());
+        if (vehicle_->wheelCount() != 0)
+            vehicle_ = std::make_unique<RaycastVehicle>(*body());
         for (const WheelSettings& w : built) vehicle_->AddWheel(w);
     } else {
-        for (size_t i = 0; i < built.size(); ++i) vehicle_->SetWheelSettings(static_cast<int>(i), built[i]);
+        for (size_t i = 0; i < built.size(); ++i)
+            vehicle_->SetWheelSettings(static_cast<int>(i), built[i]);
     }
     Coast();
 }
@@ -171,15 +201,24 @@ CarInput CarController::GatherInput() const {
     CarInput in = input;
     if (playerInput) {
         const Input& keys = Input::Current();
-        // The steering keys are on/off controls, eased by the car itself (the keys' own easing would
-        // stretch a tap); the stick is analog.
-        float keySteer = (keys.GetKey(Key::Right) || keys.GetKey(Key::D) || keys.GetPadButton(PadButton::DPadRight) ? 1.0f : 0.0f) -
-                         (keys.GetKey(Key::Left) || keys.GetKey(Key::A) || keys.GetPadButton(PadButton::DPadLeft) ? 1.0f : 0.0f);
+        // The steering keys are on/off controls, eased by the car itself (the keys' own easing
+        // would stretch a tap); the stick is analog.
+        float keySteer =
+            (keys.GetKey(Key::Right) || keys.GetKey(Key::D) ||
+                     keys.GetPadButton(PadButton::DPadRight)
+                 ? 1.0f
+                 : 0.0f) -
+            (keys.GetKey(Key::Left) || keys.GetKey(Key::A) || keys.GetPadButton(PadButton::DPadLeft)
+                 ? 1.0f
+                 : 0.0f);
         in.keySteer += keySteer;
-        if (keySteer == 0.0f) in.steer += keys.GetAxisRaw("Horizontal");
+        if (keySteer == 0.0f)
+            in.steer += keys.GetAxisRaw("Horizontal");
         in.throttle += keys.GetAxis("Vertical");
-        in.throttle += keys.GetPadAxis(PadAxis::RightTrigger) - keys.GetPadAxis(PadAxis::LeftTrigger);
-        in.handbrake = in.handbrake || keys.GetKey(Key::Space) || keys.DriveKeyHeld(DriveControl::Handbrake) ||
+        in.throttle +=
+            keys.GetPadAxis(PadAxis::RightTrigger) - keys.GetPadAxis(PadAxis::LeftTrigger);
+        in.handbrake = in.handbrake || keys.GetKey(Key::Space) ||
+                       keys.DriveKeyHeld(DriveControl::Handbrake) ||
                        keys.GetPadButton(PadButton::RightShoulder);
         const CarInput screen = CarControls::onScreen();
         in.throttle += screen.throttle;
@@ -218,7 +257,8 @@ void CarController::Drive(const CarInput& in, float dt) {
     const CarSettings& s = settings;
     RaycastVehicle& v = *vehicle_;
     int n = v.wheelCount();
-    if (n == 0) return;
+    if (n == 0)
+        return;
 
     float turn = std::max(s.steerSpeed, 0.0f) * dt;
     steerAngle_ += std::clamp(in.steer * steerLimit() - steerAngle_, -turn, turn);
@@ -226,22 +266,29 @@ void CarController::Drive(const CarInput& in, float dt) {
     float speed = v.forwardSpeed();
     float engine = 0.0f, brake = 0.0f;
     if (in.throttle > 0.01f) {
-        if (speed < -1.0f) brake = in.throttle * s.brakeForce;  // rolling back: stop first
-        else engine = in.throttle * s.engineForce * EngineFade(speed / std::max(s.topSpeed, 1.0f));
+        if (speed < -1.0f)
+            brake = in.throttle * s.brakeForce;  // rolling back: stop first
+        else
+            engine = in.throttle * s.engineForce * EngineFade(speed / std::max(s.topSpeed, 1.0f));
     } else if (in.throttle < -0.01f) {
-        if (speed > 1.0f) brake = -in.throttle * s.brakeForce;
-        else engine = in.throttle * s.reverseForce * EngineFade(-speed / std::max(s.reverseTopSpeed, 1.0f));
+        if (speed > 1.0f)
+            brake = -in.throttle * s.brakeForce;
+        else
+            engine = in.throttle * s.reverseForce *
+                     EngineFade(-speed / std::max(s.reverseTopSpeed, 1.0f));
     }
     if (in.brake > 0.0f) {
         brake = std::max(brake, in.brake * s.brakeForce);
         engine = 0.0f;
     }
-    if (engine == 0.0f && brake == 0.0f) brake = s.coastBrake;
+    if (engine == 0.0f && brake == 0.0f)
+        brake = s.coastBrake;
 
     int driven = 0;
     for (int i = 0; i < n; ++i) {
         bool isFront = v.wheelSettings(i).front;
-        if (s.drive == DriveWheels::All || (s.drive == DriveWheels::Front) == isFront) ++driven;
+        if (s.drive == DriveWheels::All || (s.drive == DriveWheels::Front) == isFront)
+            ++driven;
     }
     for (int i = 0; i < n; ++i) {
         bool isFront = v.wheelSettings(i).front;
@@ -284,23 +331,30 @@ void CarController::Stabilise(const CarInput& in, float dt) {
         // its wheels (a banked turn included), so it scrapes along on its wheels instead.
         glm::vec3 ground(0.0f);
         for (int i = 0; i < v.wheelCount(); ++i) {
-            if (v.wheel(i).grounded) ground += v.wheel(i).contactNormal;
+            if (v.wheel(i).grounded)
+                ground += v.wheel(i).contactNormal;
         }
         glm::vec3 forward = t.forward();
         if (glm::length(ground) > 1e-4f) {
             ground = glm::normalize(ground);
-            float rollError = glm::dot(glm::cross(up, ground), forward);  // sin of the roll off the ground
+            float rollError =
+                glm::dot(glm::cross(up, ground), forward);  // sin of the roll off the ground
             float rollRate = glm::dot(rb.angularVelocity(), forward);
-            rb.AddTorque(forward * (rollError * s.groundRollStiffness - rollRate * s.groundRollDamping), ForceMode::Acceleration);
+            rb.AddTorque(
+                forward * (rollError * s.groundRollStiffness - rollRate * s.groundRollDamping),
+                ForceMode::Acceleration);
         }
         // Anti-roll bars: the more compressed side of an axle is held up, the other pulled down.
         if (v.wheelCount() == 4) {
-            for (auto [l, r] : {std::pair{kFrontLeft, kFrontRight}, std::pair{kRearLeft, kRearRight}}) {
+            for (auto [l, r] :
+                 {std::pair{kFrontLeft, kFrontRight}, std::pair{kRearLeft, kRearRight}}) {
                 const WheelState& a = v.wheel(l);
                 const WheelState& b = v.wheel(r);
                 float force = s.antiRoll * (a.compression - b.compression);
-                if (a.grounded) rb.AddForceAtPosition(up * force, t.TransformPoint(connections_[l]));
-                if (b.grounded) rb.AddForceAtPosition(-up * force, t.TransformPoint(connections_[r]));
+                if (a.grounded)
+                    rb.AddForceAtPosition(up * force, t.TransformPoint(connections_[l]));
+                if (b.grounded)
+                    rb.AddForceAtPosition(-up * force, t.TransformPoint(connections_[r]));
             }
         }
         return;
@@ -321,24 +375,28 @@ void CarController::Stabilise(const CarInput& in, float dt) {
 
 void CarController::RecoverFromFlip(float dt) {
     const CarSettings& s = settings;
-    if (s.flipRecoveryDelay <= 0.0f) return;
+    if (s.flipRecoveryDelay <= 0.0f)
+        return;
     Transform& t = object().transform();
     bool stuck = t.up().y < 0.3f && std::abs(speed()) < 1.5f && groundedWheels() < 2;
     flippedTime_ = stuck ? flippedTime_ + dt : 0.0f;
-    if (flippedTime_ < s.flipRecoveryDelay) return;
+    if (flippedTime_ < s.flipRecoveryDelay)
+        return;
     flippedTime_ = 0.0f;
     ++flipRecoveries_;
     glm::vec3 f = t.forward();
     f.y = 0.0f;
     float yaw = glm::length(f) > 1e-3f ? std::atan2(f.x, f.z) : 0.0f;
-    t.SetPositionAndRotation(t.position() + glm::vec3(0.0f, 1.5f, 0.0f), glm::angleAxis(yaw, kWorldUp));
+    t.SetPositionAndRotation(t.position() + glm::vec3(0.0f, 1.5f, 0.0f),
+                             glm::angleAxis(yaw, kWorldUp));
     Rigidbody& rb = *body();
     rb.SetVelocity(glm::vec3(0.0f));
     rb.SetAngularVelocity(glm::vec3(0.0f));
 }
 
 void CarController::Coast() {
-    if (!vehicle_) return;
+    if (!vehicle_)
+        return;
     int n = vehicle_->wheelCount();
     for (int i = 0; i < n; ++i) {
         vehicle_->SetEngineForce(i, 0.0f);
@@ -347,11 +405,13 @@ void CarController::Coast() {
 }
 
 void CarController::PlaceWheelVisuals() {
-    if (!vehicle_ || !vehicle_->active()) return;
+    if (!vehicle_ || !vehicle_->active())
+        return;
     int n = std::min(static_cast<int>(visuals_.size()), vehicle_->wheelCount());
     for (int i = 0; i < n; ++i) {
         Object* w = visuals_[i].object.get();
-        if (!w) continue;
+        if (!w)
+            continue;
         const WheelState& s = vehicle_->wheel(i);
         w->transform().SetPositionAndRotation(s.position, s.rotation * visuals_[i].restRotation);
     }
@@ -367,4 +427,3 @@ SL_REGISTER_COMPONENT(sl::vehicle::CarController, "CarController") {
     SL_FIELD(playerInput);
     type.Handler("ApplySettings", &CarController::ApplySettings);
 }
-

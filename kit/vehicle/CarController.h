@@ -30,7 +30,7 @@ class Rigidbody;
 namespace sl::vehicle {
 
 class CarController : public Component {
-public:
+  public:
     CarController();
     ~CarController() override;
 
@@ -69,7 +69,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     struct WheelVisual {
         Handle<Object> object;
         glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};  // relative to the car
@@ -92,7 +92,7 @@ private:
     std::vector<glm::vec3> connections_;  // per wheel, car local
     CarInput applied_;
     float steerAngle_ = 0.0f;
-    float keySteer_ = 0.0f;  // the on/off steering controls, eased
+    float keySteer_ = 0.0f;   // the on/off steering controls, eased
     float wheelBase_ = 2.6f;  // m, front axle to rear axle as built
     float airTime_ = 0.0f;
     float flippedTime_ = 0.0f;

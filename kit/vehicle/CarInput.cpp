@@ -11,19 +11,34 @@ namespace {
 ControlMode gMode = ControlMode::TouchButtons;
 }  // namespace
 
-ControlMode CarControls::mode() { return gMode; }
-void CarControls::SetMode(ControlMode mode) { gMode = mode; }
+ControlMode CarControls::mode() {
+    return gMode;
+}
+void CarControls::SetMode(ControlMode mode) {
+    gMode = mode;
+}
 
 CarInput CarControls::onScreen() {
     CarInput in;
     for (const DriveButton* b : DriveButton::OnScreen()) {
-        if (!b->held()) continue;
+        if (!b->held())
+            continue;
         switch (b->action) {
-            case DriveAction::Throttle: in.throttle += 1.0f; break;
-            case DriveAction::Brake: in.throttle -= 1.0f; break;  // brakes, then reverses once stopped
-            case DriveAction::Left: in.keySteer -= 1.0f; break;
-            case DriveAction::Right: in.keySteer += 1.0f; break;
-            case DriveAction::Handbrake: in.handbrake = true; break;
+            case DriveAction::Throttle:
+                in.throttle += 1.0f;
+                break;
+            case DriveAction::Brake:
+                in.throttle -= 1.0f;
+                break;  // brakes, then reverses once stopped
+            case DriveAction::Left:
+                in.keySteer -= 1.0f;
+                break;
+            case DriveAction::Right:
+                in.keySteer += 1.0f;
+                break;
+            case DriveAction::Handbrake:
+                in.handbrake = true;
+                break;
         }
     }
     for (const SteeringWheel* w : SteeringWheel::OnScreen()) in.steer += w->steer();

@@ -5,8 +5,8 @@ namespace sl::vehicle {
 
 struct CarInput {
     float throttle = 0.0f;  // -1 (reverse) .. 1 (full ahead)
-    float steer = 0.0f;     // -1 (full left) .. 1 (full right), analog (stick, touch wheel, autopilot)
-    float brake = 0.0f;     // 0 .. 1
+    float steer = 0.0f;  // -1 (full left) .. 1 (full right), analog (stick, touch wheel, autopilot)
+    float brake = 0.0f;  // 0 .. 1
     bool handbrake = false;
     // Steering from on/off controls (keys, touch buttons), -1 .. 1: the car eases it in and out.
     // Last, so that {throttle, steer, brake} still reads as it did.
@@ -17,7 +17,7 @@ struct CarInput {
 enum class ControlMode : int { TouchButtons, SteeringWheel };
 
 class CarControls {
-public:
+  public:
     static ControlMode mode();
     static void SetMode(ControlMode mode);
     // What the on-screen controls (DriveButtons, SteeringWheels) hold now; every player-driven

@@ -58,8 +58,8 @@ constexpr std::array kNumbers{
     NumberField{"flipRecoveryDelay", &CarSettings::flipRecoveryDelay},
 };
 
-constexpr std::array<std::pair<const char*, DriveWheels>, 3> kDrives{{
-    {"rear", DriveWheels::Rear}, {"front", DriveWheels::Front}, {"all", DriveWheels::All}}};
+constexpr std::array<std::pair<const char*, DriveWheels>, 3> kDrives{
+    {{"rear", DriveWheels::Rear}, {"front", DriveWheels::Front}, {"all", DriveWheels::All}}};
 
 std::string KnownNames() {
     std::string names = "centerOfMassOffset, drive";
@@ -70,31 +70,37 @@ std::string KnownNames() {
 }  // namespace
 
 Status FieldCodec<CarSettings>::Read(const Value& v, CarSettings& out, FieldContext& ctx) {
-    if (!v.isTable()) return detail::Expected("a table of car settings", v);
+    if (!v.isTable())
+        return detail::Expected("a table of car settings", v);
     CarSettings s = out;
     for (const auto& entry : v.asTable()) {
         // Named references rather than a structured binding: lambdas below capture them.
         const auto& key = entry.first;
         const auto& value = entry.second;
-        auto field = std::find_if(kNumbers.begin(), kNumbers.end(), [&](const NumberField& f) { return key == f.name; });
+        auto field = std::find_if(kNumbers.begin(), kNumbers.end(),
+                                  [&](const NumberField& f) { return key == f.name; });
         if (field != kNumbers.end()) {
-            if (Status st = FieldCodec<float>::Read(value, s.*(field->member), ctx); !st) return Error{key + ": " + st.error()};
+            if (Status st = FieldCodec<float>::Read(value, s.*(field->member), ctx); !st)
+                return Error{key + ": " + st.error()};
             const float read = s.*(field->member);
             if (read < field->min || read > field->max) {
-                return Error{key + ": expected a number from " + detail::FormatNumber(field->min) + " to " +
-                             detail::FormatNumber(field->max) + ", found " + detail::FormatNumber(read)};
+                return Error{key + ": expected a number from " + detail::FormatNumber(field->min) +
+                             " to " + detail::FormatNumber(field->max) + ", found " +
+                             detail::FormatNumber(read)};
             }
             continue;
         }
         if (key == "centerOfMassOffset") {
-            if (Status st = FieldCodec<glm::vec3>::Read(value, s.centerOfMassOffset, ctx); !st) return Error{key + ": " + st.error()};
+            if (Status st = FieldCodec<glm::vec3>::Read(value, s.centerOfMassOffset, ctx); !st)
+                return Error{key + ": " + st.error()};
             continue;
         }
         if (key == "drive") {
             auto drive = std::find_if(kDrives.begin(), kDrives.end(), [&](const auto& d) {
                 return value.isString() && value.asString() == d.first;
             });
-            if (drive == kDrives.end()) return Error{"drive: expected \"rear\", \"front\" or \"all\""};
+            if (drive == kDrives.end())
+                return Error{"drive: expected \"rear\", \"front\" or \"all\""};
             s.drive = drive->second;
             continue;
         }
@@ -109,7 +115,8 @@ Value FieldCodec<CarSettings>::Write(const CarSettings& s) {
     for (const auto& f : kNumbers) t.emplace_back(f.name, Value(s.*(f.member)));
     t.emplace_back("centerOfMassOffset", FieldCodec<glm::vec3>::Write(s.centerOfMassOffset));
     for (const auto& d : kDrives) {
-        if (d.second == s.drive) t.emplace_back("drive", Value(d.first));
+        if (d.second == s.drive)
+            t.emplace_back("drive", Value(d.first));
     }
     return t;
 }

@@ -21,15 +21,19 @@ glm::vec3 FlatUnit(glm::vec3 v, const glm::vec3& fallback) {
 }
 
 // Share of the way to close in `dt` at `sharpness` per second, the same at any frame rate.
-float Blend(float sharpness, float dt) { return 1.0f - std::exp(-std::max(sharpness, 0.0f) * dt); }
+float Blend(float sharpness, float dt) {
+    return 1.0f - std::exp(-std::max(sharpness, 0.0f) * dt);
+}
 }  // namespace
 
 glm::quat LookRotation(const glm::vec3& direction, const glm::vec3& up) {
     float len = glm::length(direction);
-    if (len < 1e-6f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    if (len < 1e-6f)
+        return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     glm::vec3 z = direction / len;
     glm::vec3 x = glm::cross(up, z);
-    if (glm::length(x) < 1e-6f) x = glm::cross(glm::vec3(0.0f, 0.0f, 1.0f), z);  // looking straight up or down
+    if (glm::length(x) < 1e-6f)
+        x = glm::cross(glm::vec3(0.0f, 0.0f, 1.0f), z);  // looking straight up or down
     x = glm::normalize(x);
     glm::vec3 y = glm::cross(z, x);
     return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
@@ -44,23 +48,30 @@ void ChaseCamera::SnapToTarget() {
 // was switched off, following on from there, with the view blending to it from the one shown.
 void ChaseCamera::OnEnable() {
     Object* car = target.get();
-    if (!placed_ || !car || !(car->handleId() == followed_)) return;  // the next frame places it
+    if (!placed_ || !car || !(car->handleId() == followed_))
+        return;  // the next frame places it
     place_ = car->transform().position() + offAt_;
     blend_.Begin(*this, car);
     Follow(0.0f, false);
 }
 
 void ChaseCamera::OnDisable() {
-    if (Object* car = target.get(); car && placed_) offAt_ = place_ - car->transform().position();
+    if (Object* car = target.get(); car && placed_)
+        offAt_ = place_ - car->transform().position();
 }
 
-void ChaseCamera::OnFirstFrame() { SnapToTarget(); }
+void ChaseCamera::OnFirstFrame() {
+    SnapToTarget();
+}
 
-void ChaseCamera::OnAfterFrame() { Follow(engine().time().deltaTime(), false); }
+void ChaseCamera::OnAfterFrame() {
+    Follow(engine().time().deltaTime(), false);
+}
 
 void ChaseCamera::Follow(float dt, bool snap) {
     Object* car = target.get();
-    if (!car) return;
+    if (!car)
+        return;
     const Transform& ct = car->transform();
     Transform& self = object().transform();
     if (car->handleId() != followed_) {
@@ -82,10 +93,13 @@ void ChaseCamera::Follow(float dt, bool snap) {
         bool grounded = !controller || !controller->airborne();
         float along = glm::dot(v, nose);
         if (grounded) {
-            if (along < -1.0f) reversing_ = true;
-            else if (along > 1.0f) reversing_ = false;
+            if (along < -1.0f)
+                reversing_ = true;
+            else if (along > 1.0f)
+                reversing_ = false;
         }
-        if (glm::length(v) > motionHeadingSpeed) wanted = FlatUnit(reversing_ ? -v : v, wanted);
+        if (glm::length(v) > motionHeadingSpeed)
+            wanted = FlatUnit(reversing_ ? -v : v, wanted);
     }
     if (snap || !hasHeading_) {
         heading_ = wanted;
@@ -107,18 +121,21 @@ void ChaseCamera::Follow(float dt, bool snap) {
     pos = InFrontOfWalls(look, pos, body);
     place_ = pos;
     placed_ = true;
-    CameraView shown = blend_.Apply(*this, car, {pos, LookRotation(look - pos, kUp)}, engine().time().unscaledDeltaTime(),
-                                    blendTime);
+    CameraView shown = blend_.Apply(*this, car, {pos, LookRotation(look - pos, kUp)},
+                                    engine().time().unscaledDeltaTime(), blendTime);
     // A blend rides along with the car; it must not take the view into a wall either.
-    if (blend_.blending()) shown.position = InFrontOfWalls(look, shown.position, body);
+    if (blend_.blending())
+        shown.position = InFrontOfWalls(look, shown.position, body);
     self.SetPositionAndRotation(shown.position, shown.rotation);
 }
 
 // Never inside a wall: look past the car towards the camera and stop in front of a hit.
-glm::vec3 ChaseCamera::InFrontOfWalls(const glm::vec3& look, const glm::vec3& pos, const Rigidbody* body) const {
+glm::vec3 ChaseCamera::InFrontOfWalls(const glm::vec3& look, const glm::vec3& pos,
+                                      const Rigidbody* body) const {
     glm::vec3 back = pos - look;
     float reach = glm::length(back);
-    if (reach < 1e-4f) return pos;
+    if (reach < 1e-4f)
+        return pos;
     RaycastQuery q;
     q.origin = look;
     q.direction = back / reach;
@@ -126,7 +143,8 @@ glm::vec3 ChaseCamera::InFrontOfWalls(const glm::vec3& look, const glm::vec3& po
     q.layerMask = obstacleLayers;
     q.ignore = body;
     RaycastHit hit;
-    if (!Physics::Raycast(q, &hit)) return pos;
+    if (!Physics::Raycast(q, &hit))
+        return pos;
     float allowed = std::max(hit.distance - clearance, std::min(minDistance, reach));
     return look + q.direction * allowed;
 }
@@ -150,4 +168,3 @@ SL_REGISTER_COMPONENT(sl::vehicle::ChaseCamera, "ChaseCamera") {
     SL_FIELD(blendTime);
     type.Handler("SnapToTarget", &ChaseCamera::SnapToTarget);
 }
-

@@ -22,19 +22,20 @@ class Rigidbody;
 namespace sl::vehicle {
 
 class ChaseCamera : public Component {
-public:
-    Handle<Object> target;             // the car
-    float distance = 6.0f;             // m behind the car
-    float height = 2.5f;               // m above the car
-    float lookHeight = 1.0f;           // m above the car's origin: the point looked at
-    float followSharpness = 5.0f;      // 1/s: how quickly the camera closes on its place
-    float headingSharpness = 3.0f;     // 1/s: how quickly it swings round behind a turning car
-    float motionHeadingSpeed = 4.0f;   // m/s: from this speed the heading is the car's motion
-    float minDistance = 1.0f;          // m: the nearest a wall may pull the camera in
-    float clearance = 0.3f;            // m kept between the camera and what it looks past
-    float snapDistance = 40.0f;        // m: farther than this from its place (a respawn), it jumps there
+  public:
+    Handle<Object> target;            // the car
+    float distance = 6.0f;            // m behind the car
+    float height = 2.5f;              // m above the car
+    float lookHeight = 1.0f;          // m above the car's origin: the point looked at
+    float followSharpness = 5.0f;     // 1/s: how quickly the camera closes on its place
+    float headingSharpness = 3.0f;    // 1/s: how quickly it swings round behind a turning car
+    float motionHeadingSpeed = 4.0f;  // m/s: from this speed the heading is the car's motion
+    float minDistance = 1.0f;         // m: the nearest a wall may pull the camera in
+    float clearance = 0.3f;           // m kept between the camera and what it looks past
+    float snapDistance = 40.0f;  // m: farther than this from its place (a respawn), it jumps there
     LayerMask obstacleLayers = Physics::kAllLayers;
-    float blendTime = 0.4f;            // s of real time to blend from the view shown before it was switched on
+    float blendTime =
+        0.4f;  // s of real time to blend from the view shown before it was switched on
 
     // Puts the camera at its place at once. It also does so by itself for a new target and when
     // the target has jumped (a respawn).
@@ -48,9 +49,10 @@ public:
     bool blending() const { return blend_.blending(); }
     bool reversing() const { return reversing_; }
 
-private:
+  private:
     void Follow(float dt, bool snap);
-    glm::vec3 InFrontOfWalls(const glm::vec3& look, const glm::vec3& pos, const Rigidbody* body) const;
+    glm::vec3 InFrontOfWalls(const glm::vec3& look, const glm::vec3& pos,
+                             const Rigidbody* body) const;
 
     glm::vec3 heading_{0.0f, 0.0f, 1.0f};
     bool hasHeading_ = false;

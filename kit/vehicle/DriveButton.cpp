@@ -17,10 +17,13 @@ void Forget(DriveButton* b) {
 }
 }  // namespace
 
-const std::vector<DriveButton*>& DriveButton::OnScreen() { return Registry(); }
+const std::vector<DriveButton*>& DriveButton::OnScreen() {
+    return Registry();
+}
 
 void DriveButton::OnEnable() {
-    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
+    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end())
+        Registry().push_back(this);
 }
 
 void DriveButton::OnDisable() {
@@ -28,7 +31,9 @@ void DriveButton::OnDisable() {
     Selectable::OnDisable();
 }
 
-DriveButton::~DriveButton() { Forget(this); }
+DriveButton::~DriveButton() {
+    Forget(this);
+}
 
 }  // namespace sl::vehicle
 
@@ -40,4 +45,3 @@ SL_REGISTER_COMPONENT(sl::vehicle::DriveButton, "DriveButton") {
     type.Base<ui::Selectable>();
     SL_FIELD(action);
 }
-

@@ -12,7 +12,7 @@ namespace sl::vehicle {
 enum class DriveAction : int { Throttle, Brake, Left, Right, Handbrake };
 
 class DriveButton : public ui::Selectable {
-public:
+  public:
     DriveAction action = DriveAction::Throttle;
 
     bool held() const { return pressed(); }

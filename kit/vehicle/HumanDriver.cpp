@@ -13,14 +13,19 @@ namespace sl::vehicle {
 
 const char* HumanDriver::styleName() const {
     switch (style) {
-        case DriverStyle::ThrottleOnly: return "throttle only";
-        case DriverStyle::Noisy: return "noisy";
-        case DriverStyle::Keys: return "keys";
+        case DriverStyle::ThrottleOnly:
+            return "throttle only";
+        case DriverStyle::Noisy:
+            return "noisy";
+        case DriverStyle::Keys:
+            return "keys";
     }
     return "?";
 }
 
-CarController* HumanDriver::Car() const { return object().GetComponent<CarController>(); }
+CarController* HumanDriver::Car() const {
+    return object().GetComponent<CarController>();
+}
 
 void HumanDriver::OnEnable() {
     wishes_.clear();
@@ -32,7 +37,8 @@ void HumanDriver::OnEnable() {
 }
 
 void HumanDriver::OnDisable() {
-    if (CarController* c = Car()) c->input = {};
+    if (CarController* c = Car())
+        c->input = {};
 }
 
 // A standard normal number from the run's own generator (splitmix64, Box-Muller), the same on
@@ -50,7 +56,8 @@ double HumanDriver::Gaussian() {
 
 void HumanDriver::OnPhysicsStep() {
     CarController* c = Car();
-    if (!c) return;
+    if (!c)
+        return;
     if (style == DriverStyle::ThrottleOnly) {
         c->input = CarInput{1.0f, 0.0f, 0.0f, false};
         return;
@@ -60,7 +67,8 @@ void HumanDriver::OnPhysicsStep() {
         seeded_ = true;
         // People make up for their slow hands by looking further ahead.
         if (auto* pilot = object().GetComponent<Autopilot>()) {
-            pilot->lookAheadTime += reactionTime + (style == DriverStyle::Keys ? keyLookAhead : 0.0f);
+            pilot->lookAheadTime +=
+                reactionTime + (style == DriverStyle::Keys ? keyLookAhead : 0.0f);
         }
     }
     // People react in their own time: slow motion gives them more of the car's time.
@@ -73,7 +81,8 @@ void HumanDriver::OnPhysicsStep() {
 
     // The error wanders (an Ornstein-Uhlenbeck walk): it stays a while, then drifts elsewhere.
     float tau = std::max(noiseTime, 0.05f);
-    wander_ += static_cast<float>(-wander_ / tau * dt + steerNoise * std::sqrt(2.0 * dt / tau) * Gaussian());
+    wander_ += static_cast<float>(-wander_ / tau * dt +
+                                  steerNoise * std::sqrt(2.0 * dt / tau) * Gaussian());
     float wish = late.steer + wander_;
 
     CarInput out;
@@ -83,7 +92,8 @@ void HumanDriver::OnPhysicsStep() {
     } else {
         // A small wish is a short press now and then, a large one a key held down: the share of
         // each `keyPeriod` the key is down follows the wish (a dead band of keyThreshold / 2).
-        float share = std::abs(wish) < keyThreshold * 0.5f ? 0.0f : std::min(std::abs(wish) * keyGain, 1.0f);
+        float share =
+            std::abs(wish) < keyThreshold * 0.5f ? 0.0f : std::min(std::abs(wish) * keyGain, 1.0f);
         keyPhase_ = std::fmod(keyPhase_ + dt / std::max(keyPeriod, 0.05f), 1.0);
         key_ = keyPhase_ < share ? (wish > 0.0f ? 1 : -1) : 0;
         out.keySteer = static_cast<float>(key_);

@@ -23,7 +23,7 @@ class CarController;
 enum class DriverStyle : int { ThrottleOnly, Noisy, Keys };
 
 class HumanDriver : public Component {
-public:
+  public:
     DriverStyle style = DriverStyle::Noisy;
     uint32_t seed = 1;
     float reactionTime = 0.25f;  // s of real time between a wish and the hands
@@ -40,7 +40,7 @@ public:
     void OnPhysicsStep() override;
     void OnDisable() override;
 
-private:
+  private:
     struct Wish {
         double at;  // s of real time
         CarInput input;
@@ -51,7 +51,7 @@ private:
     std::deque<Wish> wishes_;
     double clock_ = 0.0;
     float wander_ = 0.0f;
-    int key_ = 0;  // -1 left, 0 none, 1 right
+    int key_ = 0;            // -1 left, 0 none, 1 right
     double keyPhase_ = 0.0;  // 0..1 through the present press period
     uint64_t state_ = 0;
     bool seeded_ = false;

@@ -8,8 +8,10 @@ namespace sl::vehicle {
 
 void OnScreenControls::Apply() {
     bool wheel = CarControls::mode() == ControlMode::SteeringWheel;
-    if (Object* o = touchButtons.get(); o && o->activeSelf() == wheel) o->SetActive(!wheel);
-    if (Object* o = steeringWheel.get(); o && o->activeSelf() != wheel) o->SetActive(wheel);
+    if (Object* o = touchButtons.get(); o && o->activeSelf() == wheel)
+        o->SetActive(!wheel);
+    if (Object* o = steeringWheel.get(); o && o->activeSelf() != wheel)
+        o->SetActive(wheel);
 }
 
 }  // namespace sl::vehicle
@@ -20,4 +22,3 @@ SL_REGISTER_COMPONENT(sl::vehicle::OnScreenControls, "OnScreenControls") {
     SL_FIELD(touchButtons);
     SL_FIELD(steeringWheel);
 }
-

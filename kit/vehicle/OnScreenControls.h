@@ -8,14 +8,14 @@
 namespace sl::vehicle {
 
 class OnScreenControls : public Component {
-public:
+  public:
     Handle<Object> touchButtons;   // shown in ControlMode::TouchButtons
     Handle<Object> steeringWheel;  // shown in ControlMode::SteeringWheel
 
     void OnEnable() override { Apply(); }
     void OnFrame() override { Apply(); }
 
-private:
+  private:
     void Apply();
 };
 

@@ -9,7 +9,8 @@ namespace sl::vehicle {
 void RotatingImage::Build(const ui::Rect& screenRect, float scale, ui::UiTriangles& out) {
     size_t first = out.size();
     Image::Build(screenRect, scale, out);
-    if (angleDegrees == 0.0f) return;
+    if (angleDegrees == 0.0f)
+        return;
     // Screen points have y up, so a clockwise turn is a negative angle.
     float a = -angleDegrees * 3.14159265f / 180.0f;
     float c = std::cos(a), s = std::sin(a);
@@ -28,4 +29,3 @@ SL_REGISTER_COMPONENT(sl::vehicle::RotatingImage, "RotatingImage") {
     type.Base<ui::Image>();
     SL_FIELD(angleDegrees);
 }
-

@@ -6,7 +6,7 @@
 namespace sl::vehicle {
 
 class RotatingImage : public ui::Image {
-public:
+  public:
     float angleDegrees = 0.0f;
 
     void Build(const ui::Rect& screenRect, float scale, ui::UiTriangles& out) override;

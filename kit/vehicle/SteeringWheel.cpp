@@ -27,20 +27,26 @@ float Wrap180(float degrees) {
 }
 }  // namespace
 
-const std::vector<SteeringWheel*>& SteeringWheel::OnScreen() { return Registry(); }
+const std::vector<SteeringWheel*>& SteeringWheel::OnScreen() {
+    return Registry();
+}
 
-float SteeringWheel::steer() const { return maxAngle > 0.0f ? std::clamp(angle_ / maxAngle, -1.0f, 1.0f) : 0.0f; }
+float SteeringWheel::steer() const {
+    return maxAngle > 0.0f ? std::clamp(angle_ / maxAngle, -1.0f, 1.0f) : 0.0f;
+}
 
 bool SteeringWheel::CentreOnScreen(glm::vec2& centre) const {
     const ui::UiRect* rect = object().GetComponentInParent<ui::UiRect>();
-    if (!rect) return false;
+    if (!rect)
+        return false;
     centre = rect->screenRect().center();
     return true;
 }
 
 float SteeringWheel::PointerAngle(glm::vec2 p) const {
     glm::vec2 c;
-    if (!CentreOnScreen(c)) return 0.0f;
+    if (!CentreOnScreen(c))
+        return 0.0f;
     glm::vec2 d = p - c;
     // Clockwise from straight up, with y up on the screen.
     return std::atan2(d.x, d.y) * 180.0f / 3.14159265f;
@@ -53,7 +59,8 @@ void SteeringWheel::OnPointerDown(glm::vec2 p) {
 }
 
 void SteeringWheel::OnDrag(glm::vec2 p) {
-    if (!held_) OnPointerDown(p);
+    if (!held_)
+        OnPointerDown(p);
     float now = PointerAngle(p);
     // The finger's turn since the last move; a full turn is never more than half a turn at a time.
     angle_ = std::clamp(angle_ + Wrap180(now - lastPointerAngle_), -maxAngle, maxAngle);
@@ -63,13 +70,15 @@ void SteeringWheel::OnDrag(glm::vec2 p) {
 }
 
 void SteeringWheel::OnEnable() {
-    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end()) Registry().push_back(this);
+    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end())
+        Registry().push_back(this);
 }
 
 void SteeringWheel::OnFrame() {
     // Let go: the press is over. (A finger that rests outside the wheel without moving reads the
     // same, as the UI keeps presses per control only while the pointer is over it.)
-    if (held_ && !pressed() && !draggedThisFrame_) held_ = false;
+    if (held_ && !pressed() && !draggedThisFrame_)
+        held_ = false;
     draggedThisFrame_ = false;
     if (!held_ && angle_ != 0.0f) {
         float step = returnSpeed * engine().time().unscaledDeltaTime();
@@ -80,7 +89,8 @@ void SteeringWheel::OnFrame() {
 
 void SteeringWheel::ShowAngle() {
     ui::Graphic* g = graphic();
-    if (auto* image = dynamic_cast<RotatingImage*>(g)) image->angleDegrees = angle_;
+    if (auto* image = dynamic_cast<RotatingImage*>(g))
+        image->angleDegrees = angle_;
 }
 
 void SteeringWheel::OnDisable() {
@@ -91,7 +101,9 @@ void SteeringWheel::OnDisable() {
     Selectable::OnDisable();
 }
 
-SteeringWheel::~SteeringWheel() { Forget(this); }
+SteeringWheel::~SteeringWheel() {
+    Forget(this);
+}
 
 }  // namespace sl::vehicle
 
@@ -102,4 +114,3 @@ SL_REGISTER_COMPONENT(sl::vehicle::SteeringWheel, "SteeringWheel") {
     SL_FIELD(maxAngle);
     SL_FIELD(returnSpeed);
 }
-

@@ -12,7 +12,7 @@
 namespace sl::vehicle {
 
 class SteeringWheel : public ui::Selectable {
-public:
+  public:
     float maxAngle = 120.0f;     // degrees each way at full lock
     float returnSpeed = 360.0f;  // degrees per second back to the centre once let go
 
@@ -29,7 +29,7 @@ public:
     void OnDisable() override;
     ~SteeringWheel() override;
 
-private:
+  private:
     bool CentreOnScreen(glm::vec2& centre) const;
     float PointerAngle(glm::vec2 screenPoint) const;  // degrees, clockwise from up
     void ShowAngle();

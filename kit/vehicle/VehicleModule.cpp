@@ -17,16 +17,10 @@ void AddVehicleCommands(Registry& registry);
 namespace sl {
 
 void RegisterVehicle(Registry& registry) {
-    registry.Add<
-        sl::vehicle::Autopilot,
-        sl::vehicle::CarCamera,
-        sl::vehicle::CarController,
-        sl::vehicle::ChaseCamera,
-        sl::vehicle::DriveButton,
-        sl::vehicle::HumanDriver,
-        sl::vehicle::OnScreenControls,
-        sl::vehicle::RotatingImage,
-        sl::vehicle::SteeringWheel>();
+    registry.Add<sl::vehicle::Autopilot, sl::vehicle::CarCamera, sl::vehicle::CarController,
+                 sl::vehicle::ChaseCamera, sl::vehicle::DriveButton, sl::vehicle::HumanDriver,
+                 sl::vehicle::OnScreenControls, sl::vehicle::RotatingImage,
+                 sl::vehicle::SteeringWheel>();
     vehicle::AddVehicleCommands(registry);
 }
 

@@ -77,7 +77,8 @@ TEST_F(AdButtonsTest, DoneCallbackSurvivesContentWithoutTheLabel) {
     world.Frames(1);
     calling->reward();
     world.Frames(5);
-    EXPECT_EQ(world.log.Count("Rewarded ad finished successfully"), 1) << "the callback ran and found nothing to mark";
+    EXPECT_EQ(world.log.Count("Rewarded ad finished successfully"), 1)
+        << "the callback ran and found nothing to mark";
 }
 
 TEST_F(AdButtonsTest, FirstFramePutsABannerAtTheBottomWithoutAnOnlineTest) {
@@ -90,7 +91,8 @@ TEST_F(AdButtonsTest, FirstFramePutsABannerAtTheBottomWithoutAnOnlineTest) {
 }
 
 TEST_F(AdButtonsTest, ShowintrShowsTheSecondNetworksInterstitialAndNothingOffline) {
-    ASSERT_TRUE(world.FramesUntil([&] { return VideoNetAdsController::Instance()->IsInterstitialAvailable(); }));
+    ASSERT_TRUE(world.FramesUntil(
+        [&] { return VideoNetAdsController::Instance()->IsInterstitialAvailable(); }));
     SetOnline(false);
     calling->showintr();
     world.Frames(3);
@@ -130,7 +132,8 @@ TEST_F(OfferWallTest, TheSharedCounterShowsInEveryLabel) {
 }
 
 TEST_F(OfferWallTest, AvailabilityNeedsTheInternetAndTheSecondNetwork) {
-    ASSERT_TRUE(world.FramesUntil([&] { return VideoNetAdsController::Instance()->IsRewardedVideoAvailable(); }));
+    ASSERT_TRUE(world.FramesUntil(
+        [&] { return VideoNetAdsController::Instance()->IsRewardedVideoAvailable(); }));
     EXPECT_TRUE(first->IsRewardedVideoAvailable());
     SetOnline(false);
     EXPECT_FALSE(first->IsRewardedVideoAvailable());
@@ -145,7 +148,8 @@ TEST_F(OfferWallTest, CompletedHidesTheButtonAndLoadedShowsItAgain) {
     first->OnRewardedVideoLoaded();
     EXPECT_TRUE(offerButton->activeSelf());
     world.engine.RunFor(2.5);
-    EXPECT_EQ(world.engine.runningRoutineCount(), 0u) << "the routine ends once the button is visible";
+    EXPECT_EQ(world.engine.runningRoutineCount(), 0u)
+        << "the routine ends once the button is visible";
     first->ShowRewardedVideo();
     EXPECT_TRUE(offerButton->activeSelf()) << "ShowRewardedVideo does nothing";
 }

@@ -42,13 +42,16 @@ TEST_P(AdmobRetryTest, FailedLoadsAreRetriedAtMostThreeTimesInALife) {
     // is the first to fill.
     world.display().core().SetFill(c.failuresBeforeFill == 0);
     auto* admob = Controller();
-    if (banner) admob->RequestAndShowBanner(BannerPosition::Bottom);
+    if (banner)
+        admob->RequestAndShowBanner(BannerPosition::Bottom);
     for (int frame = 0; frame < 40; ++frame) {
         world.Frames(1);
-        if (world.display().LoadCount(c.format) >= c.failuresBeforeFill) world.display().core().SetFill(true);
+        if (world.display().LoadCount(c.format) >= c.failuresBeforeFill)
+            world.display().core().SetFill(true);
     }
     EXPECT_EQ(world.LinesStartingWith(prefix), c.expectedFailureLines);
-    EXPECT_EQ(world.log.Count(prefix + "No fill"), c.expectedFailureLines) << "the SDK's message follows the prefix";
+    EXPECT_EQ(world.log.Count(prefix + "No fill"), c.expectedFailureLines)
+        << "the SDK's message follows the prefix";
     EXPECT_EQ(world.display().LoadCount(c.format), c.expectedLoads);
     EXPECT_EQ(banner ? admob->bannerRecheckCounter : admob->interRecheckCounter, c.expectedCounter);
     if (banner) {
@@ -70,13 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Four failures in a row: three reloads, the fourth failure is only logged.
         RetryCase{"interstitial", 4, 4, 4, 3, false},
         // A network that never fills gets no more than that.
-        RetryCase{"interstitial", 1000, 4, 4, 3, false},
-        RetryCase{"banner", 0, 0, 1, 0, true},
-        RetryCase{"banner", 3, 3, 4, 3, true},
-        RetryCase{"banner", 4, 4, 4, 3, false},
+        RetryCase{"interstitial", 1000, 4, 4, 3, false}, RetryCase{"banner", 0, 0, 1, 0, true},
+        RetryCase{"banner", 3, 3, 4, 3, true}, RetryCase{"banner", 4, 4, 4, 3, false},
         RetryCase{"banner", 1000, 4, 4, 3, false}),
     [](const auto& info) {
-        return std::string(info.param.format) + "_" + std::to_string(info.param.failuresBeforeFill) + "_failures";
+        return std::string(info.param.format) + "_" +
+               std::to_string(info.param.failuresBeforeFill) + "_failures";
     });
 
 TEST_F(AdmobTest, ACloseStillReloadsAfterTheRetriesAreUsedUp) {
@@ -94,7 +96,8 @@ TEST_F(AdmobTest, ACloseStillReloadsAfterTheRetriesAreUsedUp) {
 
     admob->ShowInterstitial();
     EXPECT_TRUE(world.display().core().showing());
-    ASSERT_TRUE(world.FramesUntil([&] { return world.log.Count("Interstitial Closed event received.") == 1; }));
+    ASSERT_TRUE(world.FramesUntil(
+        [&] { return world.log.Count("Interstitial Closed event received.") == 1; }));
     EXPECT_EQ(world.display().LoadCount("interstitial"), 6) << "the close starts a new load";
     EXPECT_EQ(admob->interRecheckCounter, 3) << "the counter is never reset";
     auto loads = world.display().Loads();
@@ -140,7 +143,8 @@ TEST_F(AdmobTest, RewardThenClosePaysOnceLogsAwardedOnceAndStartsTwoLoads) {
     EXPECT_EQ(paid, 1);
     EXPECT_EQ(paidOn, std::this_thread::get_id()) << "the reward runs on the main thread";
     EXPECT_EQ(world.log.Count("awarded"), 1);
-    EXPECT_EQ(world.display().LoadCount("rewarded"), 3) << "one load at the reward, one at the close";
+    EXPECT_EQ(world.display().LoadCount("rewarded"), 3)
+        << "one load at the reward, one at the close";
 }
 
 TEST_F(AdmobTest, SeveralVideosInARowEachPayTheirOwnCallbackOnce) {
@@ -226,7 +230,8 @@ TEST_F(AdmobTest, HideAndShowActOnTheHeldBanner) {
     EXPECT_FALSE(world.display().core().Banners()[0].visible);
     admob->ShowHiddenBanner();
     EXPECT_TRUE(world.display().core().Banners()[0].visible);
-    EXPECT_EQ(world.display().LoadCount("banner"), 1) << "a held banner is shown again, not requested";
+    EXPECT_EQ(world.display().LoadCount("banner"), 1)
+        << "a held banner is shown again, not requested";
 }
 
 TEST_F(AdmobTest, ABannerCloseIsLoggedAndNothingElse) {

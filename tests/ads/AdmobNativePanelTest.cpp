@@ -13,10 +13,11 @@ namespace {
 
 // An ad whose parts the test chooses, recording what was linked to it.
 class FakeNativeAd final : public sl::adsdk::NativeAd {
-public:
+  public:
     explicit FakeNativeAd(std::string tag)
-        : tag_(std::move(tag)), icon_(sl::Texture::White()), choices_(std::make_shared<sl::Texture>(
-                                                                  1, 1, std::vector<uint8_t>{1, 2, 3, 4})) {}
+        : tag_(std::move(tag)),
+          icon_(sl::Texture::White()),
+          choices_(std::make_shared<sl::Texture>(1, 1, std::vector<uint8_t>{1, 2, 3, 4})) {}
     std::shared_ptr<sl::Texture> IconTexture() const override { return icon_; }
     std::shared_ptr<sl::Texture> ChoicesLogoTexture() const override { return choices_; }
     std::string Headline() const override { return tag_ + " headline"; }
@@ -32,7 +33,7 @@ public:
     std::vector<std::string> links;
     std::shared_ptr<sl::Texture> icon_, choices_;
 
-private:
+  private:
     bool Link(const char* part, sl::Object& o) {
         links.push_back(std::string(part) + "=" + o.name());
         return false;  // the panel ignores the answer
@@ -71,7 +72,9 @@ struct NativePanelTest : ::testing::Test {
         admob->adAdvertiser = advertiser;
         e.EndObjectBatch();
     }
-    void Deliver(std::shared_ptr<sl::adsdk::NativeAd> ad) { admob->HandleOnUnifiedNativeAdLoaded(nullptr, {std::move(ad)}); }
+    void Deliver(std::shared_ptr<sl::adsdk::NativeAd> ad) {
+        admob->HandleOnUnifiedNativeAdLoaded(nullptr, {std::move(ad)});
+    }
 
     AdsWorld world;
     sl::Object* panel = nullptr;
@@ -108,8 +111,9 @@ TEST_F(NativePanelTest, PanelIsHiddenUntilTheFrameAfterTheAdArrives) {
     EXPECT_EQ(headline->text, "first headline");
     EXPECT_EQ(cta->text, "first action");
     EXPECT_EQ(advertiser->text, "first advertiser");
-    EXPECT_EQ(ad->links, (std::vector<std::string>{"icon=Icon", "choices=Choices", "headline=Headline", "cta=Cta",
-                                                   "advertiser=Advertiser"}));
+    EXPECT_EQ(ad->links,
+              (std::vector<std::string>{"icon=Icon", "choices=Choices", "headline=Headline",
+                                        "cta=Cta", "advertiser=Advertiser"}));
 }
 
 TEST_F(NativePanelTest, ALaterAdRefillsAllFiveWidgetsAndIsLinkedAgain) {

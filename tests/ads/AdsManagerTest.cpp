@@ -11,7 +11,9 @@ namespace {
 
 enum class Shown { None, Admob, VideoNet };
 
-const char* Name(Shown s) { return s == Shown::None ? "none" : s == Shown::Admob ? "Admob" : "VideoNet"; }
+const char* Name(Shown s) {
+    return s == Shown::None ? "none" : s == Shown::Admob ? "Admob" : "VideoNet";
+}
 
 // Both controllers in place; each network has an ad ready or not, as asked.
 struct FacadeWorld {
@@ -46,16 +48,19 @@ struct FacadeCase {
 };
 
 std::string CaseName(const FacadeCase& c) {
-    return "priority" + std::to_string(c.priority) + (c.admobReady ? "_admob" : "") + (c.videoReady ? "_video" : "") +
-           (c.online ? "_online" : "_offline");
+    return "priority" + std::to_string(c.priority) + (c.admobReady ? "_admob" : "") +
+           (c.videoReady ? "_video" : "") + (c.online ? "_online" : "_offline");
 }
 
 // The rule: offline nothing; Admob prefers the first network, VideoNet the second, each falling
 // back to the other; every other priority has no network.
 Shown Expected(const FacadeCase& c) {
-    if (!c.online) return Shown::None;
-    if (c.priority == 0) return c.admobReady ? Shown::Admob : c.videoReady ? Shown::VideoNet : Shown::None;
-    if (c.priority == 1) return c.videoReady ? Shown::VideoNet : c.admobReady ? Shown::Admob : Shown::None;
+    if (!c.online)
+        return Shown::None;
+    if (c.priority == 0)
+        return c.admobReady ? Shown::Admob : c.videoReady ? Shown::VideoNet : Shown::None;
+    if (c.priority == 1)
+        return c.videoReady ? Shown::VideoNet : c.admobReady ? Shown::Admob : Shown::None;
     return Shown::None;
 }
 
@@ -85,7 +90,8 @@ TEST_P(InterstitialFallbackTest, ShowsFromThePreferredReadyNetworkElseTheOther) 
     Shown expected = Expected(c);
     EXPECT_EQ(Name(f.WhatWasShown("interstitial")), std::string(Name(expected)));
     // The facade only falls back: it never starts a load. A shown interstitial's close does.
-    EXPECT_EQ(f.world.display().LoadCount("interstitial"), loadsBefore + (expected == Shown::Admob ? 1 : 0));
+    EXPECT_EQ(f.world.display().LoadCount("interstitial"),
+              loadsBefore + (expected == Shown::Admob ? 1 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCase, InterstitialFallbackTest, ::testing::ValuesIn(AllCases(5)),
@@ -101,14 +107,16 @@ TEST_P(RewardedFallbackTest, ShowsFromThePreferredReadyNetworkAndPaysOnce) {
 
     int paid = 0;
     SetOnline(c.online);
-    AdsManager::ShowRewardedVideo(static_cast<RewardedVideoAdPriority>(c.priority), [&] { ++paid; });
+    AdsManager::ShowRewardedVideo(static_cast<RewardedVideoAdPriority>(c.priority),
+                                  [&] { ++paid; });
     SetOnline(true);
     f.world.Frames(10);
 
     Shown expected = Expected(c);
     EXPECT_EQ(Name(f.WhatWasShown("rewarded")), std::string(Name(expected)));
     EXPECT_EQ(paid, expected == Shown::None ? 0 : 1);
-    EXPECT_EQ(f.world.log.Count("Rewarded video not ready yet."), 0) << "the facade asks only ready networks";
+    EXPECT_EQ(f.world.log.Count("Rewarded video not ready yet."), 0)
+        << "the facade asks only ready networks";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCase, RewardedFallbackTest, ::testing::ValuesIn(AllCases(3)),
@@ -126,7 +134,8 @@ TEST(AdsManagerTest, BannerGoesToTheFirstNetworkOnlyWhenOnline) {
 
     SetOnline(false);
     AdsManager::DestroyAdmobBanner();
-    EXPECT_EQ(f.world.display().core().Banners().size(), 1u) << "offline leaves the banner in place";
+    EXPECT_EQ(f.world.display().core().Banners().size(), 1u)
+        << "offline leaves the banner in place";
     SetOnline(true);
     AdsManager::DestroyAdmobBanner();
     EXPECT_TRUE(f.world.display().core().Banners().empty());

@@ -40,7 +40,8 @@ inline void SetOnline(bool online) {
 }
 
 struct AdsWorld {
-    explicit AdsWorld(const sl::adsdk::AdSettings& settings = TestAdSettings()) : networks(engine, settings) {
+    explicit AdsWorld(const sl::adsdk::AdSettings& settings = TestAdSettings())
+        : networks(engine, settings) {
         sl::SetLogPrinting(false);
         SetOnline(true);
     }
@@ -51,7 +52,8 @@ struct AdsWorld {
     template <class F>
     bool FramesUntil(F done, int limit = 60) {
         for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
+            if (done())
+                return true;
             engine.RunFrame(1.0 / 60.0);
         }
         return done();

@@ -21,10 +21,11 @@ TEST(MainThreadTest, SimulatedEventsAreRaisedElsewhereAndTakeEffectOnTheMainThre
 
     std::atomic<int> raised{0};
     std::thread::id raisedOn;
-    admob->rewardBasedVideo->rewarded.Subscribe([&](const sl::adsdk::AdSender&, const sl::adsdk::Reward&) {
-        raisedOn = std::this_thread::get_id();
-        ++raised;
-    });
+    admob->rewardBasedVideo->rewarded.Subscribe(
+        [&](const sl::adsdk::AdSender&, const sl::adsdk::Reward&) {
+            raisedOn = std::this_thread::get_id();
+            ++raised;
+        });
     int paid = 0;
     std::thread::id paidOn;
     admob->ShowRewardBasedVideo([&] {
@@ -41,8 +42,9 @@ TEST(MainThreadTest, SimulatedEventsAreRaisedElsewhereAndTakeEffectOnTheMainThre
 }
 
 // A rewarded-video object whose events a test thread raises whenever it likes.
-class FreeRewarded final : public sl::adsdk::RewardedSlot, public std::enable_shared_from_this<FreeRewarded> {
-public:
+class FreeRewarded final : public sl::adsdk::RewardedSlot,
+                           public std::enable_shared_from_this<FreeRewarded> {
+  public:
     void Load(const sl::adsdk::LoadRequest&, const std::string&) override { ++loads; }
     bool IsLoaded() const override { return true; }
     void Show() override {}
@@ -50,19 +52,21 @@ public:
 };
 
 class FreeNetwork final : public sl::adsdk::DisplayNetwork {
-public:
+  public:
     void Start(const std::string&) override {}
     bool started() const override { return true; }
-    std::shared_ptr<sl::adsdk::InterstitialSlot> CreateInterstitial(const std::string& id) override {
+    std::shared_ptr<sl::adsdk::InterstitialSlot> CreateInterstitial(
+        const std::string& id) override {
         return sl::adsdk::MakeSilentDisplayNetwork()->CreateInterstitial(id);
     }
-    std::shared_ptr<sl::adsdk::BannerSlot> CreateBanner(const std::string& id, sl::adsdk::BannerSize size,
-                                                        sl::adsdk::BannerPosition position) override {
+    std::shared_ptr<sl::adsdk::BannerSlot> CreateBanner(
+        const std::string& id, sl::adsdk::BannerSize size,
+        sl::adsdk::BannerPosition position) override {
         return sl::adsdk::MakeSilentDisplayNetwork()->CreateBanner(id, size, position);
     }
     std::shared_ptr<sl::adsdk::RewardedSlot> SharedRewardedVideo() override { return rewarded; }
-    std::shared_ptr<sl::adsdk::NativeAdLoader> CreateNativeLoader(const std::string& id,
-                                                                  sl::adsdk::NativeAdFormat f) override {
+    std::shared_ptr<sl::adsdk::NativeAdLoader> CreateNativeLoader(
+        const std::string& id, sl::adsdk::NativeAdFormat f) override {
         return sl::adsdk::MakeSilentDisplayNetwork()->CreateNativeLoader(id, f);
     }
     std::shared_ptr<FreeRewarded> rewarded = std::make_shared<FreeRewarded>();
@@ -71,13 +75,17 @@ public:
 struct FreeVideoNetwork final : sl::adsdk::VideoNetwork {
     struct Content final : sl::adsdk::ShowAdContent {
         void Show() override {}
-        void Show(std::function<void(sl::adsdk::ShowResult)> finished) override { pending = std::move(finished); }
+        void Show(std::function<void(sl::adsdk::ShowResult)> finished) override {
+            pending = std::move(finished);
+        }
         std::function<void(sl::adsdk::ShowResult)> pending;
     };
     void Start(const std::string&, bool) override {}
     bool started() const override { return true; }
     bool IsReady(const std::string&) const override { return true; }
-    std::shared_ptr<sl::adsdk::PlacementContent> GetPlacementContent(const std::string&) override { return content; }
+    std::shared_ptr<sl::adsdk::PlacementContent> GetPlacementContent(const std::string&) override {
+        return content;
+    }
     std::shared_ptr<Content> content = std::make_shared<Content>();
 };
 
@@ -121,7 +129,8 @@ TEST(MainThreadTest, EventsFromAFreeRunningThreadAreAllHandledOnTheMainThread) {
     });
     go = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (paid < 2 * kEvents && std::chrono::steady_clock::now() < deadline) engine.RunFrame(1.0 / 60.0);
+    while (paid < 2 * kEvents && std::chrono::steady_clock::now() < deadline)
+        engine.RunFrame(1.0 / 60.0);
     sdk.join();
     engine.RunFrames(2);
 

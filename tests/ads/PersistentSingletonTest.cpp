@@ -32,7 +32,8 @@ TEST_F(SingletonTest, TheFirstCopyWinsAndALaterScenesCopyIsRemoved) {
     engine.RunFrames(2);
     EXPECT_EQ(engine.scenes().activeSceneName(), "Second");
     EXPECT_EQ(VideoNetAdsController::Instance(), first);
-    EXPECT_EQ(VideoNetAdsController::Instance()->gameId, "First") << "the winner keeps its own settings";
+    EXPECT_EQ(VideoNetAdsController::Instance()->gameId, "First")
+        << "the winner keeps its own settings";
     EXPECT_NE(engine.Find("AdsFirst"), nullptr) << "the winner survived the load";
     EXPECT_EQ(engine.Find("AdsSecond"), nullptr) << "the duplicate's whole object is gone";
     EXPECT_NE(engine.Find("PlainSecond"), nullptr) << "the rest of the new scene is untouched";
@@ -65,7 +66,7 @@ TEST_F(SingletonTest, InstanceMadeWhileObjectsAreBeingBuiltStillSurvives) {
 
 // A component that asks for the controller when it is created, like the main menu's banner.
 class AsksAtCreation : public sl::Component {
-public:
+  public:
     VideoNetAdsController* got = nullptr;
     void OnCreate() override { got = VideoNetAdsController::Instance(); }
 };
@@ -105,7 +106,8 @@ TEST_F(SingletonTest, ACopyOnASwitchedOffObjectIsNoInstance) {
         off->SetActive(false);
         sl::Object* parentOff = e.CreateObject("ParentOff");
         parentOff->SetActive(false);
-        e.CreateObject("AdsUnder", parentOff)->AddComponent<VideoNetAdsController>()->gameId = "under";
+        e.CreateObject("AdsUnder", parentOff)->AddComponent<VideoNetAdsController>()->gameId =
+            "under";
     });
     ASSERT_TRUE(engine.scenes().LoadNow("Hidden").ok());
     auto* got = VideoNetAdsController::Instance();
@@ -122,10 +124,11 @@ TEST_F(SingletonTest, ACopyOnASwitchedOffObjectIsNoInstance) {
 // A type whose creation step can be switched off, so that live copies exist that never
 // registered themselves: the search is what finds them.
 class Probe : public PersistentSingleton<Probe> {
-public:
+  public:
     static inline bool registerOnCreate = true;
     void OnCreate() override {
-        if (registerOnCreate) PersistentSingleton<Probe>::OnCreate();
+        if (registerOnCreate)
+            PersistentSingleton<Probe>::OnCreate();
     }
 };
 

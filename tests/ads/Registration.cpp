@@ -1,11 +1,13 @@
 // The modules these tests use, registered once before the first test.
 #include <tests/support/Registration.h>
 
+#include <ads/AdsModule.h>
 #include <engine/automation/AutomationModule.h>
 #include <engine/input/InputModule.h>
 #include <engine/render/RenderModule.h>
 #include <engine/ui/UiModule.h>
 #include <kit/adsdk/AdSdkModule.h>
-#include <ads/AdsModule.h>
 
-SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry); sl::RegisterAdSdk(registry); RegisterAds(registry););
+SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
+                     sl::RegisterRender(registry); sl::RegisterUi(registry);
+                     sl::RegisterAdSdk(registry); RegisterAds(registry););

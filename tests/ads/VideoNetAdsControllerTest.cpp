@@ -17,8 +17,8 @@ VideoNetAdsController* PlaceVideoNet(AdsWorld& world) {
 }
 
 struct FinishCase {
-    int result;             // the SDK's value, also values it does not define
-    const char* logLine;    // null: no line
+    int result;           // the SDK's value, also values it does not define
+    const char* logLine;  // null: no line
     int callbackRuns;
 };
 
@@ -71,10 +71,11 @@ TEST_P(VideoNetOutcomeTest, ShownVideoEndsWithTheNetworksOutcome) {
     EXPECT_EQ(world.log.Count(c.logLine), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, VideoNetOutcomeTest,
-                         ::testing::Values(OutcomeCase{RewardOutcome::Finished, "Rewarded ad finished successfully", 1},
-                                           OutcomeCase{RewardOutcome::Skipped, "Rewarded ad skipped by the user", 0},
-                                           OutcomeCase{RewardOutcome::Failed, "Rewarded ad failed to show", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, VideoNetOutcomeTest,
+    ::testing::Values(OutcomeCase{RewardOutcome::Finished, "Rewarded ad finished successfully", 1},
+                      OutcomeCase{RewardOutcome::Skipped, "Rewarded ad skipped by the user", 0},
+                      OutcomeCase{RewardOutcome::Failed, "Rewarded ad failed to show", 0}));
 
 TEST(VideoNetTest, FirstFrameStartsTheSdkWithTheScenesGameIdAndTestMode) {
     AdsWorld world;
@@ -145,15 +146,19 @@ TEST(VideoNetTest, InterstitialIsShownWithoutResultHandling) {
 
 // A network whose rewarded placement is ready but holds content of another kind.
 class PromoOnlyNetwork final : public sl::adsdk::VideoNetwork {
-public:
+  public:
     void Start(const std::string&, bool) override {}
     bool started() const override { return true; }
     bool IsReady(const std::string&) const override { return true; }
-    std::shared_ptr<sl::adsdk::PlacementContent> GetPlacementContent(const std::string& id) override {
+    std::shared_ptr<sl::adsdk::PlacementContent> GetPlacementContent(
+        const std::string& id) override {
         ++contentAsked;
-        if (id == "missing") return nullptr;
+        if (id == "missing")
+            return nullptr;
         struct Promo final : sl::adsdk::PlacementContent {
-            sl::adsdk::PlacementKind kind() const override { return sl::adsdk::PlacementKind::Promo; }
+            sl::adsdk::PlacementKind kind() const override {
+                return sl::adsdk::PlacementKind::Promo;
+            }
         };
         return std::make_shared<Promo>();
     }
@@ -171,7 +176,8 @@ TEST(VideoNetTest, ContentMissingOrOfAnotherKindDropsTheShowAfterKeepingTheCallb
         videoNet->ShowRewardedVideo([&] { ++runs; });
         world.Frames(3);
         EXPECT_EQ(runs, 0) << placement;
-        EXPECT_TRUE(videoNet->onRewarded) << placement << ": stored before the content was looked at";
+        EXPECT_TRUE(videoNet->onRewarded)
+            << placement << ": stored before the content was looked at";
     }
     EXPECT_EQ(fake->contentAsked, 2);
     sl::adsdk::VideoNetwork::SetCurrent(world.networks.video().shared_from_this());

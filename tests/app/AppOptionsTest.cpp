@@ -46,7 +46,8 @@ TEST(FrameSize, ParsesWidthByHeightAndRefusesAnythingElse) {
 
 TEST(FrameSize, AnOffscreenRunDrawsAndSavesFramesOfTheSizeAsked) {
     SetLogPrinting(false);
-    const auto dir = std::filesystem::temp_directory_path() / ("stuntline-size-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("stuntline-size-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     AppOptions options;
     options.backend = Backend::Offscreen;
@@ -56,7 +57,8 @@ TEST(FrameSize, AnOffscreenRunDrawsAndSavesFramesOfTheSizeAsked) {
     options.screenshotFrame = 2;
     options.size = std::make_pair(640, 360);
     const int code = RunApp(options);
-    if (code == 2) GTEST_SKIP() << "no offscreen rendering on this machine";
+    if (code == 2)
+        GTEST_SKIP() << "no offscreen rendering on this machine";
     ASSERT_EQ(code, 0);
     auto image = Image::LoadPng(options.screenshot->string());
     ASSERT_TRUE(image) << image.error();

@@ -12,7 +12,8 @@ namespace {
 
 // The game's car table: ratings 175, 193, 210, 254 at 0, 2000, 5000, 12000 coins.
 std::vector<CarOffer> GameCars(std::vector<bool> owned) {
-    std::vector<CarOffer> cars = {{175, 0, false}, {193, 2000, false}, {210, 5000, false}, {254, 12000, false}};
+    std::vector<CarOffer> cars = {
+        {175, 0, false}, {193, 2000, false}, {210, 5000, false}, {254, 12000, false}};
     for (size_t i = 0; i < owned.size(); ++i) cars[i].owned = owned[i];
     return cars;
 }
@@ -29,10 +30,13 @@ TEST(AutoplayCars, BuysTheBestAffordableCarBetterThanTheOwnedOnes) {
         {"the price exactly", GameCars({true}), 2000, 1},
         {"the best of two affordable cars", GameCars({true}), 5000, 2},
         {"one coin short of the better car keeps the owned one", GameCars({true, true}), 4999, -1},
-        {"an affordable car rated below the owned one is not bought", GameCars({true, false, true}), 2500, -1},
+        {"an affordable car rated below the owned one is not bought", GameCars({true, false, true}),
+         2500, -1},
         {"enough for everything", GameCars({true}), 1000000, 3},
         {"a cheaper car rated higher beats a dearer one",
-         {{100, 0, true}, {300, 1000, false}, {200, 3000, false}}, 5000, 1},
+         {{100, 0, true}, {300, 1000, false}, {200, 3000, false}},
+         5000,
+         1},
         {"an equal rating is no improvement", {{200, 0, true}, {200, 10, false}}, 100, -1},
         {"with nothing owned, the best affordable", {{150, 500, false}, {180, 900, false}}, 600, 0},
         {"an empty table", {}, 100, -1},
@@ -60,7 +64,8 @@ TEST(AutoplayCoins, FirstCompletionsPay250TimesTheLevelNumber) {
 TEST(AutoplayResume, PicksTheCourseUpAtTheLegNearestTheCar) {
     // A straight run, a ramp up to 3 m, a top stretch, then a drop to a stretch that runs back
     // 8 m underneath the first one.
-    const std::vector<glm::vec3> path = {{0, 0, 0}, {0, 0, 40}, {0, 3, 52}, {0, 3, 80}, {2, -8, 90}, {2, -8, 10}};
+    const std::vector<glm::vec3> path = {{0, 0, 0},  {0, 0, 40},  {0, 3, 52},
+                                         {0, 3, 80}, {2, -8, 90}, {2, -8, 10}};
     struct Case {
         const char* what;
         glm::vec3 position;

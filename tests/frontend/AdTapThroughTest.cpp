@@ -11,7 +11,8 @@ namespace {
 
 constexpr glm::ivec2 kScreen{1280, 720};  // the ads' screen without a renderer
 
-// A mouse click as a window delivers it: moved there, pressed in one frame, released in a later one.
+// A mouse click as a window delivers it: moved there, pressed in one frame, released in a later
+// one.
 void ClickAt(FrontendWorld& w, glm::vec2 bottomLeftPoint) {
     sl::Input& in = sl::Input::Current();
     in.MouseMove(bottomLeftPoint);
@@ -25,7 +26,8 @@ glm::vec2 CentreOf(FrontendWorld& w, const std::string& path) {
     w.ui.Layout();
     sl::Object& o = w.Get(path);
     for (const auto& item : w.ui.drawList()) {
-        if (item.graphic.get() && &item.graphic->object() == &o) return item.screenRect.center();
+        if (item.graphic.get() && &item.graphic->object() == &o)
+            return item.screenRect.center();
     }
     ADD_FAILURE() << path << " is not drawn";
     return {};
@@ -52,7 +54,8 @@ struct Interactive : FrontendWorld {
 TEST(AdTapThrough, ClosingTheRewardVideoStartsNoOther) {
     Interactive w("PlayerSelection");
     const glm::vec2 close = CloseButtonCentre();
-    ASSERT_EQ(w.ui.HitTest(close).selectable, w.Get("Canvas/CoinsVideoButton").GetComponent<sl::ui::Selectable>())
+    ASSERT_EQ(w.ui.HitTest(close).selectable,
+              w.Get("Canvas/CoinsVideoButton").GetComponent<sl::ui::Selectable>())
         << "the fixture needs the video button beneath the card's close button";
     ClickAt(w, CentreOf(w, "Canvas/CoinsVideoButton"));
     ASSERT_EQ(w.Shown("rewarded"), 1);
@@ -88,7 +91,8 @@ TEST(AdTapThrough, OnlyPressesOnTheAdsAreTaken) {
     EXPECT_TRUE(in.PointerClaimed(sl::Input::kMousePointer));
     in.MouseMove(CloseButtonCentre());
     w.Frames(1);
-    auto& core = w.networks.display().core().showing() ? w.networks.display().core() : w.networks.video().core();
+    auto& core = w.networks.display().core().showing() ? w.networks.display().core()
+                                                       : w.networks.video().core();
     core.ClickClose();
     w.Frames(2);
     in.MouseMove(button);
@@ -107,8 +111,10 @@ TEST(AdTapThrough, ABannerTakesTapsOnItsStripOnly) {
     Interactive w("MainMenu");
     w.Frames(5);
     ASSERT_FALSE(w.networks.display().core().Banners().empty());
-    const auto strip = sl::adsdk::LayoutBanner(glm::vec2(kScreen), w.networks.display().core().Banners()[0].position);
-    const glm::vec2 inside{(strip.min.x + strip.max.x) * 0.5f, static_cast<float>(kScreen.y) - (strip.min.y + 2.0f)};
+    const auto strip = sl::adsdk::LayoutBanner(glm::vec2(kScreen),
+                                               w.networks.display().core().Banners()[0].position);
+    const glm::vec2 inside{(strip.min.x + strip.max.x) * 0.5f,
+                           static_cast<float>(kScreen.y) - (strip.min.y + 2.0f)};
     const glm::vec2 below{inside.x, static_cast<float>(kScreen.y) - (strip.max.y + 2.0f)};
     sl::Input& in = sl::Input::Current();
     EXPECT_TRUE(in.PositionClaimed(inside));

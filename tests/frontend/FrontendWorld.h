@@ -36,7 +36,9 @@
 
 namespace fetest {
 
-inline std::string ContentDir() { return std::string(STUNTLINE_SOURCE_DIR) + "/content"; }
+inline std::string ContentDir() {
+    return std::string(STUNTLINE_SOURCE_DIR) + "/content";
+}
 inline const char* kClick = "sounds/button_click.wav";
 
 // The app settings of the content folder (read once per process, so the root is set first).
@@ -54,8 +56,9 @@ struct FrontendWorld {
 
     explicit FrontendWorld(const Options& options)
         : store(InstallStore(options)), networks(engine, InstantAds()) {
-        sl::Platform::SetReachabilityOverride(options.online ? sl::InternetReachability::ViaLocalAreaNetwork
-                                                             : sl::InternetReachability::NotReachable);
+        sl::Platform::SetReachabilityOverride(options.online
+                                                  ? sl::InternetReachability::ViaLocalAreaNetwork
+                                                  : sl::InternetReachability::NotReachable);
         engine.scenes().AddSource(sl::MakeFileSceneSource(ContentDir() + "/scenes"));
         sl::Status loaded = engine.scenes().LoadNow(options.scene);
         EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error());
@@ -76,7 +79,8 @@ struct FrontendWorld {
     sl::Object& Get(const std::string& path) {
         sl::Object* o = Find(path);
         // gtest reports the exception as the test's failure.
-        if (!o) throw std::runtime_error("no object " + path + " in " + scene());
+        if (!o)
+            throw std::runtime_error("no object " + path + " in " + scene());
         return *o;
     }
     bool Active(const std::string& path) { return Get(path).activeInHierarchy(); }
@@ -149,7 +153,7 @@ struct FrontendWorld {
         return s;
     }
 
-private:
+  private:
     static std::unique_ptr<sl::Store> InstallStore(const Options& options) {
         sl::SetLogPrinting(false);
         sl::Assets::Shared().SetRoot(ContentDir());

@@ -49,7 +49,8 @@ class LevelsUnlock : public ::testing::TestWithParam<UnlockCase> {};
 TEST_P(LevelsUnlock, OpensTheButtonsOfTheLevelsEarned) {
     const UnlockCase& c = GetParam();
     std::vector<std::pair<std::string, int>> saved;
-    if (c.levelsCompleted) saved.emplace_back("LevelsCompleted", *c.levelsCompleted);
+    if (c.levelsCompleted)
+        saved.emplace_back("LevelsCompleted", *c.levelsCompleted);
     FrontendWorld w("Levels", saved);
     w.Frames(2);
     auto* manager = w.engine.FindComponent<LevelManager>();
@@ -62,17 +63,18 @@ TEST_P(LevelsUnlock, OpensTheButtonsOfTheLevelsEarned) {
         // A player's tap reaches exactly the open buttons.
         sl::Status tap = w.Tap(Button(n));
         EXPECT_EQ(tap.ok(), open) << "tap on button " << n << (tap.ok() ? "" : ": " + tap.error());
-        if (tap.ok()) break;  // a tap starts the level's load; the rest were checked above
+        if (tap.ok())
+            break;  // a tap starts the level's load; the rest were checked above
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Progress, LevelsUnlock,
-                         ::testing::Values(UnlockCase{std::nullopt, 0},  // fresh game: only the first
-                                           UnlockCase{0, 0},
-                                           UnlockCase{3, 3},     // 1, 2 and 3 open as well
-                                           UnlockCase{14, 14},   // all fifteen
-                                           UnlockCase{15, 14},   // every level completed
-                                           UnlockCase{-1, 0}));  // a negative count is as none
+INSTANTIATE_TEST_SUITE_P(
+    Progress, LevelsUnlock,
+    ::testing::Values(UnlockCase{std::nullopt, 0},         // fresh game: only the first
+                      UnlockCase{0, 0}, UnlockCase{3, 3},  // 1, 2 and 3 open as well
+                      UnlockCase{14, 14},                  // all fifteen
+                      UnlockCase{15, 14},                  // every level completed
+                      UnlockCase{-1, 0}));                 // a negative count is as none
 
 TEST(Levels, UnlockingOnlyOpensTheBuiltLocksNeverClosesThem) {
     FrontendWorld w("Levels", {{"LevelsCompleted", 1}});
@@ -144,10 +146,14 @@ TEST(Levels, BackReturnsToTheShowroomAfterAFifthOfASecondWithoutAnAd) {
 // and a medal value the game never writes shows the time alone.
 TEST(Levels, EachButtonShowsItsMedalAndBest) {
     FrontendWorld w("Levels", {{"LevelsCompleted", 3},
-                               {"Level0BestMs", 15260}, {"Level0Medal", 3},
-                               {"Level1BestMs", 19990}, {"Level1Medal", 1},
-                               {"Level2BestMs", 61000}, {"Level2Medal", 0},
-                               {"Level3BestMs", 20000}, {"Level3Medal", 9}});
+                               {"Level0BestMs", 15260},
+                               {"Level0Medal", 3},
+                               {"Level1BestMs", 19990},
+                               {"Level1Medal", 1},
+                               {"Level2BestMs", 61000},
+                               {"Level2Medal", 0},
+                               {"Level3BestMs", 20000},
+                               {"Level3Medal", 9}});
     w.Frames(2);
     auto record = [&](int n) {
         auto* t = w.Get(Button(n) + "/Record").GetComponent<sl::ui::Text>();

@@ -65,8 +65,8 @@ TEST_P(LoadingBarScenes, FollowsTheLoadFrameByFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, LoadingBarScenes,
-                         ::testing::Values(LoadCase{"MainMenu", "Canvas/PlayButton", "Canvas/LoadingPanel/Bar",
-                                                    "PlayerSelection"},
+                         ::testing::Values(LoadCase{"MainMenu", "Canvas/PlayButton",
+                                                    "Canvas/LoadingPanel/Bar", "PlayerSelection"},
                                            LoadCase{"Levels", "Canvas/LevelButtons/Level00",
                                                     "Canvas/LoadingScreen/Bar", "GamePlay"}),
                          [](const auto& info) { return std::string(info.param.scene); });

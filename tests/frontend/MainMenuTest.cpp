@@ -17,7 +17,9 @@ namespace {
 constexpr const char* kExit = "Canvas/ExitPanel";
 constexpr const char* kLoading = "Canvas/LoadingPanel";
 
-std::string Link(const char* key) { return AppSettings().GetString(std::string("links.") + key); }
+std::string Link(const char* key) {
+    return AppSettings().GetString(std::string("links.") + key);
+}
 
 TEST(MainMenu, AsksForTheTopBannerWhenCreatedFromConfiguredControllers) {
     FrontendWorld w("MainMenu");
@@ -50,7 +52,8 @@ TEST(MainMenu, TheNativeAdPanelIsFilledFromTheFirstNetwork) {
     const std::vector<sl::Object*> pressable = w.ui.PressableControls();
     for (const char* button : {"Canvas/PlayButton", "Canvas/RateUsButton", "Canvas/MoreGamesButton",
                                "Canvas/HowToPlayButton"}) {
-        EXPECT_NE(std::find(pressable.begin(), pressable.end(), &w.Get(button)), pressable.end()) << button;
+        EXPECT_NE(std::find(pressable.begin(), pressable.end(), &w.Get(button)), pressable.end())
+            << button;
     }
 }
 
@@ -129,14 +132,17 @@ TEST_P(MainMenuLinks, OpenTheStorePages) {
         const int before = w.Clicks();
         w.Press(std::string("Canvas/") + c.button);
         w.Frames(1);
-        EXPECT_EQ(sl::Platform::requestedUrls(), std::vector<std::string>{c.expected(c.identifier)});
+        EXPECT_EQ(sl::Platform::requestedUrls(),
+                  std::vector<std::string>{c.expected(c.identifier)});
         EXPECT_EQ(w.Clicks() - before, 1);
         EXPECT_EQ(w.scene(), "MainMenu");
     }
     sl::Platform::SetApplicationIdentifier(keep);
 }
 
-std::string RatePage(const std::string& id) { return Link("storeDetailsPrefix") + id; }
+std::string RatePage(const std::string& id) {
+    return Link("storeDetailsPrefix") + id;
+}
 std::string DeveloperPage(const std::string&) {
     return Link("storeAddress") + "/store/apps/developer?id=Stuntline%20Games";
 }
@@ -171,7 +177,7 @@ TEST(FrontendLinks, EncodeQueryValue) {
         {"A-Z_a~z.0", "A-Z_a~z.0"},                    // every unreserved character
         {"Stuntline Games", "Stuntline%20Games"},
         {"a&b=c#d?e/f", "a%26b%3Dc%23d%3Fe%2Ff"},  // nothing can add a parameter or a fragment
-        {"\xC3\xA9", "%C3%A9"},                     // UTF-8 bytes one by one
+        {"\xC3\xA9", "%C3%A9"},                    // UTF-8 bytes one by one
         {"", ""},
     };
     for (const Row& r : rows) EXPECT_EQ(EncodeQueryValue(r.in), r.out) << r.in;

@@ -10,7 +10,9 @@ namespace {
 
 const glm::ivec2 kScreens[] = {{1280, 720}, {1920, 1080}, {2340, 1080}};
 
-std::string Name(glm::ivec2 s) { return std::to_string(s.x) + "x" + std::to_string(s.y); }
+std::string Name(glm::ivec2 s) {
+    return std::to_string(s.x) + "x" + std::to_string(s.y);
+}
 
 // The screen rectangle of every drawn graphic, by object.
 std::map<const sl::Object*, sl::ui::Rect> DrawnRects(FrontendWorld& w, glm::ivec2 screen) {
@@ -18,7 +20,8 @@ std::map<const sl::Object*, sl::ui::Rect> DrawnRects(FrontendWorld& w, glm::ivec
     w.ui.Layout();
     std::map<const sl::Object*, sl::ui::Rect> rects;
     for (const auto& item : w.ui.drawList()) {
-        if (item.graphic.get()) rects[&item.graphic->object()] = item.screenRect;
+        if (item.graphic.get())
+            rects[&item.graphic->object()] = item.screenRect;
     }
     return rects;
 }
@@ -42,7 +45,9 @@ struct PanelCase {
     const char* panel;  // a full-screen dimmer with a "Frame" child
 };
 
-void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.scene << "/" << c.panel; }
+void PrintTo(const PanelCase& c, std::ostream* os) {
+    *os << c.scene << "/" << c.panel;
+}
 
 class PanelLayout : public ::testing::TestWithParam<PanelCase> {};
 
@@ -61,16 +66,19 @@ TEST_P(PanelLayout, ContentsLieInsideTheFrame) {
         auto rects = DrawnRects(w, screen);
         ASSERT_TRUE(rects.count(frame)) << "the frame is not drawn";
         for (sl::Object* part : parts) {
-            if (part == frame || !part->activeInHierarchy() || !rects.count(part)) continue;
+            if (part == frame || !part->activeInHierarchy() || !rects.count(part))
+                continue;
             const sl::ui::Rect& r = rects[part];
             // A text's box may be wider than its words; what must fit is its height and its words.
             sl::ui::Rect box = r;
             if (auto* t = part->GetComponent<sl::ui::Text>()) {
-                if (t->text.empty()) continue;
+                if (t->text.empty())
+                    continue;
                 box.x = rects[frame].x + 1.0f;
                 box.width = rects[frame].width - 2.0f;
             }
-            EXPECT_TRUE(Inside(box, rects[frame])) << part->Path() << " leaves the frame at " << Name(screen);
+            EXPECT_TRUE(Inside(box, rects[frame]))
+                << part->Path() << " leaves the frame at " << Name(screen);
         }
     }
 }
@@ -78,11 +86,14 @@ TEST_P(PanelLayout, ContentsLieInsideTheFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Panels, PanelLayout,
     ::testing::Values(PanelCase{"GamePlay", "PausePanel"}, PanelCase{"GamePlay", "SettingPanel"},
-                      PanelCase{"GamePlay", "LevelCompletePanel"}, PanelCase{"GamePlay", "LevelFailPanel"},
-                      PanelCase{"GamePlay", "GameCompletePanel"}, PanelCase{"GamePlay", "RevivePanel"},
-                      PanelCase{"GamePlay", "ExitPanel"}, PanelCase{"MainMenu", "HowToPlayPanel"},
-                      PanelCase{"MainMenu", "ExitPanel"}, PanelCase{"PlayerSelection", "SuccessPanel"},
-                      PanelCase{"PlayerSelection", "NotEnoughCoinsPanel"}, PanelCase{"Splash", "UserConsentPanel"}),
+                      PanelCase{"GamePlay", "LevelCompletePanel"},
+                      PanelCase{"GamePlay", "LevelFailPanel"},
+                      PanelCase{"GamePlay", "GameCompletePanel"},
+                      PanelCase{"GamePlay", "RevivePanel"}, PanelCase{"GamePlay", "ExitPanel"},
+                      PanelCase{"MainMenu", "HowToPlayPanel"}, PanelCase{"MainMenu", "ExitPanel"},
+                      PanelCase{"PlayerSelection", "SuccessPanel"},
+                      PanelCase{"PlayerSelection", "NotEnoughCoinsPanel"},
+                      PanelCase{"Splash", "UserConsentPanel"}),
     [](const auto& info) { return std::string(info.param.scene) + "_" + info.param.panel; });
 
 struct BannerCase {
@@ -90,7 +101,9 @@ struct BannerCase {
     std::vector<const char*> parts;
 };
 
-void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.scene; }
+void PrintTo(const BannerCase& c, std::ostream* os) {
+    *os << c.scene;
+}
 
 class BannerLayout : public ::testing::TestWithParam<BannerCase> {};
 
@@ -104,14 +117,14 @@ TEST_P(BannerLayout, NothingReadableLiesUnderTheTopBanner) {
         auto rects = DrawnRects(w, screen);
         auto strip = sl::adsdk::LayoutBanner(glm::vec2(screen), sl::adsdk::BannerPosition::Top);
         // The strip in the UI's space (bottom-left origin).
-        sl::ui::Rect banner{strip.min.x, static_cast<float>(screen.y) - strip.max.y, strip.max.x - strip.min.x,
-                            strip.max.y - strip.min.y};
+        sl::ui::Rect banner{strip.min.x, static_cast<float>(screen.y) - strip.max.y,
+                            strip.max.x - strip.min.x, strip.max.y - strip.min.y};
         for (const char* path : c.parts) {
             sl::Object& o = w.Get(path);
             ASSERT_TRUE(rects.count(&o)) << path << " is not drawn";
             const sl::ui::Rect& r = rects[&o];
-            bool overlaps = r.x < banner.x + banner.width && banner.x < r.x + r.width && r.y < banner.y + banner.height &&
-                            banner.y < r.y + r.height;
+            bool overlaps = r.x < banner.x + banner.width && banner.x < r.x + r.width &&
+                            r.y < banner.y + banner.height && banner.y < r.y + r.height;
             EXPECT_FALSE(overlaps) << path << " lies under the banner at " << Name(screen);
         }
     }
@@ -119,11 +132,12 @@ TEST_P(BannerLayout, NothingReadableLiesUnderTheTopBanner) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, BannerLayout,
-    ::testing::Values(BannerCase{"PlayerSelection",
-                                 {"Canvas/CoinsBar/CoinIcon", "Canvas/CoinsBar/CoinsValue", "Canvas/Title",
-                                  "Canvas/CoinsVideoButton", "Canvas/BackButton"}},
-                      BannerCase{"Levels", {"Canvas/Title", "Canvas/BackButton", "Canvas/LevelButtons/Level00"}},
-                      BannerCase{"MainMenu", {"Canvas/Logo", "Canvas/Title", "Canvas/NativeAdPanel"}}),
+    ::testing::Values(
+        BannerCase{"PlayerSelection",
+                   {"Canvas/CoinsBar/CoinIcon", "Canvas/CoinsBar/CoinsValue", "Canvas/Title",
+                    "Canvas/CoinsVideoButton", "Canvas/BackButton"}},
+        BannerCase{"Levels", {"Canvas/Title", "Canvas/BackButton", "Canvas/LevelButtons/Level00"}},
+        BannerCase{"MainMenu", {"Canvas/Logo", "Canvas/Title", "Canvas/NativeAdPanel"}}),
     [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace

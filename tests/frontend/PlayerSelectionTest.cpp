@@ -27,7 +27,8 @@ constexpr const char* kAccel = "Canvas/Stats/Acceleration/Bar";
 
 PlayerSelectionManager& Manager(FrontendWorld& w) {
     auto* m = w.engine.FindComponent<PlayerSelectionManager>(true);
-    if (!m) throw std::runtime_error("no PlayerSelectionManager");
+    if (!m)
+        throw std::runtime_error("no PlayerSelectionManager");
     return *m;
 }
 
@@ -36,8 +37,10 @@ int ShownModel(FrontendWorld& w) {
     int shown = -1;
     const auto& models = Manager(w).playerModels;
     for (size_t i = 0; i < models.size(); ++i) {
-        if (!models[i] || !models[i]->activeInHierarchy()) continue;
-        if (shown >= 0) return -1;
+        if (!models[i] || !models[i]->activeInHierarchy())
+            continue;
+        if (shown >= 0)
+            return -1;
         shown = static_cast<int>(i);
     }
     return shown;
@@ -55,7 +58,8 @@ void BuildShowroomFor(FrontendWorld& w, int n) {
         m.playerModels.pop_back();
     }
     while (static_cast<int>(m.playerModels.size()) < n) {
-        sl::Object* model = w.engine.CreateObject("Car" + std::to_string(m.playerModels.size()), &stand);
+        sl::Object* model =
+            w.engine.CreateObject("Car" + std::to_string(m.playerModels.size()), &stand);
         model->SetActive(false);
         m.playerModels.emplace_back(model);
     }
@@ -139,14 +143,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Five: right from 0 shows both; onto 4 hides the right one; back onto 0 hides the left.
         ArrowCase{5,
-                  {{kRight, 1, true, true}, {kRight, 2, true, true}, {kRight, 3, true, true},
-                   {kRight, 4, true, false}, {kLeft, 3, true, true}, {kLeft, 2, true, true},
-                   {kLeft, 1, true, true}, {kLeft, 0, false, true}, {kRight, 1, true, true}}},
+                  {{kRight, 1, true, true},
+                   {kRight, 2, true, true},
+                   {kRight, 3, true, true},
+                   {kRight, 4, true, false},
+                   {kLeft, 3, true, true},
+                   {kLeft, 2, true, true},
+                   {kLeft, 1, true, true},
+                   {kLeft, 0, false, true},
+                   {kRight, 1, true, true}}},
         // Two: at either car only the arrow towards the other is shown.
         ArrowCase{2, {{kRight, 1, true, false}, {kLeft, 0, false, true}, {kRight, 1, true, false}}},
         // The scene's own four.
-        ArrowCase{4, {{kRight, 1, true, true}, {kRight, 2, true, true}, {kRight, 3, true, false},
-                      {kLeft, 2, true, true}}}),
+        ArrowCase{4,
+                  {{kRight, 1, true, true},
+                   {kRight, 2, true, true},
+                   {kRight, 3, true, false},
+                   {kLeft, 2, true, true}}}),
     [](const auto& info) { return std::to_string(info.param.cars) + "Cars"; });
 
 TEST(PlayerSelection, ASingleCarHasNoArrowsAndStepsGoNowhere) {
@@ -271,7 +284,9 @@ TEST_P(PlayerSelectionPurchase, BuysOnlyWhenTheCoinsCoverThePrice) {
 INSTANTIATE_TEST_SUITE_P(Coins, PlayerSelectionPurchase,
                          ::testing::Values(PurchaseCase{"coins equal to the price", 0, true},
                                            PurchaseCase{"one coin less", 1, false}),
-                         [](const auto& info) { return info.param.bought ? "Enough" : "OneShort"; });
+                         [](const auto& info) {
+                             return info.param.bought ? "Enough" : "OneShort";
+                         });
 
 TEST(PlayerSelection, ABoughtCarStaysOwnedOnTheNextLaunch) {
     std::vector<std::pair<std::string, int>> saved;
@@ -293,12 +308,15 @@ TEST(PlayerSelection, ABoughtCarStaysOwnedOnTheNextLaunch) {
 
 // A save file of its own in a fresh folder, current in place of the world's in-memory store.
 class FileSave {
-public:
+  public:
     explicit FileSave(const std::vector<std::pair<std::string, int>>& saved) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sl_showroom_XXXXXX").string();
-        if (::mkdtemp(pattern.data())) folder_ = pattern;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "sl_showroom_XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            folder_ = pattern;
         auto opened = sl::Store::Open(folder_ / "save.db");
-        if (!opened.ok()) throw std::runtime_error(opened.error());
+        if (!opened.ok())
+            throw std::runtime_error(opened.error());
         store_ = std::move(opened).value();
         for (const auto& [key, value] : saved) store_->SetInt(key, value);
         sl::Store::SetCurrent(store_.get());
@@ -311,7 +329,7 @@ public:
     }
     sl::Store& store() { return *store_; }
 
-private:
+  private:
     std::filesystem::path folder_;
     std::unique_ptr<sl::Store> store_;
 };
@@ -416,8 +434,9 @@ TEST_P(PlayerSelectionLeave, SwitchesHalfASecondAfterTheClick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PlayerSelectionLeave,
-                         ::testing::Values(LeaveCase{"Canvas/BackButton", "MainMenu", 1},  // with an ad
-                                           LeaveCase{kSelect, "Levels", 0}),               // without
+                         ::testing::Values(LeaveCase{"Canvas/BackButton", "MainMenu",
+                                                     1},                      // with an ad
+                                           LeaveCase{kSelect, "Levels", 0}),  // without
                          [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace

@@ -14,7 +14,9 @@ constexpr const char* kLoading = "Canvas/LoadingPanel";
 constexpr const char* kBar = "Canvas/LoadingPanel/Bar";
 constexpr float kStep = 0.166f;
 
-std::string FirstScene() { return AppSettings().GetString("firstScene"); }
+std::string FirstScene() {
+    return AppSettings().GetString("firstScene");
+}
 
 // The privacy-policy button only opens its link: unlike the agree button it plays no click.
 TEST(Splash, ThePrivacyPolicyButtonOpensItsLinkWithoutAClick) {
@@ -38,7 +40,8 @@ class SplashNotAgreed : public ::testing::TestWithParam<std::optional<int>> {};
 
 TEST_P(SplashNotAgreed, WaitsOnTheConsentPanelAndOpensThePrivacyLinkOnEachPress) {
     std::vector<std::pair<std::string, int>> saved;
-    if (GetParam()) saved.emplace_back("UserAgreed", *GetParam());
+    if (GetParam())
+        saved.emplace_back("UserAgreed", *GetParam());
     FrontendWorld w("Splash", saved);
     w.Simulate(12.0);
     EXPECT_EQ(w.scene(), "Splash");
@@ -81,7 +84,8 @@ class SplashLoading : public ::testing::TestWithParam<LoadingCase> {};
 TEST_P(SplashLoading, FillsTheBarInOneSecondStepsThenLoadsTheMainMenu) {
     const LoadingCase& c = GetParam();
     std::vector<std::pair<std::string, int>> saved;
-    if (c.agreedBefore) saved.emplace_back("UserAgreed", 1);
+    if (c.agreedBefore)
+        saved.emplace_back("UserAgreed", 1);
     FrontendWorld w("Splash", saved);
     w.engine.time().SetTimeScale(c.timeScale);
     w.Frames(1);
@@ -99,7 +103,8 @@ TEST_P(SplashLoading, FillsTheBarInOneSecondStepsThenLoadsTheMainMenu) {
     for (int k = 0; k < c.steps; ++k) {
         w.Simulate(step * (k == 0 ? 0.5 : 1.0));
         ASSERT_EQ(w.scene(), "Splash") << "step " << k;
-        EXPECT_NEAR(w.Fill(kBar), kStep * static_cast<float>(k), 1e-4f) << "half-way into step " << k + 1;
+        EXPECT_NEAR(w.Fill(kBar), kStep * static_cast<float>(k), 1e-4f)
+            << "half-way into step " << k + 1;
     }
     // The last step adds its part, then the main menu replaces the scene at the end of that
     // frame: the bar is read after each frame's routines, before the switch.
@@ -107,7 +112,8 @@ TEST_P(SplashLoading, FillsTheBarInOneSecondStepsThenLoadsTheMainMenu) {
         sl::Handle<sl::ui::Image> bar;
         float* last = nullptr;
         void OnAfterFrame() override {
-            if (bar) *last = bar->fillAmount();
+            if (bar)
+                *last = bar->fillAmount();
         }
     };
     float last = -1.0f;
@@ -125,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, SplashLoading,
     ::testing::Values(LoadingCase{"returning player: 3 steps, bar +0.498", true, 1.0f, 3},
                       LoadingCase{"agree pressed now: 5 steps, bar +0.83", false, 1.0f, 5},
-                      LoadingCase{"the steps are game time: half speed takes twice as long", true, 0.5f, 3}),
+                      LoadingCase{"the steps are game time: half speed takes twice as long", true,
+                                  0.5f, 3}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST(Splash, AgreementSurvivesClosingTheGameDuringTheWait) {
@@ -166,7 +173,8 @@ TEST(Splash, NoAdIsAskedForBeforeTheMainMenu) {
     AdmobAdsController* admob = w.engine.FindComponent<AdmobAdsController>();
     ASSERT_NE(admob, nullptr);
     EXPECT_TRUE(admob->object().survivesSceneLoads());
-    EXPECT_EQ(admob->interstitialAndroidID, sl::adsdk::AdSettings::FromContent().display.interstitialUnitId);
+    EXPECT_EQ(admob->interstitialAndroidID,
+              sl::adsdk::AdSettings::FromContent().display.interstitialUnitId);
 }
 
 TEST(Splash, TheRegistryMadeHereServesTheWholeRun) {

@@ -42,10 +42,13 @@ TEST(Registry, StoredPurchasesOnlyEverAddOwnedCars) {
     w.store->SetInt(savekeys::CarBought(2), 1);
     w.store->SetInt(savekeys::CarBought(0), 0);
     w.store->SetInt(savekeys::CarBought(3), 5);  // only 1 means bought
-    GameAssets* assets = w.Make({{50, 50, 50, 0, true}, {60, 60, 60, 100, false}, {70, 70, 70, 200, false},
+    GameAssets* assets = w.Make({{50, 50, 50, 0, true},
+                                 {60, 60, 60, 100, false},
+                                 {70, 70, 70, 200, false},
                                  {80, 80, 80, 300, false}});
     EXPECT_EQ(GameAssets::instance.get(), assets);
-    EXPECT_TRUE(assets->carDataArray[0].isBought) << "configured as owned, whatever the store holds";
+    EXPECT_TRUE(assets->carDataArray[0].isBought)
+        << "configured as owned, whatever the store holds";
     EXPECT_FALSE(assets->carDataArray[1].isBought);
     EXPECT_TRUE(assets->carDataArray[2].isBought);
     EXPECT_FALSE(assets->carDataArray[3].isBought);
@@ -95,7 +98,10 @@ TEST(Registry, ReloadKeepsTheServingRegistryAndItsMusic) {
     ASSERT_NE(firstSound, nullptr);
     // By handle, not by address: the new controller may be allocated where the old one was.
     const sl::HandleId old = w.gm().handleId();
-    auto reloaded = [&] { GameManager* now = GameManager::instance.get(); return now && !(now->handleId() == old); };
+    auto reloaded = [&] {
+        GameManager* now = GameManager::instance.get();
+        return now && !(now->handleId() == old);
+    };
     w.Press("Canvas/PausePanel/Replay");
     for (int i = 0; i < 300 && !reloaded(); ++i) w.Frames(1);
     ASSERT_TRUE(reloaded());

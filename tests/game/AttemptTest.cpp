@@ -16,7 +16,8 @@ bool RunUntilReloaded(GamePlayWorld& w, GameManager* oldController) {
     for (int i = 0; i < 600; ++i) {
         w.Frames(1);
         GameManager* now = GameManager::instance.get();
-        if (now && !old) return true;
+        if (now && !old)
+            return true;
     }
     return false;
 }
@@ -31,7 +32,9 @@ struct AttemptCase {
     int playedNext;      // the level loaded by the tap (or named by "CurrentLevelNum" without one)
 };
 
-void PrintTo(const AttemptCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const AttemptCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Attempt : public ::testing::TestWithParam<AttemptCase> {};
 

@@ -22,7 +22,8 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
     const int level = GetParam();
     GamePlayWorld::Options o;
     // Each level with another of the four cars, so that every tuning gets round some course.
-    o.saved = {{"CurrentLevelNum", level}, {"LevelsCompleted", level}, {"SelectedPlayer", level % 4}};
+    o.saved = {
+        {"CurrentLevelNum", level}, {"LevelsCompleted", level}, {"SelectedPlayer", level % 4}};
     // No ads: a full-screen ad would not stop the car, but keeps the run short and plain.
     o.online = false;
     GamePlayWorld w(o);
@@ -34,7 +35,8 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
     double gameTaken = -1.0;
     float slowest = 1.0f, lastScale = 1.0f;
     bool slowMotion = false;
-    for (const CoursePiece& p : builder->course->pieces) slowMotion |= p.kind == CoursePieceKind::SlowMotion;
+    for (const CoursePiece& p : builder->course->pieces)
+        slowMotion |= p.kind == CoursePieceKind::SlowMotion;
     double limit = 180.0;
     double t = 0.0;
     float lowest = 1e9f;
@@ -45,32 +47,40 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
             auto* cc = w.car().GetComponent<sl::vehicle::CarController>();
             auto* ap = w.car().GetComponent<sl::vehicle::Autopilot>();
             auto p = w.car().transform().position();
-            std::printf("t=%.1f pos=%.1f %.1f %.1f speed=%.1f grounded=%d thr=%.2f steer=%.2f target=%.1f wp=%d en=%d\n", t, p.x, p.y, p.z,
-                        cc ? cc->speed() : -1.f, cc ? cc->groundedWheels() : -1, cc ? cc->appliedInput().throttle : 0.f,
-                        cc ? cc->appliedInput().steer : 0.f, ap ? ap->targetSpeed() : -1.f, ap ? ap->nextWaypoint() : -1,
-                        cc ? (int)cc->isActiveAndEnabled() : -1);
+            std::printf(
+                "t=%.1f pos=%.1f %.1f %.1f speed=%.1f grounded=%d thr=%.2f steer=%.2f target=%.1f "
+                "wp=%d en=%d\n",
+                t, p.x, p.y, p.z, cc ? cc->speed() : -1.f, cc ? cc->groundedWheels() : -1,
+                cc ? cc->appliedInput().throttle : 0.f, cc ? cc->appliedInput().steer : 0.f,
+                ap ? ap->targetSpeed() : -1.f, ap ? ap->nextWaypoint() : -1,
+                cc ? (int)cc->isActiveAndEnabled() : -1);
         }
         lowest = std::min(lowest, w.car().transform().position().y);
         if (w.gm().currentState == GameState::Playing) {
             lastScale = w.engine.time().timeScale();
             slowest = std::min(slowest, lastScale);
         }
-        if (gameTaken < 0.0 && w.gm().currentState != GameState::Playing) gameTaken = w.engine.time().time() - gameStart;
+        if (gameTaken < 0.0 && w.gm().currentState != GameState::Playing)
+            gameTaken = w.engine.time().time() - gameStart;
     }
     auto* pilot = w.car().GetComponent<sl::vehicle::Autopilot>();
     EXPECT_EQ(w.gm().currentState, GameState::LevelComplete)
-        << "level " << level << " after " << t << " s: state " << GameStateName(w.gm().currentState) << ", waypoint "
-        << (pilot ? pilot->nextWaypoint() : -1) << " of " << (pilot ? pilot->courseSize() : 0) << ", car at "
-        << w.car().transform().position().x << " " << w.car().transform().position().y << " "
-        << w.car().transform().position().z << ", checkpoints " << w.gm().currentCheckPoint;
+        << "level " << level << " after " << t << " s: state " << GameStateName(w.gm().currentState)
+        << ", waypoint " << (pilot ? pilot->nextWaypoint() : -1) << " of "
+        << (pilot ? pilot->courseSize() : 0) << ", car at " << w.car().transform().position().x
+        << " " << w.car().transform().position().y << " " << w.car().transform().position().z
+        << ", checkpoints " << w.gm().currentCheckPoint;
     EXPECT_GT(gameTaken, 0.0);
     // A slow-motion zone slows the run down to its jump, and time is back to normal by the finish.
     if (slowMotion) {
         EXPECT_LT(slowest, 0.9f) << "level " << level << " never slowed down";
     }
-    EXPECT_FLOAT_EQ(lastScale, 1.0f) << "level " << level << " still in slow motion before the finish";
-    EXPECT_LE(gameTaken, builder->course->timeLimit) << "level " << level << " within its time limit";
-    std::printf("level %d: %.1f s of game time, limit %.0f s\n", level, gameTaken, builder->course->timeLimit);
+    EXPECT_FLOAT_EQ(lastScale, 1.0f)
+        << "level " << level << " still in slow motion before the finish";
+    EXPECT_LE(gameTaken, builder->course->timeLimit)
+        << "level " << level << " within its time limit";
+    std::printf("level %d: %.1f s of game time, limit %.0f s\n", level, gameTaken,
+                builder->course->timeLimit);
     // The race clock timed the run; the autopilot's perfect line earns gold, and the par asks no
     // less than a fifth above it, so that gold stays a feat.
     RaceClock* clock = RaceClock::instance.get();
@@ -79,9 +89,12 @@ TEST_P(Campaign, AutopilotDrivesTheLevelToTheFinish) {
     std::printf("level %d: race clock %d ms, par %d ms\n", level, raceMs, clock->parMs());
     EXPECT_TRUE(clock->timer().finished());
     EXPECT_GT(raceMs, 0);
-    EXPECT_LE(raceMs, static_cast<int>(gameTaken * 1000.0) + 20) << "the clock starts with the throttle, not before";
-    EXPECT_EQ(MedalFor(raceMs, clock->parMs()), Medal::Gold) << "level " << level << ": the autopilot beats par";
-    EXPECT_LE(clock->parMs(), raceMs * 6 / 5) << "level " << level << ": par within a fifth of the autopilot";
+    EXPECT_LE(raceMs, static_cast<int>(gameTaken * 1000.0) + 20)
+        << "the clock starts with the throttle, not before";
+    EXPECT_EQ(MedalFor(raceMs, clock->parMs()), Medal::Gold)
+        << "level " << level << ": the autopilot beats par";
+    EXPECT_LE(clock->parMs(), raceMs * 6 / 5)
+        << "level " << level << ": par within a fifth of the autopilot";
     w.Simulate(6.0);
     EXPECT_EQ(w.Saved(savekeys::LevelComplete(level)), 1);
     EXPECT_EQ(w.Saved("CurrentLevelNum"), level + 1);
@@ -108,7 +121,8 @@ TEST(Campaign, CarOffTheEdgeFallsIntoTheFailZone) {
         GamePlayWorld w(o);
         sl::Object& car = w.car();
         // 30 m out to the side of the start, at track height.
-        glm::vec3 side = w.gm().LevelsStartPosition[static_cast<size_t>(level)]->transform().right();
+        glm::vec3 side =
+            w.gm().LevelsStartPosition[static_cast<size_t>(level)]->transform().right();
         car.transform().SetPosition(car.transform().position() + side * 30.0f);
         for (int i = 0; i < 20 && w.gm().currentState == GameState::Playing; ++i) w.Simulate(0.25);
         EXPECT_EQ(w.gm().currentState, GameState::Failed) << "level " << level;

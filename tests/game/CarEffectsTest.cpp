@@ -30,15 +30,18 @@ EffectsRun DriveLevelOne(sl::RenderQuality quality) {
     w.Simulate(0.1);
     sl::Camera* cam = sl::Camera::main();
     EXPECT_NE(cam, nullptr);
-    if (!cam) return run;
+    if (!cam)
+        return run;
     run.baseFov = cam->fieldOfView;
     for (int i = 0; i < 60 * 14 && w.gm().currentState == GameState::Playing; ++i) {
         w.Simulate(1.0 / 60.0);
-        if (sl::Camera* c = sl::Camera::main()) run.widestFov = std::max(run.widestFov, c->fieldOfView);
+        if (sl::Camera* c = sl::Camera::main())
+            run.widestFov = std::max(run.widestFov, c->fieldOfView);
     }
     auto* fx = w.car().GetComponent<CarEffects>();
     EXPECT_NE(fx, nullptr) << "every car carries its effects";
-    if (fx) run.puffs = fx->landingPuffs();
+    if (fx)
+        run.puffs = fx->landingPuffs();
     sl::SetRenderQuality(sl::RenderQuality::High);
     return run;
 }

@@ -22,12 +22,16 @@ namespace {
 int FacesTurnedIn(const sl::Mesh& m, glm::vec3 inside, float minRadius = 0.0f, float minY = -1e9f) {
     int wrong = 0;
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-        glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+        glm::vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+                  c = m.positions[m.indices[i + 2]];
         glm::vec3 mid = (a + b + c) / 3.0f;
-        if (std::hypot(mid.y, mid.z) < minRadius || mid.y < minY) continue;
+        if (std::hypot(mid.y, mid.z) < minRadius || mid.y < minY)
+            continue;
         glm::vec3 n = glm::cross(b - a, c - a);
-        if (glm::length(n) < 1e-7f) continue;  // a sliver at a pinched end
-        if (glm::dot(n, (a + b + c) / 3.0f - inside) <= 0.0f) ++wrong;
+        if (glm::length(n) < 1e-7f)
+            continue;  // a sliver at a pinched end
+        if (glm::dot(n, (a + b + c) / 3.0f - inside) <= 0.0f)
+            ++wrong;
     }
     return wrong;
 }
@@ -49,14 +53,17 @@ TEST(CarMeshes, BodyAndCabinFaceOutwardsAllRound) {
 
 TEST(CarMeshes, TyreAroundTheAxleAndRimInside) {
     auto tyre = TyreMesh(0.35f, 0.3f);
-    EXPECT_EQ(FacesTurnedIn(*tyre, {0.0f, 0.0f, 0.0f}, 0.35f * 0.9f), 0) << "the tread faces away from the axle";
+    EXPECT_EQ(FacesTurnedIn(*tyre, {0.0f, 0.0f, 0.0f}, 0.35f * 0.9f), 0)
+        << "the tread faces away from the axle";
     for (const glm::vec3& p : tyre->positions) {
         EXPECT_LE(std::hypot(p.y, p.z), 0.3501f);
         EXPECT_LE(std::abs(p.x), 0.1501f);
     }
     auto rim = RimMesh(0.35f, 0.3f);
-    for (const glm::vec3& p : rim->positions) EXPECT_LT(std::hypot(p.y, p.z), 0.35f * 0.7f) << "inside the tyre";
-    EXPECT_EQ(FacesTurnedIn(*rim, {0.0f, 0.0f, 0.0f}), 0) << "each face of the rim looks out of its side of the car";
+    for (const glm::vec3& p : rim->positions)
+        EXPECT_LT(std::hypot(p.y, p.z), 0.35f * 0.7f) << "inside the tyre";
+    EXPECT_EQ(FacesTurnedIn(*rim, {0.0f, 0.0f, 0.0f}), 0)
+        << "each face of the rim looks out of its side of the car";
 }
 
 TEST(CarModel, DressesEachWheelAndLightsTheBrakeLampsOnlyWithAController) {
@@ -76,7 +83,8 @@ TEST(CarModel, DressesEachWheelAndLightsTheBrakeLampsOnlyWithAController) {
         ASSERT_NE(wheel->FindChild("Tyre"), nullptr) << w;
         ASSERT_NE(wheel->FindChild("Rim"), nullptr) << w;
     }
-    for (const char* part : {"Body", "Cabin", "Spoiler", "StrutL", "StrutR", "HeadLampL", "BrakeLampR"}) {
+    for (const char* part :
+         {"Body", "Cabin", "Spoiler", "StrutL", "StrutR", "HeadLampL", "BrakeLampR"}) {
         EXPECT_NE(car->FindChild(part), nullptr) << part;
     }
     EXPECT_EQ(car->FindChild("Stripe"), nullptr) << "no stripe was asked for";

@@ -48,8 +48,8 @@ ThrottleRun FullThrottle(int carIndex) {
     w.Simulate(3.0);
     run.after5s = cc->speed();
     run.rpmMoving = sound->targetRpm01();
-    std::printf("car %d: rating speed %d accel %d, %.1f m/s after 2 s, %.1f m/s after 5 s\n", carIndex,
-                run.speedRating, run.accelRating, run.after2s, run.after5s);
+    std::printf("car %d: rating speed %d accel %d, %.1f m/s after 2 s, %.1f m/s after 5 s\n",
+                carIndex, run.speedRating, run.accelRating, run.after2s, run.after5s);
     return run;
 }
 
@@ -59,7 +59,8 @@ TEST(Cars, HigherRatingsDriveFasterOnTheSameStraight) {
     for (size_t a = 0; a < runs.size(); ++a) {
         for (size_t b = 0; b < runs.size(); ++b) {
             if (runs[a].speedRating > runs[b].speedRating) {
-                EXPECT_GT(runs[a].after5s, runs[b].after5s + 0.3f) << "car " << a << " against car " << b;
+                EXPECT_GT(runs[a].after5s, runs[b].after5s + 0.3f)
+                    << "car " << a << " against car " << b;
             }
             if (runs[a].accelRating > runs[b].accelRating) {
                 EXPECT_GT(runs[a].after2s, runs[b].after2s) << "car " << a << " against car " << b;
@@ -81,7 +82,8 @@ TEST(Cars, EngineNoteClimbsThroughTheGears) {
     EXPECT_FLOAT_EQ(gears.RpmFor(1.0f), 1.0f);
     EXPECT_FLOAT_EQ(gears.RpmFor(2.0f), 1.0f) << "past top speed stays at the top";
     EXPECT_FLOAT_EQ(gears.RpmFor(-1.0f), 0.0f);
-    EXPECT_GT(gears.RpmFor(0.249f), gears.RpmFor(0.251f) + 0.2f) << "the change to second drops the revs";
+    EXPECT_GT(gears.RpmFor(0.249f), gears.RpmFor(0.251f) + 0.2f)
+        << "the change to second drops the revs";
     for (float s = 0.0f; s < 0.24f; s += 0.02f) EXPECT_LT(gears.RpmFor(s), gears.RpmFor(s + 0.01f));
     gears.gears = 1;
     EXPECT_FLOAT_EQ(gears.RpmFor(0.4f), 0.4f);

@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SaturatingAdd,
                          ::testing::Values(AddCase{0, 250, 250}, AddCase{150, 50, 200},
                                            AddCase{INT_MAX - 100, 100, INT_MAX},
                                            AddCase{INT_MAX - 100, 101, INT_MAX},
-                                           AddCase{INT_MAX - 10, 3750, INT_MAX}, AddCase{INT_MAX, 500, INT_MAX},
+                                           AddCase{INT_MAX - 10, 3750, INT_MAX},
+                                           AddCase{INT_MAX, 500, INT_MAX},
                                            // A damaged negative balance counts as none.
                                            AddCase{-1000, 500, 500}, AddCase{INT_MIN, 50, 50}));
 

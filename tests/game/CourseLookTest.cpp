@@ -22,9 +22,13 @@
 
 namespace {
 
-std::string ContentDir() { return std::string(STUNTLINE_SOURCE_DIR) + "/content"; }
+std::string ContentDir() {
+    return std::string(STUNTLINE_SOURCE_DIR) + "/content";
+}
 
-float Luma(const sl::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float Luma(const sl::Color& c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 struct CourseView {
     sl::Engine engine;
@@ -41,7 +45,8 @@ struct CourseView {
         desc.width = 320;
         desc.height = 320;
         auto rs = sl::RenderSystem::Create(engine, desc);
-        if (!rs) return;
+        if (!rs)
+            return;
         render = std::move(rs.value());
         sl::Object* sun = engine.CreateObject("Sun");
         sun->transform().SetLocalEulerDegrees({60, 20, 0});
@@ -50,13 +55,17 @@ struct CourseView {
         lvl->SetActive(false);
         builder = lvl->AddComponent<CourseBuilder>();
         builder->course = CourseDescription::LoadFile(ContentDir() + "/levels/" + level).value();
-        auto load = [](const char* name) { return sl::Assets::Shared().Load<sl::Material>(name).value(); };
+        auto load = [](const char* name) {
+            return sl::Assets::Shared().Load<sl::Material>(name).value();
+        };
         builder->trackMaterial = load("materials/course/track.toml");
         builder->bendMaterial = load("materials/course/bend.toml");
         builder->rampMaterial = load("materials/course/ramp.toml");
         builder->landingMaterial = load("materials/course/landing.toml");
-        if (texturedWalls) builder->wallMaterial = load("materials/course/wall.toml");
-        else builder->wallColor = {0.5f, 0.5f, 0.5f, 1};
+        if (texturedWalls)
+            builder->wallMaterial = load("materials/course/wall.toml");
+        else
+            builder->wallColor = {0.5f, 0.5f, 0.5f, 1};
         lvl->SetActive(true);
         camera = engine.CreateObject("Camera")->AddComponent<sl::Camera>();
         camera->fieldOfView = 30.0f;
@@ -69,11 +78,13 @@ struct CourseView {
         glm::vec3 next = path[std::min(pathIndex + 1, path.size() - 1)].position;
         float yaw = std::atan2(next.x - p.x, next.z - p.z);
         camera->transform().SetPosition(p + glm::vec3(0, height, 0));
-        camera->transform().SetRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
+        camera->transform().SetRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)) *
+                                        glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0)));
         engine.RunFrame(1.0 / 60.0);
         sl::Image frame = render->ReadBack(nullptr);
         // For looking at: SL_RENDER_TEST_SHOTS=1 saves the pictures under /tmp.
-        if (std::getenv("SL_RENDER_TEST_SHOTS")) (void)frame.SavePng("/tmp/sl-course-" + std::to_string(pathIndex) + ".png");
+        if (std::getenv("SL_RENDER_TEST_SHOTS"))
+            (void)frame.SavePng("/tmp/sl-course-" + std::to_string(pathIndex) + ".png");
         return frame;
     }
 };
@@ -101,8 +112,10 @@ Patch Measure(const sl::Image& f, int half) {
 
 TEST(CourseLook, TheTrackIsTexturedWithItsLaneLines) {
     CourseView view("level00.toml");
-    if (!view.render) GTEST_SKIP() << "no offscreen rendering";
-    // 40 m above the start the picture is 21 m across: the whole width of the track and a few dashes.
+    if (!view.render)
+        GTEST_SKIP() << "no offscreen rendering";
+    // 40 m above the start the picture is 21 m across: the whole width of the track and a few
+    // dashes.
     sl::Image f = view.LookDown(0, 40.0f);
     Patch asphalt = Measure(f, 100);
     EXPECT_GT(asphalt.spread, 0.3f) << "asphalt grain and white paint, not one flat colour";
@@ -118,7 +131,8 @@ TEST(CourseLook, TheTrackIsTexturedWithItsLaneLines) {
 
 TEST(CourseLook, BendsShowTheirKerbs) {
     CourseView view("level02.toml", false);
-    if (!view.render) GTEST_SKIP() << "no offscreen rendering";
+    if (!view.render)
+        GTEST_SKIP() << "no offscreen rendering";
     // The middle of the course's bend (level 3 turns right after 90 m of straights).
     size_t mid = 0;
     const auto& path = view.builder->path();

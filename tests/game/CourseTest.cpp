@@ -8,15 +8,15 @@
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
 #include <engine/physics/BoxCollider.h>
+#include <engine/render/Mesh.h>
+#include <engine/render/MeshRenderer.h>
+#include <engine/render/ParticleSystem.h>
 #include <game/CheckPoint.h>
 #include <game/CourseBuilder.h>
 #include <game/CourseDescription.h>
 #include <game/CourseGeometry.h>
-#include <engine/render/Mesh.h>
 #include <game/LevelComplete.h>
 #include <game/LevelFailed.h>
-#include <engine/render/ParticleSystem.h>
-#include <engine/render/MeshRenderer.h>
 #include <props/TimeSpeed.h>
 
 namespace gametest {
@@ -42,23 +42,39 @@ TEST_P(CourseErrors, NameThePlaceAndWhatWasExpected) {
     auto course = CourseDescription::Parse(c.text, "bad.toml");
     ASSERT_FALSE(course.ok());
     EXPECT_NE(course.error().find(c.message), std::string::npos) << course.error();
-    EXPECT_NE(course.error().find(std::string("bad.toml:") + c.at), std::string::npos) << course.error();
+    EXPECT_NE(course.error().find(std::string("bad.toml:") + c.at), std::string::npos)
+        << course.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CourseErrors,
     ::testing::Values(
-        BadCourse{"unknownPiece", "pieces = [\"checkpoint\", \"loop\", \"finish\"]", "unknown piece \"loop\"", "1:25"},
-        BadCourse{"twoKinds", "pieces = [\"checkpoint\",\n  { straight = 10, ramp = 4 }, \"finish\"]", "exactly one of", "2:3"},
-        BadCourse{"rampWithoutRise", "pieces = [\"checkpoint\",\n { ramp = 10 }, \"finish\"]", "needs rise", "2:2"},
-        BadCourse{"negativeLength", "pieces = [\"checkpoint\",\n { straight = -5 }, \"finish\"]", "above 0", "2:15"},
-        BadCourse{"unknownKey", "pieces = [\"checkpoint\",\n { straight = 5, colour = 3 }, \"finish\"]", "unknown key 'colour'", "2:27"},
-        BadCourse{"noFinish", "pieces = [\"checkpoint\", { straight = 5 }]", "exactly one \"finish\"", ""},
-        BadCourse{"noCheckPoint", "pieces = [{ straight = 5 }, \"finish\"]", "at least one \"checkpoint\"", ""},
-        BadCourse{"bankOnAStraight", "pieces = [\"checkpoint\",\n { straight = 5, bank = 10 }, \"finish\"]", "only a turn leans", "2:2"},
-        BadCourse{"bankTooSteep", "pieces = [\"checkpoint\",\n { turn = 90, radius = 20, bank = 45 }, \"finish\"]", "at most 30", "2:35"},
-        BadCourse{"slowMotionFaster", "pieces = [\"checkpoint\",\n { slowmo = 2 }, \"finish\"]", "slowmo: expected a number above 0 and at most 1", "2:13"},
-        BadCourse{"timeLimitText", "timeLimit = \"soon\"\npieces = [\"checkpoint\", \"finish\"]", "timeLimit: expected a number", "1:13"},
+        BadCourse{"unknownPiece", "pieces = [\"checkpoint\", \"loop\", \"finish\"]",
+                  "unknown piece \"loop\"", "1:25"},
+        BadCourse{"twoKinds",
+                  "pieces = [\"checkpoint\",\n  { straight = 10, ramp = 4 }, \"finish\"]",
+                  "exactly one of", "2:3"},
+        BadCourse{"rampWithoutRise", "pieces = [\"checkpoint\",\n { ramp = 10 }, \"finish\"]",
+                  "needs rise", "2:2"},
+        BadCourse{"negativeLength", "pieces = [\"checkpoint\",\n { straight = -5 }, \"finish\"]",
+                  "above 0", "2:15"},
+        BadCourse{"unknownKey",
+                  "pieces = [\"checkpoint\",\n { straight = 5, colour = 3 }, \"finish\"]",
+                  "unknown key 'colour'", "2:27"},
+        BadCourse{"noFinish", "pieces = [\"checkpoint\", { straight = 5 }]",
+                  "exactly one \"finish\"", ""},
+        BadCourse{"noCheckPoint", "pieces = [{ straight = 5 }, \"finish\"]",
+                  "at least one \"checkpoint\"", ""},
+        BadCourse{"bankOnAStraight",
+                  "pieces = [\"checkpoint\",\n { straight = 5, bank = 10 }, \"finish\"]",
+                  "only a turn leans", "2:2"},
+        BadCourse{"bankTooSteep",
+                  "pieces = [\"checkpoint\",\n { turn = 90, radius = 20, bank = 45 }, \"finish\"]",
+                  "at most 30", "2:35"},
+        BadCourse{"slowMotionFaster", "pieces = [\"checkpoint\",\n { slowmo = 2 }, \"finish\"]",
+                  "slowmo: expected a number above 0 and at most 1", "2:13"},
+        BadCourse{"timeLimitText", "timeLimit = \"soon\"\npieces = [\"checkpoint\", \"finish\"]",
+                  "timeLimit: expected a number", "1:13"},
         BadCourse{"brokenToml", "pieces = [\n{ straight = }", "", "2:"}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -67,9 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
 float Difficulty(const CourseDescription& c) {
     float score = 0.0f;
     for (const CoursePiece& p : c.pieces) {
-        if (p.kind == CoursePieceKind::Gap) score += p.length;
-        if (p.kind == CoursePieceKind::Turn) score += std::abs(p.angle) / p.radius * 8.0f;
-        if (p.width > 0.0f) score += (c.width - p.width) * 3.0f;
+        if (p.kind == CoursePieceKind::Gap)
+            score += p.length;
+        if (p.kind == CoursePieceKind::Turn)
+            score += std::abs(p.angle) / p.radius * 8.0f;
+        if (p.width > 0.0f)
+            score += (c.width - p.width) * 3.0f;
     }
     return score + (c.walls ? 0.0f : 15.0f) + (14.0f - c.width) * 4.0f;
 }
@@ -95,7 +114,8 @@ TEST(Courses, EveryLevelBuildsACompleteCourse) {
         ASSERT_NE(chain, nullptr);
         ASSERT_EQ(static_cast<int>(chain->childCount()), course.value()->checkPointCount()) << i;
         for (size_t k = 0; k < chain->childCount(); ++k) {
-            EXPECT_EQ(chain->child(k)->activeSelf(), k == 0) << "level " << i << " checkpoint " << k;
+            EXPECT_EQ(chain->child(k)->activeSelf(), k == 0)
+                << "level " << i << " checkpoint " << k;
             EXPECT_NE(chain->child(k)->GetComponent<CheckPoint>(), nullptr);
             auto* trigger = chain->child(k)->GetComponent<sl::BoxCollider>();
             ASSERT_NE(trigger, nullptr);
@@ -141,13 +161,16 @@ TEST(Courses, JumpSpeedsClearTheirGaps) {
         size_t point = 1;
         for (size_t k = 0; k < pieces.size(); ++k) {
             const CoursePiece& p = pieces[k];
-            if (p.kind == CoursePieceKind::CheckPoint || p.kind == CoursePieceKind::SlowMotion) continue;
-            if (p.kind == CoursePieceKind::Finish) break;
+            if (p.kind == CoursePieceKind::CheckPoint || p.kind == CoursePieceKind::SlowMotion)
+                continue;
+            if (p.kind == CoursePieceKind::Finish)
+                break;
             if (p.kind == CoursePieceKind::Turn) {
                 point += static_cast<size_t>(CourseBuilder::BendSteps(p.angle));
                 continue;
             }
-            if (p.kind == CoursePieceKind::Ramp && k + 1 < pieces.size() && pieces[k + 1].kind == CoursePieceKind::Gap) {
+            if (p.kind == CoursePieceKind::Ramp && k + 1 < pieces.size() &&
+                pieces[k + 1].kind == CoursePieceKind::Gap) {
                 const CoursePiece& gap = pieces[k + 1];
                 float foot = path[point - 1].speed;
                 float lip = std::sqrt(std::max(0.0f, foot * foot - 2.0f * 9.81f * p.rise));
@@ -172,15 +195,19 @@ TEST(Courses, EveryCheckPointLeavesARunUpBeforeTheNextRamp) {
         ASSERT_TRUE(course.ok()) << course.error();
         const auto& pieces = course.value()->pieces;
         for (size_t k = 0; k < pieces.size(); ++k) {
-            if (pieces[k].kind != CoursePieceKind::CheckPoint) continue;
+            if (pieces[k].kind != CoursePieceKind::CheckPoint)
+                continue;
             float run = 0.0f;
             for (size_t j = k + 1; j < pieces.size(); ++j) {
                 const CoursePiece& p = pieces[j];
-                if (p.kind == CoursePieceKind::Straight) run += p.length;
-                if (p.kind == CoursePieceKind::Turn) run += p.radius * glm::radians(std::abs(p.angle));
+                if (p.kind == CoursePieceKind::Straight)
+                    run += p.length;
+                if (p.kind == CoursePieceKind::Turn)
+                    run += p.radius * glm::radians(std::abs(p.angle));
                 if (p.kind == CoursePieceKind::Ramp || p.kind == CoursePieceKind::Finish) {
                     if (p.kind == CoursePieceKind::Ramp) {
-                        EXPECT_GE(run, kRunUp) << "level " << i << ": checkpoint at " << pieces[k].location.ToString();
+                        EXPECT_GE(run, kRunUp)
+                            << "level " << i << ": checkpoint at " << pieces[k].location.ToString();
                     }
                     break;
                 }
@@ -192,7 +219,8 @@ TEST(Courses, EveryCheckPointLeavesARunUpBeforeTheNextRamp) {
 sl::Object* BuildCourse(sl::Engine& engine, const char* text) {
     auto course = CourseDescription::Parse(text, "test.toml");
     EXPECT_TRUE(course.ok()) << course.error();
-    if (!course.ok()) return nullptr;
+    if (!course.ok())
+        return nullptr;
     sl::Object* level = engine.CreateObject("L");
     auto* builder = level->AddComponent<CourseBuilder>();
     builder->course = course.value();
@@ -226,7 +254,8 @@ pieces = [
     EXPECT_NEAR(slow->transform().position().z, 40.0f, 0.01f);
     EXPECT_GT(normal->transform().position().z, 76.0f);
     EXPECT_LT(normal->transform().position().z, 86.0f);
-    EXPECT_NEAR(normal->transform().position().y, -0.0f, 0.01f) << "on the landing's foot, 3 up and 3 down";
+    EXPECT_NEAR(normal->transform().position().y, -0.0f, 0.01f)
+        << "on the landing's foot, 3 up and 3 down";
     // start, straight, ramp, gap, landing, straight, past the line, stop.
     EXPECT_EQ(builder->path().size(), 8u);
 }
@@ -237,8 +266,10 @@ pieces = [
 TEST(Courses, BankedTurnLeansInAndIsTakenFaster) {
     sl::SetLogPrinting(false);
     sl::Engine engine;
-    const char* flat = R"(pieces = [{ straight = 20 }, "checkpoint", { turn = 90, radius = 30 }, { straight = 20 }, "finish"])";
-    const char* banked = R"(pieces = [{ straight = 20 }, "checkpoint", { turn = 90, radius = 30, bank = 15 }, { straight = 20 }, "finish"])";
+    const char* flat =
+        R"(pieces = [{ straight = 20 }, "checkpoint", { turn = 90, radius = 30 }, { straight = 20 }, "finish"])";
+    const char* banked =
+        R"(pieces = [{ straight = 20 }, "checkpoint", { turn = 90, radius = 30, bank = 15 }, { straight = 20 }, "finish"])";
     sl::Object* a = BuildCourse(engine, flat);
     sl::Object* b = BuildCourse(engine, banked);
     ASSERT_TRUE(a && b);
@@ -246,21 +277,26 @@ TEST(Courses, BankedTurnLeansInAndIsTakenFaster) {
     float flatSpeed = a->GetComponent<CourseBuilder>()->path()[2].speed;
     float bankedSpeed = b->GetComponent<CourseBuilder>()->path()[2].speed;
     EXPECT_GT(bankedSpeed, flatSpeed + 1.0f);
-    EXPECT_TRUE(b->GetComponent<CourseBuilder>()->faults().empty()) << b->GetComponent<CourseBuilder>()->faults()[0].message;
+    EXPECT_TRUE(b->GetComponent<CourseBuilder>()->faults().empty())
+        << b->GetComponent<CourseBuilder>()->faults()[0].message;
     // The bend's top surface: a right turn from (0, 0, 20) round a centre at (30, 0, 20). Its
     // highest point is on the outside of the turn and its lowest on the inside.
     auto topOfBend = [](sl::Object* level, glm::vec3& highest, glm::vec3& lowest) {
-        sl::Object* bend = level->FindChild("Track") ? level->FindChild("Track")->FindChild("Bend") : nullptr;
+        sl::Object* bend =
+            level->FindChild("Track") ? level->FindChild("Track")->FindChild("Bend") : nullptr;
         ASSERT_NE(bend, nullptr);
         auto* r = bend->GetComponent<sl::MeshRenderer>();
         ASSERT_TRUE(r && r->mesh);
         highest = glm::vec3(0, -1e9f, 0);
         lowest = glm::vec3(0, 1e9f, 0);
         for (size_t k = 0; k < r->mesh->positions.size(); ++k) {
-            if (r->mesh->normals[k].y < 0.5f) continue;  // the top faces only
+            if (r->mesh->normals[k].y < 0.5f)
+                continue;  // the top faces only
             const glm::vec3& p = r->mesh->positions[k];
-            if (p.y > highest.y) highest = p;
-            if (p.y < lowest.y) lowest = p;
+            if (p.y > highest.y)
+                highest = p;
+            if (p.y < lowest.y)
+                lowest = p;
         }
     };
     glm::vec3 high, low;
@@ -287,7 +323,8 @@ TEST(Courses, EveryLevelPassesTheBuildersOwnCheck) {
         auto* builder = level->AddComponent<CourseBuilder>();
         builder->course = course.value();
         builder->Build();
-        for (const CourseFault& f : builder->faults()) ADD_FAILURE() << "level " << i << ": " << f.message;
+        for (const CourseFault& f : builder->faults())
+            ADD_FAILURE() << "level " << i << ": " << f.message;
         engine.Destroy(level);
         engine.RunFrames(1);
     }
@@ -336,7 +373,8 @@ TEST_P(CourseCheck, FindsStepsGapsAndWallsInTheTrack) {
     next.centreLine[0] = next.start.centre;
     next.start.right = glm::vec3(std::cos(c.nextRoll), std::sin(c.nextRoll), 0.0f);
     for (glm::vec3& corner : next.wallCorners) {
-        if (corner.x > 0.0f) corner += c.wallShift;
+        if (corner.x > 0.0f)
+            corner += c.wallShift;
     }
     next.wallStart[1] += c.wallShift;
     next.wallEnd[1] += c.wallShift;
@@ -352,20 +390,22 @@ TEST_P(CourseCheck, FindsStepsGapsAndWallsInTheTrack) {
     for (const CourseFault& f : faults) {
         all += f.message + "\n";
         found |= f.message.find(c.fault) != std::string::npos;
-        EXPECT_EQ(f.message.rfind("course.toml:7:3 (straight)", 0), 0u) << "names the second piece: " << f.message;
+        EXPECT_EQ(f.message.rfind("course.toml:7:3 (straight)", 0), 0u)
+            << "names the second piece: " << f.message;
     }
     EXPECT_TRUE(found) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CourseCheck,
-    ::testing::Values(GeometryCase{"sound", {0, 0, 0}, 0.0f, {0, 0, 0}, ""},
-                      GeometryCase{"withinTolerance", {0, 0.02f, 0}, 0.0f, {0.01f, 0, 0}, ""},
-                      GeometryCase{"stepUp", {0, 0.08f, 0}, 0.0f, {0, 0, 0}, "0.08 m away"},
-                      GeometryCase{"gapAlong", {0, 0, 0.5f}, 0.0f, {0, 0, 0}, "a step or a gap"},
-                      // A slab leaning 12 degrees where it meets a flat one: its edges 1 m off.
-                      GeometryCase{"bankedSlabMeetsFlat", {0, 0, 0}, 0.21f, {0, 0, 0}, "1.05 m away"},
-                      GeometryCase{"wallSticksIn", {0, 0, 0}, 0.0f, {-0.4f, 0, 0}, "into the track of"}),
+    ::testing::Values(
+        GeometryCase{"sound", {0, 0, 0}, 0.0f, {0, 0, 0}, ""},
+        GeometryCase{"withinTolerance", {0, 0.02f, 0}, 0.0f, {0.01f, 0, 0}, ""},
+        GeometryCase{"stepUp", {0, 0.08f, 0}, 0.0f, {0, 0, 0}, "0.08 m away"},
+        GeometryCase{"gapAlong", {0, 0, 0.5f}, 0.0f, {0, 0, 0}, "a step or a gap"},
+        // A slab leaning 12 degrees where it meets a flat one: its edges 1 m off.
+        GeometryCase{"bankedSlabMeetsFlat", {0, 0, 0}, 0.21f, {0, 0, 0}, "1.05 m away"},
+        GeometryCase{"wallSticksIn", {0, 0, 0}, 0.0f, {-0.4f, 0, 0}, "into the track of"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Jumps stacked with no straight between them: the landing's end asks for the next jump's speed.
@@ -384,7 +424,8 @@ pieces = [
     // start, straight, ramp, gap, landing(4), ramp(5), gap, landing(7), straight...
     ASSERT_GT(path.size(), 8u);
     EXPECT_GT(path[4].speed, 20.0f) << "the foot of the second ramp";
-    EXPECT_GE(path[4].speed, path[1].speed) << "the longer gap needs at least the first one's speed";
+    EXPECT_GE(path[4].speed, path[1].speed)
+        << "the longer gap needs at least the first one's speed";
     EXPECT_LT(path[7].speed, path[4].speed) << "after the last landing the course cruises";
 }
 

@@ -40,13 +40,16 @@ uint64_t HashPath(const std::vector<Sample>& path) {
     return h;
 }
 
-std::string GoldenFile() { return std::string(STUNTLINE_SOURCE_DIR) + "/tests/game/golden/level0_autopilot.txt"; }
+std::string GoldenFile() {
+    return std::string(STUNTLINE_SOURCE_DIR) + "/tests/game/golden/level0_autopilot.txt";
+}
 
 // 20 s of level 0 from its start marker, seed 7, the first car, no ads; the car's position
 // every half second.
 std::vector<Sample> DriveLevel0() {
     GamePlayWorld::Options o;
-    o.saved = {{std::string(savekeys::kCurrentLevelNum), 0}, {std::string(savekeys::kSelectedPlayer), 0}};
+    o.saved = {{std::string(savekeys::kCurrentLevelNum), 0},
+               {std::string(savekeys::kSelectedPlayer), 0}};
     o.online = false;
     o.seed = 7;
     GamePlayWorld w(o);
@@ -76,7 +79,8 @@ std::string Format(const std::vector<Sample>& path) {
 bool Parse(const std::string& text, uint64_t& hash, std::vector<Sample>& path) {
     std::istringstream in(text);
     std::string word;
-    if (!(in >> word) || word != "hash" || !(in >> std::hex >> hash >> std::dec)) return false;
+    if (!(in >> word) || word != "hash" || !(in >> std::hex >> hash >> std::dec))
+        return false;
     Sample s;
     while (in >> s.frame >> s.x >> s.y >> s.z) path.push_back(s);
     return !path.empty();
@@ -98,19 +102,22 @@ TEST(Determinism, Level0WithTheAutopilotFollowsTheRecordedPath) {
     ASSERT_TRUE(Parse(text.str(), goldenHash, golden)) << GoldenFile() << " is not a recorded path";
     ASSERT_EQ(HashPath(golden), goldenHash) << GoldenFile() << " was edited by hand";
 
-    if (HashPath(path) == goldenHash) return;
+    if (HashPath(path) == goldenHash)
+        return;
     // Say where the car left the recorded path.
     for (size_t i = 0; i < std::min(path.size(), golden.size()); ++i) {
         const Sample& a = path[i];
         const Sample& b = golden[i];
         if (a.x != b.x || a.y != b.y || a.z != b.z) {
-            ADD_FAILURE() << "the car leaves the recorded path at frame " << a.frame << ": (" << a.x << ", " << a.y
-                          << ", " << a.z << ") instead of (" << b.x << ", " << b.y << ", " << b.z
-                          << "); if the change is meant, record the path again (see the top of this file)";
+            ADD_FAILURE()
+                << "the car leaves the recorded path at frame " << a.frame << ": (" << a.x << ", "
+                << a.y << ", " << a.z << ") instead of (" << b.x << ", " << b.y << ", " << b.z
+                << "); if the change is meant, record the path again (see the top of this file)";
             return;
         }
     }
-    ADD_FAILURE() << "the path has " << path.size() << " samples, the recorded one " << golden.size();
+    ADD_FAILURE() << "the path has " << path.size() << " samples, the recorded one "
+                  << golden.size();
 }
 
 }  // namespace

@@ -14,12 +14,16 @@
 namespace gametest {
 namespace {
 
-CourseBuilder& Builder(GamePlayWorld& w) { return *w.LevelObject().GetComponent<CourseBuilder>(); }
+CourseBuilder& Builder(GamePlayWorld& w) {
+    return *w.LevelObject().GetComponent<CourseBuilder>();
+}
 
 // The furthest point of the course's path that the car has come within `reach` m of.
-size_t Progress(const std::vector<CoursePathPoint>& path, const glm::vec3& car, size_t sofar, float reach = 12.0f) {
+size_t Progress(const std::vector<CoursePathPoint>& path, const glm::vec3& car, size_t sofar,
+                float reach = 12.0f) {
     for (size_t k = sofar; k < path.size(); ++k) {
-        if (glm::distance(path[k].position, car) < reach) sofar = k;
+        if (glm::distance(path[k].position, car) < reach)
+            sofar = k;
     }
     return sofar;
 }
@@ -40,10 +44,14 @@ TEST_P(ThrottleOnly, CarScrapesRoundTheBendsAndKeepsMoving) {
     // The path point at the end of the course's first bend.
     size_t firstBendEnd = 0;
     for (size_t k = 1; k + 1 < path.size() && firstBendEnd == 0; ++k) {
-        glm::vec3 a = path[k].position - path[k - 1].position, b = path[k + 1].position - path[k].position;
-        if (glm::length(a) > 1e-3f && glm::length(b) > 1e-3f && glm::dot(glm::normalize(a), glm::normalize(b)) < 0.9999f) {
-            while (k + 1 < path.size() && glm::dot(glm::normalize(path[k].position - path[k - 1].position),
-                                                   glm::normalize(path[k + 1].position - path[k].position)) < 0.9999f) ++k;
+        glm::vec3 a = path[k].position - path[k - 1].position,
+                  b = path[k + 1].position - path[k].position;
+        if (glm::length(a) > 1e-3f && glm::length(b) > 1e-3f &&
+            glm::dot(glm::normalize(a), glm::normalize(b)) < 0.9999f) {
+            while (k + 1 < path.size() &&
+                   glm::dot(glm::normalize(path[k].position - path[k - 1].position),
+                            glm::normalize(path[k + 1].position - path[k].position)) < 0.9999f)
+                ++k;
             firstBendEnd = k;
         }
     }
@@ -60,10 +68,11 @@ TEST_P(ThrottleOnly, CarScrapesRoundTheBendsAndKeepsMoving) {
         reached = Progress(path, w.car().transform().position(), reached);
     }
     EXPECT_LT(longestStill, 3.0) << "level " << level << ": pinned for " << longestStill << " s";
-    EXPECT_EQ(w.Get("Canvas/RescueFade").GetComponent<CarRescue>()->rescues(), 0) << "level " << level << ": never needed putting back";
+    EXPECT_EQ(w.Get("Canvas/RescueFade").GetComponent<CarRescue>()->rescues(), 0)
+        << "level " << level << ": never needed putting back";
     EXPECT_GE(reached, firstBendEnd) << "level " << level << ": round the first bend";
-    EXPECT_NE(w.gm().currentState, GameState::Playing) << "level " << level << ": the run ended (finish or a fall), "
-                                                       << t << " s";
+    EXPECT_NE(w.gm().currentState, GameState::Playing)
+        << "level " << level << ": the run ended (finish or a fall), " << t << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels3To6, ThrottleOnly, ::testing::Range(2, 6),
@@ -95,8 +104,10 @@ TEST(Driving, CarMeetingAWallAtAnAngleSlidesAlongIt) {
         }
         glm::vec3 v = body->velocity();
         float lateral = glm::dot(car.transform().position() - origin, side);
-        EXPECT_GT(glm::dot(v, along), 14.0f) << angle << " degrees: keeps most of its speed along the wall";
-        EXPECT_GT(glm::dot(car.transform().position() - origin, along) - startAlong, 20.0f) << angle << " degrees";
+        EXPECT_GT(glm::dot(v, along), 14.0f)
+            << angle << " degrees: keeps most of its speed along the wall";
+        EXPECT_GT(glm::dot(car.transform().position() - origin, along) - startAlong, 20.0f)
+            << angle << " degrees";
         EXPECT_LT(std::abs(lateral), 7.0f) << angle << " degrees: still on the 14 m track";
         EXPECT_GT(std::abs(lateral), 3.0f) << angle << " degrees: it did reach the wall";
         EXPECT_EQ(w.gm().currentState, GameState::Playing);
@@ -133,7 +144,10 @@ TEST(Driving, CameraBlendsIntoAndOutOfTheFlightView) {
         w.Frames(1);
         sl::Transform& t = shown().transform();
         glm::vec3 offset = t.position() - w.car().transform().position();
-        worstDegrees = std::max(worstDegrees, glm::degrees(2.0f * std::acos(std::min(std::abs(glm::dot(lastRot, t.rotation())), 1.0f))));
+        worstDegrees = std::max(
+            worstDegrees,
+            glm::degrees(2.0f *
+                         std::acos(std::min(std::abs(glm::dot(lastRot, t.rotation())), 1.0f))));
         worstJump = std::max(worstJump, glm::length(offset - lastOffset));
         switches += close.activeInHierarchy() != wasClose;
         wasClose = close.activeInHierarchy();
@@ -179,7 +193,8 @@ TEST(Driving, CarTooFastForABendScrapesRoundItsOutsideWall) {
             }
         }
         EXPECT_EQ(w.gm().currentState, GameState::Playing) << entry << " m/s: still on the course";
-        EXPECT_GT(slowest, 0.75f * entry) << entry << " m/s: keeps most of its speed round the wall";
+        EXPECT_GT(slowest, 0.75f * entry)
+            << entry << " m/s: keeps most of its speed round the wall";
         EXPECT_GT(lowestUp, 0.7f) << entry << " m/s: on its wheels";
     }
 }

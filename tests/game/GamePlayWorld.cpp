@@ -34,6 +34,8 @@ sl::Object& GamePlayWorld::FailZone() {
     return *builder->failZone();
 }
 
-bool GamePlayWorld::CarControlsEnabled() { return gamekit::VehicleControllerEnabled(car()); }
+bool GamePlayWorld::CarControlsEnabled() {
+    return gamekit::VehicleControllerEnabled(car());
+}
 
 }  // namespace gametest

@@ -31,7 +31,9 @@
 
 namespace gametest {
 
-inline std::string ContentDir() { return std::string(STUNTLINE_SOURCE_DIR) + "/content"; }
+inline std::string ContentDir() {
+    return std::string(STUNTLINE_SOURCE_DIR) + "/content";
+}
 
 inline sl::adsdk::AdSettings InstantAds() {
     sl::adsdk::AdSettings s;
@@ -130,7 +132,9 @@ struct GamePlayWorld {
     sl::Object& LevelObject() { return *gm().Levels[static_cast<size_t>(gm().currentLevel)].get(); }
     sl::Object& Finish();
     sl::Object& FailZone();
-    sl::Object& CheckPointChild(int n) { return *gm().checkPointParent()->child(static_cast<size_t>(n)); }
+    sl::Object& CheckPointChild(int n) {
+        return *gm().checkPointParent()->child(static_cast<size_t>(n));
+    }
     // Captures the first n checkpoints of the level as the car would.
     void CaptureCheckPoints(int n) {
         for (int i = 0; i < n; ++i) Enter(CheckPointChild(i));
@@ -156,7 +160,7 @@ struct GamePlayWorld {
     sl::AudioSystem audio{engine, sl::AudioSettings{sl::AudioBackendKind::Recording}};
     sl::adsdk::SimulatedAdNetworks networks;  // goes before the engine
 
-private:
+  private:
     static std::unique_ptr<sl::Store> InstallStore(const Options& options) {
         sl::SetLogPrinting(false);
         sl::Assets::Shared().SetRoot(ContentDir());

@@ -21,8 +21,13 @@ GhostRun SampleRun() {
     run.finishMs = 23456;
     run.clockStartStep = 4;
     run.splits = {8000, 15500};
-    const GhostInput steps[] = {{}, {}, {0.5f, 0.0f, 0.0f, false}, {1.0f, -0.25f, 0.0f, false},
-                                {1.0f, -0.25f, 0.0f, true}, {-1.0f, 0.3333f, 1.0f, false}, {0.0f, 0.0f, 0.0f, false}};
+    const GhostInput steps[] = {{},
+                                {},
+                                {0.5f, 0.0f, 0.0f, false},
+                                {1.0f, -0.25f, 0.0f, false},
+                                {1.0f, -0.25f, 0.0f, true},
+                                {-1.0f, 0.3333f, 1.0f, false},
+                                {0.0f, 0.0f, 0.0f, false}};
     for (const GhostInput& s : steps) run.AddStep(s);
     run.AddPose({0, {1, 2, 3}, glm::quat(1, 0, 0, 0)});
     run.AddPose({100, {1, 2, 5}, glm::angleAxis(0.5f, glm::vec3(0, 1, 0))});
@@ -63,25 +68,30 @@ TEST(GhostFile, DamagedFilesAreRefused) {
         {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }, "checksum"},
         {"empty", [](std::vector<uint8_t>& b) { b.clear(); }, "not a ghost file"},
         {"another kind of file", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, "not a ghost file"},
-        {"a later version", [](std::vector<uint8_t>& b) {
+        {"a later version",
+         [](std::vector<uint8_t>& b) {
              b[4] = 9;
              b.resize(b.size() - 4);
              uint32_t c = Crc32(b.data(), b.size());
              for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(c >> (8 * i)));
-         }, "version 9"},
-        {"a step count beyond the data", [](std::vector<uint8_t>& b) {
+         },
+         "version 9"},
+        {"a step count beyond the data",
+         [](std::vector<uint8_t>& b) {
              b[36] = 0xff;  // low byte of the step count
              b.resize(b.size() - 4);
              uint32_t c = Crc32(b.data(), b.size());
              for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(c >> (8 * i)));
-         }, "damaged"},
+         },
+         "damaged"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
         auto parsed = GhostRun::Parse(bytes);
         ASSERT_FALSE(parsed.ok()) << c.what;
-        EXPECT_NE(parsed.error().find(c.message), std::string::npos) << c.what << ": " << parsed.error();
+        EXPECT_NE(parsed.error().find(c.message), std::string::npos)
+            << c.what << ": " << parsed.error();
     }
 }
 
@@ -90,7 +100,8 @@ struct GhostFolder {
     std::filesystem::path path;
     GhostFolder() {
         path = std::filesystem::temp_directory_path() /
-               ("stuntline-ghosts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ("stuntline-ghosts-" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(path);
         ghostfiles::SetFolder(path);
@@ -111,7 +122,8 @@ RaceClock& Clock() {
 
 // Drives the current level to its end; true when it was completed.
 bool RunToTheEnd(GamePlayWorld& w, double seconds = 60.0) {
-    for (double t = 0; t < seconds && w.gm().currentState == GameState::Playing; t += 0.25) w.Simulate(0.25);
+    for (double t = 0; t < seconds && w.gm().currentState == GameState::Playing; t += 0.25)
+        w.Simulate(0.25);
     return w.gm().currentState == GameState::LevelComplete;
 }
 
@@ -148,8 +160,11 @@ TEST(GhostRun, ARecordedRunReplaysToTheSameFinishTimeAndBecomesTheGhost) {
     EXPECT_TRUE(w.Active("GhostCar"));
     const glm::vec3 ghostAtStart = w.Get("GhostCar").transform().position();
     w.Simulate(5.0);
-    EXPECT_GT(glm::distance(w.Get("GhostCar").transform().position(), ghostAtStart), 20.0f) << "the ghost drives";
-    EXPECT_LT(glm::distance(w.Get("GhostCar").transform().position(), w.car().transform().position()), 1.0f)
+    EXPECT_GT(glm::distance(w.Get("GhostCar").transform().position(), ghostAtStart), 20.0f)
+        << "the ghost drives";
+    EXPECT_LT(
+        glm::distance(w.Get("GhostCar").transform().position(), w.car().transform().position()),
+        1.0f)
         << "the same run, in step with the clock";
     ASSERT_TRUE(RunToTheEnd(w));
     w.Frames(2);

@@ -28,8 +28,10 @@ Drive DriveLevel0(DriverStyle style, uint32_t seed, double seconds) {
     auto* driver = w.car().AddComponent<HumanDriver>();
     driver->style = style;
     driver->seed = seed;
-    for (double t = 0.0; t < seconds && w.gm().currentState == GameState::Playing; t += 0.25) w.Simulate(0.25);
-    return {w.gm().currentState, w.car().transform().position(), w.Get("Canvas/RescueFade").GetComponent<CarRescue>()->rescues()};
+    for (double t = 0.0; t < seconds && w.gm().currentState == GameState::Playing; t += 0.25)
+        w.Simulate(0.25);
+    return {w.gm().currentState, w.car().transform().position(),
+            w.Get("Canvas/RescueFade").GetComponent<CarRescue>()->rescues()};
 }
 
 TEST(HumanDriver, EachStyleGetsRoundTheFirstLevel) {
@@ -46,7 +48,8 @@ TEST(HumanDriver, ASeedPlaysTheSameRunAgainAndAnotherDrivesDifferently) {
         Drive b = DriveLevel0(style, 5, 6.0);
         Drive c = DriveLevel0(style, 6, 6.0);
         EXPECT_EQ(a.at, b.at) << static_cast<int>(style) << ": the same seed, the same run";
-        EXPECT_GT(glm::distance(a.at, c.at), 0.01f) << static_cast<int>(style) << ": another seed, another run";
+        EXPECT_GT(glm::distance(a.at, c.at), 0.01f)
+            << static_cast<int>(style) << ": another seed, another run";
     }
 }
 

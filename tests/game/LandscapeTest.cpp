@@ -26,7 +26,8 @@ TEST(Landscape, TheHillRingClosesAndFacesInwards) {
                   c = ring->positions[ring->indices[i + 2]];
         glm::vec3 n = glm::cross(b - a, c - a);
         glm::vec3 centre = (a + b + c) / 3.0f;
-        if (glm::dot(n, -glm::vec3(centre.x, 0.0f, centre.z)) <= 0.0f) ++outward;
+        if (glm::dot(n, -glm::vec3(centre.x, 0.0f, centre.z)) <= 0.0f)
+            ++outward;
     }
     EXPECT_EQ(outward, 0);
     // All the way round: the ridge's first and last points are one.

@@ -75,7 +75,8 @@ TEST(Completion, PausedTimelineHaltsAndResumes) {
 // room again the same completion is saved and shown.
 TEST(Completion, ShowsOnlyOnceTheCompletionIsSaved) {
     GamePlayWorld w;
-    std::string pattern = (std::filesystem::temp_directory_path() / "sl_completion_XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "sl_completion_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::filesystem::path folder = pattern;
     {
@@ -124,7 +125,8 @@ struct PayoutCase {
 };
 
 std::vector<std::pair<std::string, int>> AllCompletedBefore(int level) {
-    std::vector<std::pair<std::string, int>> saved = {{"CurrentLevelNum", level}, {"LevelsCompleted", level}};
+    std::vector<std::pair<std::string, int>> saved = {{"CurrentLevelNum", level},
+                                                      {"LevelsCompleted", level}};
     for (int i = 0; i < level; ++i) saved.emplace_back(savekeys::LevelComplete(i), 1);
     return saved;
 }
@@ -145,7 +147,8 @@ TEST_P(Payout, SavedStateAndPanel) {
     EXPECT_EQ(w.Saved("CurrentLevelNum"), c.currentLevelNum);
     EXPECT_EQ(w.Saved(savekeys::LevelComplete(level)), 1);
     EXPECT_TRUE(w.Active(std::string("Canvas/") + c.panel));
-    const char* other = std::string(c.panel) == "LevelCompletePanel" ? "GameCompletePanel" : "LevelCompletePanel";
+    const char* other =
+        std::string(c.panel) == "LevelCompletePanel" ? "GameCompletePanel" : "LevelCompletePanel";
     EXPECT_FALSE(w.Active(std::string("Canvas/") + other));
 }
 
@@ -155,9 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
         // First completion of level 0: 250 x the new level number.
         PayoutCase{"level0Fresh", {}, 250, 1, 1, "LevelCompletePanel"},
         // Repeat of level 3 with 150 coins: +50, progress unchanged, the next level named.
-        PayoutCase{"level3Repeat",
-                   {{"CurrentLevelNum", 3}, {"LevelsCompleted", 5}, {"Coins", 150}, {"Level3Complete", 1}},
-                   200, 5, 4, "LevelCompletePanel"},
+        PayoutCase{
+            "level3Repeat",
+            {{"CurrentLevelNum", 3}, {"LevelsCompleted", 5}, {"Coins", 150}, {"Level3Complete", 1}},
+            200,
+            5,
+            4,
+            "LevelCompletePanel"},
         // The last level after 0 to 13: 3750 and the game-complete panel.
         PayoutCase{"level14Last", AllCompletedBefore(14), 3750, 15, 15, "GameCompletePanel"},
         // Everything done: a repeat of any level pays 50 and shows the game-complete panel.
@@ -213,16 +220,15 @@ TEST_P(FailZone, OffersReviveOrFails) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FailZone,
-    ::testing::Values(
-        // No checkpoint yet: no revive even with a video ready.
-        FailCase{"noCheckPoint", true, true, 0, false},
-        FailCase{"checkPointAndVideo", true, true, 1, true},
-        // Offline: no offer, and the interstitial request finds nothing.
-        FailCase{"offline", false, true, 1, false},
-        FailCase{"noVideo", true, false, 1, false}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, FailZone,
+                         ::testing::Values(
+                             // No checkpoint yet: no revive even with a video ready.
+                             FailCase{"noCheckPoint", true, true, 0, false},
+                             FailCase{"checkPointAndVideo", true, true, 1, true},
+                             // Offline: no offer, and the interstitial request finds nothing.
+                             FailCase{"offline", false, true, 1, false},
+                             FailCase{"noVideo", true, false, 1, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(FailZone, FallDuringTheCelebrationFailsAndStillSavesTheCompletion) {
     GamePlayWorld::Options o;

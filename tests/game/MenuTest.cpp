@@ -116,7 +116,9 @@ TEST(SoundToggle, AnotherStoredValueOnlyClicks) {
 TEST(ControlScheme, ExactlyTheChosenImageIsOn) {
     GamePlayWorld w;
     auto chosen = [&](const char* option) {
-        return w.Get(std::string("Canvas/SettingPanel/") + option + "/Chosen").GetComponent<sl::ui::Image>()->enabled();
+        return w.Get(std::string("Canvas/SettingPanel/") + option + "/Chosen")
+            .GetComponent<sl::ui::Image>()
+            ->enabled();
     };
     for (int twice = 0; twice < 2; ++twice) {
         w.Press("Canvas/SettingPanel/SteeringControl");
@@ -137,7 +139,8 @@ int RunUntilReloaded(GamePlayWorld& w, GameManager* old) {
     for (int i = 0; i < 600; ++i) {
         w.Frames(1);
         GameManager* now = GameManager::instance.get();
-        if (now && !(now->handleId() == was)) return i + 1;
+        if (now && !(now->handleId() == was))
+            return i + 1;
     }
     return -1;
 }
@@ -146,7 +149,9 @@ int RunUntilReloaded(GamePlayWorld& w, GameManager* old) {
 TEST(ControlScheme, TheTickShowsTheModeInUseAfterAReload) {
     GamePlayWorld w;
     auto chosen = [&](const char* option) {
-        return w.Get(std::string("Canvas/SettingPanel/") + option + "/Chosen").GetComponent<sl::ui::Image>()->enabled();
+        return w.Get(std::string("Canvas/SettingPanel/") + option + "/Chosen")
+            .GetComponent<sl::ui::Image>()
+            ->enabled();
     };
     for (const char* option : {"SteeringControl", "ButtonControl", "SteeringControl"}) {
         w.Press("Canvas/HUD/PauseButton");
@@ -155,7 +160,8 @@ TEST(ControlScheme, TheTickShowsTheModeInUseAfterAReload) {
         w.Press("Canvas/PausePanel/Replay");
         ASSERT_GT(RunUntilReloaded(w, old), 0);
         const bool wheel = std::string(option) == "SteeringControl";
-        EXPECT_EQ(sl::vehicle::CarControls::mode() == sl::vehicle::ControlMode::SteeringWheel, wheel);
+        EXPECT_EQ(sl::vehicle::CarControls::mode() == sl::vehicle::ControlMode::SteeringWheel,
+                  wheel);
         EXPECT_EQ(chosen("SteeringControl"), wheel) << "after choosing " << option;
         EXPECT_EQ(chosen("ButtonControl"), !wheel) << "after choosing " << option;
     }
@@ -165,9 +171,9 @@ TEST(ControlScheme, TheTickShowsTheModeInUseAfterAReload) {
 struct ReplayCase {
     const char* what;
     int level;
-    bool complete;   // reach the end panel first
-    bool fail;       // fall into the fail zone first
-    bool paused;     // from the pause menu
+    bool complete;  // reach the end panel first
+    bool fail;      // fall into the fail zone first
+    bool paused;    // from the pause menu
     const char* button;
     int replayedLevel;
 };
@@ -186,8 +192,10 @@ TEST_P(Replay, ReloadsTheRightLevel) {
         w.Simulate(5.7);
         ASSERT_EQ(w.Saved("CurrentLevelNum"), c.level + 1);
     }
-    if (c.fail) w.Enter(w.FailZone());
-    if (c.paused) w.Press("Canvas/HUD/PauseButton");
+    if (c.fail)
+        w.Enter(w.FailZone());
+    if (c.paused)
+        w.Press("Canvas/HUD/PauseButton");
     GameManager* old = &w.gm();
     w.Press(c.button);
     EXPECT_TRUE(w.Active("Canvas/LoadingPanel"));
@@ -201,21 +209,24 @@ TEST_P(Replay, ReloadsTheRightLevel) {
     EXPECT_EQ(w.engine.FindComponents<GameAssets>(true).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Replay,
-    ::testing::Values(
-        ReplayCase{"afterCompletion", 4, true, false, false, "Canvas/LevelCompletePanel/Replay", 4},
-        ReplayCase{"afterFailure", 4, false, true, false, "Canvas/LevelFailPanel/Replay", 4},
-        // The progress bar fills although the time scale is 0.
-        ReplayCase{"fromPause", 4, false, false, true, "Canvas/PausePanel/Replay", 4},
-        ReplayCase{"nextAfterFirstLevel", 0, true, false, false, "Canvas/LevelCompletePanel/Next", 1}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, Replay,
+                         ::testing::Values(ReplayCase{"afterCompletion", 4, true, false, false,
+                                                      "Canvas/LevelCompletePanel/Replay", 4},
+                                           ReplayCase{"afterFailure", 4, false, true, false,
+                                                      "Canvas/LevelFailPanel/Replay", 4},
+                                           // The progress bar fills although the time scale is 0.
+                                           ReplayCase{"fromPause", 4, false, false, true,
+                                                      "Canvas/PausePanel/Replay", 4},
+                                           ReplayCase{"nextAfterFirstLevel", 0, true, false, false,
+                                                      "Canvas/LevelCompletePanel/Next", 1}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // A slow stand-in for the next load (ten slices, one a frame) shows the bar's steps: it follows
 // the load's progress frame by frame although the time scale is 0.
 TEST(Replay, ProgressBarFillsFrameByFrameWhilePaused) {
     GamePlayWorld w;
-    w.engine.scenes().RegisterScene("GamePlay", [](sl::Engine& e) { e.CreateObject("Reloaded"); }, 10);
+    w.engine.scenes().RegisterScene(
+        "GamePlay", [](sl::Engine& e) { e.CreateObject("Reloaded"); }, 10);
     w.Press("Canvas/HUD/PauseButton");
     auto* bar = w.Get("Canvas/LoadingPanel/Bar").GetComponent<sl::ui::Image>();
     bar->SetFillAmount(0.0f);
@@ -223,7 +234,8 @@ TEST(Replay, ProgressBarFillsFrameByFrameWhilePaused) {
     std::vector<float> fills;
     for (int i = 0; i < 30 && !w.engine.Find("Reloaded"); ++i) {
         w.Frames(1);
-        if (!w.engine.Find("Reloaded")) fills.push_back(bar->fillAmount());
+        if (!w.engine.Find("Reloaded"))
+            fills.push_back(bar->fillAmount());
     }
     ASSERT_NE(w.engine.Find("Reloaded"), nullptr) << "the load never finished";
     ASSERT_GE(fills.size(), 5u);
@@ -250,7 +262,8 @@ TEST(Promotion, RotatesEveryThreeAndAHalfSecondsAndOpensTheShownLink) {
         w.Simulate(mark + 0.05 - (w.engine.time().time() - start) - 0.0);
         EXPECT_EQ(gm.urlIterator, expected[k]) << "at " << mark << " s";
         EXPECT_EQ(shown(), gm.gamePromotion[static_cast<size_t>(expected[k])].get());
-        EXPECT_EQ(w.SpriteOf("Canvas/LevelFailPanel/Promotion"), shown()) << "both images show the same entry";
+        EXPECT_EQ(w.SpriteOf("Canvas/LevelFailPanel/Promotion"), shown())
+            << "both images show the same entry";
     }
     w.Press("Canvas/LevelFailPanel/Promotion");
     EXPECT_EQ(sl::Platform::requestedUrls().back(), gm.gamesURL[1]);

@@ -17,21 +17,28 @@ TEST(RaceRecord, MedalThresholds) {
         Medal medal;
     };
     const Case cases[] = {
-        {10000, 20000, Medal::Gold},   {20000, 20000, Medal::Gold},   {20001, 20000, Medal::Silver},
-        {23000, 20000, Medal::Silver}, {23001, 20000, Medal::Bronze}, {26000, 20000, Medal::Bronze},
-        {26001, 20000, Medal::None},   {90000, 20000, Medal::None},
+        {10000, 20000, Medal::Gold},
+        {20000, 20000, Medal::Gold},
+        {20001, 20000, Medal::Silver},
+        {23000, 20000, Medal::Silver},
+        {23001, 20000, Medal::Bronze},
+        {26000, 20000, Medal::Bronze},
+        {26001, 20000, Medal::None},
+        {90000, 20000, Medal::None},
         // No par, or no time: no medal.
-        {10000, 0, Medal::None},       {0, 20000, Medal::None},
+        {10000, 0, Medal::None},
+        {0, 20000, Medal::None},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MedalFor(c.timeMs, c.parMs), c.medal) << c.timeMs << " ms against par " << c.parMs;
+        EXPECT_EQ(MedalFor(c.timeMs, c.parMs), c.medal)
+            << c.timeMs << " ms against par " << c.parMs;
     }
 }
 
 TEST(RaceRecord, TimesAndSplitDeltasAsShown) {
     const std::pair<int, const char*> times[] = {
-        {0, "0:00.00"}, {9, "0:00.00"}, {1234, "0:01.23"}, {59990, "0:59.99"}, {60000, "1:00.00"},
-        {83456, "1:23.45"}, {-5, "0:00.00"}};
+        {0, "0:00.00"},     {9, "0:00.00"},     {1234, "0:01.23"}, {59990, "0:59.99"},
+        {60000, "1:00.00"}, {83456, "1:23.45"}, {-5, "0:00.00"}};
     for (const auto& [ms, shown] : times) EXPECT_EQ(FormatRaceTime(ms), shown) << ms;
     EXPECT_EQ(FormatSplitDelta(1230), "+1.23");
     EXPECT_EQ(FormatSplitDelta(-400), "-0.40");
@@ -63,7 +70,8 @@ TEST(RaceRecord, BestKeptOnlyWhenBetter) {
     auto store = sl::Store::OpenInMemory();
     auto write = [&](const RaceTimer& run) {
         RaceRecordResult r;
-        EXPECT_TRUE(store->Batch([&](sl::StoreBatch& b) { r = WriteRaceRecord(b, 2, run, 20000); }));
+        EXPECT_TRUE(
+            store->Batch([&](sl::StoreBatch& b) { r = WriteRaceRecord(b, 2, run, 20000); }));
         return r;
     };
     RaceRecordResult first = write(FinishedRun(25.0, {8.0, 16.0}));
@@ -242,10 +250,12 @@ bool ReloadedAfterTap(GamePlayWorld& w, sl::Key key, int limit) {
     const sl::HandleId was = w.gm().handleId();
     sl::Input::Current().KeyDown(key);
     for (int i = 0; i < limit; ++i) {
-        if (i == 1) sl::Input::Current().KeyUp(key);
+        if (i == 1)
+            sl::Input::Current().KeyUp(key);
         w.Frames(1);
         GameManager* now = GameManager::instance.get();
-        if (now && !(now->handleId() == was)) return true;
+        if (now && !(now->handleId() == was))
+            return true;
     }
     return false;
 }

@@ -17,14 +17,18 @@ CarRescue& Rescue(GamePlayWorld& w) {
     return *r;
 }
 
-sl::vehicle::CarController& Controller(GamePlayWorld& w) { return *w.car().GetComponent<sl::vehicle::CarController>(); }
+sl::vehicle::CarController& Controller(GamePlayWorld& w) {
+    return *w.car().GetComponent<sl::vehicle::CarController>();
+}
 
 // Faces the car back down the start pad at the wall behind the start, throttle held: it drives
 // into the wall and stands there.
 void DriveIntoTheStartWall(GamePlayWorld& w) {
-    const sl::Transform& start = w.gm().LevelsStartPosition[static_cast<size_t>(w.gm().currentLevel)]->transform();
-    w.car().transform().SetPositionAndRotation(start.position() - start.forward() * 8.0f,
-                                               start.rotation() * glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
+    const sl::Transform& start =
+        w.gm().LevelsStartPosition[static_cast<size_t>(w.gm().currentLevel)]->transform();
+    w.car().transform().SetPositionAndRotation(
+        start.position() - start.forward() * 8.0f,
+        start.rotation() * glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)));
     w.Frames(1);
 }
 
@@ -36,8 +40,10 @@ bool RunUntilRescued(GamePlayWorld& w, float throttle, double seconds, bool* fad
     for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
         Controller(w).input.throttle = throttle;
         w.Frames(1);
-        if (faded && fade && fade->enabled() && fade->color.a > 0.75f) *faded = true;
-        if (rescue.rescues() > before && !rescue.rescuing()) return true;
+        if (faded && fade && fade->enabled() && fade->color.a > 0.75f)
+            *faded = true;
+        if (rescue.rescues() > before && !rescue.rescuing())
+            return true;
     }
     return false;
 }
@@ -45,7 +51,8 @@ bool RunUntilRescued(GamePlayWorld& w, float throttle, double seconds, bool* fad
 float HeadingGap(const sl::Transform& a, const sl::Transform& b) {
     glm::vec3 fa = a.forward(), fb = b.forward();
     fa.y = fb.y = 0.0f;
-    return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(fa), glm::normalize(fb)), -1.0f, 1.0f)));
+    return glm::degrees(
+        std::acos(std::clamp(glm::dot(glm::normalize(fa), glm::normalize(fb)), -1.0f, 1.0f)));
 }
 
 struct RescueCase {
@@ -63,13 +70,15 @@ TEST_P(Rescued, CarComesBackAtTheLastCheckPointFacingTheCourse) {
     o.online = false;
     GamePlayWorld w(o);
     w.CaptureCheckPoints(c.checkPoints);
-    const sl::Transform& target = c.checkPoints > 0 ? w.CheckPointChild(c.checkPoints - 1).transform()
-                                                    : w.gm().LevelsStartPosition[2]->transform();
+    const sl::Transform& target = c.checkPoints > 0
+                                      ? w.CheckPointChild(c.checkPoints - 1).transform()
+                                      : w.gm().LevelsStartPosition[2]->transform();
     double started = w.engine.time().time();
     if (c.onItsRoof) {
         sl::Transform& t = w.car().transform();
-        t.SetPositionAndRotation(t.position() + t.forward() * 6.0f + glm::vec3(0, 1.2f, 0),
-                                 t.rotation() * glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 0, 1)));
+        t.SetPositionAndRotation(
+            t.position() + t.forward() * 6.0f + glm::vec3(0, 1.2f, 0),
+            t.rotation() * glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 0, 1)));
     } else {
         DriveIntoTheStartWall(w);
     }
@@ -79,10 +88,13 @@ TEST_P(Rescued, CarComesBackAtTheLastCheckPointFacingTheCourse) {
     EXPECT_GT(took, c.onItsRoof ? 2.0 : 3.0) << c.what << ": not before its time";
     EXPECT_LT(took, c.onItsRoof ? 4.5 : 6.5) << c.what;
     EXPECT_TRUE(faded) << c.what << ": behind a fade";
-    EXPECT_FALSE(w.Get("Canvas/RescueFade").GetComponent<sl::ui::Image>()->enabled()) << "and the fade is gone";
-    EXPECT_EQ(w.audio.recording()->PlaysOf("sounds/car_reset.wav").size(), 1u) << c.what << ": with its sound";
+    EXPECT_FALSE(w.Get("Canvas/RescueFade").GetComponent<sl::ui::Image>()->enabled())
+        << "and the fade is gone";
+    EXPECT_EQ(w.audio.recording()->PlaysOf("sounds/car_reset.wav").size(), 1u)
+        << c.what << ": with its sound";
     EXPECT_LT(glm::distance(w.car().transform().position(), target.position()), 2.5f) << c.what;
-    EXPECT_LT(HeadingGap(w.car().transform(), target), 10.0f) << c.what << ": facing along the course";
+    EXPECT_LT(HeadingGap(w.car().transform(), target), 10.0f)
+        << c.what << ": facing along the course";
     EXPECT_GT(w.car().transform().up().y, 0.95f) << c.what << ": on its wheels";
     EXPECT_EQ(w.gm().currentState, GameState::Playing);
     EXPECT_EQ(w.gm().currentCheckPoint, c.checkPoints) << "the checkpoints passed stay passed";
@@ -119,7 +131,8 @@ TEST(Rescue, NoRescueForAWaitingCarOrACarInAFailZone) {
         // Lying on its roof down there.
         sl::Transform& t = w.car().transform();
         t.SetRotation(t.rotation() * glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 0, 1)));
-        EXPECT_FALSE(RunUntilRescued(w, 1.0f, 5.0)) << (reviveOffered ? "revive offered" : "failed");
+        EXPECT_FALSE(RunUntilRescued(w, 1.0f, 5.0))
+            << (reviveOffered ? "revive offered" : "failed");
         EXPECT_EQ(w.Active("Canvas/RevivePanel"), reviveOffered);
         EXPECT_EQ(Rescue(w).rescues(), 0);
     }

@@ -13,7 +13,8 @@ namespace {
 template <class F>
 bool Until(GamePlayWorld& w, F done) {
     for (int i = 0; i < 120; ++i) {
-        if (done()) return true;
+        if (done())
+            return true;
         w.Frames(1);
     }
     return done();
@@ -32,11 +33,14 @@ TEST_P(Revive, PutsTheCarTwoUnitsAboveTheLastCheckPoint) {
     w.Enter(w.FailZone());
     ASSERT_TRUE(w.Active("Canvas/RevivePanel"));
     w.Press("Canvas/RevivePanel/Revive");
-    ASSERT_TRUE(Until(w, [&] { return !w.Active("Canvas/RevivePanel"); })) << "the video never paid";
+    ASSERT_TRUE(Until(w, [&] { return !w.Active("Canvas/RevivePanel"); }))
+        << "the video never paid";
     sl::Object& last = w.CheckPointChild(captured - 1);
-    glm::vec3 d = w.car().transform().position() - (last.transform().position() + glm::vec3(0, 2, 0));
+    glm::vec3 d =
+        w.car().transform().position() - (last.transform().position() + glm::vec3(0, 2, 0));
     EXPECT_LT(glm::length(d), 0.1f);
-    EXPECT_GT(std::abs(glm::dot(w.car().transform().rotation(), last.transform().rotation())), 0.999f);
+    EXPECT_GT(std::abs(glm::dot(w.car().transform().rotation(), last.transform().rotation())),
+              0.999f);
     EXPECT_EQ(w.gm().currentState, GameState::Playing);
     EXPECT_TRUE(w.CarControlsEnabled());
     EXPECT_EQ(w.log.Count("Here I am"), 1);
@@ -51,8 +55,9 @@ TEST_P(Revive, PutsTheCarTwoUnitsAboveTheLastCheckPoint) {
     EXPECT_TRUE(w.Active("Canvas/RevivePanel"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Revive, ::testing::Values(1, 2, 3),
-                         [](const auto& info) { return "after" + std::to_string(info.param) + "CheckPoints"; });
+INSTANTIATE_TEST_SUITE_P(Table, Revive, ::testing::Values(1, 2, 3), [](const auto& info) {
+    return "after" + std::to_string(info.param) + "CheckPoints";
+});
 
 TEST(CoinsVideo, PaysFiveHundredEachTimeAndWakesTheControls) {
     GamePlayWorld w;
@@ -79,8 +84,12 @@ TEST(CoinsVideo, PaysTheRewardAskedForLast) {
     w.CaptureCheckPoints(1);
     w.Enter(w.FailZone());
     ASSERT_TRUE(w.Active("Canvas/RevivePanel"));
-    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Video, sl::adsdk::RewardOutcome::Skipped).ok());
-    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Display, sl::adsdk::RewardOutcome::Skipped).ok());
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Video,
+                                               sl::adsdk::RewardOutcome::Skipped)
+                    .ok());
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Display,
+                                               sl::adsdk::RewardOutcome::Skipped)
+                    .ok());
     w.Press("Canvas/RevivePanel/Revive");
     w.Simulate(1.0);
     // Skipped: nothing changed, the offer stays up.
@@ -89,8 +98,12 @@ TEST(CoinsVideo, PaysTheRewardAskedForLast) {
     w.Press("Canvas/RevivePanel/GiveUp");
     EXPECT_EQ(w.gm().currentState, GameState::Failed);
     glm::vec3 revivePoint = w.CheckPointChild(0).transform().position() + glm::vec3(0, 2, 0);
-    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Video, sl::adsdk::RewardOutcome::Finished).ok());
-    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Display, sl::adsdk::RewardOutcome::Finished).ok());
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Video,
+                                               sl::adsdk::RewardOutcome::Finished)
+                    .ok());
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Display,
+                                               sl::adsdk::RewardOutcome::Finished)
+                    .ok());
     w.Simulate(1.0);
     w.gm().ShowRewardedVideo();
     ASSERT_TRUE(Until(w, [&] { return w.Saved("Coins") == 500; })) << "the coins were not paid";
@@ -107,7 +120,8 @@ TEST(CoinsVideo, PaysTheRewardAskedForLast) {
 TEST(CoinsVideo, AVideoThatEndsAfterAReloadStillPaysOnce) {
     GamePlayWorld w;
     w.Simulate(0.5);
-    for (sl::adsdk::SimulationCore* core : {&w.networks.video().core(), &w.networks.display().core()}) {
+    for (sl::adsdk::SimulationCore* core :
+         {&w.networks.video().core(), &w.networks.display().core()}) {
         sl::adsdk::SimulationSettings slow = core->settings();
         slow.showSeconds = 2.0;
         core->SetSettings(slow);
@@ -119,7 +133,8 @@ TEST(CoinsVideo, AVideoThatEndsAfterAReloadStillPaysOnce) {
     w.engine.scenes().LoadScene("GamePlay");
     w.Simulate(0.5);
     ASSERT_FALSE(before) << "the scene reloaded";
-    ASSERT_TRUE(Until(w, [&] { return w.Saved("Coins") == 500; })) << "the watched video paid nothing";
+    ASSERT_TRUE(Until(w, [&] { return w.Saved("Coins") == 500; }))
+        << "the watched video paid nothing";
     w.Simulate(3.0);
     EXPECT_EQ(w.Saved("Coins"), 500) << "paid once";
 }

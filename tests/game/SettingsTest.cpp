@@ -17,7 +17,8 @@ namespace {
 // Puts the defaults back for the tests that follow (the bindings and volumes are global).
 struct DefaultSettingsAfter {
     ~DefaultSettingsAfter() {
-        if (sl::Engine::HasCurrent()) PlayerSettings{}.Apply();
+        if (sl::Engine::HasCurrent())
+            PlayerSettings{}.Apply();
         SoundManager::effectsVolume = 1.0f;
         for (int c = 0; c < static_cast<int>(sl::DriveControl::Count); ++c) {
             sl::Input::Current().BindDriveKey(static_cast<sl::DriveControl>(c), sl::Key::None);
@@ -85,7 +86,10 @@ std::string Label(GamePlayWorld& w, const std::string& path) {
 TEST(PlayerSettings, TheGameplayPanelShowsTheSavedValuesAndItsChangesApplyAtOnce) {
     DefaultSettingsAfter restore;
     GamePlayWorld::Options o;
-    o.saved = {{"SettingsSaved", 1}, {"SettingMusicVolume", 40}, {"SettingEffectsVolume", 70}, {"SettingCamera", 1},
+    o.saved = {{"SettingsSaved", 1},
+               {"SettingMusicVolume", 40},
+               {"SettingEffectsVolume", 70},
+               {"SettingCamera", 1},
                {"SettingGhost", 0}};
     GamePlayWorld w(o);
     auto* camera = w.engine.FindComponent<sl::vehicle::ChaseCamera>(true);
@@ -163,7 +167,8 @@ TEST(PlayerSettings, AReboundKeyDrivesAndRestarts) {
     sl::Input::Current().KeyDown(sl::Key::I);
     bool reloaded = false;
     for (int i = 0; i < 300 && !reloaded; ++i) {
-        if (i == 1) sl::Input::Current().KeyUp(sl::Key::I);
+        if (i == 1)
+            sl::Input::Current().KeyUp(sl::Key::I);
         w.Frames(1);
         GameManager* now = GameManager::instance.get();
         reloaded = now && !(now->handleId() == was);

@@ -17,14 +17,17 @@ TEST(GamePlayStart, FreshInstallPlaysLevelZeroWithCarZeroAtItsMarker) {
     EXPECT_EQ(gm.currentState, GameState::Playing);
     EXPECT_EQ(w.engine.time().timeScale(), 1.0f);
     EXPECT_TRUE(w.Active("Levels/Level00"));
-    for (int i = 1; i < 15; ++i) EXPECT_FALSE(w.Get("Levels/Level" + std::string(i < 10 ? "0" : "") + std::to_string(i)).activeSelf()) << i;
+    for (int i = 1; i < 15; ++i)
+        EXPECT_FALSE(
+            w.Get("Levels/Level" + std::string(i < 10 ? "0" : "") + std::to_string(i)).activeSelf())
+            << i;
     EXPECT_TRUE(w.Active("Cars/Car0"));
     EXPECT_FALSE(w.Get("Cars/Car1").activeSelf());
     EXPECT_EQ(w.CoinsText(), "0");
     EXPECT_EQ(w.SpriteOf("Canvas/HUD/SoundButton"), gm.soundOn.get());
     // No panel is up at the start.
-    for (const char* p : {"PausePanel", "SettingPanel", "LevelCompletePanel", "LevelFailPanel", "GameCompletePanel",
-                          "RevivePanel", "ExitPanel", "LoadingPanel"}) {
+    for (const char* p : {"PausePanel", "SettingPanel", "LevelCompletePanel", "LevelFailPanel",
+                          "GameCompletePanel", "RevivePanel", "ExitPanel", "LoadingPanel"}) {
         EXPECT_FALSE(w.Active(std::string("Canvas/") + p)) << p;
     }
 }
@@ -44,7 +47,8 @@ TEST(GamePlayStart, CarTakesTheStartMarkersPose) {
     EXPECT_LT(std::abs(d.y), 0.5f);
     float alignment = std::abs(glm::dot(car.transform().rotation(), marker.transform().rotation()));
     EXPECT_GT(alignment, 0.999f);
-    EXPECT_GT(std::abs(marker.transform().eulerDegrees().y), 1.0f) << "the marker should be turned for this test";
+    EXPECT_GT(std::abs(marker.transform().eulerDegrees().y), 1.0f)
+        << "the marker should be turned for this test";
 }
 
 struct SavedCase {
@@ -78,8 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SavedStateAtStart,
     ::testing::Values(
         // The stored choice is played as it stands.
-        SavedCase{"chosen", {{"CurrentLevelNum", 9}, {"SelectedPlayer", 3}, {"Coins", 1234}}, 9, 3, 1234, false},
-        // After the last level's first completion CurrentLevelNum reads 15: the last level is played.
+        SavedCase{"chosen",
+                  {{"CurrentLevelNum", 9}, {"SelectedPlayer", 3}, {"Coins", 1234}},
+                  9,
+                  3,
+                  1234,
+                  false},
+        // After the last level's first completion CurrentLevelNum reads 15: the last level is
+        // played.
         SavedCase{"pastLast", {{"CurrentLevelNum", 15}}, 14, 0, 0, true},
         // A damaged save: negative or far-out indices are pulled into range.
         SavedCase{"negative", {{"CurrentLevelNum", -3}, {"SelectedPlayer", -1}}, 0, 0, 0, true},

@@ -143,7 +143,8 @@ TEST_F(PropsTest, RampCarIsHiddenUntilItTouchesTheRampAndJumpsOnEachTouch) {
         rb->SetVelocity({0, 0, 0});
         trail->startWidth = 0.1f;
         trail->endWidth = 0.1f;
-        for (int frame = 0; frame < 30 && trail->startWidth != 2.0f; ++frame) engine.RunFrame(kFrame);
+        for (int frame = 0; frame < 30 && trail->startWidth != 2.0f; ++frame)
+            engine.RunFrame(kFrame);
         EXPECT_TRUE(mesh->enabled()) << "touch " << touch;
         EXPECT_TRUE(lights->activeSelf());
         EXPECT_TRUE(boom->activeSelf());
@@ -166,18 +167,20 @@ TEST_P(RotateWheelTest, SpinFollowsTheFrameRate) {
     sl::Engine engine;
     sl::Object* wheel = engine.CreateObject("wheel");
     wheel->AddComponent<RotateWheel>()->rotateSpeed = 10.0f;
-    engine.RunFrame(1.0 / GetParam().framesPerSecond);  // first frame: 10 degrees
+    engine.RunFrame(1.0 / GetParam().framesPerSecond);   // first frame: 10 degrees
     const int frames = GetParam().framesPerSecond / 10;  // a tenth of a second
     glm::quat before = wheel->transform().localRotation();
     engine.RunFrames(frames, 1.0 / GetParam().framesPerSecond);
-    float degrees = glm::degrees(glm::angle(glm::inverse(before) * wheel->transform().localRotation()));
+    float degrees =
+        glm::degrees(glm::angle(glm::inverse(before) * wheel->transform().localRotation()));
     EXPECT_NEAR(degrees * 10.0f, GetParam().expectedDegreesPerSecond, 0.5f) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameRates, RotateWheelTest,
-                         ::testing::Values(SpinCase{"30 fps: 300 degrees a second", 30, 300.0f},
-                                           // 60 frames of 10 degrees would wrap; a tenth of a second is 60.
-                                           SpinCase{"60 fps: 600 degrees a second", 60, 600.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    FrameRates, RotateWheelTest,
+    ::testing::Values(SpinCase{"30 fps: 300 degrees a second", 30, 300.0f},
+                      // 60 frames of 10 degrees would wrap; a tenth of a second is 60.
+                      SpinCase{"60 fps: 600 degrees a second", 60, 600.0f}));
 
 TEST(MotionScriptsTest, LookAtFacesItsTargetAndCameraRotateCirclesIt) {
     sl::SetLogPrinting(false);

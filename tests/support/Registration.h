@@ -14,7 +14,7 @@
 namespace sl::test {
 
 class Registration : public ::testing::Environment {
-public:
+  public:
     explicit Registration(std::function<void(Registry&)> add) : add_(std::move(add)) {}
     void SetUp() override {
         Registry registry;
@@ -22,13 +22,13 @@ public:
         ASSERT_TRUE(registry.errors().empty()) << registry.status().error();
     }
 
-private:
+  private:
     std::function<void(Registry&)> add_;
 };
 
 }  // namespace sl::test
 
-#define SL_TEST_REGISTRATION(...)                                                     \
-    [[maybe_unused]] static ::testing::Environment* const slTestRegistration =        \
-        ::testing::AddGlobalTestEnvironment(                                          \
+#define SL_TEST_REGISTRATION(...)                                              \
+    [[maybe_unused]] static ::testing::Environment* const slTestRegistration = \
+        ::testing::AddGlobalTestEnvironment(                                   \
             new ::sl::test::Registration([](::sl::Registry& registry) { __VA_ARGS__; }))

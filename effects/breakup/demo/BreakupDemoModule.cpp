@@ -20,23 +20,8 @@
 #include <effects/breakup/demo/toggleParticleSystem.h>
 
 void RegisterBreakupDemo(sl::Registry& registry) {
-    registry.Add<
-        HUDFPS,
-        KeyboardCameraControl,
-        MouseCameraControl,
-        TouchRotate,
-        assetUrl,
-        camSlider,
-        globalVolumeTuner,
-        limitFramerate,
-        magicEffectButton,
-        materialColor,
-        moveLimit,
-        quitButton,
-        rotateButton,
-        rotation,
-        sunSlider,
-        toggleControl,
-        toggleControlSingle,
-        toggleParticleSystem>();
+    registry.Add<HUDFPS, KeyboardCameraControl, MouseCameraControl, TouchRotate, assetUrl,
+                 camSlider, globalVolumeTuner, limitFramerate, magicEffectButton, materialColor,
+                 moveLimit, quitButton, rotateButton, rotation, sunSlider, toggleControl,
+                 toggleControlSingle, toggleParticleSystem>();
 }

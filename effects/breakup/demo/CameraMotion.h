@@ -16,9 +16,17 @@ struct Modifiers {
     bool Match() const;
 };
 
-enum class Motion { yaw, pitch, roll, verticalTranslation, horizontalTranslation, depthTranslation };
+enum class Motion {
+    yaw,
+    pitch,
+    roll,
+    verticalTranslation,
+    horizontalTranslation,
+    depthTranslation
+};
 
-// Moves or turns `t` about or along its own axes by `amount` (the axis value times the sensitivity).
+// Moves or turns `t` about or along its own axes by `amount` (the axis value times the
+// sensitivity).
 void ApplyMotion(sl::Transform& t, Motion motion, float amount);
 
 }  // namespace breakup

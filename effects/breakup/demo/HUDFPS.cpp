@@ -13,8 +13,10 @@ std::string HUDFPS::FormatFps(float fps) {
 }
 
 sl::Color HUDFPS::ColorFor(float fps) {
-    if (fps < 10.0f) return {1.0f, 0.0f, 0.0f, 1.0f};
-    if (fps < 30.0f) return {1.0f, 0.92f, 0.016f, 1.0f};
+    if (fps < 10.0f)
+        return {1.0f, 0.0f, 0.0f, 1.0f};
+    if (fps < 30.0f)
+        return {1.0f, 0.92f, 0.016f, 1.0f};
     return {0.0f, 1.0f, 0.0f, 1.0f};
 }
 
@@ -32,11 +34,13 @@ void HUDFPS::OnFrame() {
     const sl::Time& time = engine().time();
     float dt = time.deltaTime();
     // A paused frame has no rate to count; adding timeScale / 0 would spoil every later average.
-    if (dt <= 0.0f) return;
+    if (dt <= 0.0f)
+        return;
     timeleft -= dt;
     accum += time.timeScale() / dt;
     ++frames;
-    if (timeleft > 0.0f) return;
+    if (timeleft > 0.0f)
+        return;
     float fps = accum / static_cast<float>(frames);
     if (sl::ui::Text* t = text_.get()) {
         t->text = FormatFps(fps);

@@ -9,7 +9,7 @@
 #include <engine/ui/Text.h>
 
 class HUDFPS : public sl::Component {
-public:
+  public:
     float updateInterval = 0.5f;
     float accum = 0.0f;
     int frames = 0;
@@ -21,6 +21,6 @@ public:
     void OnFirstFrame() override;
     void OnFrame() override;
 
-private:
+  private:
     sl::Handle<sl::ui::Text> text_;
 };

@@ -3,12 +3,15 @@
 #include <engine/core/TypeRegistry.h>
 #include <engine/input/Input.h>
 
-void KeyboardCameraControl::OnFirstFrame() { keyboardAxesNames = {keyboardHorizontalAxisName, keyboardVerticalAxisName}; }
+void KeyboardCameraControl::OnFirstFrame() {
+    keyboardAxesNames = {keyboardHorizontalAxisName, keyboardVerticalAxisName};
+}
 
 void KeyboardCameraControl::OnAfterFrame() {
     const sl::Input& input = sl::Input::Current();
     auto axis = [&](KeyboardAxis a) {
-        return input.GetAxis(a == KeyboardAxis::Horizontal ? keyboardHorizontalAxisName : keyboardVerticalAxisName);
+        return input.GetAxis(a == KeyboardAxis::Horizontal ? keyboardHorizontalAxisName
+                                                           : keyboardVerticalAxisName);
     };
     using breakup::Motion;
     const std::pair<const KeyboardMotion&, Motion> entries[] = {
@@ -21,16 +24,18 @@ void KeyboardCameraControl::OnAfterFrame() {
     };
     for (const auto& [setting, motion] : entries) {
         if (setting.isActivated()) {
-            breakup::ApplyMotion(transform(), motion, axis(setting.keyboardAxis) * setting.sensitivity);
+            breakup::ApplyMotion(transform(), motion,
+                                 axis(setting.keyboardAxis) * setting.sensitivity);
         }
     }
 }
 
 namespace sl {
 
-Status FieldCodec<KeyboardCameraControl::KeyboardMotion>::Read(const Value& v, KeyboardCameraControl::KeyboardMotion& out,
-                                                               FieldContext& ctx) {
-    if (!v.isTable()) return detail::Expected("a table of activate, keyboardAxis, modifiers, sensitivity", v);
+Status FieldCodec<KeyboardCameraControl::KeyboardMotion>::Read(
+    const Value& v, KeyboardCameraControl::KeyboardMotion& out, FieldContext& ctx) {
+    if (!v.isTable())
+        return detail::Expected("a table of activate, keyboardAxis, modifiers, sensitivity", v);
     for (auto& [key, value] : v.asTable()) {
         Status s;
         if (key == "activate") {
@@ -42,17 +47,21 @@ Status FieldCodec<KeyboardCameraControl::KeyboardMotion>::Read(const Value& v, K
         } else if (key == "sensitivity") {
             s = FieldCodec<float>::Read(value, out.sensitivity, ctx);
         } else {
-            return Error{"unknown key '" + key + "' (expected activate, keyboardAxis, modifiers, sensitivity)"};
+            return Error{"unknown key '" + key +
+                         "' (expected activate, keyboardAxis, modifiers, sensitivity)"};
         }
-        if (!s) return Error{key + ": " + s.error()};
+        if (!s)
+            return Error{key + ": " + s.error()};
     }
     return {};
 }
 
-Value FieldCodec<KeyboardCameraControl::KeyboardMotion>::Write(const KeyboardCameraControl::KeyboardMotion& m) {
+Value FieldCodec<KeyboardCameraControl::KeyboardMotion>::Write(
+    const KeyboardCameraControl::KeyboardMotion& m) {
     Value::Table t;
     t.emplace_back("activate", m.activate);
-    t.emplace_back("keyboardAxis", FieldCodec<KeyboardCameraControl::KeyboardAxis>::Write(m.keyboardAxis));
+    t.emplace_back("keyboardAxis",
+                   FieldCodec<KeyboardCameraControl::KeyboardAxis>::Write(m.keyboardAxis));
     t.emplace_back("modifiers", FieldCodec<breakup::Modifiers>::Write(m.modifiers));
     t.emplace_back("sensitivity", m.sensitivity);
     return t;

@@ -9,7 +9,7 @@
 #include <effects/breakup/demo/CameraMotion.h>
 
 class KeyboardCameraControl : public sl::Component {
-public:
+  public:
     enum class KeyboardAxis { Horizontal = 0, Vertical = 1, None = 3 };
 
     struct KeyboardMotion {
@@ -17,7 +17,9 @@ public:
         KeyboardAxis keyboardAxis = KeyboardAxis::None;
         breakup::Modifiers modifiers;
         float sensitivity = 0.0f;
-        bool isActivated() const { return activate && keyboardAxis != KeyboardAxis::None && modifiers.Match(); }
+        bool isActivated() const {
+            return activate && keyboardAxis != KeyboardAxis::None && modifiers.Match();
+        }
     };
 
     KeyboardMotion yaw{false, KeyboardAxis::Horizontal, {true, false, false}, 1.0f};
@@ -38,6 +40,7 @@ public:
 template <>
 struct sl::FieldCodec<KeyboardCameraControl::KeyboardMotion> {
     static constexpr const char* kind = "keyboard motion";
-    static Status Read(const Value& v, KeyboardCameraControl::KeyboardMotion& out, FieldContext& ctx);
+    static Status Read(const Value& v, KeyboardCameraControl::KeyboardMotion& out,
+                       FieldContext& ctx);
     static Value Write(const KeyboardCameraControl::KeyboardMotion& m);
 };

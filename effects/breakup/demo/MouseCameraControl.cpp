@@ -4,7 +4,8 @@
 #include <engine/input/Input.h>
 
 bool MouseCameraControl::MouseMotion::isActivated() const {
-    if (!activate || mouseButton == MouseButton::None) return false;
+    if (!activate || mouseButton == MouseButton::None)
+        return false;
     return sl::Input::Current().GetMouseButton(static_cast<int>(mouseButton)) && modifiers.Match();
 }
 
@@ -27,10 +28,12 @@ void MouseCameraControl::OnAfterFrame() {
         {depthTranslation, Motion::depthTranslation, y},
     };
     for (const Entry& e : entries) {
-        if (e.setting.isActivated()) breakup::ApplyMotion(transform(), e.motion, e.axis * e.setting.sensitivity);
+        if (e.setting.isActivated())
+            breakup::ApplyMotion(transform(), e.motion, e.axis * e.setting.sensitivity);
     }
     if (scroll.isActivated()) {
-        breakup::ApplyMotion(transform(), Motion::depthTranslation, input.GetAxis(scrollAxisName) * scroll.sensitivity);
+        breakup::ApplyMotion(transform(), Motion::depthTranslation,
+                             input.GetAxis(scrollAxisName) * scroll.sensitivity);
     }
 }
 
@@ -39,47 +42,63 @@ namespace sl {
 namespace {
 template <class Fn>
 Status ReadTable(const Value& v, const char* what, Fn&& readKey) {
-    if (!v.isTable()) return detail::Expected(what, v);
+    if (!v.isTable())
+        return detail::Expected(what, v);
     for (auto& [key, value] : v.asTable()) {
-        if (Status s = readKey(key, value); !s) return s;
+        if (Status s = readKey(key, value); !s)
+            return s;
     }
     return {};
 }
 }  // namespace
 
-Status FieldCodec<MouseCameraControl::MouseMotion>::Read(const Value& v, MouseCameraControl::MouseMotion& out,
+Status FieldCodec<MouseCameraControl::MouseMotion>::Read(const Value& v,
+                                                         MouseCameraControl::MouseMotion& out,
                                                          FieldContext& ctx) {
     return ReadTable(v, "a table of activate, mouseButton, modifiers, sensitivity",
                      [&](const std::string& key, const Value& value) -> Status {
-                         if (key == "activate") return FieldCodec<bool>::Read(value, out.activate, ctx);
-                         if (key == "mouseButton") return FieldCodec<MouseCameraControl::MouseButton>::Read(value, out.mouseButton, ctx);
-                         if (key == "modifiers") return FieldCodec<breakup::Modifiers>::Read(value, out.modifiers, ctx);
-                         if (key == "sensitivity") return FieldCodec<float>::Read(value, out.sensitivity, ctx);
-                         return Error{"unknown key '" + key + "' (expected activate, mouseButton, modifiers, sensitivity)"};
+                         if (key == "activate")
+                             return FieldCodec<bool>::Read(value, out.activate, ctx);
+                         if (key == "mouseButton")
+                             return FieldCodec<MouseCameraControl::MouseButton>::Read(
+                                 value, out.mouseButton, ctx);
+                         if (key == "modifiers")
+                             return FieldCodec<breakup::Modifiers>::Read(value, out.modifiers, ctx);
+                         if (key == "sensitivity")
+                             return FieldCodec<float>::Read(value, out.sensitivity, ctx);
+                         return Error{"unknown key '" + key +
+                                      "' (expected activate, mouseButton, modifiers, sensitivity)"};
                      });
 }
 
 Value FieldCodec<MouseCameraControl::MouseMotion>::Write(const MouseCameraControl::MouseMotion& m) {
     Value::Table t;
     t.emplace_back("activate", m.activate);
-    t.emplace_back("mouseButton", FieldCodec<MouseCameraControl::MouseButton>::Write(m.mouseButton));
+    t.emplace_back("mouseButton",
+                   FieldCodec<MouseCameraControl::MouseButton>::Write(m.mouseButton));
     t.emplace_back("modifiers", FieldCodec<breakup::Modifiers>::Write(m.modifiers));
     t.emplace_back("sensitivity", m.sensitivity);
     return t;
 }
 
-Status FieldCodec<MouseCameraControl::ScrollMotion>::Read(const Value& v, MouseCameraControl::ScrollMotion& out,
+Status FieldCodec<MouseCameraControl::ScrollMotion>::Read(const Value& v,
+                                                          MouseCameraControl::ScrollMotion& out,
                                                           FieldContext& ctx) {
-    return ReadTable(v, "a table of activate, modifiers, sensitivity",
-                     [&](const std::string& key, const Value& value) -> Status {
-                         if (key == "activate") return FieldCodec<bool>::Read(value, out.activate, ctx);
-                         if (key == "modifiers") return FieldCodec<breakup::Modifiers>::Read(value, out.modifiers, ctx);
-                         if (key == "sensitivity") return FieldCodec<float>::Read(value, out.sensitivity, ctx);
-                         return Error{"unknown key '" + key + "' (expected activate, modifiers, sensitivity)"};
-                     });
+    return ReadTable(
+        v, "a table of activate, modifiers, sensitivity",
+        [&](const std::string& key, const Value& value) -> Status {
+            if (key == "activate")
+                return FieldCodec<bool>::Read(value, out.activate, ctx);
+            if (key == "modifiers")
+                return FieldCodec<breakup::Modifiers>::Read(value, out.modifiers, ctx);
+            if (key == "sensitivity")
+                return FieldCodec<float>::Read(value, out.sensitivity, ctx);
+            return Error{"unknown key '" + key + "' (expected activate, modifiers, sensitivity)"};
+        });
 }
 
-Value FieldCodec<MouseCameraControl::ScrollMotion>::Write(const MouseCameraControl::ScrollMotion& m) {
+Value FieldCodec<MouseCameraControl::ScrollMotion>::Write(
+    const MouseCameraControl::ScrollMotion& m) {
     Value::Table t;
     t.emplace_back("activate", m.activate);
     t.emplace_back("modifiers", FieldCodec<breakup::Modifiers>::Write(m.modifiers));

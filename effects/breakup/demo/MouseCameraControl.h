@@ -10,7 +10,7 @@
 #include <effects/breakup/demo/CameraMotion.h>
 
 class MouseCameraControl : public sl::Component {
-public:
+  public:
     enum class MouseButton { Left = 0, Right = 1, Middle = 2, None = 3 };
 
     struct MouseMotion {

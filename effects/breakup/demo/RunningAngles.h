@@ -9,7 +9,7 @@
 #include <engine/core/Transform.h>
 
 class RunningAngles {
-public:
+  public:
     void Add(sl::Transform& t, const glm::vec3& degrees) {
         if (!started_ || t.localRotation() != written_) {
             angles_ = t.localEulerDegrees();
@@ -20,7 +20,7 @@ public:
         written_ = t.localRotation();
     }
 
-private:
+  private:
     glm::vec3 angles_{0.0f};
     glm::quat written_{1.0f, 0.0f, 0.0f, 0.0f};
     bool started_ = false;

@@ -7,11 +7,13 @@
 
 void TouchRotate::OnFrame() {
     sl::Input& input = sl::Input::Current();
-    if (input.touchCount() != 1) return;
+    if (input.touchCount() != 1)
+        return;
     touchZero = input.GetTouch(0);
     // Where the finger was last frame, measured from the screen corner.
     float m = glm::length(touchZero.position - touchZero.deltaPosition);
-    transform().RotateLocal(glm::quat(glm::radians(glm::vec3(m * sensitivityX, m * sensitivityY, m * sensitivityZ))));
+    transform().RotateLocal(
+        glm::quat(glm::radians(glm::vec3(m * sensitivityX, m * sensitivityY, m * sensitivityZ))));
 }
 
 SL_REGISTER_COMPONENT(TouchRotate, "TouchRotate") {

@@ -4,7 +4,7 @@
 #include <engine/input/Input.h>
 
 class TouchRotate : public sl::Component {
-public:
+  public:
     float sensitivityX = 0.0f;
     float sensitivityY = 0.0f;
     float sensitivityZ = 0.0f;

@@ -6,14 +6,16 @@
 #include <engine/core/TypeRegistry.h>
 
 std::string assetUrl::address() const {
-    if (!link.empty()) return link;
+    if (!link.empty())
+        return link;
     return sl::Settings::Named("breakup").GetString(linkSetting);
 }
 
 void assetUrl::url() {
     std::string a = address();
     if (a.empty()) {
-        sl::LogWarning("Flurrix: no link to open (set 'link' or '" + linkSetting + "' in settings/breakup.toml)");
+        sl::LogWarning("Flurrix: no link to open (set 'link' or '" + linkSetting +
+                       "' in settings/breakup.toml)");
         return;
     }
     // OpenUrl refuses anything but http and https and logs why.

@@ -6,7 +6,7 @@
 #include <engine/core/Component.h>
 
 class assetUrl : public sl::Component {
-public:
+  public:
     std::string link;
     std::string linkSetting = "links.effectPage";
 

@@ -4,12 +4,14 @@
 #include <engine/core/TypeRegistry.h>
 
 void camSlider::camX() {
-    if (!mainSlider) return;
+    if (!mainSlider)
+        return;
     transform().SetLocalEulerDegrees({mainSlider->value() * range - 70.0f, 0.0f, 0.0f});
 }
 
 void camSlider::camY() {
-    if (!mainSlider) return;
+    if (!mainSlider)
+        return;
     transform().SetLocalEulerDegrees({0.0f, mainSlider->value() * range, 0.0f});
 }
 

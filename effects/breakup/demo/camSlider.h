@@ -5,7 +5,7 @@
 #include <engine/ui/Slider.h>
 
 class camSlider : public sl::Component {
-public:
+  public:
     sl::Handle<sl::ui::Slider> mainSlider;
     float range = 360.0f;  // degrees over the slider's whole travel
 

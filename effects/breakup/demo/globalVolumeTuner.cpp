@@ -3,10 +3,13 @@
 #include <engine/audio/AudioListener.h>
 #include <engine/core/TypeRegistry.h>
 
-void globalVolumeTuner::OnFirstFrame() { sl::AudioListener::SetVolume(0.0f); }
+void globalVolumeTuner::OnFirstFrame() {
+    sl::AudioListener::SetVolume(0.0f);
+}
 
 void globalVolumeTuner::slider() {
-    if (mainSlider) sl::AudioListener::SetVolume(mainSlider->value());
+    if (mainSlider)
+        sl::AudioListener::SetVolume(mainSlider->value());
 }
 
 SL_REGISTER_COMPONENT(globalVolumeTuner, "globalVolumeTuner") {

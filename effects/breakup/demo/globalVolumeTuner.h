@@ -5,7 +5,7 @@
 #include <engine/ui/Slider.h>
 
 class globalVolumeTuner : public sl::Component {
-public:
+  public:
     sl::Handle<sl::ui::Slider> mainSlider;
 
     void slider();

@@ -3,7 +3,7 @@
 #include <engine/core/Component.h>
 
 class limitFramerate : public sl::Component {
-public:
+  public:
     int fps = 60;
     void OnCreate() override;
 };

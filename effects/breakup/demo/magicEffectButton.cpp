@@ -6,7 +6,8 @@
 
 void magicEffectButton::OnFirstFrame() {
     ps = object().GetComponent<sl::ParticleSystem>();
-    if (ps) ps->Stop(true, sl::ParticleStopBehavior::StopEmittingAndClear);
+    if (ps)
+        ps->Stop(true, sl::ParticleStopBehavior::StopEmittingAndClear);
 }
 
 int magicEffectButton::liveParticles() const {
@@ -18,14 +19,16 @@ int magicEffectButton::liveParticles() const {
 }
 
 void magicEffectButton::offOnButton() {
-    if (liveParticles() > 0) return;
+    if (liveParticles() > 0)
+        return;
     // Switching the object off and on restarts every system on it that plays when enabled.
     object().SetActive(false);
     object().SetActive(true);
 }
 
 void magicEffectButton::OnFrame() {
-    if (!button.empty() && sl::Input::Current().GetKeyDown(std::string_view(button))) offOnButton();
+    if (!button.empty() && sl::Input::Current().GetKeyDown(std::string_view(button)))
+        offOnButton();
 }
 
 SL_REGISTER_COMPONENT(magicEffectButton, "magicEffectButton") {

@@ -8,7 +8,7 @@
 #include <engine/render/ParticleSystem.h>
 
 class magicEffectButton : public sl::Component {
-public:
+  public:
     std::string button;  // the key's name ("space", "e", ...)
     sl::Handle<sl::ParticleSystem> ps;
 

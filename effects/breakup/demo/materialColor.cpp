@@ -5,8 +5,10 @@
 #include <engine/core/TypeRegistry.h>
 
 sl::Color materialColor::LighterShade(const sl::Color& c) {
-    if (c == sl::Color(1, 1, 1, 1)) return sl::Color::White();
-    if (c == sl::Color(0, 0, 0, 1)) return sl::Color::White();
+    if (c == sl::Color(1, 1, 1, 1))
+        return sl::Color::White();
+    if (c == sl::Color(0, 0, 0, 1))
+        return sl::Color::White();
     auto up = [](float v) { return std::clamp(v + 0.25f, 0.0f, 1.0f); };
     return {up(c.r), up(c.g), up(c.b), 1.0f};
 }
@@ -14,32 +16,53 @@ sl::Color materialColor::LighterShade(const sl::Color& c) {
 void materialColor::colorSwitch(sl::Color c) {
     if (!materials.empty()) {
         for (auto& r : rend) {
-            if (r) r->SetSharedMaterial(materials[0]);
+            if (r)
+                r->SetSharedMaterial(materials[0]);
         }
     }
     for (auto& m : materials) {
-        if (m) m->SetColor("_Color", c);
+        if (m)
+            m->SetColor("_Color", c);
     }
     color2 = LighterShade(c);
-    if (ps) ps->main.startColor = color2;
+    if (ps)
+        ps->main.startColor = color2;
     for (auto& t : trail) {
-        if (!t) continue;
+        if (!t)
+            continue;
         t->startColor = color2;
         t->endColor = c;
     }
     for (auto& t : text) {
-        if (t) t->color = c;
+        if (t)
+            t->color = c;
     }
 }
 
-void materialColor::colorButtonWhite() { colorSwitch({1.0f, 1.0f, 1.0f, 1.0f}); }
-void materialColor::colorButtonBlack() { colorSwitch({0.25f, 0.25f, 0.25f, 1.0f}); }
-void materialColor::colorButtonRed() { colorSwitch({1.0f, 0.25f, 0.25f, 1.0f}); }
-void materialColor::colorButtonYellow() { colorSwitch({1.0f, 1.0f, 0.25f, 1.0f}); }
-void materialColor::colorButtonGreen() { colorSwitch({0.25f, 1.0f, 0.25f, 1.0f}); }
-void materialColor::colorButtonCyan() { colorSwitch({0.25f, 1.0f, 1.0f, 1.0f}); }
-void materialColor::colorButtonBlue() { colorSwitch({0.25f, 0.25f, 1.0f, 1.0f}); }
-void materialColor::colorButtonPurple() { colorSwitch({1.0f, 0.25f, 1.0f, 1.0f}); }
+void materialColor::colorButtonWhite() {
+    colorSwitch({1.0f, 1.0f, 1.0f, 1.0f});
+}
+void materialColor::colorButtonBlack() {
+    colorSwitch({0.25f, 0.25f, 0.25f, 1.0f});
+}
+void materialColor::colorButtonRed() {
+    colorSwitch({1.0f, 0.25f, 0.25f, 1.0f});
+}
+void materialColor::colorButtonYellow() {
+    colorSwitch({1.0f, 1.0f, 0.25f, 1.0f});
+}
+void materialColor::colorButtonGreen() {
+    colorSwitch({0.25f, 1.0f, 0.25f, 1.0f});
+}
+void materialColor::colorButtonCyan() {
+    colorSwitch({0.25f, 1.0f, 1.0f, 1.0f});
+}
+void materialColor::colorButtonBlue() {
+    colorSwitch({0.25f, 0.25f, 1.0f, 1.0f});
+}
+void materialColor::colorButtonPurple() {
+    colorSwitch({1.0f, 0.25f, 1.0f, 1.0f});
+}
 
 SL_REGISTER_COMPONENT(materialColor, "materialColor") {
     SL_FIELD(materials);

@@ -13,7 +13,7 @@
 #include <engine/ui/Text.h>
 
 class materialColor : public sl::Component {
-public:
+  public:
     std::vector<std::shared_ptr<sl::Material>> materials;
     std::vector<sl::Handle<sl::Renderer>> rend;
     sl::Handle<sl::ParticleSystem> ps;

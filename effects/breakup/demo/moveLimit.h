@@ -5,7 +5,7 @@
 #include <engine/core/Component.h>
 
 class moveLimit : public sl::Component {
-public:
+  public:
     glm::vec3 MinRange{-6.0f, -6.0f, -6.0f};
     glm::vec3 MaxRange{6.0f, 6.0f, 6.0f};
 

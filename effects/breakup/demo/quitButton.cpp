@@ -3,6 +3,10 @@
 #include <engine/app/Platform.h>
 #include <engine/core/TypeRegistry.h>
 
-void quitButton::quit() { sl::Platform::Quit(); }
+void quitButton::quit() {
+    sl::Platform::Quit();
+}
 
-SL_REGISTER_COMPONENT(quitButton, "quitButton") { type.Handler("quit", &quitButton::quit); }
+SL_REGISTER_COMPONENT(quitButton, "quitButton") {
+    type.Handler("quit", &quitButton::quit);
+}

@@ -3,6 +3,6 @@
 #include <engine/core/Component.h>
 
 class quitButton : public sl::Component {
-public:
+  public:
     void quit();
 };

@@ -5,7 +5,8 @@
 #include <engine/core/TypeRegistry.h>
 
 void rotateButton::onButton() {
-    if (sl::Object* o = objectTransform.get()) angles_.Add(o->transform(), rotation);
+    if (sl::Object* o = objectTransform.get())
+        angles_.Add(o->transform(), rotation);
 }
 
 SL_REGISTER_COMPONENT(rotateButton, "rotateButton") {

@@ -8,12 +8,12 @@
 #include <engine/core/Object.h>
 
 class rotateButton : public sl::Component {
-public:
+  public:
     sl::Handle<sl::Object> objectTransform;
     glm::vec3 rotation{0.0f};  // degrees added to its local angles per press
 
     void onButton();
 
-private:
+  private:
     RunningAngles angles_;
 };

@@ -16,13 +16,20 @@ void rotation::clickOn() {
     nextStep_ = engine().time().time() + kStepSeconds;
 }
 
-void rotation::clickOff() { repeating_ = false; }
+void rotation::clickOff() {
+    repeating_ = false;
+}
 
-void rotation::OnEnable() { clickOn(); }
-void rotation::OnDisable() { clickOff(); }
+void rotation::OnEnable() {
+    clickOn();
+}
+void rotation::OnDisable() {
+    clickOff();
+}
 
 void rotation::OnFrame() {
-    if (!repeating_) return;
+    if (!repeating_)
+        return;
     double now = engine().time().time();
     while (now + 1e-7 >= nextStep_) {
         Step();

@@ -6,7 +6,7 @@
 #include <engine/core/Component.h>
 
 class rotation : public sl::Component {
-public:
+  public:
     static constexpr double kStepSeconds = 0.0167;
     float xRotation = 0.0f;  // degrees per step
     float yRotation = 0.0f;
@@ -21,7 +21,7 @@ public:
     void OnDisable() override;
     void OnFrame() override;
 
-private:
+  private:
     RunningAngles angles_;
     bool repeating_ = false;
     double nextStep_ = 0.0;

@@ -12,24 +12,29 @@
 
 float sunSlider::IntensityFor(float v) {
     float i = 2.0f * v;
-    if (v > 0.5f) i = i + (1.0f - i) * 2.0f;
+    if (v > 0.5f)
+        i = i + (1.0f - i) * 2.0f;
     return i;
 }
 
 void sunSlider::sun() {
-    if (!mainSlider) return;
+    if (!mainSlider)
+        return;
     float v = mainSlider->value();
     float i = IntensityFor(v);
-    if (auto* light = object().GetComponent<sl::Light>()) light->intensity = std::clamp(i, 0.001f, 3.0f);
+    if (auto* light = object().GetComponent<sl::Light>())
+        light->intensity = std::clamp(i, 0.001f, 3.0f);
     if (sl::RenderSettings* settings = sl::RenderSettings::Active()) {
         settings->ambientIntensity = std::clamp(2.0f * i, 0.001f, 3.0f);
     }
-    glm::vec3 axis = glm::length(rotateAxis) > 0.0f ? glm::normalize(rotateAxis) : glm::vec3(1, 0, 0);
+    glm::vec3 axis =
+        glm::length(rotateAxis) > 0.0f ? glm::normalize(rotateAxis) : glm::vec3(1, 0, 0);
     transform().SetRotation(glm::angleAxis(glm::radians(v * 360.0f - 90.0f), axis));
 }
 
 void sunSlider::OnFrame() {
-    if (!mainSlider) return;
+    if (!mainSlider)
+        return;
     sl::Input& input = sl::Input::Current();
     if (input.GetKey(sl::Key::Up)) {
         float v = mainSlider->value();

@@ -9,7 +9,7 @@
 #include <engine/ui/Slider.h>
 
 class sunSlider : public sl::Component {
-public:
+  public:
     sl::Handle<sl::ui::Slider> mainSlider;
     glm::vec3 rotateAxis{1.0f, 0.2f, 0.0f};
 

@@ -17,7 +17,9 @@ T At(const std::vector<T>& list, int i, T fallback) {
     return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)] : fallback;
 }
 
-glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -31,66 +33,88 @@ bool toggleControl::IsIn(int i) const {
     return m >= 5 && m <= 8;
 }
 
-sl::Object* toggleControl::EffectObject() const { return disperseScript ? &disperseScript->object() : nullptr; }
+sl::Object* toggleControl::EffectObject() const {
+    return disperseScript ? &disperseScript->object() : nullptr;
+}
 
-bool toggleControl::AnimationToggleOn() const { return animationToggle && animationToggle->isOn(); }
+bool toggleControl::AnimationToggleOn() const {
+    return animationToggle && animationToggle->isOn();
+}
 
 void toggleControl::SetAnimator(bool on) {
-    if (animator) animator->SetEnabled(on);
+    if (animator)
+        animator->SetEnabled(on);
 }
 
 void toggleControl::OnFirstFrame() {
-    if (sl::Object* fx = EffectObject()) animator = fx->GetComponent<TargetAnimation>();
+    if (sl::Object* fx = EffectObject())
+        animator = fx->GetComponent<TargetAnimation>();
     nextPrevAction(count);
-    if (sl::Object* fx = EffectObject()) mousePos = fx->transform().position();
-    if (!mainCamera) mainCamera = sl::Camera::main();
+    if (sl::Object* fx = EffectObject())
+        mousePos = fx->transform().position();
+    if (!mainCamera)
+        mainCamera = sl::Camera::main();
 }
 
 void toggleControl::OnFrame() {
-    if (mobile) return;
+    if (mobile)
+        return;
     sl::Input& input = sl::Input::Current();
-    if (input.GetKeyDown(sl::Key::Space) && toggleButton) toggleButton->Flip();
-    if (input.GetKeyDown(sl::Key::Right)) next();
-    if (input.GetKeyDown(sl::Key::Left)) prev();
+    if (input.GetKeyDown(sl::Key::Space) && toggleButton)
+        toggleButton->Flip();
+    if (input.GetKeyDown(sl::Key::Right))
+        next();
+    if (input.GetKeyDown(sl::Key::Left))
+        prev();
     if (input.GetMouseButtonDown(sl::kMouseLeft) && IsOutIn(count)) {
         sl::Camera* cam = mainCamera ? mainCamera.get() : sl::Camera::main();
-        if (!cam) return;
+        if (!cam)
+            return;
         sl::Ray ray = cam->ScreenPointToRay(input.mousePosition());
         sl::RaycastHit hit;
-        if (sl::Physics::Raycast(ray.origin, ray.direction, 1000.0f, sl::Physics::kAllLayers, &hit)) {
-            mousePos = {std::clamp(hit.point.x, -3.0f, 3.0f), 0.0f, std::clamp(hit.point.z, -3.0f, 3.0f)};
-            if (toggleButton) toggleButton->SetIsOn(true);
+        if (sl::Physics::Raycast(ray.origin, ray.direction, 1000.0f, sl::Physics::kAllLayers,
+                                 &hit)) {
+            mousePos = {std::clamp(hit.point.x, -3.0f, 3.0f), 0.0f,
+                        std::clamp(hit.point.z, -3.0f, 3.0f)};
+            if (toggleButton)
+                toggleButton->SetIsOn(true);
         }
     }
 }
 
 void toggleControl::next() {
-    if (disperseScript) disperseScript->SetEnabled(false);
+    if (disperseScript)
+        disperseScript->SetEnabled(false);
     int n = presetCount();
     count = n > 0 && count + 1 < n ? count + 1 : 0;
     nextPrevAction(count);
 }
 
 void toggleControl::prev() {
-    if (disperseScript) disperseScript->SetEnabled(false);
+    if (disperseScript)
+        disperseScript->SetEnabled(false);
     int n = presetCount();
     count = count - 1 >= 0 ? count - 1 : std::max(n - 1, 0);
     nextPrevAction(count);
 }
 
 void toggleControl::FOMConvert(int i) {
-    if (disperseScript) disperseScript->fadingMode = static_cast<flurrix::FOM>(At(fadingMode, i, FOM::none));
+    if (disperseScript)
+        disperseScript->fadingMode = static_cast<flurrix::FOM>(At(fadingMode, i, FOM::none));
 }
 
 void toggleControl::nextPrevAction(int i) {
     flurrix* fx = disperseScript.get();
-    if (!fx) return;
-    // A glide left over from the previous preset would pull the target away from where this one puts it.
+    if (!fx)
+        return;
+    // A glide left over from the previous preset would pull the target away from where this one
+    // puts it.
     if (glide_) {
         StopCoroutine(glide_);
         glide_ = 0;
     }
-    if (!IsOutIn(i)) fx->object().transform().SetPosition(glm::vec3(0.0f));
+    if (!IsOutIn(i))
+        fx->object().transform().SetPosition(glm::vec3(0.0f));
 
     if (sl::Object* e = At(effects, i, sl::Handle<sl::Object>()).get()) {
         fx->disperseParticle = e->GetComponent<sl::ParticleSystem>();
@@ -100,12 +124,14 @@ void toggleControl::nextPrevAction(int i) {
 
     if (!ownSubstitutesTaken_) {
         ownSubstitutesTaken_ = true;
-        for (size_t k = 0; k < 2 && k < fx->materialSubstitute.size(); ++k) ownSubstitutes_.push_back(fx->materialSubstitute[k]);
+        for (size_t k = 0; k < 2 && k < fx->materialSubstitute.size(); ++k)
+            ownSubstitutes_.push_back(fx->materialSubstitute[k]);
     }
     // A preset without a substitute puts the effect's own back, so no earlier preset's stays.
     auto substitute = At(materialSubstitute, i, std::shared_ptr<sl::Material>());
     for (size_t k = 0; k < 2 && k < fx->materialSubstitute.size(); ++k) {
-        fx->materialSubstitute[k] = substitute ? substitute : (k < ownSubstitutes_.size() ? ownSubstitutes_[k] : nullptr);
+        fx->materialSubstitute[k] =
+            substitute ? substitute : (k < ownSubstitutes_.size() ? ownSubstitutes_[k] : nullptr);
     }
     fx->executionInterval = At(executionInterval, i, fx->executionInterval);
     fx->fadingDelay = At(fadingDelay, i, fx->fadingDelay);
@@ -113,25 +139,31 @@ void toggleControl::nextPrevAction(int i) {
     fx->outInDuration = At(outInDuration, i, fx->outInDuration);
     fx->audioClip = At(audioClip, i, fx->audioClip);
 
-    if (toggleText) toggleText->text = At(label, i, std::string());
+    if (toggleText)
+        toggleText->text = At(label, i, std::string());
 
     fx->SetEnabled(false);
-    if (toggleButton) toggleButton->SetIsOn(false);
+    if (toggleButton)
+        toggleButton->SetIsOn(false);
 
     fx->animateAfterFadeIn = AnimationToggleOn();
     SetAnimator(AnimationToggleOn());
 
     bool in = IsIn(i);
     for (auto& target : fx->targetObject) {
-        if (!target) continue;
-        if (auto* r = target->GetComponent<sl::Renderer>()) r->SetEnabled(!in);
+        if (!target)
+            continue;
+        if (auto* r = target->GetComponent<sl::Renderer>())
+            r->SetEnabled(!in);
     }
-    if (in) SetAnimator(false);
+    if (in)
+        SetAnimator(false);
 }
 
 void toggleControl::onOff() {
     flurrix* fx = disperseScript.get();
-    if (!fx) return;
+    if (!fx)
+        return;
     if (toggleButton && toggleButton->isOn()) {
         if (IsOutIn(count)) {
             glm::vec3 at = fx->object().transform().position();
@@ -144,7 +176,8 @@ void toggleControl::onOff() {
             randPos = p;
             fx->outInNewPosition = p;
             fx->SetEnabled(true);
-            if (glide_) StopCoroutine(glide_);
+            if (glide_)
+                StopCoroutine(glide_);
             glide_ = StartCoroutine(outInNewPos(count));
         } else {
             fx->SetEnabled(true);
@@ -157,7 +190,8 @@ void toggleControl::onOff() {
         fx->SetEnabled(false);
         fx->animateAfterFadeIn = AnimationToggleOn();
         SetAnimator(AnimationToggleOn());
-        if (IsIn(count)) SetAnimator(false);
+        if (IsIn(count))
+            SetAnimator(false);
     }
 }
 
@@ -169,11 +203,13 @@ sl::Routine toggleControl::outInNewPos(int i) {
     while (t < duration) {
         // A span of 0.6 s or less cannot be glided over; the target jumps.
         t = span > 0.0f ? t + engine().time().deltaTime() / span : duration;
-        if (sl::Object* fx = EffectObject()) fx->transform().SetPosition(Lerp(fx->transform().position(), randPos, t));
+        if (sl::Object* fx = EffectObject())
+            fx->transform().SetPosition(Lerp(fx->transform().position(), randPos, t));
         co_await sl::NextFrame();
     }
     glide_ = 0;
-    if (toggleButton) toggleButton->SetIsOn(false);
+    if (toggleButton)
+        toggleButton->SetIsOn(false);
 }
 
 SL_REGISTER_COMPONENT(toggleControl, "toggleControl") {

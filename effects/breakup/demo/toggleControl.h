@@ -26,7 +26,7 @@
 #include <effects/breakup/flurrix.h>
 
 class toggleControl : public sl::Component {
-public:
+  public:
     // The same names and values as the effect's fading modes.
     enum class FOM {
         none = 0,
@@ -85,7 +85,7 @@ public:
     void OnFirstFrame() override;
     void OnFrame() override;
 
-private:
+  private:
     void SetAnimator(bool on);
     bool AnimationToggleOn() const;
     sl::Object* EffectObject() const;

@@ -3,17 +3,20 @@
 #include <engine/core/TypeRegistry.h>
 
 void toggleControlSingle::ShowLabel() {
-    if (!toggleText) return;
+    if (!toggleText)
+        return;
     size_t k = static_cast<size_t>(count);
     toggleText->text = k < effects.size() && effects[k] ? effects[k]->name() : std::string();
 }
 
 void toggleControlSingle::Show(int i, bool on) {
     size_t k = static_cast<size_t>(i);
-    if (k >= effects.size() || !effects[k]) return;
+    if (k >= effects.size() || !effects[k])
+        return;
     effects[k]->SetActive(on);
     sl::ParticleSystem* system = k < ps.size() ? ps[k].get() : nullptr;
-    if (!system) return;
+    if (!system)
+        return;
     if (on) {
         system->Play(true);
     } else {
@@ -29,7 +32,9 @@ void toggleControlSingle::OnFirstFrame() {
     Show(0, true);
 }
 
-void toggleControlSingle::onOff() { Show(count, toggleButton && toggleButton->isOn()); }
+void toggleControlSingle::onOff() {
+    Show(count, toggleButton && toggleButton->isOn());
+}
 
 void toggleControlSingle::next() {
     Show(count, false);
@@ -37,7 +42,8 @@ void toggleControlSingle::next() {
     count = count + 1 < n ? count + 1 : 0;
     ShowLabel();
     Show(count, true);
-    if (toggleButton) toggleButton->SetIsOn(true);
+    if (toggleButton)
+        toggleButton->SetIsOn(true);
 }
 
 void toggleControlSingle::prev() {
@@ -46,7 +52,8 @@ void toggleControlSingle::prev() {
     count = count - 1 >= 0 ? count - 1 : (n > 0 ? n - 1 : 0);
     ShowLabel();
     Show(count, true);
-    if (toggleButton) toggleButton->SetIsOn(true);
+    if (toggleButton)
+        toggleButton->SetIsOn(true);
 }
 
 SL_REGISTER_COMPONENT(toggleControlSingle, "toggleControlSingle") {

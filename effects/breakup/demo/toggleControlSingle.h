@@ -11,7 +11,7 @@
 #include <engine/ui/Toggle.h>
 
 class toggleControlSingle : public sl::Component {
-public:
+  public:
     std::vector<sl::Handle<sl::Object>> effects;
     std::vector<sl::Handle<sl::ParticleSystem>> ps;  // filled on the first frame
     sl::Handle<sl::ui::Toggle> toggleButton;
@@ -24,7 +24,7 @@ public:
 
     void OnFirstFrame() override;
 
-private:
+  private:
     void Show(int i, bool on);
     void ShowLabel();
 };

@@ -3,10 +3,13 @@
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 
-void toggleParticleSystem::OnEnable() { ps = object().GetComponent<sl::ParticleSystem>(); }
+void toggleParticleSystem::OnEnable() {
+    ps = object().GetComponent<sl::ParticleSystem>();
+}
 
 void toggleParticleSystem::onOff() {
-    if (!ps) return;
+    if (!ps)
+        return;
     if (toggleButton && toggleButton->isOn()) {
         ps->Play(true);
     } else {

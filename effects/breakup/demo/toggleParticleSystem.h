@@ -6,7 +6,7 @@
 #include <engine/ui/Toggle.h>
 
 class toggleParticleSystem : public sl::Component {
-public:
+  public:
     sl::Handle<sl::ParticleSystem> ps;  // taken from its own object when enabled
     sl::Handle<sl::ui::Toggle> toggleButton;
 

@@ -7,7 +7,8 @@ namespace sl::browser {
 
 namespace {
 
-EM_JS(int, JsIsOnline, (), { return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; });
+EM_JS(int, JsIsOnline, (),
+      { return (typeof navigator == = "undefined" || navigator.onLine != = false) ? 1 : 0; });
 
 // noopener: the opened page gets no handle back to the game's page.
 // With noopener the browser returns null even when the tab opened: only an exception (a page
@@ -23,9 +24,13 @@ EM_JS(int, JsOpenInNewTab, (const char* url), {
 
 }  // namespace
 
-bool IsOnline() { return JsIsOnline() != 0; }
+bool IsOnline() {
+    return JsIsOnline() != 0;
+}
 
-bool OpenInNewTab(const std::string& url) { return JsOpenInNewTab(url.c_str()) != 0; }
+bool OpenInNewTab(const std::string& url) {
+    return JsOpenInNewTab(url.c_str()) != 0;
+}
 
 }  // namespace sl::browser
 #endif  // __EMSCRIPTEN__

@@ -11,17 +11,19 @@
 namespace sl::audio_detail {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Hands over the commands (the vector is emptied) and collects the voice ends reported since
     // the last call. `realTime` is the engine's real time at this frame.
-    virtual void Exchange(std::vector<MixCommand>& commands, double realTime, std::vector<MixEvent>& events) = 0;
+    virtual void Exchange(std::vector<MixCommand>& commands, double realTime,
+                          std::vector<MixEvent>& events) = 0;
 };
 
 class SyncBackend final : public Backend {
-public:
+  public:
     SyncBackend(int maxVoices, int declickFrames, int sampleRate);
-    void Exchange(std::vector<MixCommand>& commands, double realTime, std::vector<MixEvent>& events) override;
+    void Exchange(std::vector<MixCommand>& commands, double realTime,
+                  std::vector<MixEvent>& events) override;
     // Mixed output is appended here while set, up to `maxFrames` frames.
     void SetCapture(std::vector<float>* out, size_t maxFrames) {
         capture_ = out;
@@ -29,7 +31,7 @@ public:
     }
     size_t renderedFrames() const { return rendered_; }
 
-private:
+  private:
     Mixer mixer_;
     int sampleRate_;
     size_t rendered_ = 0;
@@ -39,16 +41,17 @@ private:
 };
 
 class DeviceBackend final : public Backend {
-public:
+  public:
     // Null, with `error` set, when SDL has no usable output device.
     static std::unique_ptr<DeviceBackend> Open(int maxVoices, int declickFrames, int sampleRate,
                                                int bufferFrames, std::string& error);
     ~DeviceBackend() override;
-    void Exchange(std::vector<MixCommand>& commands, double realTime, std::vector<MixEvent>& events) override;
+    void Exchange(std::vector<MixCommand>& commands, double realTime,
+                  std::vector<MixEvent>& events) override;
 
     struct Shared;
 
-private:
+  private:
     explicit DeviceBackend(std::unique_ptr<Shared> shared);
     std::unique_ptr<Shared> shared_;
 };

@@ -12,7 +12,9 @@ namespace {
 
 constexpr int kMaxRate = 384000;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t U32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -20,7 +22,8 @@ uint32_t U32(const uint8_t* p) {
 
 // Takes the first two of several channels (front left and right in every common layout).
 void FoldChannels(std::vector<float>& samples, int fileChannels, int outChannels) {
-    if (fileChannels == outChannels) return;
+    if (fileChannels == outChannels)
+        return;
     size_t frames = samples.size() / static_cast<size_t>(fileChannels);
     for (size_t f = 0; f < frames; ++f) {
         for (int c = 0; c < outChannels; ++c) {
@@ -53,7 +56,8 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
         size_t body = at + 8;
         size_t available = size - body;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (chunkSize < 16 || available < 16) return Error{"the WAV format chunk is too short"};
+            if (chunkSize < 16 || available < 16)
+                return Error{"the WAV format chunk is too short"};
             format = U16(p + body);
             channels = U16(p + body + 2);
             rate = U32(p + body + 4);
@@ -61,7 +65,8 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
             bits = U16(p + body + 14);
             if (format == 0xFFFE) {
                 // Extensible: the real format is the first two bytes of the sub-format id.
-                if (chunkSize < 40 || available < 40) return Error{"the WAV extensible format chunk is too short"};
+                if (chunkSize < 40 || available < 40)
+                    return Error{"the WAV extensible format chunk is too short"};
                 format = U16(p + body + 24);
             }
             haveFormat = true;
@@ -77,12 +82,16 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
             // Writers that stream often leave the size too large or unset: keep what is there.
             dataSize = std::min(chunkSize, available);
         }
-        if (chunkSize > available) break;
+        if (chunkSize > available)
+            break;
         at = body + chunkSize + (chunkSize & 1);
     }
-    if (!haveFormat) return Error{"the WAV file has no format chunk"};
-    if (!data) return Error{"the WAV file has no data chunk"};
-    if (channels == 0 || channels > 32) return Error{"the WAV file has " + std::to_string(channels) + " channels"};
+    if (!haveFormat)
+        return Error{"the WAV file has no format chunk"};
+    if (!data)
+        return Error{"the WAV file has no data chunk"};
+    if (channels == 0 || channels > 32)
+        return Error{"the WAV file has " + std::to_string(channels) + " channels"};
     if (rate == 0 || rate > static_cast<uint32_t>(kMaxRate)) {
         return Error{"the WAV sample rate " + std::to_string(rate) + " is out of range"};
     }
@@ -93,7 +102,8 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
                      std::to_string(bits) + " bits); use PCM 8/16/24/32-bit or float"};
     }
     size_t bytesPerSample = bits / 8u;
-    if (blockAlign != bytesPerSample * channels) return Error{"the WAV block size does not match its format"};
+    if (blockAlign != bytesPerSample * channels)
+        return Error{"the WAV block size does not match its format"};
 
     size_t frames = dataSize / blockAlign;
     DecodedAudio out;
@@ -116,10 +126,13 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
         } else if (bits == 16) {
             v = static_cast<float>(static_cast<int16_t>(U16(s))) / 32768.0f;
         } else if (bits == 24) {
-            int32_t x = static_cast<int32_t>((s[0] << 8) | (s[1] << 16) | (static_cast<uint32_t>(s[2]) << 24)) >> 8;
+            int32_t x = static_cast<int32_t>((s[0] << 8) | (s[1] << 16) |
+                                             (static_cast<uint32_t>(s[2]) << 24)) >>
+                        8;
             v = static_cast<float>(x) / 8388608.0f;
         } else {
-            v = static_cast<float>(static_cast<double>(static_cast<int32_t>(U32(s))) / 2147483648.0);
+            v = static_cast<float>(static_cast<double>(static_cast<int32_t>(U32(s))) /
+                                   2147483648.0);
         }
         // NaN and out-of-range floats from a damaged file must not reach the mixer.
         out.samples[i] = v == v ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
@@ -130,12 +143,17 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
 }
 
 Result<DecodedAudio> DecodeOgg(std::span<const uint8_t> bytes) {
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return Error{"the OGG file is too large"};
+    if (bytes.size() > static_cast<size_t>(INT32_MAX))
+        return Error{"the OGG file is too large"};
     int error = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
-    if (!v) return Error{"not a readable OGG Vorbis stream (decoder error " + std::to_string(error) + ")"};
+    stb_vorbis* v =
+        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, nullptr);
+    if (!v)
+        return Error{"not a readable OGG Vorbis stream (decoder error " + std::to_string(error) +
+                     ")"};
     stb_vorbis_info info = stb_vorbis_get_info(v);
-    if (info.channels <= 0 || info.sample_rate == 0 || info.sample_rate > static_cast<unsigned>(kMaxRate)) {
+    if (info.channels <= 0 || info.sample_rate == 0 ||
+        info.sample_rate > static_cast<unsigned>(kMaxRate)) {
         stb_vorbis_close(v);
         return Error{"the OGG stream has an unusable channel count or sample rate"};
     }
@@ -144,13 +162,16 @@ Result<DecodedAudio> DecodeOgg(std::span<const uint8_t> bytes) {
     out.channels = std::min(info.channels, 2);
     // The declared length is only a hint; decode until the stream ends.
     size_t hint = stb_vorbis_stream_length_in_samples(v);
-    if (hint > 0 && hint < 48000u * 600u) out.samples.reserve(hint * out.channels);
+    if (hint > 0 && hint < 48000u * 600u)
+        out.samples.reserve(hint * out.channels);
     std::vector<float> block(4096 * static_cast<size_t>(out.channels));
     for (;;) {
         int got = stb_vorbis_get_samples_float_interleaved(v, out.channels, block.data(),
                                                            static_cast<int>(block.size()));
-        if (got <= 0) break;
-        out.samples.insert(out.samples.end(), block.begin(), block.begin() + static_cast<long>(got) * out.channels);
+        if (got <= 0)
+            break;
+        out.samples.insert(out.samples.end(), block.begin(),
+                           block.begin() + static_cast<long>(got) * out.channels);
     }
     stb_vorbis_close(v);
     for (float& s : out.samples) s = s == s ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
@@ -158,8 +179,10 @@ Result<DecodedAudio> DecodeOgg(std::span<const uint8_t> bytes) {
 }
 
 Result<DecodedAudio> DecodeAudio(std::span<const uint8_t> bytes) {
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) return DecodeWav(bytes);
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return DecodeOgg(bytes);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
+        return DecodeWav(bytes);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
+        return DecodeOgg(bytes);
     return Error{"not a WAV or OGG Vorbis file"};
 }
 

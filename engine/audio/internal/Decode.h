@@ -14,7 +14,9 @@ struct DecodedAudio {
     int channels = 1;            // 1 or 2 (more are folded to two)
     int sampleRate = 0;
     bool loops = false;  // a WAV sampler chunk marks the whole file as one loop
-    size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
+    size_t frames() const {
+        return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
+    }
 };
 
 // WAV (PCM 8/16/24/32-bit, float 32/64, plain or extensible header) or OGG Vorbis, by content.

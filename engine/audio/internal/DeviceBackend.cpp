@@ -31,7 +31,8 @@ void Callback(void* user, Uint8* stream, int length) {
     }
     for (const MixCommand& c : s.applying) s.mixer.Apply(c);
     s.applying.clear();
-    s.mixer.Render(reinterpret_cast<float*>(stream), static_cast<size_t>(length) / (2 * sizeof(float)));
+    s.mixer.Render(reinterpret_cast<float*>(stream),
+                   static_cast<size_t>(length) / (2 * sizeof(float)));
     auto& ended = s.mixer.events();
     if (!ended.empty()) {
         std::lock_guard<std::mutex> guard(s.lock);
@@ -75,11 +76,14 @@ DeviceBackend::DeviceBackend(std::unique_ptr<Shared> shared) : shared_(std::move
 
 DeviceBackend::~DeviceBackend() {
     // Closing waits for a running callback, so the mixer's clip pointers are not used afterwards.
-    if (shared_->device != 0) SDL_CloseAudioDevice(shared_->device);
-    if (shared_->subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (shared_->device != 0)
+        SDL_CloseAudioDevice(shared_->device);
+    if (shared_->subsystem)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void DeviceBackend::Exchange(std::vector<MixCommand>& commands, double, std::vector<MixEvent>& events) {
+void DeviceBackend::Exchange(std::vector<MixCommand>& commands, double,
+                             std::vector<MixEvent>& events) {
     std::lock_guard<std::mutex> guard(shared_->lock);
     if (!commands.empty()) {
         if (shared_->pending.empty()) {

@@ -21,7 +21,8 @@ int Mixer::soundingVoices() const {
 
 Mixer::Voice* Mixer::Find(uint32_t id) {
     for (Voice& v : voices_) {
-        if (v.id == id) return &v;
+        if (v.id == id)
+            return &v;
     }
     return nullptr;
 }
@@ -42,7 +43,8 @@ void Mixer::SetTarget(Voice& v, float target) {
 }
 
 void Mixer::BeginStop(Voice& v, VoiceEnd reason) {
-    if (v.stopping) return;
+    if (v.stopping)
+        return;
     // A paused voice makes no sound, so it can go at once.
     if (declick_ == 0 || v.paused || masterPaused_) {
         End(v, reason);
@@ -63,7 +65,8 @@ void Mixer::Start(const MixCommand& c) {
         // more important than it is refused instead, so equals never cut each other.
         Voice* victim = nullptr;
         for (Voice& v : voices_) {
-            if (v.id == 0 || v.stopping) continue;
+            if (v.id == 0 || v.stopping)
+                continue;
             if (!victim || v.priority > victim->priority ||
                 (v.priority == victim->priority && v.id < victim->id)) {
                 victim = &v;
@@ -85,7 +88,8 @@ void Mixer::Start(const MixCommand& c) {
     if (!slot) {
         // Every spare slot is fading: cut the fade that has the least left.
         for (Voice& v : voices_) {
-            if (v.stopping && (!slot || v.rampLeft < slot->rampLeft)) slot = &v;
+            if (v.stopping && (!slot || v.rampLeft < slot->rampLeft))
+                slot = &v;
         }
         End(*slot, slot->endReason);
     }
@@ -107,18 +111,23 @@ void Mixer::Start(const MixCommand& c) {
 
 void Mixer::Apply(const MixCommand& c) {
     switch (c.kind) {
-        case MixCommand::Kind::Play: Start(c); break;
+        case MixCommand::Kind::Play:
+            Start(c);
+            break;
         case MixCommand::Kind::StopVoice:
-            if (Voice* v = Find(c.voice)) BeginStop(*v, c.reason);
+            if (Voice* v = Find(c.voice))
+                BeginStop(*v, c.reason);
             break;
         case MixCommand::Kind::StopSource:
             for (Voice& v : voices_) {
-                if (v.id != 0 && v.source == c.source) BeginStop(v, c.reason);
+                if (v.id != 0 && v.source == c.source)
+                    BeginStop(v, c.reason);
             }
             break;
         case MixCommand::Kind::SetSource:
             for (Voice& v : voices_) {
-                if (v.id == 0 || v.source != c.source || v.stopping) continue;
+                if (v.id == 0 || v.source != c.source || v.stopping)
+                    continue;
                 v.pitch = c.pitch;
                 v.priority = c.priority;
                 if (v.sourceVolume != c.volume) {
@@ -129,11 +138,13 @@ void Mixer::Apply(const MixCommand& c) {
             break;
         case MixCommand::Kind::PauseSource:
             for (Voice& v : voices_) {
-                if (v.id != 0 && v.source == c.source) v.paused = c.paused;
+                if (v.id != 0 && v.source == c.source)
+                    v.paused = c.paused;
             }
             break;
         case MixCommand::Kind::SetVoiceLoop:
-            if (Voice* v = Find(c.voice)) v->loop = c.loop;
+            if (Voice* v = Find(c.voice))
+                v->loop = c.loop;
             break;
         case MixCommand::Kind::SetMaster:
             masterPaused_ = c.paused;
@@ -149,7 +160,8 @@ void Mixer::Apply(const MixCommand& c) {
             }
             if (masterPaused_) {
                 for (Voice& v : voices_) {
-                    if (v.id != 0 && v.stopping) End(v, v.endReason);
+                    if (v.id != 0 && v.stopping)
+                        End(v, v.endReason);
                 }
             }
             break;
@@ -175,7 +187,8 @@ void Mixer::MixVoice(Voice& v, float* out, size_t frames) {
         size_t index = static_cast<size_t>(v.position);
         float frac = static_cast<float>(v.position - static_cast<double>(index));
         size_t next = index + 1;
-        if (next >= length) next = v.loop ? 0 : index;
+        if (next >= length)
+            next = v.loop ? 0 : index;
         float left, right;
         if (stereo) {
             left = data[index * 2] + (data[next * 2] - data[index * 2]) * frac;
@@ -227,7 +240,8 @@ void Mixer::AdvanceVoice(Voice& v, size_t frames) {
         if (rampEnds) {
             v.rampLeft = 0;
             v.gain = v.stopping ? 0.0f : v.sourceVolume * v.scale;
-            if (v.stopping) End(v, v.endReason);
+            if (v.stopping)
+                End(v, v.endReason);
         } else {
             v.rampLeft -= static_cast<int>(frames);
             v.gain += v.gainStep * static_cast<float>(frames);
@@ -236,9 +250,11 @@ void Mixer::AdvanceVoice(Voice& v, size_t frames) {
 }
 
 void Mixer::Advance(size_t frames) {
-    if (masterPaused_) return;
+    if (masterPaused_)
+        return;
     for (Voice& v : voices_) {
-        if (v.id != 0 && !v.paused) AdvanceVoice(v, frames);
+        if (v.id != 0 && !v.paused)
+            AdvanceVoice(v, frames);
     }
     if (masterRampLeft_ > 0) {
         if (static_cast<size_t>(masterRampLeft_) <= frames) {
@@ -253,14 +269,17 @@ void Mixer::Advance(size_t frames) {
 
 void Mixer::Render(float* out, size_t frames) {
     std::memset(out, 0, frames * 2 * sizeof(float));
-    if (masterPaused_) return;
+    if (masterPaused_)
+        return;
     for (Voice& v : voices_) {
-        if (v.id != 0 && !v.paused) MixVoice(v, out, frames);
+        if (v.id != 0 && !v.paused)
+            MixVoice(v, out, frames);
     }
     for (size_t i = 0; i < frames; ++i) {
         if (masterRampLeft_ > 0) {
             masterGain_ += masterStep_;
-            if (--masterRampLeft_ == 0) masterGain_ = masterTarget_;
+            if (--masterRampLeft_ == 0)
+                masterGain_ = masterTarget_;
         }
         for (int ch = 0; ch < 2; ++ch) {
             float s = out[i * 2 + ch] * masterGain_;

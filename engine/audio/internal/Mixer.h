@@ -21,7 +21,15 @@ struct ClipSamples {
 };
 
 struct MixCommand {
-    enum class Kind : uint8_t { Play, StopVoice, StopSource, SetSource, PauseSource, SetVoiceLoop, SetMaster };
+    enum class Kind : uint8_t {
+        Play,
+        StopVoice,
+        StopSource,
+        SetSource,
+        PauseSource,
+        SetVoiceLoop,
+        SetMaster
+    };
     Kind kind = Kind::Play;
     uint32_t voice = 0;
     uint32_t source = 0;
@@ -41,7 +49,7 @@ struct MixEvent {
 };
 
 class Mixer {
-public:
+  public:
     // `maxVoices` sounding voices at most; voices fading out after a stop take spare slots.
     // `declickFrames` is the length of the fade applied on stops and gain changes.
     explicit Mixer(int maxVoices, int declickFrames = 64);
@@ -58,7 +66,7 @@ public:
     int soundingVoices() const;
     int maxVoices() const { return maxVoices_; }
 
-private:
+  private:
     struct Voice {
         uint32_t id = 0;  // 0 = free slot
         uint32_t source = 0;

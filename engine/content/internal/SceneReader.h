@@ -17,7 +17,7 @@ namespace sl::content {
 enum class FileKind { Scene, Prefab };
 
 class SceneReader {
-public:
+  public:
     SceneReader(SceneModel& model, std::vector<ContentError>& errors, FileKind kind);
     ~SceneReader();
 
@@ -32,7 +32,7 @@ public:
     void ExpandNext();
     bool done() const { return next_ >= sections_.size(); }
 
-private:
+  private:
     struct Document;
     struct Placement {
         int parent = -1;   // where the prefab's root goes
@@ -45,7 +45,8 @@ private:
     };
 
     bool Scan(std::string text, const std::string& display);
-    std::shared_ptr<Document> Parse(std::string_view text, const std::string& display, int lineOffset, FileKind kind);
+    std::shared_ptr<Document> Parse(std::string_view text, const std::string& display,
+                                    int lineOffset, FileKind kind);
     const Document* LoadPrefab(const toml::node& reference, const Document& from, std::string& key);
     std::string RootName(const Document& prefab, std::vector<std::string>& stack);
 
@@ -55,10 +56,12 @@ private:
                         std::string name, std::vector<std::string>& stack);
     // tag, layer, active, transform and components, on a new node or over an instanced one.
     void ApplyValues(const Document& doc, const toml::table& values, int scope, NodePlan& node);
-    void ReadComponents(const Document& doc, const toml::node& components, int scope, NodePlan& node);
-    void ReadFields(const Document& doc, const toml::table& fields, int scope, ComponentPlan& component);
-    void ApplyOverrides(const Document& doc, const toml::node& overrides, int scope, const std::string& prefabFile,
-                        const std::string& instancePath);
+    void ReadComponents(const Document& doc, const toml::node& components, int scope,
+                        NodePlan& node);
+    void ReadFields(const Document& doc, const toml::table& fields, int scope,
+                    ComponentPlan& component);
+    void ApplyOverrides(const Document& doc, const toml::node& overrides, int scope,
+                        const std::string& prefabFile, const std::string& instancePath);
 
     SourceLocation Where(const Document& doc, const toml::node& node) const;
     SourceLocation Where(const Document& doc, const toml::key& key) const;
@@ -72,12 +75,14 @@ private:
     std::string mainDisplay_;  // the file as messages name it
     std::string mainKey_;      // as a prefab reference would name it
     std::vector<Section> sections_;
-    std::map<std::string, std::shared_ptr<Document>> prefabs_;  // by normalised path, null if unreadable
+    std::map<std::string, std::shared_ptr<Document>>
+        prefabs_;  // by normalised path, null if unreadable
     size_t next_ = 0;
 };
 
 // A value as content writes it, from a TOML node, with its line and column (the file is left
 // for the caller to know).
-Value ToValue(const toml::node& node, const std::string& file, int lineOffset, std::vector<ContentError>& errors);
+Value ToValue(const toml::node& node, const std::string& file, int lineOffset,
+              std::vector<ContentError>& errors);
 
 }  // namespace sl::content

@@ -26,12 +26,14 @@ size_t EditDistance(std::string_view a, std::string_view b) {
 
 std::string Suggest(std::string_view word, const std::vector<std::string>& candidates) {
     // Long names of a level designer's typing (a wrong letter or two) are the case to catch.
-    if (word.size() > 64) return {};
+    if (word.size() > 64)
+        return {};
     size_t limit = std::max<size_t>(1, word.size() / 3);
     const std::string* best = nullptr;
     size_t bestDistance = limit + 1;
     for (const std::string& c : candidates) {
-        if (c.size() > 64) continue;
+        if (c.size() > 64)
+            continue;
         size_t d = EditDistance(word, c);
         if (d < bestDistance) {
             bestDistance = d;

@@ -17,12 +17,19 @@ void InstallMaterialCombiners();
 
 int MaskOf(int group) {
     switch (group) {
-        case kGroupDynamic: return kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupStaticTrigger | kGroupMovingTrigger;
-        case kGroupStatic: return kGroupDynamic | kGroupMovingTrigger;
-        case kGroupKinematic: return kGroupDynamic | kGroupStaticTrigger | kGroupMovingTrigger;
-        case kGroupStaticTrigger: return kGroupDynamic | kGroupKinematic;
-        case kGroupMovingTrigger: return kGroupDynamic | kGroupKinematic | kGroupStatic;
-        default: return 0;
+        case kGroupDynamic:
+            return kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupStaticTrigger |
+                   kGroupMovingTrigger;
+        case kGroupStatic:
+            return kGroupDynamic | kGroupMovingTrigger;
+        case kGroupKinematic:
+            return kGroupDynamic | kGroupStaticTrigger | kGroupMovingTrigger;
+        case kGroupStaticTrigger:
+            return kGroupDynamic | kGroupKinematic;
+        case kGroupMovingTrigger:
+            return kGroupDynamic | kGroupKinematic | kGroupStatic;
+        default:
+            return 0;
     }
 }
 
@@ -33,8 +40,8 @@ World::World(Engine& engine, const PhysicsSettings& settings)
     dispatcher_ = MakeDispatcher(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get());
+    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                          solver_.get(), config_.get());
     dynamics_->setGravity(ToBt(settings.gravity));
     dynamics_->getSolverInfo().m_numIterations = std::max(1, settings.solverIterations);
     // Static colliders do not move unless the scene moves them, and then SyncStatic updates
@@ -59,7 +66,8 @@ World::~World() {
     for (auto& b : bodies_) {
         RemoveBodyFromWorld(*b);
         for (auto& m : b->members) {
-            if (m->object && m->inWorld) dynamics_->removeCollisionObject(m->object.get());
+            if (m->object && m->inWorld)
+                dynamics_->removeCollisionObject(m->object.get());
         }
     }
     for (auto& s : statics_) RemoveStaticObject(*s);
@@ -71,14 +79,16 @@ World::~World() {
 // Registration: components join and leave at once; the Bullet side follows at the next SyncIn.
 
 void World::Register(Collider& c) {
-    if (c.registered_) return;
+    if (c.registered_)
+        return;
     c.registered_ = true;
     colliders_.push_back(&c);
     structureDirty_ = true;
 }
 
 void World::Unregister(Collider& c) {
-    if (!c.registered_) return;
+    if (!c.registered_)
+        return;
     DetachCollider(c);
     c.registered_ = false;
     colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
@@ -86,36 +96,44 @@ void World::Unregister(Collider& c) {
 }
 
 void World::Refresh(Collider& c) {
-    if (!c.entry_) return;  // not built yet: it reads its fields when it is
+    if (!c.entry_)
+        return;  // not built yet: it reads its fields when it is
     c.entry_->refresh = true;
     refreshPending_ = true;
 }
 
 void World::Register(Rigidbody& r) {
-    if (r.registered_) return;
+    if (r.registered_)
+        return;
     r.registered_ = true;
     rigidbodies_.push_back(&r);
     structureDirty_ = true;
 }
 
 void World::Unregister(Rigidbody& r) {
-    if (!r.registered_) return;
+    if (!r.registered_)
+        return;
     r.registered_ = false;
-    rigidbodies_.erase(std::remove(rigidbodies_.begin(), rigidbodies_.end(), &r), rigidbodies_.end());
+    rigidbodies_.erase(std::remove(rigidbodies_.begin(), rigidbodies_.end(), &r),
+                       rigidbodies_.end());
     BodyEntry* b = r.entry_;
     r.entry_ = nullptr;
     if (b) {
         // A body leaving the world forgets its motion; what it kept pending stays with it.
         for (VehicleEntry* v : vehicles_) {
-            if (v->attachedTo == b) DetachVehicle(*v);
+            if (v->attachedTo == b)
+                DetachVehicle(*v);
         }
         for (auto& m : b->members) {
-            if (m->object && m->inWorld) dynamics_->removeCollisionObject(m->object.get());
+            if (m->object && m->inWorld)
+                dynamics_->removeCollisionObject(m->object.get());
             m->collider->entry_ = nullptr;
         }
         RemoveBodyFromWorld(*b);
-        auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& p) { return p.get() == b; });
-        if (it != bodies_.end()) bodies_.erase(it);
+        auto it =
+            std::find_if(bodies_.begin(), bodies_.end(), [&](auto& p) { return p.get() == b; });
+        if (it != bodies_.end())
+            bodies_.erase(it);
     }
     r.pendingVelocity_ = glm::vec3(0.0f);
     r.pendingAngularVelocity_ = glm::vec3(0.0f);
@@ -123,13 +141,15 @@ void World::Unregister(Rigidbody& r) {
 }
 
 void World::Register(VehicleEntry& v) {
-    if (v.world == this) return;
+    if (v.world == this)
+        return;
     v.world = this;
     vehicles_.push_back(&v);
 }
 
 void World::Unregister(VehicleEntry& v) {
-    if (v.world != this) return;
+    if (v.world != this)
+        return;
     DetachVehicle(v);
     vehicles_.erase(std::remove(vehicles_.begin(), vehicles_.end(), &v), vehicles_.end());
     v.world = nullptr;
@@ -137,39 +157,48 @@ void World::Unregister(VehicleEntry& v) {
 
 void World::DetachCollider(Collider& c) {
     ColliderEntry* e = c.entry_;
-    if (!e) return;
+    if (!e)
+        return;
     c.entry_ = nullptr;
     if (!e->body) {
         RemoveStaticObject(*e);
-        auto it = std::find_if(statics_.begin(), statics_.end(), [&](auto& p) { return p.get() == e; });
-        if (it != statics_.end()) statics_.erase(it);
+        auto it =
+            std::find_if(statics_.begin(), statics_.end(), [&](auto& p) { return p.get() == e; });
+        if (it != statics_.end())
+            statics_.erase(it);
         probesDirty_ = true;
         return;
     }
     BodyEntry& b = *e->body;
-    if (e->object && e->inWorld) dynamics_->removeCollisionObject(e->object.get());
+    if (e->object && e->inWorld)
+        dynamics_->removeCollisionObject(e->object.get());
     // The compound may still point at this shape until the body is rebuilt.
     b.retired.push_back(std::move(e->built));
     std::replace(b.solids.begin(), b.solids.end(), e, static_cast<ColliderEntry*>(nullptr));
-    auto it = std::find_if(b.members.begin(), b.members.end(), [&](auto& p) { return p.get() == e; });
-    if (it != b.members.end()) b.members.erase(it);
+    auto it =
+        std::find_if(b.members.begin(), b.members.end(), [&](auto& p) { return p.get() == e; });
+    if (it != b.members.end())
+        b.members.erase(it);
     b.dirty = true;
 }
 
 BodyEntry* World::FindOwner(Collider& c) const {
     for (Object* o = &c.object(); o; o = o->parent()) {
         for (Rigidbody* r : o->GetComponents<Rigidbody>()) {
-            if (r->registered_ && r->entry_) return r->entry_;
+            if (r->registered_ && r->entry_)
+                return r->entry_;
         }
     }
     return nullptr;
 }
 
 void World::ResolveStructure() {
-    if (!structureDirty_) return;
+    if (!structureDirty_)
+        return;
     structureDirty_ = false;
     for (Rigidbody* r : rigidbodies_) {
-        if (r->entry_) continue;
+        if (r->entry_)
+            continue;
         auto b = std::make_unique<BodyEntry>();
         b->rigidbody = r;
         b->handle = r->handleId();
@@ -179,8 +208,10 @@ void World::ResolveStructure() {
     }
     for (Collider* c : colliders_) {
         BodyEntry* owner = FindOwner(*c);
-        if (c->entry_ && c->entry_->body == owner) continue;
-        if (c->entry_) DetachCollider(*c);
+        if (c->entry_ && c->entry_->body == owner)
+            continue;
+        if (c->entry_)
+            DetachCollider(*c);
         if (owner) {
             auto e = std::make_unique<ColliderEntry>();
             e->collider = c;
@@ -195,7 +226,8 @@ void World::ResolveStructure() {
         }
     }
     for (auto& b : bodies_) {
-        if (b->dirty) RebuildBody(*b);
+        if (b->dirty)
+            RebuildBody(*b);
     }
 }
 
@@ -206,22 +238,30 @@ void World::ResolveStructure() {
 // hundreds of static colliders and this runs more often than anything else here).
 bool World::ColliderChanged(ColliderEntry& e, bool checkScale) {
     const Collider& c = *e.collider;
-    if (c.center != e.center || c.isTrigger != e.isTrigger || c.friction != e.friction || c.bounciness != e.bounciness) {
+    if (c.center != e.center || c.isTrigger != e.isTrigger || c.friction != e.friction ||
+        c.bounciness != e.bounciness) {
         return true;
     }
     const ShapeDesc& d = e.built.desc;
     bool same = true;
     switch (d.kind) {
-        case ShapeKind::Box: same = static_cast<const BoxCollider&>(c).size == d.size; break;
-        case ShapeKind::Sphere: same = static_cast<const SphereCollider&>(c).radius == d.radius; break;
+        case ShapeKind::Box:
+            same = static_cast<const BoxCollider&>(c).size == d.size;
+            break;
+        case ShapeKind::Sphere:
+            same = static_cast<const SphereCollider&>(c).radius == d.radius;
+            break;
         case ShapeKind::Capsule: {
             const auto& k = static_cast<const CapsuleCollider&>(c);
             same = k.radius == d.radius && k.height == d.height && k.direction == d.axis;
             break;
         }
-        case ShapeKind::Mesh: same = c.Describe().SameAs(d); break;
+        case ShapeKind::Mesh:
+            same = c.Describe().SameAs(d);
+            break;
     }
-    if (!same) return true;
+    if (!same)
+        return true;
     return checkScale && c.object().transform().lossyScale() != e.built.scale;
 }
 
@@ -233,10 +273,13 @@ void World::SyncStatic(ColliderEntry& e) {
         RebuildStatic(e);
         return;
     }
-    if (!moved) return;
+    if (!moved)
+        return;
     e.seenVersion = t.version();
-    if (!e.object) return;
-    if (e.inWorld) WakeBodiesTouching(*e.object);  // what rests on it must notice it going
+    if (!e.object)
+        return;
+    if (e.inWorld)
+        WakeBodiesTouching(*e.object);  // what rests on it must notice it going
     e.object->setWorldTransform(ToBt(t.TransformPoint(e.center), t.rotation()));
     if (e.inWorld) {
         dynamics_->updateSingleAabb(e.object.get());
@@ -249,10 +292,11 @@ void World::SyncBody(BodyEntry& b) {
     const Transform& t = r.object().transform();
     bool moved = t.version() != b.seenVersion;
 
-    bool rebuild = b.dirty || (moved && t.lossyScale() != b.objectScale) || r.centerOfMass != b.centerOfMass ||
-                   r.isKinematic != b.kinematic;
+    bool rebuild = b.dirty || (moved && t.lossyScale() != b.objectScale) ||
+                   r.centerOfMass != b.centerOfMass || r.isKinematic != b.kinematic;
     for (auto& m : b.members) {
-        if (rebuild) break;
+        if (rebuild)
+            break;
         const Transform& mt = m->collider->object().transform();
         bool memberMoved = mt.version() != m->seenVersion;
         if (ColliderChanged(*m, memberMoved && &mt != &t)) {
@@ -262,7 +306,8 @@ void World::SyncBody(BodyEntry& b) {
             glm::quat inv = glm::inverse(t.rotation());
             glm::vec3 relP = inv * (mt.position() - t.position());
             glm::quat relR = inv * mt.rotation();
-            if (glm::length(relP - m->relPosition) > 1e-5f || std::abs(glm::dot(relR, m->relRotation)) < 1.0f - 1e-6f) {
+            if (glm::length(relP - m->relPosition) > 1e-5f ||
+                std::abs(glm::dot(relR, m->relRotation)) < 1.0f - 1e-6f) {
                 rebuild = true;
             }
             m->seenVersion = mt.version();
@@ -290,20 +335,24 @@ void World::SyncIn() {
     // are read again when they move or are refreshed (a course has hundreds of them).
     if (probesDirty_) {
         probes_.clear();
-        for (auto& e : statics_) probes_.push_back({&e->collider->object().transform(), e->seenVersion, e.get()});
+        for (auto& e : statics_)
+            probes_.push_back({&e->collider->object().transform(), e->seenVersion, e.get()});
         probesDirty_ = false;
     }
     for (StaticProbe& p : probes_) {
-        if (p.transform->version() == p.seen) continue;
+        if (p.transform->version() == p.seen)
+            continue;
         SyncStatic(*p.entry);
         p.seen = p.entry->seenVersion;
     }
     if (refreshPending_) {
         refreshPending_ = false;
         for (auto& e : statics_) {
-            if (!e->refresh) continue;
+            if (!e->refresh)
+                continue;
             e->refresh = false;
-            if (ColliderChanged(*e, true)) RebuildStatic(*e);
+            if (ColliderChanged(*e, true))
+                RebuildStatic(*e);
         }
         probesDirty_ = true;
     }
@@ -328,15 +377,19 @@ void World::ApplySubStepForces(BodyEntry& b, float sub, int index, int count) {
     }
     (void)sub;
     glm::vec3 force = r.force_ + r.acceleration_ * r.mass;
-    if (force != glm::vec3(0.0f)) body.applyCentralForce(ToBt(force));
+    if (force != glm::vec3(0.0f))
+        body.applyCentralForce(ToBt(force));
     glm::vec3 torque = r.torque_;
     if (r.angularAcceleration_ != glm::vec3(0.0f)) {
         btMatrix3x3 invI = body.getInvInertiaTensorWorld();
         btScalar det = invI.determinant();
-        if (std::abs(det) > 1e-12) torque += ToGlm(invI.inverse() * ToBt(r.angularAcceleration_));
+        if (std::abs(det) > 1e-12)
+            torque += ToGlm(invI.inverse() * ToBt(r.angularAcceleration_));
     }
-    if (torque != glm::vec3(0.0f)) body.applyTorque(ToBt(torque));
-    if (force != glm::vec3(0.0f) || torque != glm::vec3(0.0f)) body.activate();
+    if (torque != glm::vec3(0.0f))
+        body.applyTorque(ToBt(torque));
+    if (force != glm::vec3(0.0f) || torque != glm::vec3(0.0f))
+        body.activate();
 }
 
 void World::Step(float seconds) {
@@ -350,10 +403,14 @@ void World::Step(float seconds) {
     for (auto& bp : bodies_) {
         BodyEntry& b = *bp;
         Rigidbody& r = *b.rigidbody;
-        if (!b.body || !b.inWorld || (!r.hasMovePosition_ && !r.hasMoveRotation_)) continue;
+        if (!b.body || !b.inWorld || (!r.hasMovePosition_ && !r.hasMoveRotation_))
+            continue;
         btTransform now = b.body->getWorldTransform();
-        glm::quat rot = r.hasMoveRotation_ ? glm::normalize(r.moveRotation_) : ToGlm(now.getRotation());
-        glm::vec3 objectPos = r.hasMovePosition_ ? r.movePosition_ : ToGlm(now.getOrigin()) - ToGlm(now.getRotation()) * b.comOffset;
+        glm::quat rot =
+            r.hasMoveRotation_ ? glm::normalize(r.moveRotation_) : ToGlm(now.getRotation());
+        glm::vec3 objectPos = r.hasMovePosition_
+                                  ? r.movePosition_
+                                  : ToGlm(now.getOrigin()) - ToGlm(now.getRotation()) * b.comOffset;
         btTransform to = ToBt(objectPos + rot * b.comOffset, rot);
         if (b.kinematic) {
             b.moving = true;
@@ -370,18 +427,23 @@ void World::Step(float seconds) {
     for (int i = 0; i < count; ++i) {
         for (size_t k = 0; k < bodies_.size(); ++k) {
             BodyEntry& b = *bodies_[k];
-            if (!b.body || !b.inWorld) continue;
+            if (!b.body || !b.inWorld)
+                continue;
             ApplySubStepForces(b, sub, i, count);
-            if (b.ccdRadius > 0) stepStarts_[k] = b.body->getWorldTransform();
+            if (b.ccdRadius > 0)
+                stepStarts_[k] = b.body->getWorldTransform();
         }
         for (VehicleEntry* v : vehicles_) {
-            if (v->vehicle) ApplyVehicleControls(*v, sub);
+            if (v->vehicle)
+                ApplyVehicleControls(*v, sub);
         }
         dynamics_->stepSimulation(sub, 0, sub);
         for (size_t k = 0; k < bodies_.size(); ++k) {
             BodyEntry& b = *bodies_[k];
-            if (!b.body || !b.inWorld) continue;
-            if (b.ccdRadius > 0 && !b.kinematic) SweepFastBody(b, stepStarts_[k]);
+            if (!b.body || !b.inWorld)
+                continue;
+            if (b.ccdRadius > 0 && !b.kinematic)
+                SweepFastBody(b, stepStarts_[k]);
             FollowTriggers(b);
         }
         CollectContacts();
@@ -396,7 +458,8 @@ void World::Step(float seconds) {
     }
     SyncOut();
     for (VehicleEntry* v : vehicles_) {
-        if (v->vehicle) ReadVehicleStates(*v);
+        if (v->vehicle)
+            ReadVehicleStates(*v);
     }
     ++stats_.steps;
     stats_.lastStepSeconds = seconds;
@@ -410,13 +473,17 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
         : ClosestConvexResultCallback(from, to), self(me) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == self || !o->hasContactResponse()) return false;
+        if (o == self || !o->hasContactResponse())
+            return false;
         return ClosestConvexResultCallback::needsCollision(proxy);
     }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;  // moving away or along it
+                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                               r.m_hitNormalLocal;
+        if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0)
+            return 1;  // moving away or along it
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }
     const btCollisionObject* self;
@@ -428,14 +495,16 @@ void World::SweepFastBody(BodyEntry& b, const btTransform& start) {
     btRigidBody& body = *b.body;
     btVector3 from = start * b.ccdCentre;
     btVector3 to = body.getWorldTransform() * b.ccdCentre;
-    if ((to - from).length2() < b.ccdThreshold * b.ccdThreshold) return;
+    if ((to - from).length2() < b.ccdThreshold * b.ccdThreshold)
+        return;
     btSphereShape sphere(b.ccdRadius);
     SweepCallback cb(&body, from, to);
     cb.m_collisionFilterGroup = body.getBroadphaseProxy()->m_collisionFilterGroup;
     cb.m_collisionFilterMask = body.getBroadphaseProxy()->m_collisionFilterMask;
     btTransform a(btQuaternion::getIdentity(), from), z(btQuaternion::getIdentity(), to);
     dynamics_->convexSweepTest(&sphere, a, z, cb);
-    if (!cb.hasHit()) return;
+    if (!cb.hasHit())
+        return;
     // Stop where the sphere met the surface; the next sub-step's contact does the rest.
     btVector3 stop = from.lerp(to, cb.m_closestHitFraction);
     btTransform w = body.getWorldTransform();
@@ -448,8 +517,10 @@ void World::SweepFastBody(BodyEntry& b, const btTransform& start) {
 void World::SyncOut() {
     for (auto& bp : bodies_) {
         BodyEntry& b = *bp;
-        if (!b.body || !b.inWorld) continue;
-        if (!b.kinematic && !b.body->isActive()) continue;
+        if (!b.body || !b.inWorld)
+            continue;
+        if (!b.kinematic && !b.body->isActive())
+            continue;
         const btTransform& w = b.body->getWorldTransform();
         glm::quat rot = ToGlm(w.getRotation());
         glm::vec3 pos = ToGlm(w.getOrigin()) - rot * b.comOffset;
@@ -464,17 +535,20 @@ void World::SyncOut() {
 }
 
 void World::FollowTriggers(BodyEntry& b) {
-    if (!b.body) return;
+    if (!b.body)
+        return;
     const btTransform& w = b.body->getWorldTransform();
     for (auto& m : b.members) {
-        if (!m->object || !m->inWorld) continue;
+        if (!m->object || !m->inWorld)
+            continue;
         m->object->setWorldTransform(w * m->inBody);
         dynamics_->updateSingleAabb(m->object.get());
     }
 }
 
 void World::WakeUp(BodyEntry& b) {
-    if (b.body) b.body->activate(true);
+    if (b.body)
+        b.body->activate(true);
 }
 
 glm::vec3 World::ComWorld(const BodyEntry& b) {
@@ -484,13 +558,17 @@ glm::vec3 World::ComWorld(const BodyEntry& b) {
 void World::SetGravity(const glm::vec3& g) {
     dynamics_->setGravity(ToBt(g));
     for (auto& b : bodies_) {
-        if (!b->body) continue;
-        if (b->gravity && !b->kinematic) b->body->setGravity(ToBt(g));
+        if (!b->body)
+            continue;
+        if (b->gravity && !b->kinematic)
+            b->body->setGravity(ToBt(g));
         WakeUp(*b);
     }
 }
 
-glm::vec3 World::gravity() const { return ToGlm(dynamics_->getGravity()); }
+glm::vec3 World::gravity() const {
+    return ToGlm(dynamics_->getGravity());
+}
 
 PhysicsStats World::stats() const {
     PhysicsStats s = stats_;
@@ -501,22 +579,30 @@ PhysicsStats World::stats() const {
 }
 
 BodyEntry* World::BodyOf(const btCollisionObject* object) const {
-    if (!object) return nullptr;
-    if (object->getUserIndex() == kKindBody) return static_cast<BodyEntry*>(object->getUserPointer());
-    if (object->getUserIndex() == kKindCollider) return static_cast<ColliderEntry*>(object->getUserPointer())->body;
+    if (!object)
+        return nullptr;
+    if (object->getUserIndex() == kKindBody)
+        return static_cast<BodyEntry*>(object->getUserPointer());
+    if (object->getUserIndex() == kKindCollider)
+        return static_cast<ColliderEntry*>(object->getUserPointer())->body;
     return nullptr;
 }
 
 ColliderEntry* World::ColliderOf(const btCollisionObject* object, int childIndex) const {
-    if (!object) return nullptr;
-    if (object->getUserIndex() == kKindCollider) return static_cast<ColliderEntry*>(object->getUserPointer());
-    if (object->getUserIndex() != kKindBody) return nullptr;
+    if (!object)
+        return nullptr;
+    if (object->getUserIndex() == kKindCollider)
+        return static_cast<ColliderEntry*>(object->getUserPointer());
+    if (object->getUserIndex() != kKindBody)
+        return nullptr;
     auto* b = static_cast<BodyEntry*>(object->getUserPointer());
-    if (childIndex >= 0 && childIndex < static_cast<int>(b->solids.size()) && b->solids[childIndex]) {
+    if (childIndex >= 0 && childIndex < static_cast<int>(b->solids.size()) &&
+        b->solids[childIndex]) {
         return b->solids[childIndex];
     }
     for (ColliderEntry* e : b->solids) {
-        if (e) return e;
+        if (e)
+            return e;
     }
     return nullptr;
 }

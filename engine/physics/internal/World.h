@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -20,11 +20,21 @@
 
 namespace sl::physics_detail {
 
-inline btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
-inline glm::vec3 ToGlm(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
-inline btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat ToGlm(const btQuaternion& q) { return {float(q.w()), float(q.x()), float(q.y()), float(q.z())}; }
-inline btTransform ToBt(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+inline btVector3 ToBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return {float(v.x()), float(v.y()), float(v.z())};
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return {float(q.w()), float(q.x()), float(q.y()), float(q.z())};
+}
+inline btTransform ToBt(const glm::vec3& p, const glm::quat& q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
 
 // Broad-phase groups. Static solids never pair with static solids or kinematic solids (neither
 // would move the other), triggers never pair with triggers.
@@ -85,7 +95,7 @@ struct BodyEntry {
 
     std::vector<std::unique_ptr<ColliderEntry>> members;
     std::vector<ColliderEntry*> solids;  // compound child order
-    std::vector<BuiltShape> retired;      // shapes the compound may still point at until a rebuild
+    std::vector<BuiltShape> retired;     // shapes the compound may still point at until a rebuild
 
     glm::vec3 comOffset{0.0f};  // centre of mass from the object origin, object frame, scaled
     glm::vec3 objectScale{1.0f};
@@ -117,11 +127,12 @@ struct VehicleEntry;
 
 // Wheel rays: the chassis itself and trigger volumes are never ground.
 class VehicleRaycaster final : public btVehicleRaycaster {
-public:
+  public:
     VehicleRaycaster(World& world, VehicleEntry& vehicle) : world_(world), vehicle_(vehicle) {}
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override;
 
-private:
+  private:
     World& world_;
     VehicleEntry& vehicle_;
 };
@@ -147,7 +158,9 @@ struct VehicleEntry {
 
 struct PairKey {
     uint64_t a = 0, b = 0;
-    friend bool operator<(const PairKey& x, const PairKey& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+    friend bool operator<(const PairKey& x, const PairKey& y) {
+        return x.a != y.a ? x.a < y.a : x.b < y.b;
+    }
     friend bool operator==(const PairKey& x, const PairKey& y) = default;
 };
 
@@ -165,7 +178,7 @@ struct PendingEvent {
 };
 
 class World {
-public:
+  public:
     World(Engine& engine, const PhysicsSettings& settings);
     ~World();
 
@@ -183,8 +196,9 @@ public:
     void DeliverEvents();
     bool Raycast(const RaycastQuery& query, RaycastHit* hit);
     // Closest hit for a wheel ray; null when nothing.
-    const btCollisionObject* CastWheelRay(const btVector3& from, const btVector3& to, const Rigidbody* chassis,
-                                          LayerMask layers, btVector3& point, btVector3& normal, btScalar& fraction);
+    const btCollisionObject* CastWheelRay(const btVector3& from, const btVector3& to,
+                                          const Rigidbody* chassis, LayerMask layers,
+                                          btVector3& point, btVector3& normal, btScalar& fraction);
 
     void SetGravity(const glm::vec3& g);
     glm::vec3 gravity() const;
@@ -201,7 +215,7 @@ public:
 
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
 
-private:
+  private:
     void ResolveStructure();
     BodyEntry* FindOwner(Collider& c) const;
     void DetachCollider(Collider& c);
@@ -225,7 +239,8 @@ private:
     void ReadVehicleStates(VehicleEntry& v);
     void CollectContacts();
     void SweepFastBody(BodyEntry& b, const btTransform& start);
-    bool BuildShape(const Collider& c, const ShapeDesc& desc, const glm::vec3& scale, bool movingBody, BuiltShape& out);
+    bool BuildShape(const Collider& c, const ShapeDesc& desc, const glm::vec3& scale,
+                    bool movingBody, BuiltShape& out);
 
     Engine& engine_;
     float maxSubStep_;
@@ -238,7 +253,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
 
-    std::vector<Collider*> colliders_;   // registered, in order
+    std::vector<Collider*> colliders_;  // registered, in order
     std::vector<Rigidbody*> rigidbodies_;
     std::vector<std::unique_ptr<ColliderEntry>> statics_;
     std::vector<StaticProbe> probes_;
@@ -251,7 +266,7 @@ private:
     std::vector<PairKey> scratch_;
     std::vector<PendingEvent> pending_;
     std::vector<PendingEvent> delivering_;  // pending_'s events while they are handed out
-    std::vector<btTransform> stepStarts_;  // per body, for the sweep
+    std::vector<btTransform> stepStarts_;   // per body, for the sweep
     PhysicsStats stats_;
 };
 

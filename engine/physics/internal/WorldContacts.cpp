@@ -13,18 +13,21 @@ namespace sl::physics_detail {
 namespace {
 
 BodyEntry* OwnerBody(const btCollisionObject* o) {
-    if (o->getUserIndex() == kKindBody) return static_cast<BodyEntry*>(o->getUserPointer());
-    if (o->getUserIndex() == kKindCollider) return static_cast<ColliderEntry*>(o->getUserPointer())->body;
+    if (o->getUserIndex() == kKindBody)
+        return static_cast<BodyEntry*>(o->getUserPointer());
+    if (o->getUserIndex() == kKindCollider)
+        return static_cast<ColliderEntry*>(o->getUserPointer())->body;
     return nullptr;
 }
 
 // A body's riding triggers never meet the body itself.
 class Dispatcher final : public btCollisionDispatcher {
-public:
+  public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         BodyEntry* ba = OwnerBody(a);
-        if (ba && ba == OwnerBody(b)) return false;
+        if (ba && ba == OwnerBody(b))
+            return false;
         return btCollisionDispatcher::needsCollision(a, b);
     }
 };
@@ -39,8 +42,10 @@ btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject
 }
 
 uint64_t SerialOf(const btCollisionObject* o) {
-    if (o->getUserIndex() == kKindBody) return static_cast<BodyEntry*>(o->getUserPointer())->serial;
-    if (o->getUserIndex() == kKindCollider) return static_cast<ColliderEntry*>(o->getUserPointer())->serial;
+    if (o->getUserIndex() == kKindBody)
+        return static_cast<BodyEntry*>(o->getUserPointer())->serial;
+    if (o->getUserIndex() == kKindCollider)
+        return static_cast<ColliderEntry*>(o->getUserPointer())->serial;
     return 0;
 }
 
@@ -51,7 +56,8 @@ HandleId ObjectHandleOf(const btCollisionObject* o) {
         return static_cast<BodyEntry*>(o->getUserPointer())->rigidbody->object().handleId();
     }
     auto* e = static_cast<ColliderEntry*>(o->getUserPointer());
-    if (e->body) return e->body->rigidbody->object().handleId();
+    if (e->body)
+        return e->body->rigidbody->object().handleId();
     return e->collider->object().handleId();
 }
 
@@ -60,7 +66,7 @@ struct Touch {
     bool trigger = false;
     const btCollisionObject* first = nullptr;   // trigger: the trigger
     const btCollisionObject* second = nullptr;  // trigger: the one entering
-    int secondIndex = -1;                        // compound child of `second`
+    int secondIndex = -1;                       // compound child of `second`
 };
 
 }  // namespace
@@ -83,19 +89,24 @@ void World::CollectContacts() {
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         int points = m->getNumContacts();
-        if (points == 0) continue;
+        if (points == 0)
+            continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        if (o0->getUserIndex() == 0 || o1->getUserIndex() == 0) continue;
+        if (o0->getUserIndex() == 0 || o1->getUserIndex() == 0)
+            continue;
         auto triggerOf = [](const btCollisionObject* o) {
-            return o->getUserIndex() == kKindCollider && static_cast<ColliderEntry*>(o->getUserPointer())->isTrigger;
+            return o->getUserIndex() == kKindCollider &&
+                   static_cast<ColliderEntry*>(o->getUserPointer())->isTrigger;
         };
         bool t0 = triggerOf(o0), t1 = triggerOf(o1);
-        if (t0 && t1) continue;
+        if (t0 && t1)
+            continue;
 
         int deepest = 0;
         for (int p = 1; p < points; ++p) {
-            if (m->getContactPoint(p).getDistance() < m->getContactPoint(deepest).getDistance()) deepest = p;
+            if (m->getContactPoint(p).getDistance() < m->getContactPoint(deepest).getDistance())
+                deepest = p;
         }
         const btManifoldPoint& pt = m->getContactPoint(deepest);
 
@@ -115,21 +126,27 @@ void World::CollectContacts() {
         // A pair starts touching at penetration and keeps touching while Bullet keeps its
         // manifold points, so resting contacts that hover around zero report once.
         bool was = std::binary_search(touching_.begin(), touching_.end(), t.key);
-        if (pt.getDistance() <= 0 || was) found.push_back(t);
+        if (pt.getDistance() <= 0 || was)
+            found.push_back(t);
     }
-    std::sort(found.begin(), found.end(), [](const Touch& a, const Touch& b) { return a.key < b.key; });
-    found.erase(std::unique(found.begin(), found.end(), [](const Touch& a, const Touch& b) { return a.key == b.key; }),
+    std::sort(found.begin(), found.end(),
+              [](const Touch& a, const Touch& b) { return a.key < b.key; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const Touch& a, const Touch& b) { return a.key == b.key; }),
                 found.end());
 
     scratch_.clear();
     for (const Touch& t : found) {
         scratch_.push_back(t.key);
-        if (std::binary_search(touching_.begin(), touching_.end(), t.key)) continue;
+        if (std::binary_search(touching_.begin(), touching_.end(), t.key))
+            continue;
         if (t.trigger) {
             auto* trigger = static_cast<ColliderEntry*>(t.first->getUserPointer());
             ColliderEntry* entering = ColliderOf(t.second, t.secondIndex);
-            if (!entering) continue;
-            pending_.push_back({true, trigger->collider->object().handleId(), entering->collider->handleId()});
+            if (!entering)
+                continue;
+            pending_.push_back(
+                {true, trigger->collider->object().handleId(), entering->collider->handleId()});
         } else {
             HandleId a = ObjectHandleOf(t.first), b = ObjectHandleOf(t.second);
             pending_.push_back({false, a, b});
@@ -150,27 +167,34 @@ void World::DeliverEvents() {
     static thread_local std::vector<HandleId> receivers;
     for (const PendingEvent& ev : events) {
         auto* receiver = static_cast<Object*>(HandleTable::Resolve(ev.receiver));
-        if (!receiver || receiver->destroyPending() || !receiver->activeInHierarchy()) continue;
+        if (!receiver || receiver->destroyPending() || !receiver->activeInHierarchy())
+            continue;
         receivers.clear();
         for (auto& c : receiver->components()) receivers.push_back(c->handleId());
-        if (ev.trigger) ++stats_.triggerEvents;
-        else ++stats_.collisionEvents;
+        if (ev.trigger)
+            ++stats_.triggerEvents;
+        else
+            ++stats_.collisionEvents;
         for (HandleId id : receivers) {
             auto* c = static_cast<Component*>(HandleTable::Resolve(id));
-            if (!c || c->destroyPending() || !c->isActiveAndEnabled()) continue;
+            if (!c || c->destroyPending() || !c->isActiveAndEnabled())
+                continue;
             if (ev.trigger) {
                 auto* other = static_cast<Component*>(HandleTable::Resolve(ev.other));
-                if (!other || other->destroyPending()) break;
+                if (!other || other->destroyPending())
+                    break;
                 c->OnTriggerEntered(*other);
             } else {
                 auto* other = static_cast<Object*>(HandleTable::Resolve(ev.other));
-                if (!other || other->destroyPending()) break;
+                if (!other || other->destroyPending())
+                    break;
                 c->OnCollisionEntered(*other);
             }
         }
     }
     events.clear();
-    if (events.capacity() > delivering_.capacity()) delivering_.swap(events);
+    if (events.capacity() > delivering_.capacity())
+        delivering_.swap(events);
 }
 
 }  // namespace sl::physics_detail

@@ -13,22 +13,26 @@ namespace {
 constexpr float kFarthest = 1.0e5f;  // m; an "infinite" ray ends here
 
 btTransform ShapeTransform(const ColliderEntry& e) {
-    if (e.object) return e.object->getWorldTransform();
-    if (e.body && e.body->body) return e.body->body->getWorldTransform() * e.inBody;
+    if (e.object)
+        return e.object->getWorldTransform();
+    if (e.body && e.body->body)
+        return e.body->body->getWorldTransform() * e.inBody;
     return btTransform::getIdentity();
 }
 
 // Rays that start inside a solid primitive do not hit it: a ray from inside a car finds the road.
 bool ContainsPoint(const ColliderEntry& e, const btVector3& worldPoint) {
     const btCollisionShape* s = e.built.shape.get();
-    if (!s) return false;
+    if (!s)
+        return false;
     btVector3 p = ShapeTransform(e).invXform(worldPoint);
     switch (s->getShapeType()) {
         case BOX_SHAPE_PROXYTYPE: {
             btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
             return std::abs(p.x()) <= h.x() && std::abs(p.y()) <= h.y() && std::abs(p.z()) <= h.z();
         }
-        case SPHERE_SHAPE_PROXYTYPE: return p.length() <= static_cast<const btSphereShape*>(s)->getRadius();
+        case SPHERE_SHAPE_PROXYTYPE:
+            return p.length() <= static_cast<const btSphereShape*>(s)->getRadius();
         case CAPSULE_SHAPE_PROXYTYPE: {
             auto* c = static_cast<const btCapsuleShape*>(s);
             int axis = c->getUpAxis();
@@ -36,36 +40,46 @@ bool ContainsPoint(const ColliderEntry& e, const btVector3& worldPoint) {
             q[axis] = std::clamp(p[axis], -c->getHalfHeight(), c->getHalfHeight());
             return (p - q).length() <= c->getRadius();
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
-    RayCallback(const World& w, const RaycastQuery& q, const btVector3& from) : world(w), query(q), origin(from) {}
+    RayCallback(const World& w, const RaycastQuery& q, const btVector3& from)
+        : world(w), query(q), origin(from) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o->getUserIndex() == kKindBody) {
-            return !query.ignore || static_cast<BodyEntry*>(o->getUserPointer())->rigidbody != query.ignore;
+            return !query.ignore ||
+                   static_cast<BodyEntry*>(o->getUserPointer())->rigidbody != query.ignore;
         }
-        if (o->getUserIndex() != kKindCollider) return false;
+        if (o->getUserIndex() != kKindCollider)
+            return false;
         auto* e = static_cast<ColliderEntry*>(o->getUserPointer());
-        if (e->isTrigger && !query.hitTriggers) return false;
-        if (query.ignore && e->body && e->body->rigidbody == query.ignore) return false;
+        if (e->isTrigger && !query.hitTriggers)
+            return false;
+        if (query.ignore && e->body && e->body->rigidbody == query.ignore)
+            return false;
         return InMask(*e);
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
         // Compound children come in any order; only a closer hit may replace the one we have.
-        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        if (r.m_hitFraction > m_closestHitFraction)
+            return m_closestHitFraction;
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderEntry* e = world.ColliderOf(r.m_collisionObject, child);
-        if (!e || !InMask(*e) || ContainsPoint(*e, origin)) return m_closestHitFraction;
+        if (!e || !InMask(*e) || ContainsPoint(*e, origin))
+            return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         collider = e;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 
@@ -85,16 +99,19 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 
 bool World::Raycast(const RaycastQuery& query, RaycastHit* hit) {
     float length = glm::length(query.direction);
-    if (!(length > 1e-9f) || !std::isfinite(length) || !(query.maxDistance > 0.0f)) return false;
+    if (!(length > 1e-9f) || !std::isfinite(length) || !(query.maxDistance > 0.0f))
+        return false;
     glm::vec3 dir = query.direction / length;
     float reach = std::min(query.maxDistance, kFarthest);
     btVector3 from = ToBt(query.origin), to = ToBt(query.origin + dir * reach);
     RayCallback cb(*this, query, from);
     dynamics_->rayTest(from, to, cb);
-    if (!cb.collider) return false;
+    if (!cb.collider)
+        return false;
     if (hit) {
         btVector3 n = cb.normal.fuzzyZero() ? -ToBt(dir) : cb.normal.normalized();
-        if (n.dot(ToBt(dir)) > 0) n = -n;  // the face seen from the ray's side
+        if (n.dot(ToBt(dir)) > 0)
+            n = -n;  // the face seen from the ray's side
         hit->distance = cb.m_closestHitFraction * reach;
         hit->point = query.origin + dir * hit->distance;
         hit->normal = ToGlm(n);
@@ -104,8 +121,9 @@ bool World::Raycast(const RaycastQuery& query, RaycastHit* hit) {
     return true;
 }
 
-const btCollisionObject* World::CastWheelRay(const btVector3& from, const btVector3& to, const Rigidbody* chassis,
-                                             LayerMask layers, btVector3& point, btVector3& normal,
+const btCollisionObject* World::CastWheelRay(const btVector3& from, const btVector3& to,
+                                             const Rigidbody* chassis, LayerMask layers,
+                                             btVector3& point, btVector3& normal,
                                              btScalar& fraction) {
     RaycastQuery q;
     q.origin = ToGlm(from);
@@ -113,23 +131,28 @@ const btCollisionObject* World::CastWheelRay(const btVector3& from, const btVect
     q.ignore = chassis;
     RayCallback cb(*this, q, from);
     dynamics_->rayTest(from, to, cb);
-    if (!cb.collider) return nullptr;
+    if (!cb.collider)
+        return nullptr;
     fraction = cb.m_closestHitFraction;
     point = from.lerp(to, fraction);
     normal = cb.normal.fuzzyZero() ? (from - to).normalized() : cb.normal.normalized();
-    if (normal.dot(to - from) > 0) normal = -normal;
+    if (normal.dot(to - from) > 0)
+        normal = -normal;
     return cb.m_collisionObject;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Vehicles
 
-void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
-    const btCollisionObject* hit = world_.CastWheelRay(from, to, vehicle_.chassis, vehicle_.owner->groundLayers,
-                                                       result.m_hitPointInWorld, result.m_hitNormalInWorld,
-                                                       result.m_distFraction);
+void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
+                                btVehicleRaycasterResult& result) {
+    const btCollisionObject* hit = world_.CastWheelRay(
+        from, to, vehicle_.chassis, vehicle_.owner->groundLayers, result.m_hitPointInWorld,
+        result.m_hitNormalInWorld, result.m_distFraction);
     // Steeper than the vehicle allows (a wall): no ground for this wheel.
-    if (hit && result.m_hitNormalInWorld.getY() < std::cos(vehicle_.owner->maxGroundSlope * SIMD_RADS_PER_DEG)) return nullptr;
+    if (hit && result.m_hitNormalInWorld.getY() <
+                   std::cos(vehicle_.owner->maxGroundSlope * SIMD_RADS_PER_DEG))
+        return nullptr;
     return const_cast<btCollisionObject*>(hit);
 }
 
@@ -156,7 +179,8 @@ void ApplyWheelSettings(btWheelInfo& w, const WheelSettings& s, const btVector3&
 }  // namespace
 
 void World::DetachVehicle(VehicleEntry& v) {
-    if (v.vehicle) dynamics_->removeAction(v.vehicle.get());
+    if (v.vehicle)
+        dynamics_->removeAction(v.vehicle.get());
     v.vehicle.reset();
     v.attachedTo = nullptr;
 }
@@ -166,15 +190,17 @@ void World::AttachVehicles() {
         VehicleEntry& v = *vp;
         Rigidbody* chassis = ChassisOf(v);
         v.chassis = chassis;
-        BodyEntry* b = chassis && chassis->entry_ && chassis->entry_->inWorld && !chassis->entry_->kinematic
-                           ? chassis->entry_
-                           : nullptr;
+        BodyEntry* b =
+            chassis && chassis->entry_ && chassis->entry_->inWorld && !chassis->entry_->kinematic
+                ? chassis->entry_
+                : nullptr;
         bool current = v.vehicle && v.attachedTo == b && b && v.attachedRebuild == b->rebuilds &&
                        v.vehicle->getNumWheels() == static_cast<int>(v.wheels.size());
         if (current) {
             if (v.wheelsDirty) {
                 for (int i = 0; i < v.vehicle->getNumWheels(); ++i) {
-                    btVector3 conn = ToBt(b->objectScale * v.wheels[i].connectionPoint - b->comOffset);
+                    btVector3 conn =
+                        ToBt(b->objectScale * v.wheels[i].connectionPoint - b->comOffset);
                     ApplyWheelSettings(v.vehicle->getWheelInfo(i), v.wheels[i], conn);
                 }
                 v.wheelsDirty = false;
@@ -182,15 +208,18 @@ void World::AttachVehicles() {
             continue;
         }
         DetachVehicle(v);
-        if (!b) continue;
-        if (!v.raycaster) v.raycaster = std::make_unique<VehicleRaycaster>(*this, v);
+        if (!b)
+            continue;
+        if (!v.raycaster)
+            v.raycaster = std::make_unique<VehicleRaycaster>(*this, v);
         v.vehicle = std::make_unique<btRaycastVehicle>(v.tuning, b->body.get(), v.raycaster.get());
         v.vehicle->setCoordinateSystem(0, 1, 2);
         b->body->forceActivationState(DISABLE_DEACTIVATION);
         for (const WheelSettings& s : v.wheels) {
             btVector3 conn = ToBt(b->objectScale * s.connectionPoint - b->comOffset);
-            btWheelInfo& w = v.vehicle->addWheel(conn, btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                                 s.suspensionRestLength, s.radius, v.tuning, s.front);
+            btWheelInfo& w =
+                v.vehicle->addWheel(conn, btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                    s.suspensionRestLength, s.radius, v.tuning, s.front);
             ApplyWheelSettings(w, s, conn);
         }
         v.vehicle->resetSuspension();
@@ -213,7 +242,8 @@ void World::ApplyVehicleControls(VehicleEntry& v, float sub) {
 void World::ReadVehicleStates(VehicleEntry& v) {
     btRaycastVehicle& rv = *v.vehicle;
     // Bullet's own speed is the whole velocity's length; a falling car is not a fast car.
-    v.forwardSpeed = static_cast<float>(rv.getRigidBody()->getLinearVelocity().dot(rv.getForwardVector()));
+    v.forwardSpeed =
+        static_cast<float>(rv.getRigidBody()->getLinearVelocity().dot(rv.getForwardVector()));
     glm::quat chassisRot = ToGlm(rv.getChassisWorldTransform().getRotation());
     for (int i = 0; i < rv.getNumWheels(); ++i) {
         const btWheelInfo& w = rv.getWheelInfo(i);
@@ -229,7 +259,8 @@ void World::ReadVehicleStates(VehicleEntry& v) {
         s.skid = w.m_skidInfo;
         rv.updateWheelTransform(i, false);
         s.position = ToGlm(w.m_worldTransform.getOrigin());
-        s.rotation = chassisRot * glm::angleAxis(s.steering, glm::vec3(0, 1, 0)) * glm::angleAxis(s.spin, glm::vec3(1, 0, 0));
+        s.rotation = chassisRot * glm::angleAxis(s.steering, glm::vec3(0, 1, 0)) *
+                     glm::angleAxis(s.spin, glm::vec3(1, 0, 0));
     }
 }
 

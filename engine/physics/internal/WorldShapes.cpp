@@ -19,9 +19,13 @@ namespace {
 
 constexpr float kMinExtent = 1e-3f;
 
-float MaxAbs(float a, float b) { return std::max(std::abs(a), std::abs(b)); }
+float MaxAbs(float a, float b) {
+    return std::max(std::abs(a), std::abs(b));
+}
 
-std::string NameOf(const Collider& c) { return "'" + c.object().Path() + "'"; }
+std::string NameOf(const Collider& c) {
+    return "'" + c.object().Path() + "'";
+}
 
 // Shapes inside a body's compound report slightly larger bounds. Bullet drops a compound child's
 // contact as soon as the child's bounds stop overlapping the other shape's, and bounds of resting
@@ -31,7 +35,7 @@ constexpr btScalar kChildBoundsPadding = 0.02f;
 
 template <class Shape>
 class Padded final : public Shape {
-public:
+  public:
     using Shape::Shape;
     void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
         Shape::getAabb(t, lo, hi);
@@ -43,14 +47,15 @@ public:
 
 template <class Shape, class... Args>
 std::unique_ptr<btCollisionShape> Make(bool padded, Args&&... args) {
-    if (padded) return std::make_unique<Padded<Shape>>(std::forward<Args>(args)...);
+    if (padded)
+        return std::make_unique<Padded<Shape>>(std::forward<Args>(args)...);
     return std::make_unique<Shape>(std::forward<Args>(args)...);
 }
 
 }  // namespace
 
-bool World::BuildShape(const Collider& c, const ShapeDesc& d, const glm::vec3& scale, bool movingBody,
-                       BuiltShape& out) {
+bool World::BuildShape(const Collider& c, const ShapeDesc& d, const glm::vec3& scale,
+                       bool movingBody, BuiltShape& out) {
     out = BuiltShape{};
     out.desc = d;
     out.scale = scale;
@@ -68,24 +73,31 @@ bool World::BuildShape(const Collider& c, const ShapeDesc& d, const glm::vec3& s
         }
         case ShapeKind::Capsule: {
             int axis = std::clamp(d.axis, 0, 2);
-            float across = axis == 0 ? MaxAbs(s.y, s.z) : axis == 1 ? MaxAbs(s.x, s.z) : MaxAbs(s.x, s.y);
+            float across = axis == 0   ? MaxAbs(s.y, s.z)
+                           : axis == 1 ? MaxAbs(s.x, s.z)
+                                       : MaxAbs(s.x, s.y);
             float r = std::max(std::abs(d.radius) * across, kMinExtent);
             float cylinder = std::max(std::abs(d.height) * s[axis] - 2.0f * r, 0.0f);
-            if (axis == 0) out.shape = Make<btCapsuleShapeX>(movingBody, r, cylinder);
-            else if (axis == 1) out.shape = Make<btCapsuleShape>(movingBody, r, cylinder);
-            else out.shape = Make<btCapsuleShapeZ>(movingBody, r, cylinder);
+            if (axis == 0)
+                out.shape = Make<btCapsuleShapeX>(movingBody, r, cylinder);
+            else if (axis == 1)
+                out.shape = Make<btCapsuleShape>(movingBody, r, cylinder);
+            else
+                out.shape = Make<btCapsuleShapeZ>(movingBody, r, cylinder);
             return true;
         }
         case ShapeKind::Mesh: {
             const auto* vertices = d.vertices;
             const auto* indices = d.indices;
             if (!vertices || vertices->size() < 3) {
-                LogWarning("PHYSICS: mesh collider " + NameOf(c) + " has no triangles; it is left out");
+                LogWarning("PHYSICS: mesh collider " + NameOf(c) +
+                           " has no triangles; it is left out");
                 return false;
             }
             if (movingBody || d.convex) {
                 std::unique_ptr<btConvexHullShape> hull =
-                    movingBody ? std::make_unique<Padded<btConvexHullShape>>() : std::make_unique<btConvexHullShape>();
+                    movingBody ? std::make_unique<Padded<btConvexHullShape>>()
+                               : std::make_unique<btConvexHullShape>();
                 for (const glm::vec3& v : *vertices) hull->addPoint(ToBt(v * scale), false);
                 hull->recalcLocalAabb();
                 hull->optimizeConvexHull();
@@ -103,7 +115,8 @@ bool World::BuildShape(const Collider& c, const ShapeDesc& d, const glm::vec3& s
                                   ToBt((*vertices)[e] * scale), false);
             };
             if (indices && !indices->empty()) {
-                for (size_t i = 0; i + 2 < indices->size(); i += 3) add((*indices)[i], (*indices)[i + 1], (*indices)[i + 2]);
+                for (size_t i = 0; i + 2 < indices->size(); i += 3)
+                    add((*indices)[i], (*indices)[i + 1], (*indices)[i + 2]);
             } else {
                 for (size_t i = 0; i + 2 < vertices->size(); i += 3) {
                     add(uint32_t(i), uint32_t(i + 1), uint32_t(i + 2));
@@ -114,7 +127,8 @@ bool World::BuildShape(const Collider& c, const ShapeDesc& d, const glm::vec3& s
                            " triangles name vertices that do not exist; they are left out");
             }
             if (mesh->getNumTriangles() == 0) {
-                LogWarning("PHYSICS: mesh collider " + NameOf(c) + " has no triangles; it is left out");
+                LogWarning("PHYSICS: mesh collider " + NameOf(c) +
+                           " has no triangles; it is left out");
                 return false;
             }
             out.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
@@ -153,10 +167,12 @@ void World::WakeBodiesTouching(const btCollisionObject& o) {
     o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
     btVector3 slack(0.05f, 0.05f, 0.05f);
     for (auto& b : bodies_) {
-        if (!b->body || !b->inWorld || b->body->isActive()) continue;
+        if (!b->body || !b->inWorld || b->body->isActive())
+            continue;
         btVector3 blo, bhi;
         b->body->getAabb(blo, bhi);
-        if (TestAabbAgainstAabb2(lo - slack, hi + slack, blo, bhi)) b->body->activate(true);
+        if (TestAabbAgainstAabb2(lo - slack, hi + slack, blo, bhi))
+            b->body->activate(true);
     }
 }
 
@@ -164,7 +180,8 @@ void World::RebuildStatic(ColliderEntry& e) {
     RemoveStaticObject(e);
     Collider& c = *e.collider;
     const Transform& t = c.object().transform();
-    if (e.isTrigger != c.isTrigger) e.serial = nextSerial_++;  // a new kind of thing: entries start afresh
+    if (e.isTrigger != c.isTrigger)
+        e.serial = nextSerial_++;  // a new kind of thing: entries start afresh
     e.center = c.center;
     e.isTrigger = c.isTrigger;
     e.friction = c.friction;
@@ -175,11 +192,13 @@ void World::RebuildStatic(ColliderEntry& e) {
         e.object.reset();
         return;
     }
-    if (!e.object) e.object = std::make_unique<btCollisionObject>();
+    if (!e.object)
+        e.object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *e.object;
     o.setCollisionShape(e.built.shape.get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
-    if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (c.isTrigger)
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(flags);
     o.setFriction(c.friction);
     o.setRestitution(c.bounciness);
@@ -198,9 +217,11 @@ void World::RebuildStatic(ColliderEntry& e) {
 // object for each trigger collider.
 
 void World::RemoveBodyFromWorld(BodyEntry& b) {
-    if (b.body && b.inWorld) dynamics_->removeRigidBody(b.body.get());
+    if (b.body && b.inWorld)
+        dynamics_->removeRigidBody(b.body.get());
     for (auto& m : b.members) {
-        if (m->object && m->inWorld) dynamics_->removeCollisionObject(m->object.get());
+        if (m->object && m->inWorld)
+            dynamics_->removeCollisionObject(m->object.get());
         m->inWorld = false;
     }
     b.inWorld = false;
@@ -210,15 +231,19 @@ void World::AddBodyToWorld(BodyEntry& b) {
     int group = b.kinematic ? kGroupKinematic : kGroupDynamic;
     dynamics_->addRigidBody(b.body.get(), group, MaskOf(group));
     for (auto& m : b.members) {
-        if (!m->object) continue;
-        dynamics_->addCollisionObject(m->object.get(), kGroupMovingTrigger, MaskOf(kGroupMovingTrigger));
+        if (!m->object)
+            continue;
+        dynamics_->addCollisionObject(m->object.get(), kGroupMovingTrigger,
+                                      MaskOf(kGroupMovingTrigger));
         m->inWorld = true;
     }
     b.inWorld = true;
     Rigidbody& r = *b.rigidbody;
     if (!b.kinematic) {
-        if (r.pendingVelocity_ != glm::vec3(0.0f)) b.body->setLinearVelocity(ToBt(r.pendingVelocity_));
-        if (r.pendingAngularVelocity_ != glm::vec3(0.0f)) b.body->setAngularVelocity(ToBt(r.pendingAngularVelocity_));
+        if (r.pendingVelocity_ != glm::vec3(0.0f))
+            b.body->setLinearVelocity(ToBt(r.pendingVelocity_));
+        if (r.pendingAngularVelocity_ != glm::vec3(0.0f))
+            b.body->setAngularVelocity(ToBt(r.pendingAngularVelocity_));
     }
     r.pendingVelocity_ = r.pendingAngularVelocity_ = glm::vec3(0.0f);
 }
@@ -243,11 +268,15 @@ void World::RebuildBody(BodyEntry& b) {
     // Members in hierarchy order: the body's own colliders first, then its children's.
     std::vector<std::unique_ptr<ColliderEntry>> ordered;
     for (Collider* c : r.object().GetComponentsInChildren<Collider>()) {
-        auto it = std::find_if(b.members.begin(), b.members.end(), [&](auto& m) { return m && m->collider == c; });
-        if (it != b.members.end()) ordered.push_back(std::move(*it));
+        auto it = std::find_if(b.members.begin(), b.members.end(),
+                               [&](auto& m) { return m && m->collider == c; });
+        if (it != b.members.end())
+            ordered.push_back(std::move(*it));
     }
     for (auto& m : b.members) {
-        if (m) ordered.push_back(std::move(m));  // not found below the body (moved away); kept until resolved
+        if (m)
+            ordered.push_back(
+                std::move(m));  // not found below the body (moved away); kept until resolved
     }
     b.members = std::move(ordered);
 
@@ -259,7 +288,8 @@ void World::RebuildBody(BodyEntry& b) {
         ColliderEntry& m = *mp;
         Collider& c = *m.collider;
         const Transform& mt = c.object().transform();
-        if (m.isTrigger != c.isTrigger) m.serial = nextSerial_++;
+        if (m.isTrigger != c.isTrigger)
+            m.serial = nextSerial_++;
         m.center = c.center;
         m.isTrigger = c.isTrigger;
         m.friction = c.friction;
@@ -274,10 +304,12 @@ void World::RebuildBody(BodyEntry& b) {
             continue;
         }
         if (c.isTrigger) {
-            if (!m.object) m.object = std::make_unique<btCollisionObject>();
+            if (!m.object)
+                m.object = std::make_unique<btCollisionObject>();
             btCollisionObject& o = *m.object;
             o.setCollisionShape(m.built.shape.get());
-            o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                btCollisionObject::CF_NO_CONTACT_RESPONSE);
             o.setUserIndex(kKindCollider);
             o.setUserPointer(&m);
             o.forceActivationState(DISABLE_DEACTIVATION);
@@ -285,7 +317,8 @@ void World::RebuildBody(BodyEntry& b) {
             m.object.reset();
             compound->addChildShape(m.inBody, m.built.shape.get());
             b.solids.push_back(&m);
-            if (friction < 0.0f) friction = c.friction;
+            if (friction < 0.0f)
+                friction = c.friction;
             restitution = std::max(restitution, c.bounciness);
         }
     }
@@ -293,8 +326,10 @@ void World::RebuildBody(BodyEntry& b) {
     float mass = b.kinematic ? 0.0f : std::max(r.mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
     if (!b.kinematic) {
-        if (compound->getNumChildShapes() > 0) compound->calculateLocalInertia(mass, inertia);
-        else inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);  // a 0.5 m ball
+        if (compound->getNumChildShapes() > 0)
+            compound->calculateLocalInertia(mass, inertia);
+        else
+            inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);  // a 0.5 m ball
     }
     if (!b.body) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
@@ -311,8 +346,10 @@ void World::RebuildBody(BodyEntry& b) {
     body.setUserPointer(&b);
     body.setFriction(friction < 0.0f ? 0.6f : friction);
     body.setRestitution(restitution);
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-    if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (b.kinematic)
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
     body.forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     btTransform pose = ToBt(t.position() + t.rotation() * b.comOffset, t.rotation());
@@ -335,15 +372,18 @@ void World::RebuildBody(BodyEntry& b) {
 }
 
 void World::ApplyBodyParams(BodyEntry& b, bool force) {
-    if (!b.body) return;
+    if (!b.body)
+        return;
     Rigidbody& r = *b.rigidbody;
     btRigidBody& body = *b.body;
     bool changed = false;
     if (!b.kinematic && (force || r.mass != b.mass)) {
         float mass = std::max(r.mass, 1e-4f);
         btVector3 inertia(1, 1, 1);
-        if (b.compound && b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(mass, inertia);
-        else inertia *= 0.4f * mass * 0.25f;
+        if (b.compound && b.compound->getNumChildShapes() > 0)
+            b.compound->calculateLocalInertia(mass, inertia);
+        else
+            inertia *= 0.4f * mass * 0.25f;
         body.setMassProps(mass, inertia);
         body.updateInertiaTensor();
         changed = true;
@@ -351,7 +391,8 @@ void World::ApplyBodyParams(BodyEntry& b, bool force) {
     b.mass = r.mass;
     if (force || r.drag != b.drag || r.angularDrag != b.angularDrag) {
         // Bullet scales velocity by (1 - d)^dt each step; this d gives exp(-drag · dt).
-        body.setDamping(1.0f - std::exp(-std::max(r.drag, 0.0f)), 1.0f - std::exp(-std::max(r.angularDrag, 0.0f)));
+        body.setDamping(1.0f - std::exp(-std::max(r.drag, 0.0f)),
+                        1.0f - std::exp(-std::max(r.angularDrag, 0.0f)));
         b.drag = r.drag;
         b.angularDrag = r.angularDrag;
         changed = true;
@@ -371,8 +412,10 @@ void World::ApplyBodyParams(BodyEntry& b, bool force) {
     if (force || r.freeze != b.freeze) {
         b.freeze = r.freeze;
         auto f = [&](uint32_t bit) { return (r.freeze & bit) ? btScalar(0) : btScalar(1); };
-        body.setLinearFactor(btVector3(f(kFreezePositionX), f(kFreezePositionY), f(kFreezePositionZ)));
-        body.setAngularFactor(btVector3(f(kFreezeRotationX), f(kFreezeRotationY), f(kFreezeRotationZ)));
+        body.setLinearFactor(
+            btVector3(f(kFreezePositionX), f(kFreezePositionY), f(kFreezePositionZ)));
+        body.setAngularFactor(
+            btVector3(f(kFreezeRotationX), f(kFreezeRotationY), f(kFreezeRotationZ)));
         changed = true;
     }
     if (force || r.continuousCollision != b.ccd) {
@@ -381,14 +424,16 @@ void World::ApplyBodyParams(BodyEntry& b, bool force) {
         if (b.ccd && b.compound && b.compound->getNumChildShapes() > 0) {
             btVector3 lo, hi;
             b.compound->getAabb(btTransform::getIdentity(), lo, hi);
-            btVector3 half = (hi - lo) * 0.5f - btVector3(1, 1, 1) * (kChildBoundsPadding + b.compound->getMargin());
+            btVector3 half = (hi - lo) * 0.5f -
+                             btVector3(1, 1, 1) * (kChildBoundsPadding + b.compound->getMargin());
             btScalar smallest = std::max(btScalar(0.01), std::min({half.x(), half.y(), half.z()}));
             b.ccdCentre = (hi + lo) * 0.5f;
             b.ccdRadius = smallest * 0.8f;
             b.ccdThreshold = smallest;
         }
     }
-    if (changed && !force) WakeUp(b);
+    if (changed && !force)
+        WakeUp(b);
 }
 
 }  // namespace sl::physics_detail

@@ -17,22 +17,27 @@ namespace sl {
 namespace {
 
 bool HasExtension(const char* list, const char* name) {
-    if (!list) return false;
+    if (!list)
+        return false;
     size_t n = std::strlen(name);
     for (const char* p = list; (p = std::strstr(p, name)); p += n) {
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0'))
+            return true;
     }
     return false;
 }
 
 class OffscreenBackend final : public RenderBackend {
-public:
+  public:
     ~OffscreenBackend() override {
-        if (inFlight_ && context_ != EGL_NO_CONTEXT) glDeleteSync(inFlight_);
+        if (inFlight_ && context_ != EGL_NO_CONTEXT)
+            glDeleteSync(inFlight_);
         if (display_ != EGL_NO_DISPLAY) {
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-            if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+            if (surface_ != EGL_NO_SURFACE)
+                eglDestroySurface(display_, surface_);
+            if (context_ != EGL_NO_CONTEXT)
+                eglDestroyContext(display_, context_);
             eglTerminate(display_);
         }
     }
@@ -42,7 +47,10 @@ public:
         const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         std::string tried;
         if (HasExtension(client, "EGL_MESA_platform_surfaceless")) {
-            if (TryDisplay(eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr), desc)) return {};
+            if (TryDisplay(eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA,
+                                                    EGL_DEFAULT_DISPLAY, nullptr),
+                           desc))
+                return {};
             tried += " surfaceless";
         }
         if (HasExtension(client, "EGL_EXT_platform_device")) {
@@ -50,15 +58,20 @@ public:
             EGLint count = 0;
             if (eglQueryDevicesEXT(8, devices, &count)) {
                 for (EGLint i = 0; i < count; ++i) {
-                    if (TryDisplay(eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr), desc)) return {};
+                    if (TryDisplay(
+                            eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr),
+                            desc))
+                        return {};
                 }
             }
             tried += " device";
         }
-        if (TryDisplay(eglGetDisplay(EGL_DEFAULT_DISPLAY), desc)) return {};
+        if (TryDisplay(eglGetDisplay(EGL_DEFAULT_DISPLAY), desc))
+            return {};
         tried += " default";
         return Error{"RENDER: no EGL device for offscreen rendering (tried:" + tried + "; " + why_ +
-                     "). Install Mesa's EGL and DRI drivers (libegl1-mesa-dev, libgl1-mesa-dri) or run with --headless"};
+                     "). Install Mesa's EGL and DRI drivers (libegl1-mesa-dev, libgl1-mesa-dri) or "
+                     "run with --headless"};
     }
 
     RenderBackendKind kind() const override { return RenderBackendKind::Offscreen; }
@@ -79,13 +92,15 @@ public:
         glFlush();
     }
     std::string description() const override {
-        return std::string(gles_ ? "" : "OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
+        return std::string(gles_ ? "" : "OpenGL ") +
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")";
     }
 
-private:
+  private:
     bool TryDisplay(EGLDisplay display, const RenderSystemDesc& desc) {
-        if (display == EGL_NO_DISPLAY) return false;
+        if (display == EGL_NO_DISPLAY)
+            return false;
         EGLint major = 0, minor = 0;
         if (!eglInitialize(display, &major, &minor)) {
             why_ = "eglInitialize failed";
@@ -93,7 +108,8 @@ private:
         }
         const char* ext = eglQueryString(display, EGL_EXTENSIONS);
         bool surfaceless = HasExtension(ext, "EGL_KHR_surfaceless_context");
-        if ((!desc.forceDesktopGl && TryContext(display, true, surfaceless)) || TryContext(display, false, surfaceless)) {
+        if ((!desc.forceDesktopGl && TryContext(display, true, surfaceless)) ||
+            TryContext(display, false, surfaceless)) {
             display_ = display;
             return true;
         }
@@ -102,13 +118,20 @@ private:
     }
 
     bool TryContext(EGLDisplay display, bool gles, bool surfaceless) {
-        if (!eglBindAPI(gles ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) return false;
-        const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, gles ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
-                                        EGL_SURFACE_TYPE,    surfaceless ? 0 : EGL_PBUFFER_BIT,
-                                        EGL_RED_SIZE,        8,
-                                        EGL_GREEN_SIZE,      8,
-                                        EGL_BLUE_SIZE,       8,
-                                        EGL_ALPHA_SIZE,      8,
+        if (!eglBindAPI(gles ? EGL_OPENGL_ES_API : EGL_OPENGL_API))
+            return false;
+        const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE,
+                                        gles ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
+                                        EGL_SURFACE_TYPE,
+                                        surfaceless ? 0 : EGL_PBUFFER_BIT,
+                                        EGL_RED_SIZE,
+                                        8,
+                                        EGL_GREEN_SIZE,
+                                        8,
+                                        EGL_BLUE_SIZE,
+                                        8,
+                                        EGL_ALPHA_SIZE,
+                                        8,
                                         EGL_NONE};
         EGLConfig config = nullptr;
         EGLint count = 0;
@@ -117,10 +140,17 @@ private:
             why_ = gles ? "no OpenGL ES 3 config" : "no OpenGL config";
             return false;
         }
-        const EGLint esAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-        const EGLint glAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-        EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, gles ? esAttribs : glAttribs);
+        const EGLint esAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                    EGL_NONE};
+        const EGLint glAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                    3,
+                                    EGL_CONTEXT_MINOR_VERSION,
+                                    3,
+                                    EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                    EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                    EGL_NONE};
+        EGLContext context =
+            eglCreateContext(display, config, EGL_NO_CONTEXT, gles ? esAttribs : glAttribs);
         if (context == EGL_NO_CONTEXT) {
             why_ = gles ? "no OpenGL ES 3.0 context" : "no OpenGL 3.3 core context";
             return false;
@@ -136,7 +166,8 @@ private:
             }
         }
         if (!eglMakeCurrent(display, surface, surface, context)) {
-            if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+            if (surface != EGL_NO_SURFACE)
+                eglDestroySurface(display, surface);
             eglDestroyContext(display, context);
             why_ = "eglMakeCurrent failed";
             return false;
@@ -153,7 +184,8 @@ private:
     EGLSurface surface_ = EGL_NO_SURFACE;
     bool gles_ = true;
     std::string why_ = "no display";
-    static constexpr GLuint64 kFenceWaitNanoseconds = 2'000'000'000;  // a frame that takes longer is not waited for
+    static constexpr GLuint64 kFenceWaitNanoseconds =
+        2'000'000'000;  // a frame that takes longer is not waited for
     GLsync inFlight_ = nullptr;
 };
 
@@ -161,7 +193,8 @@ private:
 
 Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(const RenderSystemDesc& desc) {
     auto backend = std::make_unique<OffscreenBackend>();
-    if (Status s = backend->Init(desc); !s) return Error{s.error()};
+    if (Status s = backend->Init(desc); !s)
+        return Error{s.error()};
     return std::unique_ptr<RenderBackend>(std::move(backend));
 }
 
@@ -174,7 +207,9 @@ Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(const RenderSystem
 namespace sl {
 
 Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(const RenderSystemDesc&) {
-    return Error{"RENDER: the browser build renders only into its page's canvas (there is no offscreen backend)"};
+    return Error{
+        "RENDER: the browser build renders only into its page's canvas (there is no offscreen "
+        "backend)"};
 }
 
 }  // namespace sl

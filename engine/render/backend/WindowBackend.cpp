@@ -16,32 +16,57 @@ namespace sl {
 namespace {
 
 Key KeyFromScancode(SDL_Scancode s) {
-    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
-    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Alpha1) + (s - SDL_SCANCODE_1));
-    if (s == SDL_SCANCODE_0) return Key::Alpha0;
-    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
-    if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9) return static_cast<Key>(static_cast<int>(Key::Keypad1) + (s - SDL_SCANCODE_KP_1));
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return static_cast<Key>(static_cast<int>(Key::Alpha1) + (s - SDL_SCANCODE_1));
+    if (s == SDL_SCANCODE_0)
+        return Key::Alpha0;
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
+    if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9)
+        return static_cast<Key>(static_cast<int>(Key::Keypad1) + (s - SDL_SCANCODE_KP_1));
     static const std::unordered_map<int, Key> table = {
-        {SDL_SCANCODE_KP_0, Key::Keypad0},        {SDL_SCANCODE_UP, Key::Up},
-        {SDL_SCANCODE_DOWN, Key::Down},           {SDL_SCANCODE_LEFT, Key::Left},
-        {SDL_SCANCODE_RIGHT, Key::Right},         {SDL_SCANCODE_SPACE, Key::Space},
-        {SDL_SCANCODE_RETURN, Key::Enter},        {SDL_SCANCODE_ESCAPE, Key::Escape},
-        {SDL_SCANCODE_AC_BACK, Key::Back},        {SDL_SCANCODE_TAB, Key::Tab},
-        {SDL_SCANCODE_BACKSPACE, Key::Backspace}, {SDL_SCANCODE_DELETE, Key::Delete},
-        {SDL_SCANCODE_INSERT, Key::Insert},       {SDL_SCANCODE_HOME, Key::Home},
-        {SDL_SCANCODE_END, Key::End},             {SDL_SCANCODE_PAGEUP, Key::PageUp},
-        {SDL_SCANCODE_PAGEDOWN, Key::PageDown},   {SDL_SCANCODE_LSHIFT, Key::LeftShift},
-        {SDL_SCANCODE_RSHIFT, Key::RightShift},   {SDL_SCANCODE_LCTRL, Key::LeftControl},
-        {SDL_SCANCODE_RCTRL, Key::RightControl},  {SDL_SCANCODE_LALT, Key::LeftAlt},
-        {SDL_SCANCODE_RALT, Key::RightAlt},       {SDL_SCANCODE_MINUS, Key::Minus},
-        {SDL_SCANCODE_EQUALS, Key::Equals},       {SDL_SCANCODE_LEFTBRACKET, Key::LeftBracket},
-        {SDL_SCANCODE_RIGHTBRACKET, Key::RightBracket}, {SDL_SCANCODE_SEMICOLON, Key::Semicolon},
-        {SDL_SCANCODE_APOSTROPHE, Key::Quote},    {SDL_SCANCODE_COMMA, Key::Comma},
-        {SDL_SCANCODE_PERIOD, Key::Period},       {SDL_SCANCODE_SLASH, Key::Slash},
-        {SDL_SCANCODE_BACKSLASH, Key::Backslash}, {SDL_SCANCODE_GRAVE, Key::Backquote},
-        {SDL_SCANCODE_KP_ENTER, Key::KeypadEnter}, {SDL_SCANCODE_KP_PLUS, Key::KeypadPlus},
-        {SDL_SCANCODE_KP_MINUS, Key::KeypadMinus}, {SDL_SCANCODE_KP_MULTIPLY, Key::KeypadMultiply},
-        {SDL_SCANCODE_KP_DIVIDE, Key::KeypadDivide}, {SDL_SCANCODE_KP_PERIOD, Key::KeypadPeriod},
+        {SDL_SCANCODE_KP_0, Key::Keypad0},
+        {SDL_SCANCODE_UP, Key::Up},
+        {SDL_SCANCODE_DOWN, Key::Down},
+        {SDL_SCANCODE_LEFT, Key::Left},
+        {SDL_SCANCODE_RIGHT, Key::Right},
+        {SDL_SCANCODE_SPACE, Key::Space},
+        {SDL_SCANCODE_RETURN, Key::Enter},
+        {SDL_SCANCODE_ESCAPE, Key::Escape},
+        {SDL_SCANCODE_AC_BACK, Key::Back},
+        {SDL_SCANCODE_TAB, Key::Tab},
+        {SDL_SCANCODE_BACKSPACE, Key::Backspace},
+        {SDL_SCANCODE_DELETE, Key::Delete},
+        {SDL_SCANCODE_INSERT, Key::Insert},
+        {SDL_SCANCODE_HOME, Key::Home},
+        {SDL_SCANCODE_END, Key::End},
+        {SDL_SCANCODE_PAGEUP, Key::PageUp},
+        {SDL_SCANCODE_PAGEDOWN, Key::PageDown},
+        {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+        {SDL_SCANCODE_RSHIFT, Key::RightShift},
+        {SDL_SCANCODE_LCTRL, Key::LeftControl},
+        {SDL_SCANCODE_RCTRL, Key::RightControl},
+        {SDL_SCANCODE_LALT, Key::LeftAlt},
+        {SDL_SCANCODE_RALT, Key::RightAlt},
+        {SDL_SCANCODE_MINUS, Key::Minus},
+        {SDL_SCANCODE_EQUALS, Key::Equals},
+        {SDL_SCANCODE_LEFTBRACKET, Key::LeftBracket},
+        {SDL_SCANCODE_RIGHTBRACKET, Key::RightBracket},
+        {SDL_SCANCODE_SEMICOLON, Key::Semicolon},
+        {SDL_SCANCODE_APOSTROPHE, Key::Quote},
+        {SDL_SCANCODE_COMMA, Key::Comma},
+        {SDL_SCANCODE_PERIOD, Key::Period},
+        {SDL_SCANCODE_SLASH, Key::Slash},
+        {SDL_SCANCODE_BACKSLASH, Key::Backslash},
+        {SDL_SCANCODE_GRAVE, Key::Backquote},
+        {SDL_SCANCODE_KP_ENTER, Key::KeypadEnter},
+        {SDL_SCANCODE_KP_PLUS, Key::KeypadPlus},
+        {SDL_SCANCODE_KP_MINUS, Key::KeypadMinus},
+        {SDL_SCANCODE_KP_MULTIPLY, Key::KeypadMultiply},
+        {SDL_SCANCODE_KP_DIVIDE, Key::KeypadDivide},
+        {SDL_SCANCODE_KP_PERIOD, Key::KeypadPeriod},
     };
     auto it = table.find(s);
     return it == table.end() ? Key::None : it->second;
@@ -49,50 +74,99 @@ Key KeyFromScancode(SDL_Scancode s) {
 
 bool PadButtonFromSdl(Uint8 b, PadButton& out) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: out = PadButton::A; return true;
-        case SDL_CONTROLLER_BUTTON_B: out = PadButton::B; return true;
-        case SDL_CONTROLLER_BUTTON_X: out = PadButton::X; return true;
-        case SDL_CONTROLLER_BUTTON_Y: out = PadButton::Y; return true;
-        case SDL_CONTROLLER_BUTTON_BACK: out = PadButton::Back; return true;
-        case SDL_CONTROLLER_BUTTON_GUIDE: out = PadButton::Guide; return true;
-        case SDL_CONTROLLER_BUTTON_START: out = PadButton::Start; return true;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: out = PadButton::LeftStick; return true;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: out = PadButton::RightStick; return true;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out = PadButton::LeftShoulder; return true;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = PadButton::RightShoulder; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: out = PadButton::DPadUp; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = PadButton::DPadDown; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = PadButton::DPadLeft; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = PadButton::DPadRight; return true;
-        default: return false;
+        case SDL_CONTROLLER_BUTTON_A:
+            out = PadButton::A;
+            return true;
+        case SDL_CONTROLLER_BUTTON_B:
+            out = PadButton::B;
+            return true;
+        case SDL_CONTROLLER_BUTTON_X:
+            out = PadButton::X;
+            return true;
+        case SDL_CONTROLLER_BUTTON_Y:
+            out = PadButton::Y;
+            return true;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            out = PadButton::Back;
+            return true;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            out = PadButton::Guide;
+            return true;
+        case SDL_CONTROLLER_BUTTON_START:
+            out = PadButton::Start;
+            return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            out = PadButton::LeftStick;
+            return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            out = PadButton::RightStick;
+            return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            out = PadButton::LeftShoulder;
+            return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            out = PadButton::RightShoulder;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            out = PadButton::DPadUp;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            out = PadButton::DPadDown;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            out = PadButton::DPadLeft;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            out = PadButton::DPadRight;
+            return true;
+        default:
+            return false;
     }
 }
 
 bool PadAxisFromSdl(Uint8 a, PadAxis& out) {
     switch (a) {
-        case SDL_CONTROLLER_AXIS_LEFTX: out = PadAxis::LeftX; return true;
-        case SDL_CONTROLLER_AXIS_LEFTY: out = PadAxis::LeftY; return true;
-        case SDL_CONTROLLER_AXIS_RIGHTX: out = PadAxis::RightX; return true;
-        case SDL_CONTROLLER_AXIS_RIGHTY: out = PadAxis::RightY; return true;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: out = PadAxis::LeftTrigger; return true;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: out = PadAxis::RightTrigger; return true;
-        default: return false;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            out = PadAxis::LeftX;
+            return true;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            out = PadAxis::LeftY;
+            return true;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            out = PadAxis::RightX;
+            return true;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            out = PadAxis::RightY;
+            return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            out = PadAxis::LeftTrigger;
+            return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            out = PadAxis::RightTrigger;
+            return true;
+        default:
+            return false;
     }
 }
 
 class WindowBackend final : public RenderBackend {
-public:
+  public:
     ~WindowBackend() override {
         for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        if (context_)
+            SDL_GL_DeleteContext(context_);
+        if (window_)
+            SDL_DestroyWindow(window_);
+        if (videoUp_)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     }
 
     Status Init(const RenderSystemDesc& desc) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-            return Error{std::string("RENDER: cannot open a window: no display is available (") + SDL_GetError() +
-                         "). Run with --offscreen to render without a window, or --headless to run without rendering."};
+            return Error{std::string("RENDER: cannot open a window: no display is available (") +
+                         SDL_GetError() +
+                         "). Run with --offscreen to render without a window, or --headless to run "
+                         "without rendering."};
         }
         videoUp_ = true;
         // Without a display SDL falls back to drivers that show nothing; a window needs a real one
@@ -101,23 +175,33 @@ public:
         const char* requested = SDL_getenv("SDL_VIDEODRIVER");
         if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
             !(requested && SDL_strcasecmp(requested, driver) == 0)) {
-            return Error{std::string("RENDER: cannot open a window: no display is available (SDL found only its '") + driver +
-                         "' driver). Run with --offscreen to render without a window, or --headless to run without rendering."};
+            return Error{
+                std::string(
+                    "RENDER: cannot open a window: no display is available (SDL found only its '") +
+                driver +
+                "' driver). Run with --offscreen to render without a window, or --headless to run "
+                "without rendering."};
         }
         int w = desc.width > 0 ? desc.width : 1280, h = desc.height > 0 ? desc.height : 720;
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
-        if (desc.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-        if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (desc.highDpi)
+            flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+        if (desc.fullscreen)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         std::string failures;
         for (bool gles : {true, false}) {
-            if (gles && desc.forceDesktopGl) continue;
+            if (gles && desc.forceDesktopGl)
+                continue;
             SDL_GL_ResetAttributes();
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                                gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // frames are drawn into a target with its own depth
-            window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE,
+                                0);  // frames are drawn into a target with its own depth
+            window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, w, h, flags);
             if (!window_) {
                 failures += std::string(gles ? " ES 3.0: " : " GL 3.3: ") + SDL_GetError();
                 continue;
@@ -132,8 +216,10 @@ public:
             window_ = nullptr;
         }
         if (!context_) {
-            return Error{"RENDER: cannot open a window with OpenGL ES 3.0 or OpenGL 3.3 (" + failures +
-                         "). Run with --offscreen to render without a window, or --headless to run without rendering."};
+            return Error{"RENDER: cannot open a window with OpenGL ES 3.0 or OpenGL 3.3 (" +
+                         failures +
+                         "). Run with --offscreen to render without a window, or --headless to run "
+                         "without rendering."};
         }
         SDL_GL_MakeCurrent(window_, context_);
         SetVsync(true);
@@ -148,9 +234,13 @@ public:
 #ifdef __EMSCRIPTEN__
     // The browser calls each frame from its animation-frame callback: it paces the page itself,
     // and a page must never sleep.
-    bool paced() const override { return false; }
+    bool paced() const override {
+        return false;
+    }
 #else
-    bool paced() const override { return true; }
+    bool paced() const override {
+        return true;
+    }
 #endif
     glm::ivec2 drawableSize() const override {
         int w = 0, h = 0;
@@ -163,22 +253,28 @@ public:
         return {std::max(1, w), std::max(1, h)};
     }
     std::string description() const override {
-        return std::string(gles_ ? "" : "OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
+        return std::string(gles_ ? "" : "OpenGL ") +
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")";
     }
 
     void SetFullscreen(bool on) override {
-        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
-        else LogWarning(std::string("RENDER: could not switch full screen: ") + SDL_GetError());
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+            fullscreen_ = on;
+        else
+            LogWarning(std::string("RENDER: could not switch full screen: ") + SDL_GetError());
     }
-    bool fullscreen() const override { return fullscreen_; }
+    bool fullscreen() const override {
+        return fullscreen_;
+    }
     void SetVsync(bool on) override {
 #ifdef __EMSCRIPTEN__
         // Frames come with the display's refresh already (one per animation frame).
         (void)on;
 #else
         // Adaptive vsync first, then plain; an off request is always honoured.
-        if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
+        if (on && SDL_GL_SetSwapInterval(-1) == 0)
+            return;
         SDL_GL_SetSwapInterval(on ? 1 : 0);
 #endif
     }
@@ -202,10 +298,13 @@ public:
         while (SDL_PollEvent(&e)) {
             WindowEvent out;
             switch (e.type) {
-                case SDL_QUIT: out.type = WindowEvent::Type::QuitRequested; break;
+                case SDL_QUIT:
+                    out.type = WindowEvent::Type::QuitRequested;
+                    break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
-                    out.type = e.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown : WindowEvent::Type::KeyUp;
+                    out.type = e.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown
+                                                     : WindowEvent::Type::KeyUp;
                     out.key = KeyFromScancode(e.key.keysym.scancode);
                     out.repeat = e.key.repeat != 0;
                     break;
@@ -214,21 +313,30 @@ public:
                     out.text = e.text.text;
                     break;
                 case SDL_MOUSEMOTION:
-                    if (e.motion.which == SDL_TOUCH_MOUSEID) continue;
+                    if (e.motion.which == SDL_TOUCH_MOUSEID)
+                        continue;
                     out.type = WindowEvent::Type::MouseMove;
-                    out.position = toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                    out.position =
+                        toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP:
-                    if (e.button.which == SDL_TOUCH_MOUSEID) continue;
-                    out.type = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Type::MouseButtonDown : WindowEvent::Type::MouseButtonUp;
-                    out.button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : e.button.button == SDL_BUTTON_MIDDLE ? 2 : e.button.button - 1;
-                    out.position = toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                    if (e.button.which == SDL_TOUCH_MOUSEID)
+                        continue;
+                    out.type = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Type::MouseButtonDown
+                                                             : WindowEvent::Type::MouseButtonUp;
+                    out.button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                                 : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                                 : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                        : e.button.button - 1;
+                    out.position =
+                        toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                     break;
                 case SDL_MOUSEWHEEL:
                     out.type = WindowEvent::Type::MouseWheel;
                     out.delta = {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)};
-                    if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) out.delta = -out.delta;
+                    if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                        out.delta = -out.delta;
                     break;
                 case SDL_FINGERDOWN:
                 case SDL_FINGERMOTION:
@@ -251,33 +359,43 @@ public:
                         SDL_GameControllerClose(it->second);
                         pads_.erase(it);
                     }
-                    if (!pads_.empty()) continue;
+                    if (!pads_.empty())
+                        continue;
                     out.type = WindowEvent::Type::GamepadRemoved;
                     break;
                 }
                 case SDL_CONTROLLERBUTTONDOWN:
                 case SDL_CONTROLLERBUTTONUP:
-                    if (!PadButtonFromSdl(e.cbutton.button, out.padButton)) continue;
-                    out.type = e.type == SDL_CONTROLLERBUTTONDOWN ? WindowEvent::Type::GamepadButtonDown : WindowEvent::Type::GamepadButtonUp;
+                    if (!PadButtonFromSdl(e.cbutton.button, out.padButton))
+                        continue;
+                    out.type = e.type == SDL_CONTROLLERBUTTONDOWN
+                                   ? WindowEvent::Type::GamepadButtonDown
+                                   : WindowEvent::Type::GamepadButtonUp;
                     break;
                 case SDL_CONTROLLERAXISMOTION:
-                    if (!PadAxisFromSdl(e.caxis.axis, out.padAxis)) continue;
+                    if (!PadAxisFromSdl(e.caxis.axis, out.padAxis))
+                        continue;
                     out.type = WindowEvent::Type::GamepadAxis;
                     out.value = std::clamp(e.caxis.value / 32767.0f, -1.0f, 1.0f);
                     break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out.type = WindowEvent::Type::FocusLost;
-                    else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out.type = WindowEvent::Type::FocusGained;
-                    else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) out.type = WindowEvent::Type::Resized;
-                    else continue;
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                        out.type = WindowEvent::Type::FocusLost;
+                    else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                        out.type = WindowEvent::Type::FocusGained;
+                    else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        out.type = WindowEvent::Type::Resized;
+                    else
+                        continue;
                     break;
-                default: continue;
+                default:
+                    continue;
             }
             sink(out);
         }
     }
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool videoUp_ = false;
@@ -290,7 +408,8 @@ private:
 
 Result<std::unique_ptr<RenderBackend>> CreateWindowBackend(const RenderSystemDesc& desc) {
     auto backend = std::make_unique<WindowBackend>();
-    if (Status s = backend->Init(desc); !s) return Error{s.error()};
+    if (Status s = backend->Init(desc); !s)
+        return Error{s.error()};
     return std::unique_ptr<RenderBackend>(std::move(backend));
 }
 

@@ -18,15 +18,17 @@ namespace sl::detail {
 // Unordered: removal swaps the last entry in.
 template <class T>
 class Registry {
-public:
+  public:
     void Add(T* item) {
-        if (item->registryIndex != UINT32_MAX) return;
+        if (item->registryIndex != UINT32_MAX)
+            return;
         item->registryIndex = static_cast<uint32_t>(items_.size());
         items_.push_back(item);
     }
     void Remove(T* item) {
         uint32_t i = item->registryIndex;
-        if (i == UINT32_MAX || i >= items_.size() || items_[i] != item) return;
+        if (i == UINT32_MAX || i >= items_.size() || items_[i] != item)
+            return;
         items_[i] = items_.back();
         items_[i]->registryIndex = i;
         items_.pop_back();
@@ -34,21 +36,24 @@ public:
     }
     const std::vector<T*>& items() const { return items_; }
 
-private:
+  private:
     std::vector<T*> items_;
 };
 
 // In the order they were enabled.
 template <class T>
 class OrderedRegistry {
-public:
+  public:
     void Add(T* item) {
-        if (std::find(items_.begin(), items_.end(), item) == items_.end()) items_.push_back(item);
+        if (std::find(items_.begin(), items_.end(), item) == items_.end())
+            items_.push_back(item);
     }
-    void Remove(T* item) { items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end()); }
+    void Remove(T* item) {
+        items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
+    }
     const std::vector<T*>& items() const { return items_; }
 
-private:
+  private:
     std::vector<T*> items_;
 };
 

@@ -40,23 +40,32 @@ struct Frustum {
     }
     bool Intersects(const Bounds& b) const {
         for (const glm::vec4& p : planes) {
-            glm::vec3 far(p.x >= 0 ? b.max.x : b.min.x, p.y >= 0 ? b.max.y : b.min.y, p.z >= 0 ? b.max.z : b.min.z);
-            if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0.0f) return false;
+            glm::vec3 far(p.x >= 0 ? b.max.x : b.min.x, p.y >= 0 ? b.max.y : b.min.y,
+                          p.z >= 0 ? b.max.z : b.min.z);
+            if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0.0f)
+                return false;
         }
         return true;
     }
 };
 
-bool InMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u); }
-
-Color Mix(const Color& a, const Color& b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+bool InMask(uint32_t mask, int layer) {
+    return layer >= 0 && layer < 32 && ((mask >> layer) & 1u);
 }
 
-glm::vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+Color Mix(const Color& a, const Color& b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
+}
+
+glm::vec3 Rgb(const Color& c) {
+    return {c.r, c.g, c.b};
+}
 
 // sRGB to linear, as the shaders do it.
-glm::vec3 ToLinear(glm::vec3 c) { return c * (c * (c * 0.305306011f + 0.682171111f) + 0.012522878f); }
+glm::vec3 ToLinear(glm::vec3 c) {
+    return c * (c * (c * 0.305306011f + 0.682171111f) + 0.012522878f);
+}
 
 // The hue of a colour at unit brightness, so that a sky tints the ambient light without changing
 // how much of it there is.
@@ -74,7 +83,8 @@ constexpr int kShadowMapSize = 1024;
 constexpr float kCasterReach = 150.0f;
 
 // A quad's four corners, in the order the shared quad index buffer draws them (0 1 2, 0 2 3).
-inline void WriteQuad(gl::DynamicVertex* q, glm::vec3 tl, glm::vec3 tr, glm::vec3 br, glm::vec3 bl, glm::vec4 c) {
+inline void WriteQuad(gl::DynamicVertex* q, glm::vec3 tl, glm::vec3 tr, glm::vec3 br, glm::vec3 bl,
+                      glm::vec4 c) {
     q[0] = {tl, {0, 0}, c};
     q[1] = {tr, {1, 0}, c};
     q[2] = {br, {1, 1}, c};
@@ -91,7 +101,8 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
     PixelRect r = camera.pixelRect();
     int x = static_cast<int>(std::lround(r.x)), y = static_cast<int>(std::lround(r.y));
     int w = static_cast<int>(std::lround(r.width)), h = static_cast<int>(std::lround(r.height));
-    if (w <= 0 || h <= 0) return stats;
+    if (w <= 0 || h <= 0)
+        return stats;
 
     glm::mat4 view = camera.viewMatrix();
     glm::mat4 proj = camera.projectionMatrix();
@@ -120,9 +131,11 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
         frame.exposure = settings ? settings->exposure : 1.0f;
         bool fog = settings ? settings->fog : true;
         if (fog && !camera.orthographic) {
-            glm::vec3 fogRgb = camera.clearFlags == CameraClear::Sky ? horizon : Rgb(camera.backgroundColor);
+            glm::vec3 fogRgb =
+                camera.clearFlags == CameraClear::Sky ? horizon : Rgb(camera.backgroundColor);
             frame.fogColor = glm::vec4(fogRgb, 1.0f);
-            frame.fogParams = {settings ? settings->fogStart : 60.0f, settings ? settings->fogDensity : 0.0022f};
+            frame.fogParams = {settings ? settings->fogStart : 60.0f,
+                               settings ? settings->fogDensity : 0.0022f};
         }
     }
     Light* sun = Light::Sun();
@@ -144,13 +157,19 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
         device_->BeginCamera(frame);
         switch (camera.clearFlags) {
             case CameraClear::Sky:
-            case CameraClear::SolidColor: device_->Clear(true, camera.backgroundColor, true); break;
-            case CameraClear::DepthOnly: device_->Clear(false, {}, true); break;
-            case CameraClear::Nothing: break;
+            case CameraClear::SolidColor:
+                device_->Clear(true, camera.backgroundColor, true);
+                break;
+            case CameraClear::DepthOnly:
+                device_->Clear(false, {}, true);
+                break;
+            case CameraClear::Nothing:
+                break;
         }
     }
     if (camera.clearFlags == CameraClear::Sky) {
-        if (ready) device_->DrawSky(*RenderSettings::SkyMaterial());
+        if (ready)
+            device_->DrawSky(*RenderSettings::SkyMaterial());
         ++stats.drawCalls;
         ++stats.shaderChanges;
         ++stats.materialChanges;
@@ -171,22 +190,27 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
     return stats;
 }
 
-void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDir, gl::FrameUniforms& frame, RenderStats& stats) {
+void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDir,
+                                  gl::FrameUniforms& frame, RenderStats& stats) {
     const RenderSettings* settings = RenderSettings::Active();
     float reach = std::min(settings ? settings->shadowDistance : 45.0f, camera.farClipPlane);
-    if (reach <= camera.nearClipPlane) return;
+    if (reach <= camera.nearClipPlane)
+        return;
 
     // The part of the view the shadows cover, as a sphere: its size does not change as the
     // camera turns, so the map's texels stay the same size and shadow edges do not crawl.
     glm::vec3 corners[8];
     int n = 0;
     glm::mat4 toWorld = glm::inverse(camera.viewMatrix());
-    float aspect = camera.pixelRect().height > 0 ? camera.pixelRect().width / camera.pixelRect().height : 1.0f;
+    float aspect =
+        camera.pixelRect().height > 0 ? camera.pixelRect().width / camera.pixelRect().height : 1.0f;
     for (float d : {camera.nearClipPlane, reach}) {
-        float hh = camera.orthographic ? camera.orthographicSize : d * std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+        float hh = camera.orthographic ? camera.orthographicSize
+                                       : d * std::tan(glm::radians(camera.fieldOfView) * 0.5f);
         float hw = hh * aspect;
         for (float sx : {-1.0f, 1.0f}) {
-            for (float sy : {-1.0f, 1.0f}) corners[n++] = glm::vec3(toWorld * glm::vec4(sx * hw, sy * hh, -d, 1.0f));
+            for (float sy : {-1.0f, 1.0f})
+                corners[n++] = glm::vec3(toWorld * glm::vec4(sx * hw, sy * hh, -d, 1.0f));
         }
     }
     glm::vec3 centre(0.0f);
@@ -198,14 +222,16 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     // Mirrored in x like the cameras' views of this left-handed world, so that the same faces are
     // front faces and culling keeps the sides that face the sun.
-    glm::mat4 lightView = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) * glm::lookAt(glm::vec3(0.0f), lightDir, up);
+    glm::mat4 lightView = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
+                          glm::lookAt(glm::vec3(0.0f), lightDir, up);
     // The centre moves in whole texels across the map, for the same reason.
     const int size = kShadowMapSize;
     float texel = 2.0f * radius / static_cast<float>(size);
     glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.0f));
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
-    glm::mat4 lightProj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, -(c.z + radius + kCasterReach), -(c.z - radius));
+    glm::mat4 lightProj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                     -(c.z + radius + kCasterReach), -(c.z - radius));
     glm::mat4 lightViewProj = lightProj * lightView;
 
     // Opaque meshes seen by the camera's layers and inside the light's box cast; one instanced
@@ -213,18 +239,26 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     casters_.clear();
     Frustum frustum(lightViewProj);
     for (Renderer* r : detail::Renderers().items()) {
-        if (r->kind() != RendererKind::Mesh || !r->castShadows || !InMask(camera.cullingMask, r->object().layer())) continue;
+        if (r->kind() != RendererKind::Mesh || !r->castShadows ||
+            !InMask(camera.cullingMask, r->object().layer()))
+            continue;
         auto* mr = static_cast<MeshRenderer*>(r);
-        if (!mr->mesh || mr->mesh->indices.empty()) continue;
+        if (!mr->mesh || mr->mesh->indices.empty())
+            continue;
         const Material& mat = r->drawMaterial();
-        if (mat.renderQueue() >= RenderQueue::Transparent || !mat.shader().lit) continue;
-        if (!frustum.Intersects(mr->worldBounds())) continue;
+        if (mat.renderQueue() >= RenderQueue::Transparent || !mat.shader().lit)
+            continue;
+        if (!frustum.Intersects(mr->worldBounds()))
+            continue;
         casters_.push_back({mr->mesh.get(), mr});
     }
-    if (casters_.empty()) return;
-    std::sort(casters_.begin(), casters_.end(), [](const Caster& a, const Caster& b) { return a.mesh < b.mesh; });
+    if (casters_.empty())
+        return;
+    std::sort(casters_.begin(), casters_.end(),
+              [](const Caster& a, const Caster& b) { return a.mesh < b.mesh; });
     matrices_.clear();
-    for (const Caster& caster : casters_) matrices_.push_back(caster.renderer->transform().localToWorld());
+    for (const Caster& caster : casters_)
+        matrices_.push_back(caster.renderer->transform().localToWorld());
     if (device_) {
         device_->UploadInstances(matrices_.data(), matrices_.size());
         device_->BeginShadowPass(size, lightViewProj);
@@ -233,27 +267,33 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     while (i < casters_.size()) {
         size_t j = i + 1;
         while (j < casters_.size() && casters_[j].mesh == casters_[i].mesh) ++j;
-        if (device_) device_->DrawShadowInstanced(*const_cast<Mesh*>(casters_[i].mesh), i, j - i);
+        if (device_)
+            device_->DrawShadowInstanced(*const_cast<Mesh*>(casters_[i].mesh), i, j - i);
         ++stats.drawCalls;
         ++stats.shadowDrawCalls;
         stats.triangles += static_cast<int64_t>(casters_[i].mesh->triangleCount() * (j - i));
         i = j;
     }
-    if (device_) device_->EndShadowPass();
+    if (device_)
+        device_->EndShadowPass();
     frame.shadowMatrix = lightViewProj;
     // Offset along the normal: a little more than a texel's diagonal.
     frame.shadowParams = {1.0f, 1.0f / static_cast<float>(size), texel * 2.0f, reach * 0.8f};
     frame.shadowFar = reach;
 }
 
-void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 forward, RenderStats& stats) {
+void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye,
+                            glm::vec3 forward, RenderStats& stats) {
     items_.clear();
     Frustum frustum(viewProj);
     const uint32_t mask = camera.cullingMask;
-    auto distanceOf = [&](glm::vec3 p) { return camera.orthographic ? glm::dot(p - eye, forward) : glm::length(p - eye); };
+    auto distanceOf = [&](glm::vec3 p) {
+        return camera.orthographic ? glm::dot(p - eye, forward) : glm::length(p - eye);
+    };
 
     for (Renderer* r : detail::Renderers().items()) {
-        if (!InMask(mask, r->object().layer())) continue;
+        if (!InMask(mask, r->object().layer()))
+            continue;
         const Material& mat = r->drawMaterial();
         Item item;
         item.mat = &mat;
@@ -264,7 +304,8 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
         item.source = r;
         if (r->kind() == RendererKind::Mesh) {
             auto* mr = static_cast<MeshRenderer*>(r);
-            if (!mr->mesh || mr->mesh->indices.empty()) continue;
+            if (!mr->mesh || mr->mesh->indices.empty())
+                continue;
             Bounds b = mr->worldBounds();
             if (!frustum.Intersects(b)) {
                 ++stats.renderersCulled;
@@ -272,19 +313,24 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
             }
             item.mesh = mr->mesh.get();
             item.kind = ItemKind::Mesh;
-            if (item.queue >= RenderQueue::Transparent) item.distance = distanceOf(b.center());
+            if (item.queue >= RenderQueue::Transparent)
+                item.distance = distanceOf(b.center());
             ++stats.renderersDrawn;
         } else {
             auto* trail = static_cast<TrailRenderer*>(r);
-            if (trail->positionCount() < 1) continue;
+            if (trail->positionCount() < 1)
+                continue;
             item.kind = ItemKind::Trail;
             item.distance = distanceOf(trail->transform().position());
         }
         items_.push_back(item);
     }
     for (ParticleSystem* ps : detail::ParticleSystems().items()) {
-        if (!ps->renderer.enabled || ps->particleCount() == 0 || !InMask(mask, ps->object().layer())) continue;
-        const Material& mat = ps->renderer.material ? *ps->renderer.material : *detail::DefaultParticleMaterial();
+        if (!ps->renderer.enabled || ps->particleCount() == 0 ||
+            !InMask(mask, ps->object().layer()))
+            continue;
+        const Material& mat =
+            ps->renderer.material ? *ps->renderer.material : *detail::DefaultParticleMaterial();
         Item item;
         item.mat = &mat;
         item.queue = mat.renderQueue();
@@ -297,14 +343,20 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
     }
 
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.order != b.order) return a.order < b.order;
+        if (a.queue != b.queue)
+            return a.queue < b.queue;
+        if (a.order != b.order)
+            return a.order < b.order;
         if (a.queue >= RenderQueue::Transparent) {
-            if (a.distance != b.distance) return a.distance > b.distance;
+            if (a.distance != b.distance)
+                return a.distance > b.distance;
         }
-        if (a.shader != b.shader) return a.shader < b.shader;
-        if (a.material != b.material) return a.material < b.material;
-        if (a.kind != b.kind) return a.kind < b.kind;
+        if (a.shader != b.shader)
+            return a.shader < b.shader;
+        if (a.material != b.material)
+            return a.material < b.material;
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
         return a.mesh < b.mesh;
     });
 }
@@ -313,16 +365,20 @@ void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
     // Every mesh instance's matrix goes up in one buffer; each batch then draws its slice.
     matrices_.clear();
     for (const Item& item : items_) {
-        if (item.kind == ItemKind::Mesh) matrices_.push_back(static_cast<const MeshRenderer*>(item.source)->transform().localToWorld());
+        if (item.kind == ItemKind::Mesh)
+            matrices_.push_back(
+                static_cast<const MeshRenderer*>(item.source)->transform().localToWorld());
     }
-    if (device_ && !matrices_.empty()) device_->UploadInstances(matrices_.data(), matrices_.size());
+    if (device_ && !matrices_.empty())
+        device_->UploadInstances(matrices_.data(), matrices_.size());
     size_t firstInstance = 0;
     size_t i = 0;
     while (i < items_.size()) {
         const Item& first = items_[i];
         size_t j = i + 1;
         bool dynamic = first.kind != ItemKind::Mesh;
-        while (j < items_.size() && items_[j].material == first.material && (items_[j].kind != ItemKind::Mesh) == dynamic &&
+        while (j < items_.size() && items_[j].material == first.material &&
+               (items_[j].kind != ItemKind::Mesh) == dynamic &&
                (dynamic || items_[j].mesh == first.mesh)) {
             ++j;
         }
@@ -330,13 +386,15 @@ void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
         int shaderKey = shader.id * 2 + (dynamic ? 1 : 0);
         if (shaderKey != lastShader_) {
             ++stats.shaderChanges;
-            if (device_) device_->UseShader(shader, dynamic);
+            if (device_)
+                device_->UseShader(shader, dynamic);
             lastShader_ = shaderKey;
             lastMaterial_ = 0;
         }
         if (first.material != lastMaterial_) {
             ++stats.materialChanges;
-            if (device_) device_->ApplyMaterial(*first.mat);
+            if (device_)
+                device_->ApplyMaterial(*first.mat);
             lastMaterial_ = first.material;
         }
         const Mesh* mesh = dynamic ? kDynamicMesh : first.mesh;
@@ -346,7 +404,8 @@ void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
         }
         if (!dynamic) {
             size_t count = j - i;
-            if (device_) device_->DrawMeshInstanced(*const_cast<Mesh*>(first.mesh), firstInstance, count);
+            if (device_)
+                device_->DrawMeshInstanced(*const_cast<Mesh*>(first.mesh), firstInstance, count);
             firstInstance += count;
             stats.triangles += static_cast<int64_t>(first.mesh->triangleCount() * count);
         } else {
@@ -360,7 +419,8 @@ void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
                     BuildTrail(*static_cast<const TrailRenderer*>(items_[k].source), camera);
                 }
             }
-            if (device_) device_->DrawDynamicQuads(vertices_.data(), vertices_.size());
+            if (device_)
+                device_->DrawDynamicQuads(vertices_.data(), vertices_.size());
             stats.triangles += static_cast<int64_t>(vertices_.size() / 2);
         }
         ++stats.drawCalls;
@@ -377,9 +437,11 @@ void SceneRenderer::BuildParticles(const ParticleSystem& ps, const Camera& camer
     const glm::vec3 right = camera.transform().right(), up = camera.transform().up();
     const glm::vec3 eye = camera.transform().position(), forward = camera.transform().forward();
     const bool stretch = ps.renderer.renderMode == ParticleRenderMode::Stretch;
-    const bool colorOverLife = ps.colorOverLifetime.enabled, sizeOverLife = ps.sizeOverLifetime.enabled;
+    const bool colorOverLife = ps.colorOverLifetime.enabled,
+               sizeOverLife = ps.sizeOverLifetime.enabled;
     const Color colorStart = ps.colorOverLifetime.start, colorEnd = ps.colorOverLifetime.end;
-    const float sizeStart = ps.sizeOverLifetime.start, sizeDelta = ps.sizeOverLifetime.end - ps.sizeOverLifetime.start;
+    const float sizeStart = ps.sizeOverLifetime.start,
+                sizeDelta = ps.sizeOverLifetime.end - ps.sizeOverLifetime.start;
 
     // Four corners a particle, written in place; particles of no size give their room back.
     const auto& particles = ps.particles();
@@ -392,8 +454,10 @@ void SceneRenderer::BuildParticles(const ParticleSystem& ps, const Camera& camer
         const float age = ages && p.startLifetime > 0.0f
                               ? std::clamp(1.0f - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f)
                               : 0.0f;
-        if (sizeOverLife) size *= sizeStart + sizeDelta * age;
-        if (size <= 0.0f) continue;
+        if (sizeOverLife)
+            size *= sizeStart + sizeDelta * age;
+        if (size <= 0.0f)
+            continue;
         Color c = p.startColor;
         if (colorOverLife) {
             Color k = Mix(colorStart, colorEnd, age);
@@ -437,7 +501,8 @@ void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera)
         pts.push_back(head);
         ages.push_back(0.0f);
     }
-    if (pts.size() < 2) return;
+    if (pts.size() < 2)
+        return;
     glm::vec3 eye = camera.transform().position(), forward = camera.transform().forward();
     float life = std::max(trail.time, 1e-4f);
     std::vector<glm::vec3> left(pts.size()), rightSide(pts.size());
@@ -456,7 +521,8 @@ void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera)
     }
     // One quad a segment (left i, right i, right i+1, left i+1), drawn by the shared quad indices.
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        float u0 = static_cast<float>(i) / (pts.size() - 1), u1 = static_cast<float>(i + 1) / (pts.size() - 1);
+        float u0 = static_cast<float>(i) / (pts.size() - 1),
+              u1 = static_cast<float>(i + 1) / (pts.size() - 1);
         vertices_.push_back({left[i], {u0, 0}, colors[i]});
         vertices_.push_back({rightSide[i], {u0, 1}, colors[i]});
         vertices_.push_back({rightSide[i + 1], {u1, 1}, colors[i + 1]});
@@ -466,7 +532,8 @@ void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera)
 
 RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
     RenderStats stats;
-    if (Overlay::batchCount() == 0) return stats;
+    if (Overlay::batchCount() == 0)
+        return stats;
     auto start = Clock::now();
     bool ready = device_ && device_->BindTarget(screen);
     if (ready) {
@@ -491,7 +558,8 @@ RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
             }
             ++j;
         }
-        if (ready) device_->DrawOverlay(batches[i].texture, vertices_.data(), vertices_.size());
+        if (ready)
+            device_->DrawOverlay(batches[i].texture, vertices_.data(), vertices_.size());
         ++stats.drawCalls;
         ++stats.materialChanges;
         stats.triangles += static_cast<int64_t>(count / 3);

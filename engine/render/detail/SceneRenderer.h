@@ -20,7 +20,7 @@ class ParticleSystem;
 class TrailRenderer;
 
 class SceneRenderer {
-public:
+  public:
     explicit SceneRenderer(gl::Device* device) : device_(device) {}
 
     // Draws `camera` into its target, or into `screen` when it has none.
@@ -28,7 +28,7 @@ public:
     // The frame's overlay over the whole of `screen`.
     RenderStats DrawOverlay(RenderTarget& screen);
 
-private:
+  private:
     enum class ItemKind : uint8_t { Mesh, Particles, Trail };
     struct Item {
         int queue = 0;
@@ -44,8 +44,10 @@ private:
 
     // The sun's shadow map for this camera, when there is one to draw; fills the frame's shadow
     // values.
-    void RenderShadows(const Camera& camera, const glm::vec3& lightDir, gl::FrameUniforms& frame, RenderStats& stats);
-    void Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 forward, RenderStats& stats);
+    void RenderShadows(const Camera& camera, const glm::vec3& lightDir, gl::FrameUniforms& frame,
+                       RenderStats& stats);
+    void Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 forward,
+                 RenderStats& stats);
     void Submit(const Camera& camera, RenderStats& stats);
     void BuildParticles(const ParticleSystem& ps, const Camera& camera);
     void BuildTrail(const TrailRenderer& trail, const Camera& camera);

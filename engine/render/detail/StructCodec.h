@@ -11,12 +11,14 @@ namespace sl::detail {
 
 template <class S>
 class StructFields {
-public:
+  public:
     template <class F>
     StructFields& Add(std::string name, F S::*member) {
         Entry e;
         e.name = std::move(name);
-        e.read = [member](S& s, const Value& v, FieldContext& ctx) { return FieldCodec<F>::Read(v, s.*member, ctx); };
+        e.read = [member](S& s, const Value& v, FieldContext& ctx) {
+            return FieldCodec<F>::Read(v, s.*member, ctx);
+        };
         e.write = [member](const S& s) { return FieldCodec<F>::Write(s.*member); };
         entries_.push_back(std::move(e));
         return *this;
@@ -24,7 +26,8 @@ public:
 
     // Only the keys given change; an unknown key is an error naming the known ones.
     Status Read(const Value& v, S& out, FieldContext& ctx) const {
-        if (!v.isTable()) return detail::Expected("a table", v);
+        if (!v.isTable())
+            return detail::Expected("a table", v);
         S result = out;
         for (const auto& [key, value] : v.asTable()) {
             const Entry* e = Find(key);
@@ -33,7 +36,8 @@ public:
                 for (const auto& x : entries_) known += (known.empty() ? "" : ", ") + x.name;
                 return Error{"unknown setting '" + key + "' (known: " + known + ")"};
             }
-            if (Status s = e->read(result, value, ctx); !s) return Error{key + ": " + s.error()};
+            if (Status s = e->read(result, value, ctx); !s)
+                return Error{key + ": " + s.error()};
         }
         out = std::move(result);
         return {};
@@ -45,7 +49,7 @@ public:
         return t;
     }
 
-private:
+  private:
     struct Entry {
         std::string name;
         std::function<Status(S&, const Value&, FieldContext&)> read;
@@ -53,7 +57,8 @@ private:
     };
     const Entry* Find(const std::string& name) const {
         for (const auto& e : entries_) {
-            if (e.name == name) return &e;
+            if (e.name == name)
+                return &e;
         }
         return nullptr;
     }

@@ -31,7 +31,8 @@ Result<uint32_t> Compile(GLenum kind, const std::string& source, const std::stri
         char log[2048] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
         glDeleteShader(s);
-        return Error{"GL: " + what + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader: " + log};
+        return Error{"GL: " + what + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                     " shader: " + log};
     }
     return static_cast<uint32_t>(s);
 }
@@ -40,17 +41,20 @@ Result<uint32_t> Compile(GLenum kind, const std::string& source, const std::stri
 // --- resources freed from asset destructors -------------------------------------------------
 
 void ReleaseTexture(GpuTexture& t) {
-    if (t.handle && gDevice && t.deviceGeneration == gDevice->generation()) gDevice->ReleaseTexture(t);
+    if (t.handle && gDevice && t.deviceGeneration == gDevice->generation())
+        gDevice->ReleaseTexture(t);
     t = {};
 }
 
 void ReleaseMesh(GpuMesh& m) {
-    if (m.vertexArray && gDevice && m.deviceGeneration == gDevice->generation()) gDevice->ReleaseMesh(m);
+    if (m.vertexArray && gDevice && m.deviceGeneration == gDevice->generation())
+        gDevice->ReleaseMesh(m);
     m = {};
 }
 
 void ReleaseRenderTarget(RenderTarget& target) {
-    if (target.gpu.handle && gDevice && target.gpu.deviceGeneration == gDevice->generation()) gDevice->ReleaseTarget(target);
+    if (target.gpu.handle && gDevice && target.gpu.deviceGeneration == gDevice->generation())
+        gDevice->ReleaseTarget(target);
     target.gpu = {};
     target.gpuFramebuffer = 0;
     target.gpuDepth = 0;
@@ -60,11 +64,14 @@ void ReleaseRenderTarget(RenderTarget& target) {
 
 Device::Device(bool gles) : gles_(gles), generation_(++gGeneration) {}
 
-Device* Device::Current() { return gDevice; }
+Device* Device::Current() {
+    return gDevice;
+}
 
 Result<std::unique_ptr<Device>> Device::Create(bool gles) {
     std::unique_ptr<Device> d(new Device(gles));
-    if (Status s = d->Build(); !s) return Error{s.error()};
+    if (Status s = d->Build(); !s)
+        return Error{s.error()};
     gDevice = d.get();
     return d;
 }
@@ -86,12 +93,15 @@ Device::~Device() {
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteTextures(1, &whiteTexture_);
     // Assets still holding handles of this device forget them (the context goes with it).
-    if (gDevice == this) gDevice = nullptr;
+    if (gDevice == this)
+        gDevice = nullptr;
 }
 
-Result<uint32_t> Device::Link(const std::string& vs, const std::string& fs, const std::string& what) {
+Result<uint32_t> Device::Link(const std::string& vs, const std::string& fs,
+                              const std::string& what) {
     auto v = Compile(GL_VERTEX_SHADER, ShaderHeader(gles_) + vs, what);
-    if (!v) return v;
+    if (!v)
+        return v;
     auto f = Compile(GL_FRAGMENT_SHADER, ShaderHeader(gles_) + fs, what);
     if (!f) {
         glDeleteShader(v.value());
@@ -134,17 +144,23 @@ void Device::ResolveCommon(Program& p) {
     p.shadowFar = glGetUniformLocation(p.id, "u_shadowFar");
     glUseProgram(p.id);
     GLint shadowMap = glGetUniformLocation(p.id, "u_shadowMap");
-    if (shadowMap >= 0) glUniform1i(shadowMap, kShadowUnit);
+    if (shadowMap >= 0)
+        glUniform1i(shadowMap, kShadowUnit);
     GLint mainTex = glGetUniformLocation(p.id, "_MainTex");
-    if (mainTex >= 0) glUniform1i(mainTex, 0);
-    if (p.texture >= 0) glUniform1i(p.texture, 0);
+    if (mainTex >= 0)
+        glUniform1i(mainTex, 0);
+    if (p.texture >= 0)
+        glUniform1i(p.texture, 0);
 }
 
 int Device::Program::Location(int propertyId) {
-    if (propertyId < 0) return -1;
-    if (static_cast<size_t>(propertyId) >= propertyLocations.size()) propertyLocations.resize(propertyId + 1, -2);
+    if (propertyId < 0)
+        return -1;
+    if (static_cast<size_t>(propertyId) >= propertyLocations.size())
+        propertyLocations.resize(propertyId + 1, -2);
     int& loc = propertyLocations[static_cast<size_t>(propertyId)];
-    if (loc == -2) loc = glGetUniformLocation(id, Material::PropertyName(propertyId).c_str());
+    if (loc == -2)
+        loc = glGetUniformLocation(id, Material::PropertyName(propertyId).c_str());
     return loc;
 }
 
@@ -152,16 +168,20 @@ Status Device::Build() {
     for (const ShaderInfo& s : AllShaders()) {
         Program mesh, dyn, shadowed;
         if (s.lit) {
-            auto p = Link(MeshVertexSource(false), MeshFragmentSource(s, true), s.name + " (shadowed)");
-            if (!p) return Error{p.error()};
+            auto p =
+                Link(MeshVertexSource(false), MeshFragmentSource(s, true), s.name + " (shadowed)");
+            if (!p)
+                return Error{p.error()};
             shadowed.id = p.value();
             ResolveCommon(shadowed);
         }
         if (!s.sky) {
             auto m = Link(MeshVertexSource(false), MeshFragmentSource(s), s.name);
-            if (!m) return Error{m.error()};
+            if (!m)
+                return Error{m.error()};
             auto d = Link(MeshVertexSource(true), MeshFragmentSource(s), s.name + " (dynamic)");
-            if (!d) return Error{d.error()};
+            if (!d)
+                return Error{d.error()};
             mesh.id = m.value();
             dyn.id = d.value();
             ResolveCommon(mesh);
@@ -172,15 +192,18 @@ Status Device::Build() {
         shadowedPrograms_.push_back(shadowed);
     }
     auto sky = Link(SkyVertexSource(), SkyFragmentSource(), "Sky");
-    if (!sky) return Error{sky.error()};
+    if (!sky)
+        return Error{sky.error()};
     sky_.id = sky.value();
     ResolveCommon(sky_);
     auto overlay = Link(OverlayVertexSource(), OverlayFragmentSource(), "Overlay");
-    if (!overlay) return Error{overlay.error()};
+    if (!overlay)
+        return Error{overlay.error()};
     overlay_.id = overlay.value();
     ResolveCommon(overlay_);
     auto shadow = Link(ShadowVertexSource(), ShadowFragmentSource(), "Shadow");
-    if (!shadow) return Error{shadow.error()};
+    if (!shadow)
+        return Error{shadow.error()};
     shadow_.id = shadow.value();
     ResolveCommon(shadow_);
     // A map of one texel until shadows are drawn, so that the shadow sampler always has a depth
@@ -194,11 +217,14 @@ Status Device::Build() {
     glBindVertexArray(dynamicVao_);
     glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
     glEnableVertexAttribArray(kPosition);
-    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<void*>(offsetof(DynamicVertex, position)));
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, position)));
     glEnableVertexAttribArray(kUv);
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, uv)));
     glEnableVertexAttribArray(kColor);
-    glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex), reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
+    glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, sizeof(DynamicVertex),
+                          reinterpret_cast<void*>(offsetof(DynamicVertex, color)));
 
     const float tri[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
     glGenVertexArrays(1, &skyVao_);
@@ -229,7 +255,8 @@ Status Device::Build() {
     // reads per pixel (twenty times the frame at 1280 x 720 on llvmpipe): there it stays off.
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string name = renderer ? renderer : "";
-    bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+    bool software = name.find("llvmpipe") != std::string::npos ||
+                    name.find("softpipe") != std::string::npos ||
                     name.find("SwiftShader") != std::string::npos;
     if (HasGlExtension("GL_EXT_texture_filter_anisotropic") && !software) {
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
@@ -240,20 +267,24 @@ Status Device::Build() {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
-    if (glGetError() != GL_NO_ERROR) return Error{"GL: setting up the renderer failed"};
+    if (glGetError() != GL_NO_ERROR)
+        return Error{"GL: setting up the renderer failed"};
     return {};
 }
 
 // --- targets -----------------------------------------------------------------------------------
 
 bool Device::BindTarget(RenderTarget& t) {
-    bool stale = !t.gpuFramebuffer || t.gpu.deviceGeneration != generation_ || t.gpu.uploadedVersion != t.version();
+    bool stale = !t.gpuFramebuffer || t.gpu.deviceGeneration != generation_ ||
+                 t.gpu.uploadedVersion != t.version();
     if (stale) {
-        if (t.gpuFramebuffer && t.gpu.deviceGeneration == generation_) ReleaseTarget(t);
+        if (t.gpuFramebuffer && t.gpu.deviceGeneration == generation_)
+            ReleaseTarget(t);
         GLuint tex = 0, fbo = 0, depth = 0;
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, t.width()), std::max(1, t.height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, t.width()), std::max(1, t.height()), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -265,7 +296,8 @@ bool Device::BindTarget(RenderTarget& t) {
         if (t.depthBits() > 0) {
             glGenRenderbuffers(1, &depth);
             glBindRenderbuffer(GL_RENDERBUFFER, depth);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, std::max(1, t.width()), std::max(1, t.height()));
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, std::max(1, t.width()),
+                                  std::max(1, t.height()));
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         }
         t.gpu.handle = tex;
@@ -275,7 +307,8 @@ bool Device::BindTarget(RenderTarget& t) {
         t.gpuDepth = depth;
         GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE) {
-            LogError("GL: render target " + std::to_string(t.width()) + "x" + std::to_string(t.height()) + " is incomplete");
+            LogError("GL: render target " + std::to_string(t.width()) + "x" +
+                     std::to_string(t.height()) + " is incomplete");
             return false;
         }
         // A new target starts blank, not with whatever the memory held.
@@ -296,7 +329,8 @@ void Device::SetViewport(int x, int y, int w, int h) {
 }
 
 void Device::Clear(bool color, const Color& c, bool depth) {
-    if (!color && !depth) return;
+    if (!color && !depth)
+        return;
     glEnable(GL_SCISSOR_TEST);
     GLbitfield bits = 0;
     if (color) {
@@ -320,23 +354,39 @@ void Device::BeginCamera(const FrameUniforms& frame) {
 }
 
 void Device::ApplyFrame(Program& p) {
-    if (p.frame == frameSerial_) return;
+    if (p.frame == frameSerial_)
+        return;
     p.frame = frameSerial_;
-    if (p.viewProj >= 0) glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(frame_.viewProj));
-    if (p.invViewProj >= 0) glUniformMatrix4fv(p.invViewProj, 1, GL_FALSE, glm::value_ptr(frame_.invViewProj));
-    if (p.cameraPos >= 0) glUniform3fv(p.cameraPos, 1, glm::value_ptr(frame_.cameraPos));
-    if (p.lightDir >= 0) glUniform3fv(p.lightDir, 1, glm::value_ptr(frame_.lightDir));
-    if (p.lightColor >= 0) glUniform3fv(p.lightColor, 1, glm::value_ptr(frame_.lightColor));
-    if (p.ambient >= 0) glUniform3fv(p.ambient, 1, glm::value_ptr(frame_.ambient));
-    if (p.hasSun >= 0) glUniform1f(p.hasSun, frame_.hasSun ? 1.0f : 0.0f);
-    if (p.ambientSky >= 0) glUniform3fv(p.ambientSky, 1, glm::value_ptr(frame_.ambientSky));
-    if (p.ambientGround >= 0) glUniform3fv(p.ambientGround, 1, glm::value_ptr(frame_.ambientGround));
-    if (p.exposure >= 0) glUniform1f(p.exposure, frame_.exposure);
-    if (p.fogColor >= 0) glUniform4fv(p.fogColor, 1, glm::value_ptr(frame_.fogColor));
-    if (p.fogParams >= 0) glUniform2fv(p.fogParams, 1, glm::value_ptr(frame_.fogParams));
-    if (p.shadowMatrix >= 0) glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame_.shadowMatrix));
-    if (p.shadowParams >= 0) glUniform4fv(p.shadowParams, 1, glm::value_ptr(frame_.shadowParams));
-    if (p.shadowFar >= 0) glUniform1f(p.shadowFar, frame_.shadowFar);
+    if (p.viewProj >= 0)
+        glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(frame_.viewProj));
+    if (p.invViewProj >= 0)
+        glUniformMatrix4fv(p.invViewProj, 1, GL_FALSE, glm::value_ptr(frame_.invViewProj));
+    if (p.cameraPos >= 0)
+        glUniform3fv(p.cameraPos, 1, glm::value_ptr(frame_.cameraPos));
+    if (p.lightDir >= 0)
+        glUniform3fv(p.lightDir, 1, glm::value_ptr(frame_.lightDir));
+    if (p.lightColor >= 0)
+        glUniform3fv(p.lightColor, 1, glm::value_ptr(frame_.lightColor));
+    if (p.ambient >= 0)
+        glUniform3fv(p.ambient, 1, glm::value_ptr(frame_.ambient));
+    if (p.hasSun >= 0)
+        glUniform1f(p.hasSun, frame_.hasSun ? 1.0f : 0.0f);
+    if (p.ambientSky >= 0)
+        glUniform3fv(p.ambientSky, 1, glm::value_ptr(frame_.ambientSky));
+    if (p.ambientGround >= 0)
+        glUniform3fv(p.ambientGround, 1, glm::value_ptr(frame_.ambientGround));
+    if (p.exposure >= 0)
+        glUniform1f(p.exposure, frame_.exposure);
+    if (p.fogColor >= 0)
+        glUniform4fv(p.fogColor, 1, glm::value_ptr(frame_.fogColor));
+    if (p.fogParams >= 0)
+        glUniform2fv(p.fogParams, 1, glm::value_ptr(frame_.fogParams));
+    if (p.shadowMatrix >= 0)
+        glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(frame_.shadowMatrix));
+    if (p.shadowParams >= 0)
+        glUniform4fv(p.shadowParams, 1, glm::value_ptr(frame_.shadowParams));
+    if (p.shadowFar >= 0)
+        glUniform1f(p.shadowFar, frame_.shadowFar);
 }
 
 void Device::Bind(Program& p) {
@@ -355,8 +405,11 @@ void Device::SetBlend(BlendMode blend, bool depthWrite, bool cullBack, bool dept
             glDisable(GL_BLEND);
         } else {
             glEnable(GL_BLEND);
-            if (blend == BlendMode::Alpha) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            if (blend == BlendMode::Alpha)
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                    GL_ONE_MINUS_SRC_ALPHA);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         }
     }
     if (state_.depthWrite != static_cast<int>(depthWrite)) {
@@ -365,19 +418,25 @@ void Device::SetBlend(BlendMode blend, bool depthWrite, bool cullBack, bool dept
     }
     if (state_.cull != static_cast<int>(cullBack)) {
         state_.cull = cullBack;
-        if (cullBack) glEnable(GL_CULL_FACE);
-        else glDisable(GL_CULL_FACE);
+        if (cullBack)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
     }
     if (state_.depthTest != static_cast<int>(depthTest)) {
         state_.depthTest = depthTest;
-        if (depthTest) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
+        if (depthTest)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
     }
 }
 
 void Device::UseShader(const ShaderInfo& shader, bool dynamic) {
     bool shadowed = !dynamic && shader.lit && frame_.shadowParams.x > 0.5f;
-    Program& p = dynamic ? dynamicPrograms_[shader.id] : shadowed ? shadowedPrograms_[shader.id] : meshPrograms_[shader.id];
+    Program& p = dynamic    ? dynamicPrograms_[shader.id]
+                 : shadowed ? shadowedPrograms_[shader.id]
+                            : meshPrograms_[shader.id];
     Bind(p);
     // Ribbons and billboards are seen from both sides.
     SetBlend(shader.blend, shader.depthWrite, shader.cullBack && !dynamic, true);
@@ -398,7 +457,8 @@ void Device::BindTexture(const Texture* texture, int unit) {
         return;
     }
     auto* t = const_cast<Texture*>(texture);
-    bool stale = !t->gpu.handle || t->gpu.deviceGeneration != generation_ || t->gpu.uploadedVersion != t->version();
+    bool stale = !t->gpu.handle || t->gpu.deviceGeneration != generation_ ||
+                 t->gpu.uploadedVersion != t->version();
     if (stale) {
         if (!t->gpu.handle || t->gpu.deviceGeneration != generation_) {
             GLuint h = 0;
@@ -408,16 +468,20 @@ void Device::BindTexture(const Texture* texture, int unit) {
         }
         glBindTexture(GL_TEXTURE_2D, t->gpu.handle);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, t->width()), std::max(1, t->height()), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, t->pixels().empty() ? nullptr : t->pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, t->width()), std::max(1, t->height()),
+                     0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->pixels().empty() ? nullptr : t->pixels().data());
         GLint filter = t->filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
         GLint wrap = t->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         bool mipmaps = t->mipmaps && t->filter == TextureFilter::Linear && !t->pixels().empty();
         if (mipmaps) {
             glGenerateMipmap(GL_TEXTURE_2D);
-            if (maxAnisotropy_ > 1.0f) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(8.0f, maxAnisotropy_));
+            if (maxAnisotropy_ > 1.0f)
+                glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                                std::min(8.0f, maxAnisotropy_));
         }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -434,7 +498,8 @@ void Device::ApplyMaterial(const Material& material) {
     for (const MaterialProperty& prop : material.properties()) {
         int loc = p.Location(prop.id);
         if (prop.type == PropertyType::Texture) {
-            if (loc < 0 || hasTexture) continue;
+            if (loc < 0 || hasTexture)
+                continue;
             hasTexture = true;
             BindTexture(prop.texture.get(), 0);
             float flip = prop.texture && prop.texture->isRenderTarget() ? 1.0f : 0.0f;
@@ -444,9 +509,12 @@ void Device::ApplyMaterial(const Material& material) {
             }
             continue;
         }
-        if (loc < 0) continue;
-        if (prop.type == PropertyType::Color) glUniform4fv(loc, 1, glm::value_ptr(prop.value));
-        else glUniform1f(loc, prop.value.x);
+        if (loc < 0)
+            continue;
+        if (prop.type == PropertyType::Color)
+            glUniform4fv(loc, 1, glm::value_ptr(prop.value));
+        else
+            glUniform1f(loc, prop.value.x);
     }
     if (!hasTexture) {
         BindTexture(nullptr, 0);
@@ -459,7 +527,8 @@ void Device::ApplyMaterial(const Material& material) {
 
 void Device::UploadMesh(Mesh& mesh) {
     GpuMesh& g = mesh.gpu;
-    if (g.vertexArray && g.deviceGeneration == generation_ && g.uploadedVersion == mesh.version()) return;
+    if (g.vertexArray && g.deviceGeneration == generation_ && g.uploadedVersion == mesh.version())
+        return;
     if (!g.vertexArray || g.deviceGeneration != generation_) {
         g = {};
         glGenVertexArrays(1, &g.vertexArray);
@@ -477,20 +546,26 @@ void Device::UploadMesh(Mesh& mesh) {
     }
     glBindVertexArray(g.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(kPosition);
     glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(kNormal);
-    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(kUv);
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(6 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     for (unsigned c = 0; c < 4; ++c) {
         glEnableVertexAttribArray(kModel0 + c);
-        glVertexAttribPointer(kModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4), reinterpret_cast<void*>(c * sizeof(glm::vec4)));
+        glVertexAttribPointer(kModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<void*>(c * sizeof(glm::vec4)));
         glVertexAttribDivisor(kModel0 + c, 1);
     }
     glBindVertexArray(0);
@@ -500,28 +575,34 @@ void Device::UploadMesh(Mesh& mesh) {
 void Device::UploadInstances(const glm::mat4* models, size_t count) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     // A fresh store each camera, so the driver never waits for the last one's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(glm::mat4)), models, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(glm::mat4)), models,
+                 GL_STREAM_DRAW);
 }
 
 void Device::DrawMeshInstanced(Mesh& mesh, size_t firstInstance, size_t count) {
-    if (count == 0 || mesh.indices.empty()) return;
+    if (count == 0 || mesh.indices.empty())
+        return;
     UploadMesh(mesh);
     glBindVertexArray(mesh.gpu.vertexArray);
     // No base instance in ES 3.0: the per-instance attributes point at the batch's slice.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     size_t base = firstInstance * sizeof(glm::mat4);
     for (unsigned c = 0; c < 4; ++c) {
-        glVertexAttribPointer(kModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4), reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
+        glVertexAttribPointer(kModel0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
     }
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()),
+                            GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
 }
 
 void Device::DrawDynamicQuads(const DynamicVertex* vertices, size_t count) {
     const size_t quads = count / 4;
-    if (quads == 0) return;
+    if (quads == 0)
+        return;
     glBindVertexArray(dynamicVao_);
     glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(DynamicVertex)), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(DynamicVertex)),
+                 vertices, GL_STREAM_DRAW);
     // The element buffer binding belongs to the vertex array; it grows (doubling) and is
     // written only when a draw needs more quads than it has.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
@@ -534,7 +615,8 @@ void Device::DrawDynamicQuads(const DynamicVertex* vertices, size_t count) {
             uint32_t* i = &indices[q * 6];
             i[0] = v, i[1] = v + 1, i[2] = v + 2, i[3] = v, i[4] = v + 2, i[5] = v + 3;
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                      GL_STATIC_DRAW);
         quadIndexCapacity_ = capacity;
     }
@@ -546,14 +628,18 @@ void Device::DrawSky(const Material& sky) {
     SetBlend(BlendMode::Opaque, false, false, false);
     for (const MaterialProperty& prop : sky.properties()) {
         int loc = sky_.Location(prop.id);
-        if (loc < 0) continue;
-        if (prop.type == PropertyType::Color) glUniform4fv(loc, 1, glm::value_ptr(prop.value));
-        else if (prop.type == PropertyType::Float) glUniform1f(loc, prop.value.x);
+        if (loc < 0)
+            continue;
+        if (prop.type == PropertyType::Color)
+            glUniform4fv(loc, 1, glm::value_ptr(prop.value));
+        else if (prop.type == PropertyType::Float)
+            glUniform1f(loc, prop.value.x);
     }
     // Clouds are noise worked out per pixel of sky: the low quality goes without them.
     if (CurrentRenderQuality() == RenderQuality::Low) {
         int clouds = sky_.Location(Material::PropertyId("_CloudColor"));
-        if (clouds >= 0) glUniform4f(clouds, 0.0f, 0.0f, 0.0f, 0.0f);
+        if (clouds >= 0)
+            glUniform4f(clouds, 0.0f, 0.0f, 0.0f, 0.0f);
     }
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -562,12 +648,16 @@ void Device::DrawSky(const Material& sky) {
 // --- the sun's shadow map ---------------------------------------------------------------------
 
 void Device::MakeShadowMap(int size) {
-    if (size == shadowSize_ && shadowTexture_) return;
-    if (!shadowTexture_) glGenTextures(1, &shadowTexture_);
-    if (!shadowFramebuffer_) glGenFramebuffers(1, &shadowFramebuffer_);
+    if (size == shadowSize_ && shadowTexture_)
+        return;
+    if (!shadowTexture_)
+        glGenTextures(1, &shadowTexture_);
+    if (!shadowFramebuffer_)
+        glGenFramebuffers(1, &shadowFramebuffer_);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     // Linear filtering of a comparing sampler gives each lookup a 2x2 percentage-closer filter.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -609,11 +699,14 @@ void Device::DrawShadowInstanced(Mesh& mesh, size_t firstInstance, size_t count)
     DrawMeshInstanced(mesh, firstInstance, count);
 }
 
-void Device::EndShadowPass() { glDisable(GL_POLYGON_OFFSET_FILL); }
+void Device::EndShadowPass() {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
 
 void Device::BeginOverlay(glm::ivec2 size) {
     FrameUniforms f;
-    f.viewProj = glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
+    f.viewProj =
+        glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
     BeginCamera(f);
     Bind(overlay_);
     SetBlend(BlendMode::Alpha, false, false, false);
@@ -627,15 +720,18 @@ void Device::DrawOverlay(const Texture* texture, const DynamicVertex* vertices, 
         glUniform1f(overlay_.flipV, flip);
         overlay_.flipVValue = flip;
     }
-    if (count == 0) return;
+    if (count == 0)
+        return;
     glBindVertexArray(dynamicVao_);
     glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(DynamicVertex)), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(DynamicVertex)), vertices,
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
 }
 
 void Device::ReadPixels(RenderTarget& target, int x, int y, int w, int h, uint8_t* out) {
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0)
+        return;
     if (!target.gpuFramebuffer || target.gpu.deviceGeneration != generation_) {
         std::memset(out, 0, static_cast<size_t>(w) * h * 4);
         return;
@@ -645,7 +741,9 @@ void Device::ReadPixels(RenderTarget& target, int x, int y, int w, int h, uint8_
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
 
-void Device::Finish() { glFinish(); }
+void Device::Finish() {
+    glFinish();
+}
 
 void Device::ReleaseTexture(GpuTexture& t) {
     GLuint h = t.handle;
@@ -663,7 +761,8 @@ void Device::ReleaseTarget(RenderTarget& t) {
     GLuint tex = t.gpu.handle, fbo = t.gpuFramebuffer, depth = t.gpuDepth;
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &tex);
-    if (depth) glDeleteRenderbuffers(1, &depth);
+    if (depth)
+        glDeleteRenderbuffers(1, &depth);
     boundTexture_ = nullptr;
     t.gpu = {};
     t.gpuFramebuffer = 0;

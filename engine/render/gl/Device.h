@@ -34,7 +34,7 @@ struct FrameUniforms {
     glm::vec3 ambientSky{0.15f};
     glm::vec3 ambientGround{0.08f};
     float exposure = 1.0f;
-    glm::vec4 fogColor{0.0f};  // a > 0.5: fog on
+    glm::vec4 fogColor{0.0f};   // a > 0.5: fog on
     glm::vec2 fogParams{0.0f};  // start (m), density (1/m)
     // The sun's shadow map: world to its clip space; on, texel size (uv), normal offset (m),
     // fade start (m); shadows fade out by shadowFar.
@@ -45,7 +45,7 @@ struct FrameUniforms {
 };
 
 class Device {
-public:
+  public:
     // Needs a current context; fails when the shaders do not build.
     static Result<std::unique_ptr<Device>> Create(bool gles);
     ~Device();
@@ -90,11 +90,12 @@ public:
     void ReleaseMesh(GpuMesh& m);
     void ReleaseTarget(RenderTarget& t);
 
-private:
+  private:
     struct Program {
         uint32_t id = 0;
         std::vector<int> propertyLocations;  // by Material::PropertyId; -2 = not looked up
-        int viewProj = -1, invViewProj = -1, cameraPos = -1, lightDir = -1, lightColor = -1, ambient = -1;
+        int viewProj = -1, invViewProj = -1, cameraPos = -1, lightDir = -1, lightColor = -1,
+            ambient = -1;
         int hasSun = -1, flipV = -1, texture = -1;
         int ambientSky = -1, ambientGround = -1, exposure = -1, fogColor = -1, fogParams = -1;
         int shadowMatrix = -1, shadowParams = -1, shadowFar = -1;
@@ -115,9 +116,9 @@ private:
 
     bool gles_;
     uint32_t generation_;
-    std::vector<Program> meshPrograms_;     // by shader id
-    std::vector<Program> dynamicPrograms_;  // by shader id
-    std::vector<Program> shadowedPrograms_; // by shader id: lit meshes that sample the shadow map
+    std::vector<Program> meshPrograms_;      // by shader id
+    std::vector<Program> dynamicPrograms_;   // by shader id
+    std::vector<Program> shadowedPrograms_;  // by shader id: lit meshes that sample the shadow map
     Program sky_;
     Program overlay_;
     Program shadow_;

@@ -2,8 +2,8 @@
 // The GL functions and names the renderer uses: through libepoxy on the desktop, straight from
 // the browser's WebGL 2 (the same OpenGL ES 3.0 subset, with its extensions) in the browser build.
 #ifdef __EMSCRIPTEN__
-#include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
 
 #include <cstring>
 #else
@@ -19,8 +19,10 @@ inline bool HasGlExtension(const char* name) {
     GLint count = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);
     for (GLint i = 0; i < count; ++i) {
-        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (e && std::strcmp(e, name) == 0) return true;
+        const char* e =
+            reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (e && std::strcmp(e, name) == 0)
+            return true;
     }
     return false;
 #else

@@ -3,7 +3,8 @@
 namespace sl::gl {
 
 std::string ShaderHeader(bool gles) {
-    if (gles) return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    if (gles)
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
     return "#version 330 core\n";
 }
 
@@ -88,13 +89,20 @@ void main() { o_color = vec4(1.0); }
 
 std::string MeshFragmentSource(const ShaderInfo& shader, bool shadows) {
     std::string s;
-    if (shader.lit && shadows) s += "#define SHADOWS 1\n";
-    if (shader.lit) s += "#define LIT 1\n";
-    if (shader.cutout) s += "#define CUTOUT 1\n";
-    if (shader.vertexColor) s += "#define VERTEX_COLOR 1\n";
-    if (shader.blend == BlendMode::Opaque) s += "#define OPAQUE 1\n";
-    if (shader.FindProperty("_Color")) s += "#define HAS_COLOR 1\n";
-    if (shader.FindProperty("_TintColor")) s += "#define HAS_TINT 1\n";
+    if (shader.lit && shadows)
+        s += "#define SHADOWS 1\n";
+    if (shader.lit)
+        s += "#define LIT 1\n";
+    if (shader.cutout)
+        s += "#define CUTOUT 1\n";
+    if (shader.vertexColor)
+        s += "#define VERTEX_COLOR 1\n";
+    if (shader.blend == BlendMode::Opaque)
+        s += "#define OPAQUE 1\n";
+    if (shader.FindProperty("_Color"))
+        s += "#define HAS_COLOR 1\n";
+    if (shader.FindProperty("_TintColor"))
+        s += "#define HAS_TINT 1\n";
     s += R"(
 uniform sampler2D _MainTex;
 uniform vec4 _Color;

@@ -25,7 +25,9 @@ struct FaultFile {
     int shmRegions;  // regions of the shared index this handle has mapped (they exist on disk)
 };
 
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->real; }
+sqlite3_file* Real(sqlite3_file* f) {
+    return reinterpret_cast<FaultFile*>(f)->real;
+}
 
 int Close(sqlite3_file* f) {
     sqlite3_file* real = Real(f);
@@ -36,10 +38,13 @@ int Read(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset) {
     return Real(f)->pMethods->xRead(Real(f), buf, amount, offset);
 }
 int Write(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset) {
-    if (gDiskFull.load(std::memory_order_relaxed)) return SQLITE_FULL;
+    if (gDiskFull.load(std::memory_order_relaxed))
+        return SQLITE_FULL;
     return Real(f)->pMethods->xWrite(Real(f), buf, amount, offset);
 }
-int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+    return Real(f)->pMethods->xTruncate(Real(f), size);
+}
 int Sync(sqlite3_file* f, int flags) {
     gSyncs.fetch_add(1, std::memory_order_relaxed);
     int pending = gFailSyncs.load(std::memory_order_relaxed);
@@ -50,13 +55,27 @@ int Sync(sqlite3_file* f, int flags) {
     }
     return Real(f)->pMethods->xSync(Real(f), flags);
 }
-int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
-int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
-int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
-int CheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
-int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+int FileSize(sqlite3_file* f, sqlite3_int64* size) {
+    return Real(f)->pMethods->xFileSize(Real(f), size);
+}
+int Lock(sqlite3_file* f, int level) {
+    return Real(f)->pMethods->xLock(Real(f), level);
+}
+int Unlock(sqlite3_file* f, int level) {
+    return Real(f)->pMethods->xUnlock(Real(f), level);
+}
+int CheckReservedLock(sqlite3_file* f, int* out) {
+    return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+}
+int FileControl(sqlite3_file* f, int op, void* arg) {
+    return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+}
+int SectorSize(sqlite3_file* f) {
+    return Real(f)->pMethods->xSectorSize(Real(f));
+}
+int DeviceCharacteristics(sqlite3_file* f) {
+    return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+}
 int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
     auto* ff = reinterpret_cast<FaultFile*>(f);
     // Growing the index needs space; regions already there map on a full disk too.
@@ -65,11 +84,16 @@ int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** ou
         return SQLITE_IOERR_SHMSIZE;
     }
     int rc = ff->real->pMethods->xShmMap(ff->real, region, size, extend, out);
-    if (rc == SQLITE_OK && *out && region >= ff->shmRegions) ff->shmRegions = region + 1;
+    if (rc == SQLITE_OK && *out && region >= ff->shmRegions)
+        ff->shmRegions = region + 1;
     return rc;
 }
-int ShmLock(sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); }
-void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+    return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+}
+void ShmBarrier(sqlite3_file* f) {
+    Real(f)->pMethods->xShmBarrier(Real(f));
+}
 int ShmUnmap(sqlite3_file* f, int deleteFlag) {
     reinterpret_cast<FaultFile*>(f)->shmRegions = 0;
     return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
@@ -77,19 +101,69 @@ int ShmUnmap(sqlite3_file* f, int deleteFlag) {
 int Fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
     return Real(f)->pMethods->xFetch(Real(f), offset, amount, out);
 }
-int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), offset, p); }
+int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
+    return Real(f)->pMethods->xUnfetch(Real(f), offset, p);
+}
 
 // One table per version of the handle below, so SQLite sees the same abilities (shared index,
 // memory mapping) it would see without this layer.
-const sqlite3_io_methods kMethodsV1 = {1, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock,
-                                       CheckReservedLock, FileControl, SectorSize, DeviceCharacteristics,
-                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-const sqlite3_io_methods kMethodsV2 = {2, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock,
-                                       CheckReservedLock, FileControl, SectorSize, DeviceCharacteristics,
-                                       ShmMap, ShmLock, ShmBarrier, ShmUnmap, nullptr, nullptr};
-const sqlite3_io_methods kMethodsV3 = {3, Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock,
-                                       CheckReservedLock, FileControl, SectorSize, DeviceCharacteristics,
-                                       ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch};
+const sqlite3_io_methods kMethodsV1 = {1,
+                                       Close,
+                                       Read,
+                                       Write,
+                                       Truncate,
+                                       Sync,
+                                       FileSize,
+                                       Lock,
+                                       Unlock,
+                                       CheckReservedLock,
+                                       FileControl,
+                                       SectorSize,
+                                       DeviceCharacteristics,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
+const sqlite3_io_methods kMethodsV2 = {2,
+                                       Close,
+                                       Read,
+                                       Write,
+                                       Truncate,
+                                       Sync,
+                                       FileSize,
+                                       Lock,
+                                       Unlock,
+                                       CheckReservedLock,
+                                       FileControl,
+                                       SectorSize,
+                                       DeviceCharacteristics,
+                                       ShmMap,
+                                       ShmLock,
+                                       ShmBarrier,
+                                       ShmUnmap,
+                                       nullptr,
+                                       nullptr};
+const sqlite3_io_methods kMethodsV3 = {3,
+                                       Close,
+                                       Read,
+                                       Write,
+                                       Truncate,
+                                       Sync,
+                                       FileSize,
+                                       Lock,
+                                       Unlock,
+                                       CheckReservedLock,
+                                       FileControl,
+                                       SectorSize,
+                                       DeviceCharacteristics,
+                                       ShmMap,
+                                       ShmLock,
+                                       ShmBarrier,
+                                       ShmUnmap,
+                                       Fetch,
+                                       Unfetch};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     auto* ff = reinterpret_cast<FaultFile*>(f);
@@ -104,18 +178,42 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
     return rc;
 }
 
-int Delete(sqlite3_vfs*, const char* name, int syncDir) { return gReal->xDelete(gReal, name, syncDir); }
-int Access(sqlite3_vfs*, const char* name, int flags, int* out) { return gReal->xAccess(gReal, name, flags, out); }
-int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) { return gReal->xFullPathname(gReal, name, n, out); }
-void* DlOpen(sqlite3_vfs*, const char* name) { return gReal->xDlOpen(gReal, name); }
-void DlError(sqlite3_vfs*, int n, char* out) { gReal->xDlError(gReal, n, out); }
-void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) { return gReal->xDlSym(gReal, handle, symbol); }
-void DlClose(sqlite3_vfs*, void* handle) { gReal->xDlClose(gReal, handle); }
-int Randomness(sqlite3_vfs*, int n, char* out) { return gReal->xRandomness(gReal, n, out); }
-int Sleep(sqlite3_vfs*, int micros) { return gReal->xSleep(gReal, micros); }
-int CurrentTime(sqlite3_vfs*, double* out) { return gReal->xCurrentTime(gReal, out); }
-int GetLastError(sqlite3_vfs*, int n, char* out) { return gReal->xGetLastError ? gReal->xGetLastError(gReal, n, out) : 0; }
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return gReal->xCurrentTimeInt64(gReal, out); }
+int Delete(sqlite3_vfs*, const char* name, int syncDir) {
+    return gReal->xDelete(gReal, name, syncDir);
+}
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
+    return gReal->xAccess(gReal, name, flags, out);
+}
+int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
+    return gReal->xFullPathname(gReal, name, n, out);
+}
+void* DlOpen(sqlite3_vfs*, const char* name) {
+    return gReal->xDlOpen(gReal, name);
+}
+void DlError(sqlite3_vfs*, int n, char* out) {
+    gReal->xDlError(gReal, n, out);
+}
+void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
+    return gReal->xDlSym(gReal, handle, symbol);
+}
+void DlClose(sqlite3_vfs*, void* handle) {
+    gReal->xDlClose(gReal, handle);
+}
+int Randomness(sqlite3_vfs*, int n, char* out) {
+    return gReal->xRandomness(gReal, n, out);
+}
+int Sleep(sqlite3_vfs*, int micros) {
+    return gReal->xSleep(gReal, micros);
+}
+int CurrentTime(sqlite3_vfs*, double* out) {
+    return gReal->xCurrentTime(gReal, out);
+}
+int GetLastError(sqlite3_vfs*, int n, char* out) {
+    return gReal->xGetLastError ? gReal->xGetLastError(gReal, n, out) : 0;
+}
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
+    return gReal->xCurrentTimeInt64(gReal, out);
+}
 
 }  // namespace
 
@@ -140,15 +238,22 @@ const char* VfsName() {
         gVfs.xSleep = Sleep;
         gVfs.xCurrentTime = CurrentTime;
         gVfs.xGetLastError = GetLastError;
-        if (gVfs.iVersion >= 2) gVfs.xCurrentTimeInt64 = CurrentTimeInt64;
+        if (gVfs.iVersion >= 2)
+            gVfs.xCurrentTimeInt64 = CurrentTimeInt64;
         sqlite3_vfs_register(&gVfs, 0);
     });
     return gVfs.zName;
 }
 
-void FailSyncs(int count) { gFailSyncs.store(count < 0 ? 0 : count, std::memory_order_relaxed); }
-void SetDiskFull(bool full) { gDiskFull.store(full, std::memory_order_relaxed); }
-int SyncCount() { return gSyncs.load(std::memory_order_relaxed); }
+void FailSyncs(int count) {
+    gFailSyncs.store(count < 0 ? 0 : count, std::memory_order_relaxed);
+}
+void SetDiskFull(bool full) {
+    gDiskFull.store(full, std::memory_order_relaxed);
+}
+int SyncCount() {
+    return gSyncs.load(std::memory_order_relaxed);
+}
 void Reset() {
     gFailSyncs.store(0, std::memory_order_relaxed);
     gDiskFull.store(false, std::memory_order_relaxed);

@@ -16,26 +16,33 @@ uint8_t KindOf(const Component& c) {
     static std::unordered_map<const std::type_info*, uint8_t> kinds;
     const std::type_info* t = &typeid(c);
     auto it = kinds.find(t);
-    if (it != kinds.end()) return it->second;
+    if (it != kinds.end())
+        return it->second;
     uint8_t k = 0;
-    if (dynamic_cast<const Graphic*>(&c)) k |= kGraphic;
-    if (dynamic_cast<const Selectable*>(&c)) k |= kSelectable;
-    if (dynamic_cast<const UiRect*>(&c)) k |= kUiRect;
-    if (dynamic_cast<const Canvas*>(&c)) k |= kCanvas;
+    if (dynamic_cast<const Graphic*>(&c))
+        k |= kGraphic;
+    if (dynamic_cast<const Selectable*>(&c))
+        k |= kSelectable;
+    if (dynamic_cast<const UiRect*>(&c))
+        k |= kUiRect;
+    if (dynamic_cast<const Canvas*>(&c))
+        k |= kCanvas;
     kinds.emplace(t, k);
     return k;
 }
 
 Graphic* FirstGraphic(const Object& o) {
     for (const auto& c : o.components()) {
-        if (!c->destroyPending() && (KindOf(*c) & kGraphic)) return static_cast<Graphic*>(c.get());
+        if (!c->destroyPending() && (KindOf(*c) & kGraphic))
+            return static_cast<Graphic*>(c.get());
     }
     return nullptr;
 }
 
 UiRect* FirstUiRect(const Object& o) {
     for (const auto& c : o.components()) {
-        if (!c->destroyPending() && (KindOf(*c) & kUiRect)) return static_cast<UiRect*>(c.get());
+        if (!c->destroyPending() && (KindOf(*c) & kUiRect))
+            return static_cast<UiRect*>(c.get());
     }
     return nullptr;
 }

@@ -26,8 +26,9 @@ namespace breakup::test {
 constexpr double kFrame = 1.0 / 60.0;
 
 class BreakupWorld {
-public:
-    explicit BreakupWorld(sl::RenderBackendKind kind = sl::RenderBackendKind::Null, int width = 640, int height = 360) {
+  public:
+    explicit BreakupWorld(sl::RenderBackendKind kind = sl::RenderBackendKind::Null, int width = 640,
+                          int height = 360) {
         sl::SetLogPrinting(false);
         sl::RenderSystemDesc desc;
         desc.backend = kind;
@@ -77,8 +78,8 @@ public:
         return m;
     }
 
-    sl::MeshRenderer* AddCube(const char* name, glm::vec3 position, std::shared_ptr<sl::Material> material,
-                              float size = 1.5f) {
+    sl::MeshRenderer* AddCube(const char* name, glm::vec3 position,
+                              std::shared_ptr<sl::Material> material, float size = 1.5f) {
         sl::Object* o = engine.CreateObject(name);
         o->transform().SetPosition(position);
         o->transform().SetLocalScale(glm::vec3(size));
@@ -128,9 +129,10 @@ public:
     sl::ParticleSystem* particles = nullptr;
 };
 
-#define SL_REQUIRE_OFFSCREEN(world)                                                                  \
-    do {                                                                                             \
-        if (!(world).offscreen()) GTEST_SKIP() << "no offscreen rendering here: " << (world).error; \
+#define SL_REQUIRE_OFFSCREEN(world)                                           \
+    do {                                                                      \
+        if (!(world).offscreen())                                             \
+            GTEST_SKIP() << "no offscreen rendering here: " << (world).error; \
     } while (0)
 
 }  // namespace breakup::test

@@ -19,7 +19,8 @@ struct ParticleProbe : sl::Component {
     std::vector<std::vector<sl::Particle>> frames;
     void OnAfterFrame() override {
         frames.emplace_back();
-        if (system) frames.back() = system->particles();
+        if (system)
+            frames.back() = system->particles();
     }
 };
 
@@ -30,8 +31,8 @@ ParticleProbe* Probe(BreakupWorld& w, sl::ParticleSystem* ps) {
 }
 
 bool SameColor(const sl::Color& a, const sl::Color& b, float tolerance = 1.5f / 255) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-           std::abs(a.a - b.a) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
 }
 
 int CountWithColor(const std::vector<sl::Particle>& particles, const sl::Color& c) {
@@ -49,7 +50,8 @@ TEST(Capture, TwoCubesGiveTheirParticlesTheirOwnColours) {
         f.fadingMode = flurrix::FOM::none;
         f.destroyDelay = 10.0f;
     });
-    w.EnableInFrame(*fx);  // capture, copies stopped and started: the burst comes out in this frame's render
+    w.EnableInFrame(
+        *fx);  // capture, copies stopped and started: the burst comes out in this frame's render
     w.engine.RunFrame(kFrame);  // the tint
 
     for (int i = 0; i < 2; ++i) {
@@ -57,18 +59,20 @@ TEST(Capture, TwoCubesGiveTheirParticlesTheirOwnColours) {
         ASSERT_NE(ps, nullptr);
         const auto& live = ps->particles();
         sl::Color want = i == 0 ? sl::Color(1, 0, 0, 1) : sl::Color(0, 0, 1, 1);
-        // Particles sit on the cube's surface, so nearly all of them lie over its own pixels; the few
-        // that project just past the silhouette's pixel edge are gone.
+        // Particles sit on the cube's surface, so nearly all of them lie over its own pixels; the
+        // few that project just past the silhouette's pixel edge are gone.
         EXPECT_GT(live.size(), 300u) << "target " << i;
         EXPECT_EQ(CountWithColor(live, want), static_cast<int>(live.size())) << "target " << i;
     }
-    // The capture holds the targets on a clear background: opaque where they are, alpha 0 elsewhere.
+    // The capture holds the targets on a clear background: opaque where they are, alpha 0
+    // elsewhere.
     ASSERT_TRUE(fx->_screenCapture1);
     const sl::Image& capture = *fx->_screenCapture1;
     EXPECT_EQ(capture.width(), 160);
     EXPECT_EQ(capture.height(), 90);
     glm::vec3 redAt = fx->_disperseCamera->WorldToScreenPoint({-1.5f, 0, -0.75f}) / 4.0f;
-    EXPECT_EQ(capture.GetPixel8(static_cast<int>(redAt.x), static_cast<int>(redAt.y)), (sl::Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(capture.GetPixel8(static_cast<int>(redAt.x), static_cast<int>(redAt.y)),
+              (sl::Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(capture.GetPixel8(80, 85).a, 0) << "the top middle is background";
 }
 
@@ -77,7 +81,8 @@ TEST(Capture, EachParticleTakesThePixelUnderItOrDiesOverTheBackground) {
     SL_REQUIRE_OFFSCREEN(w);
     auto* red = w.AddCube("Red", {-1.5f, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
     auto* blue = w.AddCube("Blue", {1.5f, 0, 0}, BreakupWorld::Unlit({0, 0, 1, 1}));
-    flurrix* fx = w.AddEffect({&red->object(), &blue->object()}, [](flurrix& f) { f.fadingMode = flurrix::FOM::none; });
+    flurrix* fx = w.AddEffect({&red->object(), &blue->object()},
+                              [](flurrix& f) { f.fadingMode = flurrix::FOM::none; });
     w.EnableInFrame(*fx);
 
     struct Case {
@@ -88,7 +93,10 @@ TEST(Capture, EachParticleTakesThePixelUnderItOrDiesOverTheBackground) {
     };
     const Case cases[] = {
         {{-1.5f, 0.0f, -0.75f}, true, {1, 0, 0, 1}, "the red cube's front face"},
-        {{-1.2f, 0.4f, 0.75f}, true, {1, 0, 0, 1}, "the red cube's back face shows its front pixels"},
+        {{-1.2f, 0.4f, 0.75f},
+         true,
+         {1, 0, 0, 1},
+         "the red cube's back face shows its front pixels"},
         {{1.5f, 0.3f, -0.75f}, true, {0, 0, 1, 1}, "the blue cube"},
         {{0.0f, 0.0f, 0.0f}, false, {}, "between the cubes"},
         {{0.0f, 2.5f, 0.0f}, false, {}, "above them"},
@@ -127,7 +135,8 @@ TEST(Capture, ParticlesThatLeftTheTargetBeforeTheTintDie) {
     probe = Probe(w, fx->_PS_components[0].get());
     w.Run(0.4);
 
-    // The first frame with a red particle is the tint; the probe saw it before rendering moved them.
+    // The first frame with a red particle is the tint; the probe saw it before rendering moved
+    // them.
     const std::vector<sl::Particle>* tinted = nullptr;
     for (const auto& f : probe->frames) {
         if (CountWithColor(f, {1, 0, 0, 1}) > 0) {
@@ -137,10 +146,12 @@ TEST(Capture, ParticlesThatLeftTheTargetBeforeTheTintDie) {
     }
     ASSERT_NE(tinted, nullptr);
     EXPECT_LT(tinted->size(), 400u) << "particles off the sides have left the silhouette";
-    EXPECT_GT(tinted->size(), 50u) << "those on the faces towards and away from the camera stay over it";
+    EXPECT_GT(tinted->size(), 50u)
+        << "those on the faces towards and away from the camera stay over it";
     const sl::Image& capture = *fx->_screenCapture1;
     for (const auto& p : *tinted) {
-        glm::vec2 uv = fx->ClampDownsampleParticlePos(glm::vec2(fx->_disperseCamera->WorldToScreenPoint(p.position)));
+        glm::vec2 uv = fx->ClampDownsampleParticlePos(
+            glm::vec2(fx->_disperseCamera->WorldToScreenPoint(p.position)));
         ASSERT_EQ(capture.GetPixel8(static_cast<int>(uv.x), static_cast<int>(uv.y)).a, 255)
             << "every survivor lies over an opaque pixel of the target";
         EXPECT_TRUE(SameColor(p.startColor, {1, 0, 0, 1}));
@@ -187,14 +198,16 @@ TEST_P(SeeThroughTarget, HalfAlphaPixelsKeepParticlesOnlyForSeeThroughTargets) {
     EXPECT_NEAR(scene.b, 0.5f * 0.0f + 0.5f * 0.1f, 2.0f / 255);
     ASSERT_GT(live.size(), 300u) << c.what;
     for (const auto& p : live) {
-        ASSERT_TRUE(SameColor(p.startColor, {scene.r, scene.g, scene.b, first.a / 255.0f}, 2.0f / 255))
+        ASSERT_TRUE(
+            SameColor(p.startColor, {scene.r, scene.g, scene.b, first.a / 255.0f}, 2.0f / 255))
             << "capture 2's colour with capture 1's alpha";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SeeThroughTarget,
-                         ::testing::Values(SeeThroughCase{false, "an opaque target loses particles over alpha below 1"},
-                                           SeeThroughCase{true, "a see-through target keeps them"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SeeThroughTarget,
+    ::testing::Values(SeeThroughCase{false, "an opaque target loses particles over alpha below 1"},
+                      SeeThroughCase{true, "a see-through target keeps them"}));
 
 TEST(Capture, TheTargetIsCapturedAloneAndEverythingIsPutBack) {
     BreakupWorld w(sl::RenderBackendKind::Offscreen);
@@ -203,7 +216,8 @@ TEST(Capture, TheTargetIsCapturedAloneAndEverythingIsPutBack) {
     // In front of the target but not a target: it must not show in the capture.
     auto* wall = w.AddCube("Wall", {0, 0, -2}, BreakupWorld::Unlit({0, 1, 0, 1}), 3.0f);
     red->object().SetLayer(3);
-    flurrix* fx = w.AddEffect({&red->object()}, [](flurrix& f) { f.fadingMode = flurrix::FOM::none; });
+    flurrix* fx =
+        w.AddEffect({&red->object()}, [](flurrix& f) { f.fadingMode = flurrix::FOM::none; });
     w.EnableInFrame(*fx);
 
     glm::vec3 at = fx->_disperseCamera->WorldToScreenPoint({-1.5f, 0, -0.75f}) / 4.0f;
@@ -285,7 +299,8 @@ TEST_P(UiCaptureTest, UiTargetsOnACameraCanvasAreCapturedAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UiCaptureTest,
-                         ::testing::Values(UiTargetCase{false, "a UI image"}, UiTargetCase{true, "a UI text"}));
+                         ::testing::Values(UiTargetCase{false, "a UI image"},
+                                           UiTargetCase{true, "a UI text"}));
 
 }  // namespace
 }  // namespace breakup::test

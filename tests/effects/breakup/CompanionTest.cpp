@@ -14,7 +14,7 @@ namespace {
 struct SteerCase {
     glm::vec3 position;  // the particle; its start position is the origin
     glm::vec3 velocity;
-    float seconds;       // of steering
+    float seconds;  // of steering
     glm::vec3 expected;
     const char* what;
 };
@@ -33,12 +33,18 @@ TEST_P(HomingVelocity, BlendsTowardsTheWantedVelocityAndClampsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HomingVelocity,
     ::testing::Values(
-        SteerCase{{10, 0, 0}, {0, 0, 0}, 1.0f, {-50, 0, 0}, "10 units away: wanted 100, clamped to 50"},
+        SteerCase{
+            {10, 0, 0}, {0, 0, 0}, 1.0f, {-50, 0, 0}, "10 units away: wanted 100, clamped to 50"},
         SteerCase{{3, 0, 0}, {0, 0, 0}, 1.0f, {-30, 0, 0}, "3 units away: 30, under the limit"},
         SteerCase{{0, 0, 4}, {0, 0, 0}, 5.0f, {0, 0, -40}, "the blend is clamped at full strength"},
-        SteerCase{{3, 0, 0}, {0, 8, 0}, 0.0f, {0, 8, 0}, "before steering has run, the velocity stays"},
+        SteerCase{
+            {3, 0, 0}, {0, 8, 0}, 0.0f, {0, 8, 0}, "before steering has run, the velocity stays"},
         SteerCase{{3, 0, 0}, {0, 8, 0}, 0.5f, {-15, 4, 0}, "halfway through the first second"},
-        SteerCase{{0, 0, 0}, {0, 80, 0}, 0.0f, {0, 50, 0}, "even an untouched velocity keeps to maxSpeed"}));
+        SteerCase{{0, 0, 0},
+                  {0, 80, 0},
+                  0.0f,
+                  {0, 50, 0},
+                  "even an untouched velocity keeps to maxSpeed"}));
 
 // A particle system with particles placed by hand, and homing on it.
 struct HomingWorld {
@@ -78,7 +84,8 @@ TEST(Homecoming, ParticlesKeepTheirOwnStartPositionsWhenOthersDie) {
     std::vector<sl::Particle> particles;
     // Ten particles on a row drifting up; every other one dies between the snapshot and steering.
     for (int k = 0; k < 10; ++k) {
-        particles.push_back(At({static_cast<float>(k), 0, 0}, {0, 1, 0}, k % 2 == 0 ? 0.1f : 100.0f));
+        particles.push_back(
+            At({static_cast<float>(k), 0, 0}, {0, 1, 0}, k % 2 == 0 ? 0.1f : 100.0f));
     }
     h.Place(particles);
     h.homing->SetEnabled(true);
@@ -100,10 +107,12 @@ TEST(Homecoming, ParticlesKeepTheirOwnStartPositionsWhenOthersDie) {
         }
         float k = std::round(p.position.x);
         EXPECT_EQ(static_cast<int>(k) % 2, 1) << "only odd particles survive";
-        EXPECT_FLOAT_EQ(p.position.x, k) << "each survivor is pulled back to its own start, never sideways";
+        EXPECT_FLOAT_EQ(p.position.x, k)
+            << "each survivor is pulled back to its own start, never sideways";
         glm::vec3 start(std::nanf(""));
         for (size_t j = 0; j < h.homing->startId.size(); ++j) {
-            if (h.homing->startId[j] == p.id) start = h.homing->startPosition[j];
+            if (h.homing->startId[j] == p.id)
+                start = h.homing->startPosition[j];
         }
         EXPECT_FLOAT_EQ(start.x, k);
         EXPECT_NEAR(p.position.y, start.y, 0.005f) << "and is back where it was at the snapshot";
@@ -121,8 +130,10 @@ TEST(Homecoming, TheDestinationComesFromTheTeleportSettings) {
     const glm::vec3 systemAt{1, 0, 0};
     const Case cases[] = {
         {false, false, {0, 0, 0}, "teleport off: back to the birth positions"},
-        {true, false, glm::vec3(2, 2, -2) - systemAt, "teleport on: shifted by the new position minus the system's"},
-        {true, true, glm::vec3(0, 5, 0) - systemAt, "teleport on with a transform: that transform's position"},
+        {true, false, glm::vec3(2, 2, -2) - systemAt,
+         "teleport on: shifted by the new position minus the system's"},
+        {true, true, glm::vec3(0, 5, 0) - systemAt,
+         "teleport on with a transform: that transform's position"},
     };
     for (const Case& c : cases) {
         HomingWorld h(systemAt);
@@ -180,8 +191,10 @@ TEST_P(InitiatorStagger, SwitchesEffectsOnOneAfterAnother) {
     BreakupWorld w;
     std::vector<flurrix*> effects;
     for (int i = 0; i < 3; ++i) {
-        auto* cube = w.AddCube("Cube", {static_cast<float>(i), 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
-        effects.push_back(w.AddEffect({&cube->object()}, [](flurrix& f) { f.fadingMode = flurrix::FOM::none; }));
+        auto* cube =
+            w.AddCube("Cube", {static_cast<float>(i), 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
+        effects.push_back(
+            w.AddEffect({&cube->object()}, [](flurrix& f) { f.fadingMode = flurrix::FOM::none; }));
     }
     sl::Object* o = w.engine.CreateObject("Initiator");
     o->SetActive(false);
@@ -194,23 +207,27 @@ TEST_P(InitiatorStagger, SwitchesEffectsOnOneAfterAnother) {
     init->SetEnabled(true);
     int onAt[3] = {-1, -1, -1};
     for (int frame = 0; frame <= 20; ++frame) {
-        if (frame > 0) w.engine.RunFrame(kFrame);
+        if (frame > 0)
+            w.engine.RunFrame(kFrame);
         for (int i = 0; i < 3; ++i) {
-            if (onAt[i] < 0 && effects[static_cast<size_t>(i)]->enabled()) onAt[i] = frame;
+            if (onAt[i] < 0 && effects[static_cast<size_t>(i)]->enabled())
+                onAt[i] = frame;
         }
     }
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(onAt[i], c.framesUntilOn[i]) << c.what << ", effect " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(onAt[i], c.framesUntilOn[i]) << c.what << ", effect " << i;
 
     init->SetEnabled(false);
     for (flurrix* f : effects) EXPECT_FALSE(f->enabled()) << "all off together";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InitiatorStagger,
-                         ::testing::Values(
-                             // 0, 0.01 and 0.02 s: the first at once, the others on the first frames past them.
-                             StaggerCase{0.01f, {0, 1, 2}, "the default interval"},
-                             StaggerCase{0.1f, {0, 6, 12}, "0.1 s is six frames"},
-                             StaggerCase{0.0f, {0, 0, 0}, "no interval: all at once"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, InitiatorStagger,
+    ::testing::Values(
+        // 0, 0.01 and 0.02 s: the first at once, the others on the first frames past them.
+        StaggerCase{0.01f, {0, 1, 2}, "the default interval"},
+        StaggerCase{0.1f, {0, 6, 12}, "0.1 s is six frames"},
+        StaggerCase{0.0f, {0, 0, 0}, "no interval: all at once"}));
 
 TEST(Initiator, SwitchingItOffCancelsTheStartsStillWaiting) {
     BreakupWorld w;

@@ -33,31 +33,36 @@ struct Timeline {
     // First time the value differs from its first sample, and first time it is within 1e-6 of `v`.
     std::optional<double> FirstChange() const {
         for (size_t k = 1; k < value.size(); ++k) {
-            if (value[k] != value[0]) return t[k];
+            if (value[k] != value[0])
+                return t[k];
         }
         return std::nullopt;
     }
     std::optional<double> FirstAt(float v, size_t from = 0) const {
         for (size_t k = from; k < value.size(); ++k) {
-            if (std::abs(value[k] - v) < 1e-6f) return t[k];
+            if (std::abs(value[k] - v) < 1e-6f)
+                return t[k];
         }
         return std::nullopt;
     }
     std::optional<double> FirstIn(float low, float high, size_t from = 0) const {
         for (size_t k = from; k < value.size(); ++k) {
-            if (value[k] >= low - 1e-6f && value[k] <= high + 1e-6f) return t[k];
+            if (value[k] >= low - 1e-6f && value[k] <= high + 1e-6f)
+                return t[k];
         }
         return std::nullopt;
     }
     std::optional<double> FirstVisible(bool want, size_t from = 0) const {
         for (size_t k = from; k < visible.size(); ++k) {
-            if (visible[k] == want) return t[k];
+            if (visible[k] == want)
+                return t[k];
         }
         return std::nullopt;
     }
     size_t IndexAt(double time) const {
         for (size_t k = 0; k < t.size(); ++k) {
-            if (t[k] >= time - 1e-9) return k;
+            if (t[k] >= time - 1e-9)
+                return k;
         }
         return t.size();
     }
@@ -82,20 +87,22 @@ Timeline Record(BreakupWorld& w, flurrix& fx, double seconds, const std::functio
 
 // A renderer target's faded property: before the fade has taken its material, the shared one.
 float ReadProperty(flurrix& fx, sl::MeshRenderer& r, const std::string& property) {
-    const sl::Material* m = !fx._materials.empty() && fx._materials[0] ? fx._materials[0].get() : r.sharedMaterial().get();
-    if (property == "_Cutoff") return m->GetFloat("_Cutoff");
+    const sl::Material* m = !fx._materials.empty() && fx._materials[0] ? fx._materials[0].get()
+                                                                       : r.sharedMaterial().get();
+    if (property == "_Cutoff")
+        return m->GetFloat("_Cutoff");
     return m->GetColor(property).a;
 }
 
 struct RendererCase {
     FOM mode;
     const char* property;
-    float endLow, endHigh;   // where the fade stops
-    double start;            // first change of the property (or of visibility), s after enabling
-    double end;              // the property reaches endValue (negative: it does not change)
-    bool hiddenAtEnabling;   // the in group hides the target at once
-    double shownAt;          // the renderer is switched on (negative: not in this run)
-    double hiddenAt;         // the renderer is switched off (negative: not in this run)
+    float endLow, endHigh;  // where the fade stops
+    double start;           // first change of the property (or of visibility), s after enabling
+    double end;             // the property reaches endValue (negative: it does not change)
+    bool hiddenAtEnabling;  // the in group hides the target at once
+    double shownAt;         // the renderer is switched on (negative: not in this run)
+    double hiddenAt;        // the renderer is switched off (negative: not in this run)
     const char* what;
     float fadingDuration = 0.3f;
 };
@@ -111,7 +118,8 @@ TEST_P(RendererFade, FollowsTheModesTimeline) {
         f.fadingDuration = c.fadingDuration;
     });
     Timeline line = Record(
-        w, *fx, 2.5, [&] { return ReadProperty(*fx, *cube, c.property); }, [&] { return cube->enabled(); });
+        w, *fx, 2.5, [&] { return ReadProperty(*fx, *cube, c.property); },
+        [&] { return cube->enabled(); });
 
     EXPECT_EQ(line.visible[0], !c.hiddenAtEnabling) << c.what;
     if (c.end >= 0) {
@@ -143,33 +151,38 @@ TEST_P(RendererFade, FollowsTheModesTimeline) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RendererFade,
     ::testing::Values(
-        RendererCase{FOM::outInstantly, "_Color", 1, 1, 0, -1, false, -1, 0.1, "hidden after the delay, no fade"},
-        RendererCase{FOM::outByTransparencyTintColor, "_TintColor", 0, 0, 0.1, 0.4 - kFrame, false, -1, -1,
-                     "tint alpha 0.8 to 0 over 0.3 s"},
+        RendererCase{FOM::outInstantly, "_Color", 1, 1, 0, -1, false, -1, 0.1,
+                     "hidden after the delay, no fade"},
+        RendererCase{FOM::outByTransparencyTintColor, "_TintColor", 0, 0, 0.1, 0.4 - kFrame, false,
+                     -1, -1, "tint alpha 0.8 to 0 over 0.3 s"},
         RendererCase{FOM::outByTransparencyColor, "_Color", 0, 0, 0.1, 0.4 - kFrame, false, -1, -1,
                      "colour alpha to 0 0.3 s after it starts at 0.1 s"},
-        RendererCase{FOM::outByCutoff, "_Cutoff", 1, 1.01f, 0.1, 0.4 - kFrame, false, -1, -1, "cutoff 0 up to 1 or more"},
-        // Lerp(0, 1.01, t) reaches 1 at t = 0.990: with steps of 1/120 the fade stops at t = 119/120,
-        // a step before a colour fade of the same length would.
-        RendererCase{FOM::outByCutoff, "_Cutoff", 1.0f, 1.0099f, 0.1, 0.1 + 118 * kFrame, false, -1, -1,
-                     "the cut-off fade ends at t = 0.990", 2.0f},
-        RendererCase{FOM::inInstantly, "_Color", 1, 1, 0, -1, true, 0.1 + 0.3, -1, "shown after delay plus duration"},
-        RendererCase{FOM::inByTransparencyTintColor, "_TintColor", 0.8f, 0.8f, 0.1, 0.4 - kFrame, true, 0.1, -1,
-                     "tint alpha 0 up to its 0.8"},
+        RendererCase{FOM::outByCutoff, "_Cutoff", 1, 1.01f, 0.1, 0.4 - kFrame, false, -1, -1,
+                     "cutoff 0 up to 1 or more"},
+        // Lerp(0, 1.01, t) reaches 1 at t = 0.990: with steps of 1/120 the fade stops at t =
+        // 119/120, a step before a colour fade of the same length would.
+        RendererCase{FOM::outByCutoff, "_Cutoff", 1.0f, 1.0099f, 0.1, 0.1 + 118 * kFrame, false, -1,
+                     -1, "the cut-off fade ends at t = 0.990", 2.0f},
+        RendererCase{FOM::inInstantly, "_Color", 1, 1, 0, -1, true, 0.1 + 0.3, -1,
+                     "shown after delay plus duration"},
+        RendererCase{FOM::inByTransparencyTintColor, "_TintColor", 0.8f, 0.8f, 0.1, 0.4 - kFrame,
+                     true, 0.1, -1, "tint alpha 0 up to its 0.8"},
         RendererCase{FOM::inByTransparencyColor, "_Color", 1, 1, 0.1, 0.4 - kFrame, true, 0.1, -1,
                      "colour alpha 0 up to 1"},
-        RendererCase{FOM::inByCutoff, "_Cutoff", 0, 0, 0.1, 0.4 - kFrame, true, 0.1, -1, "cutoff 1.01 down to 0"},
-        RendererCase{FOM::outInInstantly, "_Color", 1, 1, 0, -1, false, 0.1 + 1.8, 0.1, "hidden, shown again 1.8 s later"},
+        RendererCase{FOM::inByCutoff, "_Cutoff", 0, 0, 0.1, 0.4 - kFrame, true, 0.1, -1,
+                     "cutoff 1.01 down to 0"},
+        RendererCase{FOM::outInInstantly, "_Color", 1, 1, 0, -1, false, 0.1 + 1.8, 0.1,
+                     "hidden, shown again 1.8 s later"},
         RendererCase{FOM::none, "_Color", 1, 1, 0, -1, false, -1, -1, "nothing is faded"}));
 
 struct OutInCase {
     FOM mode;
     const char* property;
     float outInDuration;
-    float low, high;       // the property's faded-out and visible values
-    double outEnd;         // the out-phase reaches `low`
-    double inStart;        // the in-phase's first step
-    double inEnd;          // back at `high`
+    float low, high;  // the property's faded-out and visible values
+    double outEnd;    // the out-phase reaches `low`
+    double inStart;   // the in-phase's first step
+    double inEnd;     // back at `high`
     const char* what;
 };
 
@@ -184,7 +197,8 @@ TEST_P(OutInFade, FadesOutPausesAndFadesIn) {
         f.outInDuration = c.outInDuration;
     });
     Timeline line = Record(
-        w, *fx, 2.5, [&] { return ReadProperty(*fx, *cube, c.property); }, [&] { return cube->enabled(); });
+        w, *fx, 2.5, [&] { return ReadProperty(*fx, *cube, c.property); },
+        [&] { return cube->enabled(); });
     auto outEnd = line.FirstAt(c.low);
     ASSERT_TRUE(outEnd) << c.what;
     EXPECT_NEAR(*outEnd, c.outEnd, kTolerance) << c.what;
@@ -209,26 +223,26 @@ INSTANTIATE_TEST_SUITE_P(
     Table, OutInFade,
     ::testing::Values(
         // out 0.1-0.4 s, pause 1.8 - 2 x 0.3 = 1.2 s, in 1.6-1.9 s.
-        OutInCase{FOM::outInByTransparencyColor, "_Color", 1.8f, 0, 1, 0.4 - kFrame, 1.6, 1.9 - kFrame,
-                  "defaults: 0.3 s out, 1.2 s pause, 0.3 s in"},
-        OutInCase{FOM::outInByTransparencyTintColor, "_TintColor", 1.8f, 0, 0.8f, 0.4 - kFrame, 1.6, 1.9 - kFrame,
-                  "the same on the tint colour"},
+        OutInCase{FOM::outInByTransparencyColor, "_Color", 1.8f, 0, 1, 0.4 - kFrame, 1.6,
+                  1.9 - kFrame, "defaults: 0.3 s out, 1.2 s pause, 0.3 s in"},
+        OutInCase{FOM::outInByTransparencyTintColor, "_TintColor", 1.8f, 0, 0.8f, 0.4 - kFrame, 1.6,
+                  1.9 - kFrame, "the same on the tint colour"},
         OutInCase{FOM::outInByCutoff, "_Cutoff", 1.8f, 1.01f, 0, 0.4 - kFrame, 1.6, 1.9 - kFrame,
                   "cut away, paused, back"},
         // 0.4 - 0.6 < 0: the pause lasts until the next frame.
-        OutInCase{FOM::outInByTransparencyColor, "_Color", 0.4f, 0, 1, 0.4 - kFrame, 0.4 + kFrame, 0.7,
-                  "a negative pause: the in-phase starts on the next frame"},
-        OutInCase{FOM::outInByTransparencyColor, "_Color", 0.6f, 0, 1, 0.4 - kFrame, 0.4 + kFrame, 0.7,
-                  "a pause of exactly 0 too"}));
+        OutInCase{FOM::outInByTransparencyColor, "_Color", 0.4f, 0, 1, 0.4 - kFrame, 0.4 + kFrame,
+                  0.7, "a negative pause: the in-phase starts on the next frame"},
+        OutInCase{FOM::outInByTransparencyColor, "_Color", 0.6f, 0, 1, 0.4 - kFrame, 0.4 + kFrame,
+                  0.7, "a pause of exactly 0 too"}));
 
 // UI targets: images and texts fade their own colour, or warn for what they cannot do.
 struct UiCase {
     FOM mode;
     bool text;
-    const char* warning;     // the mode text of the expected warning, or null
+    const char* warning;  // the mode text of the expected warning, or null
     bool hiddenAtEnabling;
     float endAlpha;
-    double alphaEnd;         // the colour's alpha reaches endAlpha (negative: unchanged)
+    double alphaEnd;  // the colour's alpha reaches endAlpha (negative: unchanged)
     bool visibleAtEnd;
     const char* what;
 };
@@ -262,7 +276,8 @@ TEST_P(UiFade, FadesTheComponentColourOrWarns) {
     EXPECT_EQ(fx->_componentTypes[0], c.text ? flurrix::kTextTarget : flurrix::kImageTarget);
 
     sl::LogCapture log;
-    Timeline line = Record(w, *fx, 2.2, [&] { return graphic->color.a; }, [&] { return graphic->enabled(); });
+    Timeline line = Record(
+        w, *fx, 2.2, [&] { return graphic->color.a; }, [&] { return graphic->enabled(); });
     EXPECT_EQ(line.visible[0], !c.hiddenAtEnabling) << c.what;
     EXPECT_EQ(line.visible.back(), c.visibleAtEnd) << c.what;
     if (c.alphaEnd >= 0) {
@@ -277,12 +292,14 @@ TEST_P(UiFade, FadesTheComponentColourOrWarns) {
     }
     EXPECT_EQ(graphic->color.r, 0.9f) << "only the alpha is faded";
     if (c.warning) {
-        std::string advice = std::string(c.warning) == "out-in" ? "Instantly" : "Instantly' or 'Color";
+        std::string advice =
+            std::string(c.warning) == "out-in" ? "Instantly" : "Instantly' or 'Color";
         std::string line = std::string("Flurrix: 'Badge' is using the unsupported '") + c.warning +
                            "' fading mode. Instead use '" + advice + "' modes.";
         EXPECT_EQ(log.Count(line), 1) << c.what;
         bool atError = false;
-        for (const auto& l : log.Lines()) atError |= l.message == line && l.level == sl::LogLevel::Error;
+        for (const auto& l : log.Lines())
+            atError |= l.message == line && l.level == sl::LogLevel::Error;
         EXPECT_TRUE(atError) << "warnings go to the error log";
     } else {
         EXPECT_FALSE(log.Contains("unsupported")) << c.what;
@@ -292,15 +309,22 @@ TEST_P(UiFade, FadesTheComponentColourOrWarns) {
 INSTANTIATE_TEST_SUITE_P(
     Table, UiFade,
     ::testing::Values(
-        UiCase{FOM::outByTransparencyColor, false, nullptr, false, 0, 0.4 - kFrame, true, "image alpha to 0"},
-        UiCase{FOM::outByTransparencyColor, true, nullptr, false, 0, 0.4 - kFrame, true, "text alpha to 0"},
-        UiCase{FOM::inByTransparencyColor, false, nullptr, true, 1, 0.4 - kFrame, true, "image alpha 0 up to 1"},
-        UiCase{FOM::outByTransparencyTintColor, false, "Tint Color", false, 0, -1, true, "unchanged, warned"},
-        UiCase{FOM::outByCutoff, true, "Cutoff", false, 0, -1, true, "a text with a cut-off fade stays visible"},
-        UiCase{FOM::inByTransparencyTintColor, true, "Tint Color", true, 0, -1, true, "shown at once, warned"},
+        UiCase{FOM::outByTransparencyColor, false, nullptr, false, 0, 0.4 - kFrame, true,
+               "image alpha to 0"},
+        UiCase{FOM::outByTransparencyColor, true, nullptr, false, 0, 0.4 - kFrame, true,
+               "text alpha to 0"},
+        UiCase{FOM::inByTransparencyColor, false, nullptr, true, 1, 0.4 - kFrame, true,
+               "image alpha 0 up to 1"},
+        UiCase{FOM::outByTransparencyTintColor, false, "Tint Color", false, 0, -1, true,
+               "unchanged, warned"},
+        UiCase{FOM::outByCutoff, true, "Cutoff", false, 0, -1, true,
+               "a text with a cut-off fade stays visible"},
+        UiCase{FOM::inByTransparencyTintColor, true, "Tint Color", true, 0, -1, true,
+               "shown at once, warned"},
         UiCase{FOM::inByCutoff, false, "Cutoff", true, 0, -1, true, "shown at once, warned"},
         UiCase{FOM::outInByTransparencyColor, false, "out-in", false, 0, -1, true, "shown, warned"},
-        UiCase{FOM::outInByTransparencyTintColor, true, "out-in", false, 0, -1, true, "shown, warned"},
+        UiCase{FOM::outInByTransparencyTintColor, true, "out-in", false, 0, -1, true,
+               "shown, warned"},
         UiCase{FOM::outInByCutoff, true, "out-in", false, 0, -1, true, "shown, warned"},
         UiCase{FOM::outInstantly, true, nullptr, false, 0, -1, false, "hidden"},
         UiCase{FOM::inInstantly, false, nullptr, true, 0, -1, true, "shown after 0.4 s"},
@@ -309,10 +333,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Disabling in the middle of a fade (0.25 s after enabling) puts the resting state back.
 struct RestoreCase {
     FOM mode;
-    bool visible;            // the renderer after disabling
-    const char* property;    // checked property, or null
-    float value;             // its value after disabling (NaN: whatever the fade had reached)
-    bool originalPutBack;    // the renderer's shared material is materialOriginal
+    bool visible;          // the renderer after disabling
+    const char* property;  // checked property, or null
+    float value;           // its value after disabling (NaN: whatever the fade had reached)
+    bool originalPutBack;  // the renderer's shared material is materialOriginal
     const char* what;
 };
 
@@ -333,19 +357,22 @@ TEST_P(RestoreOnDisable, PutsTheTargetBackInItsRestingState) {
     w.EnableInFrame(*fx);
     w.Run(0.25);
     std::shared_ptr<sl::Material> faded = fx->_materials.empty() ? nullptr : fx->_materials[0];
-    float midFade = faded && c.property ? (std::string(c.property) == "_Cutoff" ? faded->GetFloat("_Cutoff")
-                                                                                 : faded->GetColor(c.property).a)
-                                        : 0.0f;
+    float midFade = faded && c.property
+                        ? (std::string(c.property) == "_Cutoff" ? faded->GetFloat("_Cutoff")
+                                                                : faded->GetColor(c.property).a)
+                        : 0.0f;
     fx->SetEnabled(false);
 
     EXPECT_EQ(cube->enabled(), c.visible) << c.what;
     if (c.property) {
         ASSERT_TRUE(faded) << c.what;
-        float now = std::string(c.property) == "_Cutoff" ? faded->GetFloat("_Cutoff") : faded->GetColor(c.property).a;
+        float now = std::string(c.property) == "_Cutoff" ? faded->GetFloat("_Cutoff")
+                                                         : faded->GetColor(c.property).a;
         float want = std::isnan(c.value) ? midFade : c.value;
         EXPECT_FLOAT_EQ(now, want) << c.what;
         if (std::string(c.property) != "_Cutoff") {
-            EXPECT_FLOAT_EQ(faded->GetColor(c.property).r, FadeMaterial()->GetColor(c.property).r) << c.what;
+            EXPECT_FLOAT_EQ(faded->GetColor(c.property).r, FadeMaterial()->GetColor(c.property).r)
+                << c.what;
         }
     }
     EXPECT_EQ(cube->sharedMaterial() == everyday, c.originalPutBack) << c.what;
@@ -362,18 +389,24 @@ const float kMidFade = std::nanf("");
 INSTANTIATE_TEST_SUITE_P(
     Table, RestoreOnDisable,
     ::testing::Values(
-        RestoreCase{FOM::none, true, nullptr, 0, true, "nothing to restore; the material condition still puts it back"},
-        RestoreCase{FOM::outInstantly, true, nullptr, 0, false, "shown again; instant modes keep their material"},
-        RestoreCase{FOM::outByTransparencyTintColor, true, "_TintColor", 0.8f, true, "the recorded tint colour"},
+        RestoreCase{FOM::none, true, nullptr, 0, true,
+                    "nothing to restore; the material condition still puts it back"},
+        RestoreCase{FOM::outInstantly, true, nullptr, 0, false,
+                    "shown again; instant modes keep their material"},
+        RestoreCase{FOM::outByTransparencyTintColor, true, "_TintColor", 0.8f, true,
+                    "the recorded tint colour"},
         RestoreCase{FOM::outByTransparencyColor, true, "_Color", 1.0f, true, "the recorded colour"},
         RestoreCase{FOM::outByCutoff, true, "_Cutoff", 0.0f, true, "cutoff back to 0"},
         RestoreCase{FOM::inInstantly, false, nullptr, 0, false, "hidden again"},
         RestoreCase{FOM::inByTransparencyTintColor, false, nullptr, 0, true, "hidden again"},
         RestoreCase{FOM::inByTransparencyColor, false, nullptr, 0, true, "hidden again"},
         RestoreCase{FOM::inByCutoff, false, nullptr, 0, true, "hidden again"},
-        RestoreCase{FOM::outInInstantly, false, nullptr, 0, true, "out-in: left as it is (hidden mid-run)"},
-        RestoreCase{FOM::outInByTransparencyColor, true, "_Color", kMidFade, true, "out-in: left mid-fade"},
-        RestoreCase{FOM::outInByTransparencyTintColor, true, "_TintColor", kMidFade, true, "out-in: left mid-fade"},
+        RestoreCase{FOM::outInInstantly, false, nullptr, 0, true,
+                    "out-in: left as it is (hidden mid-run)"},
+        RestoreCase{FOM::outInByTransparencyColor, true, "_Color", kMidFade, true,
+                    "out-in: left mid-fade"},
+        RestoreCase{FOM::outInByTransparencyTintColor, true, "_TintColor", kMidFade, true,
+                    "out-in: left mid-fade"},
         RestoreCase{FOM::outInByCutoff, true, "_Cutoff", kMidFade, true, "out-in: left mid-fade"}));
 
 struct UiRestoreCase {
@@ -412,12 +445,13 @@ TEST_P(UiRestoreOnDisable, PutsTheUiTargetBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UiRestoreOnDisable,
-    ::testing::Values(UiRestoreCase{FOM::outByTransparencyColor, true, 1.0f, "the recorded colour"},
-                      UiRestoreCase{FOM::inByTransparencyColor, false, 1.0f, "hidden, with the recorded colour"},
-                      UiRestoreCase{FOM::outInstantly, true, 1.0f, "shown"},
-                      UiRestoreCase{FOM::inInstantly, false, 1.0f, "hidden"},
-                      UiRestoreCase{FOM::inByCutoff, false, 1.0f, "hidden (it was shown at once)"},
-                      UiRestoreCase{FOM::inByTransparencyTintColor, true, 1.0f, "UI: nothing to undo"}));
+    ::testing::Values(
+        UiRestoreCase{FOM::outByTransparencyColor, true, 1.0f, "the recorded colour"},
+        UiRestoreCase{FOM::inByTransparencyColor, false, 1.0f, "hidden, with the recorded colour"},
+        UiRestoreCase{FOM::outInstantly, true, 1.0f, "shown"},
+        UiRestoreCase{FOM::inInstantly, false, 1.0f, "hidden"},
+        UiRestoreCase{FOM::inByCutoff, false, 1.0f, "hidden (it was shown at once)"},
+        UiRestoreCase{FOM::inByTransparencyTintColor, true, 1.0f, "UI: nothing to undo"}));
 
 TEST(Restore, DisablingBeforeTheFadeStartsLeavesTheTargetAlone) {
     BreakupWorld w;
@@ -449,7 +483,8 @@ TEST(TimeScale, EnablingWhilePausedRunsAtAHundredthUntilFiveHundredthsOfGameTime
     double restoredAt = -1;
     while (w.engine.time().realTime() - enabledAt < 6.0) {
         w.engine.RunFrame(kFrame);
-        if (restoredAt < 0 && w.engine.time().timeScale() == 0.0f) restoredAt = w.engine.time().realTime() - enabledAt;
+        if (restoredAt < 0 && w.engine.time().timeScale() == 0.0f)
+            restoredAt = w.engine.time().realTime() - enabledAt;
     }
     EXPECT_NEAR(restoredAt, 5.0, 2 * kFrame);
 
@@ -470,13 +505,15 @@ TEST(TimeScale, DisablingBeforeTheRestorePutsThePauseBackAtOnce) {
     w.Run(1.0);
     ASSERT_FLOAT_EQ(w.engine.time().timeScale(), 0.01f);
     fx->SetEnabled(false);
-    EXPECT_FLOAT_EQ(w.engine.time().timeScale(), 0.0f) << "the game stays paused, not crawling at 0.01";
+    EXPECT_FLOAT_EQ(w.engine.time().timeScale(), 0.0f)
+        << "the game stays paused, not crawling at 0.01";
 }
 
 TEST(Modes, NoneRunsNoFadeAndKeepsTheGroupOfTheModeBefore) {
     BreakupWorld w;
     auto* cube = w.AddCube("Cube", {0, 0, 0}, FadeMaterial());
-    flurrix* fx = w.AddEffect({&cube->object()}, [](flurrix& f) { f.fadingMode = FOM::inByCutoff; });
+    flurrix* fx =
+        w.AddEffect({&cube->object()}, [](flurrix& f) { f.fadingMode = FOM::inByCutoff; });
     w.EnableInFrame(*fx);
     EXPECT_EQ(fx->_FOMifGroup, 1);
     fx->SetEnabled(false);
@@ -491,7 +528,8 @@ TEST(Modes, NoneRunsNoFadeAndKeepsTheGroupOfTheModeBefore) {
 
 TEST(Modes, GroupsOfEveryMode) {
     const int groups[] = {-1, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2};
-    for (int m = 0; m <= 12; ++m) EXPECT_EQ(flurrix::GroupOf(static_cast<FOM>(m)), groups[m]) << "mode " << m;
+    for (int m = 0; m <= 12; ++m)
+        EXPECT_EQ(flurrix::GroupOf(static_cast<FOM>(m)), groups[m]) << "mode " << m;
 }
 
 TEST(Materials, SubstitutesNeedOneEntryPerTarget) {
@@ -530,8 +568,10 @@ TEST(Materials, AnInFadeUsesTheSubstituteAndPutsTheOriginalBack) {
     w.Run(0.2);
     ASSERT_TRUE(fx->_materials[0]);
     EXPECT_NE(fx->_materials[0], substitute);
-    EXPECT_EQ(fx->_materials[0]->name.rfind("substitute", 0), 0u) << "a copy of the substitute is faded";
-    EXPECT_FLOAT_EQ(substitute->GetColor("_TintColor").a, 0.6f) << "the substitute asset itself is untouched";
+    EXPECT_EQ(fx->_materials[0]->name.rfind("substitute", 0), 0u)
+        << "a copy of the substitute is faded";
+    EXPECT_FLOAT_EQ(substitute->GetColor("_TintColor").a, 0.6f)
+        << "the substitute asset itself is untouched";
     EXPECT_FLOAT_EQ(fx->_orgColorAlpha[0], 0.6f);
     w.Run(0.3);
     EXPECT_EQ(cube->sharedMaterial(), everyday) << "the original is put back after the fade";
@@ -548,14 +588,16 @@ TEST(Stagger, TheSecondTargetStartsHalfASecondLaterAndOnlyItReleasesTheCapture) 
         f.destroyDelay = 1.0f;
         f.reinstantiate = true;
     });
-    Timeline line = Record(w, *fx, 2.0, [&] { return fx->_screenCapture1 ? 1.0f : 0.0f; },
-                           [&] { return b->enabled(); });
+    Timeline line = Record(
+        w, *fx, 2.0, [&] { return fx->_screenCapture1 ? 1.0f : 0.0f; },
+        [&] { return b->enabled(); });
     auto aHidden = [&] { return !a->enabled(); };
     EXPECT_TRUE(aHidden());
     auto bHidden = line.FirstVisible(false);
     ASSERT_TRUE(bHidden);
     EXPECT_NEAR(*bHidden, 0.1 + 0.5, kTolerance) << "the second fade begins 0.5 s after the first";
-    // Only the last target's tint waits destroyDelay (from its start at 0.5 s) and lets go of the capture.
+    // Only the last target's tint waits destroyDelay (from its start at 0.5 s) and lets go of the
+    // capture.
     auto released = line.FirstAt(0.0f);
     ASSERT_TRUE(released);
     EXPECT_NEAR(*released, 0.5 + kFrame + 1.0, 2 * kFrame);
@@ -585,7 +627,8 @@ TEST(Animator, InModesSwitchItOnTheFadeDurationMinusTheDelayAfterTheFade) {
             f.animator = anim;
             f.fadingDelay = delay;
         });
-        Timeline line = Record(w, *fx, 1.5, [&] { return anim->enabled() ? 1.0f : 0.0f; }, [] { return true; });
+        Timeline line = Record(
+            w, *fx, 1.5, [&] { return anim->enabled() ? 1.0f : 0.0f; }, [] { return true; });
         EXPECT_EQ(line.value[0], 0.0f) << "switched off while the effect runs";
         auto on = line.FirstAt(1.0f);
         ASSERT_TRUE(on);
@@ -616,7 +659,8 @@ TEST(Annihilate, ReleasesOnlyWhatIsLeftAndANewRunMakesItAgain) {
     w.engine.RunFrame(kFrame);
     EXPECT_FALSE(fx->_PS_clones[0]) << "the kept copy is destroyed";
     w.EnableInFrame(*fx);
-    EXPECT_TRUE(fx->_screenCapture1 && fx->_screenCapture2 && fx->_renderTexture) << "remade by the next capture";
+    EXPECT_TRUE(fx->_screenCapture1 && fx->_screenCapture2 && fx->_renderTexture)
+        << "remade by the next capture";
     ASSERT_TRUE(fx->_PS_clones[0]) << "and a new copy";
     EXPECT_FALSE(fx->_PS_clones[0]->GetComponent<selfDestroy>()->enabled())
         << "with destroyOnDisable the copy gets no self-destruct delay";

@@ -32,7 +32,8 @@ TEST_P(CaptureSize, TheRenderTargetAndImagesAreTheCameraDividedAndTruncated) {
         f.transparentTarget = true;
     });
     for (bool afterCapture : {false, true}) {
-        if (afterCapture) w.EnableInFrame(*fx);
+        if (afterCapture)
+            w.EnableInFrame(*fx);
         SCOPED_TRACE(afterCapture ? "after a capture" : "at set-up");
         EXPECT_FLOAT_EQ(fx->_viewRect.width, 1920.0f);
         EXPECT_FLOAT_EQ(fx->_viewRectDownsampled.x, c.exactWidth);
@@ -72,7 +73,9 @@ TEST_P(ClampDownsample, MapsScreenPixelsIntoTheCapture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ClampDownsample,
-    ::testing::Values(ClampCase{{0, 0}, {0.25f, 0.25f}, "the corner is clamped to pixel 1, that is capture pixel 0"},
+    ::testing::Values(ClampCase{{0, 0},
+                                {0.25f, 0.25f},
+                                "the corner is clamped to pixel 1, that is capture pixel 0"},
                       ClampCase{{-50, 2000}, {0.25f, 1079.0f / 4}, "left of and above the screen"},
                       ClampCase{{1920, 1080}, {1919.0f / 4, 1079.0f / 4}, "the far edge"},
                       ClampCase{{5000, 540}, {1919.0f / 4, 135.0f}, "beyond the right edge"},
@@ -97,7 +100,8 @@ TEST(SetUp, WithoutTargetsTheEffectBreaksUpItsOwnObjectOrItsParent) {
     child->SetActive(true);
     ASSERT_EQ(fromChild->targetObject.size(), 1u);
     EXPECT_EQ(fromChild->targetObject[0].get(), &cube->object());
-    EXPECT_EQ(fromChild->mainCamera.get(), w.mainCamera) << "no camera given: the scene's main camera";
+    EXPECT_EQ(fromChild->mainCamera.get(), w.mainCamera)
+        << "no camera given: the scene's main camera";
 }
 
 TEST(SetUp, PerTargetListsAreResizedToTheTargets) {
@@ -130,7 +134,8 @@ TEST(SetUp, ParticleCopiesAreFirstChildrenOfTheirTargetsAndSwitchedOffHoming) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->parent(), &a->object());
     EXPECT_EQ(copy->transform().localPosition(), glm::vec3(0, 0.5f, 0));
-    EXPECT_TRUE(copy->activeInHierarchy()) << "templates sit under an inactive object; copies do not";
+    EXPECT_TRUE(copy->activeInHierarchy())
+        << "templates sit under an inactive object; copies do not";
     ASSERT_TRUE(fx->_particleHomecomings[0]);
     EXPECT_FALSE(fx->_particleHomecomings[0]->enabled());
     EXPECT_FALSE(fx->_PS_clones[1]) << "no particles, no copy";
@@ -139,7 +144,9 @@ TEST(SetUp, ParticleCopiesAreFirstChildrenOfTheirTargetsAndSwitchedOffHoming) {
 
 // Objects can be reordered among their siblings once the core offers it.
 template <class O>
-constexpr bool kCanReorder = requires(O& o) { o.SetSiblingIndex(0); };
+constexpr bool kCanReorder = requires(O& o) {
+    o.SetSiblingIndex(0);
+};
 
 TEST(SetUp, ParticleCopiesArePlacedFirstAmongTheTargetsChildren) {
     if constexpr (!kCanReorder<sl::Object>) {
@@ -234,7 +241,8 @@ TEST(Capture, FreshCopiesEveryRunDestroyThemselvesAndAreScaledOnlyFromAZeroGravi
         if (templateGravity == 0.0f) {
             EXPECT_NE(gm, 0.0f) << "scaled";
         } else {
-            EXPECT_EQ(gm, templateGravity) << "the kept gravity is 0, so a copy of a 0.5 template is not scaled";
+            EXPECT_EQ(gm, templateGravity)
+                << "the kept gravity is 0, so a copy of a 0.5 template is not scaled";
         }
         auto* sd = first->GetComponent<selfDestroy>();
         ASSERT_NE(sd, nullptr);
@@ -276,7 +284,8 @@ TEST(Capture, UiTargetsScaleParticlesToThePixelSizeOnTheCanvasPlane) {
     EXPECT_NEAR(h, 57.735f, 1e-3f);
     EXPECT_NEAR(g, 0.10692f, 1e-5f);
     EXPECT_EQ(fx->_UI_canvases[0].get(), canvas);
-    EXPECT_EQ(canvas->worldCamera.get(), w.mainCamera) << "the canvas draws for the main camera again";
+    EXPECT_EQ(canvas->worldCamera.get(), w.mainCamera)
+        << "the canvas draws for the main camera again";
     glm::vec3 scale = fx->_PS_clones[0]->transform().lossyScale();
     EXPECT_NEAR(scale.x, g, 1e-5f);
     EXPECT_NEAR(scale.y, g, 1e-5f);
@@ -294,8 +303,10 @@ TEST(EditorPreview, BoxesForTargetsWithParticlesAtTheirOffsets) {
     auto* a = w.AddCube("A", {-1, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}), 2.0f);
     auto* b = w.AddCube("B", {1, 0, 0}, BreakupWorld::Unlit({0, 0, 1, 1}));
     auto* c = w.AddCube("C", {3, 0, 0}, BreakupWorld::Unlit({0, 1, 0, 1}));
-    flurrix* fx = w.AddEffect({&a->object(), &b->object()}, [](flurrix& f) { f.sizeMultiplier = 0.5f; });
-    fx->targetObject.emplace_back(&c->object());  // added after set-up: the preview resizes the lists
+    flurrix* fx =
+        w.AddEffect({&a->object(), &b->object()}, [](flurrix& f) { f.sizeMultiplier = 0.5f; });
+    fx->targetObject.emplace_back(
+        &c->object());  // added after set-up: the preview resizes the lists
     fx->maxParticles = {100, 0};
     fx->emitterBoxSize = {glm::vec3(2, 4, 0)};
     fx->pSystemOffset = {glm::vec3(0, 1, 0)};
@@ -367,7 +378,8 @@ TEST(SetUp, TargetsAddedAfterSetUpAreDescribedAtTheNextRun) {
     BreakupWorld w;
     auto* a = w.AddCube("A", {-1, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
     auto* b = w.AddCube("B", {1, 0, 0}, BreakupWorld::Unlit({0, 0, 1, 1}));
-    flurrix* fx = w.AddEffect({&a->object()}, [](flurrix& f) { f.fadingMode = flurrix::FOM::outInstantly; });
+    flurrix* fx =
+        w.AddEffect({&a->object()}, [](flurrix& f) { f.fadingMode = flurrix::FOM::outInstantly; });
     fx->targetObject.emplace_back(&b->object());
     fx->maxParticles.push_back(500);
     w.EnableInFrame(*fx);

@@ -24,7 +24,8 @@ TEST(Links, LengthIsCappedAndRefusalsAreLoggedQuotedAndCut) {
         {longest, true, "APP: open link https://example.org/aaa"},
         {longest + "a", false, "... (2049 bytes)"},
         {huge, false, "... (2097172 bytes)"},
-        {"javascript:alert(1)\nAPP: forged line", false, "\"javascript:alert(1)\\x0aAPP: forged line\""},
+        {"javascript:alert(1)\nAPP: forged line", false,
+         "\"javascript:alert(1)\\x0aAPP: forged line\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.substr(0, 40));
@@ -36,7 +37,8 @@ TEST(Links, LengthIsCappedAndRefusalsAreLoggedQuotedAndCut) {
         EXPECT_LE(line.size(), c.opened ? kMaxUrlLength + 64 : 400u) << "a refused link is cut";
         EXPECT_EQ(line.find('\n'), std::string::npos);
     }
-    EXPECT_LE(Platform::requestedUrls()[2].size(), 400u) << "the record of links asked for is cut too";
+    EXPECT_LE(Platform::requestedUrls()[2].size(), 400u)
+        << "the record of links asked for is cut too";
     EXPECT_FALSE(IsOpenableUrl(huge));
     EXPECT_TRUE(IsOpenableUrl(longest));
     Platform::ClearRequestedUrls();

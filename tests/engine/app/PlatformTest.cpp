@@ -36,7 +36,8 @@ TEST_P(LinkCheck, RefusesWithTheRightReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LinkCheck,
-    ::testing::Values(RefusalCase{"https://stuntline.example/page?x=1", ""}, RefusalCase{"http://a.example", ""},
+    ::testing::Values(RefusalCase{"https://stuntline.example/page?x=1", ""},
+                      RefusalCase{"http://a.example", ""},
                       RefusalCase{"ftp://a.example/file", "only http and https"},
                       RefusalCase{"javascript:alert(1)", "only http and https"},
                       RefusalCase{"https://a.example/two words", "space"},
@@ -51,7 +52,8 @@ TEST(OpenUrl, ARefusedLinkWithANewlineLogsOneLine) {
     auto lines = log.Messages();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].find('\n'), std::string::npos);
-    EXPECT_NE(lines[0].find("APP: open link https://evil.example"), std::string::npos) << "shown, escaped: " << lines[0];
+    EXPECT_NE(lines[0].find("APP: open link https://evil.example"), std::string::npos)
+        << "shown, escaped: " << lines[0];
     EXPECT_NE(lines[0].find("control character"), std::string::npos) << lines[0];
 }
 
@@ -60,15 +62,19 @@ int Zombies() {
     int count = 0;
     const std::string self = std::to_string(getpid());
     DIR* proc = opendir("/proc");
-    if (!proc) return 0;
+    if (!proc)
+        return 0;
     while (dirent* e = readdir(proc)) {
-        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        if (e->d_name[0] < '0' || e->d_name[0] > '9')
+            continue;
         std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
         std::string line;
-        if (!std::getline(stat, line)) continue;
+        if (!std::getline(stat, line))
+            continue;
         // pid (comm) state ppid ...: the command may hold spaces, so read after the last ')'.
         auto close = line.rfind(')');
-        if (close == std::string::npos) continue;
+        if (close == std::string::npos)
+            continue;
         std::istringstream rest(line.substr(close + 1));
         std::string state, ppid;
         rest >> state >> ppid;
@@ -90,7 +96,8 @@ TEST(OpenUrl, EveryOpenerStartedIsReaped) {
     chmod(path, 0700);
     Platform::SetLinkOpener(path);
     Platform::SetOpensLinks(true);
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Platform::OpenUrl("https://a.example/" + std::to_string(i)).ok());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Platform::OpenUrl("https://a.example/" + std::to_string(i)).ok());
     Platform::SetOpensLinks(false);
     Platform::SetLinkOpener("xdg-open");
     // The openers end at once; give the reaper a moment, then none may be left.

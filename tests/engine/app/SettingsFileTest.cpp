@@ -3,15 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 namespace sl {
 namespace {
 
 TEST(SettingsFile, APipeIsRefused) {
-    const auto pipe = std::filesystem::temp_directory_path() / ("sl_settings_pipe_" + std::to_string(::getpid()) + ".toml");
+    const auto pipe = std::filesystem::temp_directory_path() /
+                      ("sl_settings_pipe_" + std::to_string(::getpid()) + ".toml");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     auto loaded = Settings::Load(pipe);
     std::filesystem::remove(pipe);

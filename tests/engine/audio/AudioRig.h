@@ -56,15 +56,16 @@ struct AudioRig : QuietLog {
     AudioSystem audio;
 };
 
-inline std::shared_ptr<AudioClip> Constant(float value, double seconds, const std::string& name = "constant",
-                                           int channels = 1) {
+inline std::shared_ptr<AudioClip> Constant(float value, double seconds,
+                                           const std::string& name = "constant", int channels = 1) {
     auto frames = static_cast<size_t>(seconds * AudioClip::kMixRate);
     std::vector<float> s(frames * channels, value);
     return AudioClip::FromSamples(s, channels, AudioClip::kMixRate, name);
 }
 
 // Sample i is i * step, at the mix rate.
-inline std::shared_ptr<AudioClip> Ramp(size_t frames, float step, const std::string& name = "ramp") {
+inline std::shared_ptr<AudioClip> Ramp(size_t frames, float step,
+                                       const std::string& name = "ramp") {
     std::vector<float> s(frames);
     for (size_t i = 0; i < frames; ++i) s[i] = static_cast<float>(i) * step;
     return AudioClip::FromSamples(s, 1, AudioClip::kMixRate, name);

@@ -57,7 +57,8 @@ std::vector<uint8_t> Wav(const WavSpec& spec, size_t frames, std::vector<double>
                 data.push_back(static_cast<uint8_t>(std::lround(v * 128 + 128)));
             } else {
                 auto x = static_cast<int64_t>(std::llround(v * std::pow(2.0, spec.bits - 1)));
-                for (int byte = 0; byte < spec.bits / 8; ++byte) data.push_back(static_cast<uint8_t>(x >> (8 * byte)));
+                for (int byte = 0; byte < spec.bits / 8; ++byte)
+                    data.push_back(static_cast<uint8_t>(x >> (8 * byte)));
             }
         }
     }
@@ -73,7 +74,8 @@ std::vector<uint8_t> Wav(const WavSpec& spec, size_t frames, std::vector<double>
         Put16(fmt, spec.bits);
         Put32(fmt, spec.channels == 2 ? 3 : 4);
         Put16(fmt, spec.format);  // the sub-format id starts with the format code
-        const uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        const uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                  0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         fmt.insert(fmt.end(), rest, rest + 14);
     }
     std::vector<uint8_t> out;
@@ -102,12 +104,15 @@ double Frequency(const AudioClip& clip, int channel) {
     size_t first = 0, last = 0;
     for (size_t i = from + 1; i < to; ++i) {
         if (clip.Sample(i - 1, channel) < 0 && clip.Sample(i, channel) >= 0) {
-            if (ups == 0) first = i;
+            if (ups == 0)
+                first = i;
             last = i;
             ++ups;
         }
     }
-    return ups > 1 ? (ups - 1) * static_cast<double>(AudioClip::kMixRate) / static_cast<double>(last - first) : 0.0;
+    return ups > 1 ? (ups - 1) * static_cast<double>(AudioClip::kMixRate) /
+                         static_cast<double>(last - first)
+                   : 0.0;
 }
 
 TEST(AudioClip, LoadsEveryWavEncodingAtTheMixRate) {
@@ -119,7 +124,10 @@ TEST(AudioClip, LoadsEveryWavEncodingAtTheMixRate) {
     };
     const Case cases[] = {
         {"8-bit unsigned mono", {1, 8, 1, 48000}, {0.5}, {0.5f}},
-        {"16-bit stereo keeps left and right apart", {1, 16, 2, 48000}, {0.5, -0.25}, {0.5f, -0.25f}},
+        {"16-bit stereo keeps left and right apart",
+         {1, 16, 2, 48000},
+         {0.5, -0.25},
+         {0.5f, -0.25f}},
         {"24-bit mono", {1, 24, 1, 48000}, {-0.75}, {-0.75f}},
         {"32-bit integer mono", {1, 32, 1, 48000}, {0.125}, {0.125f}},
         {"float mono at 24 kHz is resampled", {3, 32, 1, 24000}, {0.25}, {0.25f}},
@@ -197,7 +205,8 @@ TEST(AudioClip, RandomlyDamagedFilesNeverCrashTheDecoder) {
         auto bytes = seeds[round % seeds.size()];
         int edits = 1 + static_cast<int>(rng() % 6);
         for (int e = 0; e < edits; ++e) bytes[rng() % bytes.size()] = static_cast<uint8_t>(rng());
-        if (rng() % 4 == 0) bytes.resize(rng() % bytes.size());
+        if (rng() % 4 == 0)
+            bytes.resize(rng() % bytes.size());
         auto clip = AudioClip::FromMemory(bytes, "fuzz");
         if (clip) {
             EXPECT_LE(clip.value()->Peak(), 1.0f);
@@ -206,7 +215,9 @@ TEST(AudioClip, RandomlyDamagedFilesNeverCrashTheDecoder) {
     }
 }
 
-fs::path DataFile(const char* name) { return fs::path(STUNTLINE_SOURCE_DIR) / "tests/engine/audio/data" / name; }
+fs::path DataFile(const char* name) {
+    return fs::path(STUNTLINE_SOURCE_DIR) / "tests/engine/audio/data" / name;
+}
 
 TEST(AudioClip, LoadsOggVorbis) {
     // Tiny files made by a standard Vorbis encoder: the decoder cannot write its own format.
@@ -237,7 +248,8 @@ TEST(AudioClip, LoadsOggVorbis) {
 
 TEST(AudioClip, RejectsDamagedOgg) {
     std::ifstream in(DataFile("tone440_mono22k.ogg"), std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 200u);
     struct Case {
         const char* what;
@@ -262,15 +274,19 @@ TEST(AudioClip, ResamplingKeepsPitchAndLevel) {
         double hz;
     };
     // 44101 Hz has no small ratio to the mix rate and takes the general path.
-    for (Case c : {Case{22050, 1000}, Case{32000, 3000}, Case{44100, 440}, Case{96000, 5000}, Case{44101, 700}}) {
+    for (Case c : {Case{22050, 1000}, Case{32000, 3000}, Case{44100, 440}, Case{96000, 5000},
+                   Case{44101, 700}}) {
         const size_t frames = static_cast<size_t>(c.rate) / 5;  // 0.2 s
         std::vector<float> s(frames);
-        for (size_t i = 0; i < frames; ++i) s[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * c.hz * i / c.rate));
+        for (size_t i = 0; i < frames; ++i)
+            s[i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * c.hz * i / c.rate));
         auto clip = AudioClip::FromSamples(s, 1, c.rate, "sine");
-        EXPECT_EQ(clip->frames(), static_cast<size_t>(std::llround(frames * 48000.0 / c.rate))) << c.rate;
+        EXPECT_EQ(clip->frames(), static_cast<size_t>(std::llround(frames * 48000.0 / c.rate)))
+            << c.rate;
         EXPECT_NEAR(Frequency(*clip, 0), c.hz, c.hz * 0.005) << c.rate;
         float peak = 0;
-        for (size_t i = clip->frames() / 4; i < clip->frames() * 3 / 4; ++i) peak = std::max(peak, std::fabs(clip->Sample(i)));
+        for (size_t i = clip->frames() / 4; i < clip->frames() * 3 / 4; ++i)
+            peak = std::max(peak, std::fabs(clip->Sample(i)));
         EXPECT_NEAR(peak, 0.5f, 0.01f) << c.rate;
     }
 }
@@ -290,7 +306,8 @@ TEST(AudioClip, AWavMarkedAsAWholeLoopIsResampledWithoutASeam) {
     const size_t frames = 2205;
     std::vector<uint8_t> pcm;
     for (size_t i = 0; i < frames; ++i) {
-        Put16(pcm, static_cast<uint16_t>(static_cast<int16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * 55 * i / frames)))));
+        Put16(pcm, static_cast<uint16_t>(static_cast<int16_t>(
+                       std::lround(16000 * std::sin(2 * std::numbers::pi * 55 * i / frames)))));
     }
     auto make = [&](uint32_t loopEnd) {
         std::vector<uint8_t> b;
@@ -309,7 +326,8 @@ TEST(AudioClip, AWavMarkedAsAWholeLoopIsResampledWithoutASeam) {
         b.insert(b.end(), pcm.begin(), pcm.end());
         PutTag(b, "smpl");  // after the data, as many editors write it
         Put32(b, 60);
-        for (uint32_t v : {0u, 0u, 45351u, 60u, 0u, 0u, 0u, 1u, 0u, 0u, 0u, 0u, loopEnd, 0u, 0u}) Put32(b, v);
+        for (uint32_t v : {0u, 0u, 45351u, 60u, 0u, 0u, 0u, 1u, 0u, 0u, 0u, 0u, loopEnd, 0u, 0u})
+            Put32(b, v);
         return b;
     };
     auto whole = AudioClip::FromMemory(make(frames - 1), "loop");
@@ -323,7 +341,8 @@ TEST(AudioClip, AWavMarkedAsAWholeLoopIsResampledWithoutASeam) {
     ASSERT_EQ(c.frames(), 4800u);
     // Across the seam the wave goes on as it does everywhere else.
     for (size_t i : {size_t{4797}, size_t{4798}, size_t{4799}, size_t{0}, size_t{1}, size_t{2}}) {
-        double expected = 16000.0 / 32768.0 * std::sin(2 * std::numbers::pi * 55 * static_cast<double>(i) / 4800);
+        double expected =
+            16000.0 / 32768.0 * std::sin(2 * std::numbers::pi * 55 * static_cast<double>(i) / 4800);
         EXPECT_NEAR(c.Sample(i), expected, 2e-3) << i;
     }
 }
@@ -333,8 +352,9 @@ TEST(AudioClip, LoadsThroughTheAssetRegistryOnceAndSharesIt) {
     fs::create_directories(dir / "sounds");
     {
         auto bytes = Wav({1, 16, 1, 22050}, 2205, {0.5});
-        std::ofstream(dir / "sounds/click.wav", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                         static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(dir / "sounds/click.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         std::ofstream(dir / "sounds/broken.wav", std::ios::binary) << "RIFF....WAVEnothing";
     }
     fs::path oldRoot = Assets::Shared().root();

@@ -18,20 +18,17 @@ struct Expected {
 };
 
 constexpr Expected kSounds[] = {
-    {"button_click.wav", 0.02, 0.2, false},
-    {"level_fail.wav", 1.0, 4.0, false},
-    {"level_complete.wav", 1.0, 3.0, false},
-    {"game_complete.wav", 2.0, 7.0, false},
-    {"music_loop.wav", 20.0, 30.0, true},
-    {"engine_loop.wav", 0.25, 3.0, true},
-    {"coin.wav", 0.2, 1.5, false},
-    {"jump_whoosh.wav", 0.3, 1.5, false},
+    {"button_click.wav", 0.02, 0.2, false},  {"level_fail.wav", 1.0, 4.0, false},
+    {"level_complete.wav", 1.0, 3.0, false}, {"game_complete.wav", 2.0, 7.0, false},
+    {"music_loop.wav", 20.0, 30.0, true},    {"engine_loop.wav", 0.25, 3.0, true},
+    {"coin.wav", 0.2, 1.5, false},           {"jump_whoosh.wav", 0.3, 1.5, false},
     {"car_reset.wav", 0.4, 1.5, false},
 };
 
 double Rms(const AudioClip& c, size_t from, size_t count) {
     double sum = 0;
-    for (size_t i = from; i < from + count; ++i) sum += static_cast<double>(c.Sample(i)) * c.Sample(i);
+    for (size_t i = from; i < from + count; ++i)
+        sum += static_cast<double>(c.Sample(i)) * c.Sample(i);
     return std::sqrt(sum / static_cast<double>(count));
 }
 
@@ -52,13 +49,17 @@ TEST(ContentSounds, GeneratedSoundsLoadFitTheirLengthsAndDoNotClip) {
 
 TEST(ContentSounds, LoopsHaveNoSeam) {
     for (const Expected& e : kSounds) {
-        if (!e.loop) continue;
-        auto clip = AudioClip::FromFile(std::filesystem::path(STUNTLINE_SOURCE_DIR) / "content/sounds" / e.file);
+        if (!e.loop)
+            continue;
+        auto clip = AudioClip::FromFile(std::filesystem::path(STUNTLINE_SOURCE_DIR) /
+                                        "content/sounds" / e.file);
         ASSERT_TRUE(clip) << e.file;
         const AudioClip& c = *clip.value();
-        EXPECT_TRUE(c.madeAsLoop()) << e.file << " lacks the loop mark, so it is resampled with a seam";
+        EXPECT_TRUE(c.madeAsLoop())
+            << e.file << " lacks the loop mark, so it is resampled with a seam";
         std::vector<float> steps;
-        for (size_t i = 1; i < c.frames(); ++i) steps.push_back(std::fabs(c.Sample(i) - c.Sample(i - 1)));
+        for (size_t i = 1; i < c.frames(); ++i)
+            steps.push_back(std::fabs(c.Sample(i) - c.Sample(i - 1)));
         std::sort(steps.begin(), steps.end());
         float typicalLargeStep = steps[steps.size() * 999 / 1000];
         float seam = std::fabs(c.Sample(0) - c.Sample(c.frames() - 1));

@@ -12,7 +12,8 @@ namespace {
 // Sets an environment variable for one test and puts the old value back.
 struct ScopedEnv {
     ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
+        if (const char* old = std::getenv(name))
+            old_ = old;
         setenv(name, value, 1);
     }
     ~ScopedEnv() {
@@ -60,7 +61,8 @@ TEST(AudioDevice, TheAudioThreadMixesAndReportsEndsBackToTheGame) {
     AudioSettings settings = DeviceSettings();
     settings.deviceBufferFrames = 256;
     AudioRig rig(settings);
-    if (rig.audio.backend() != AudioBackendKind::Device) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    if (rig.audio.backend() != AudioBackendKind::Device)
+        GTEST_SKIP() << "SDL has no dummy audio driver here";
 
     AudioSource* s = rig.Source("src");
     s->clip = Constant(0.5f, 0.05);
@@ -74,7 +76,8 @@ TEST(AudioDevice, TheAudioThreadMixesAndReportsEndsBackToTheGame) {
         rig.Frames(1);
     }
     EXPECT_FALSE(s->isPlaying());
-    EXPECT_EQ(rig.audio.liveVoiceCount(), 0) << "the clips are let go once the mixer is done with them";
+    EXPECT_EQ(rig.audio.liveVoiceCount(), 0)
+        << "the clips are let go once the mixer is done with them";
 
     // A looping source keeps playing until stopped, and the stop reaches the audio thread.
     s->clip = Constant(0.2f, 0.01);

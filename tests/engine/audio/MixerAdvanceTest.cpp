@@ -57,14 +57,15 @@ MixCommand Master(float volume, bool paused) {
 }
 
 // "block:voice:reason" for every end, in order.
-std::vector<std::string> Ends(bool mix, const std::vector<Step>& steps, size_t blockFrames, int blocks,
-                              int maxVoices = 4, int declick = 64) {
+std::vector<std::string> Ends(bool mix, const std::vector<Step>& steps, size_t blockFrames,
+                              int blocks, int maxVoices = 4, int declick = 64) {
     Mixer mixer(maxVoices, declick);
     std::vector<float> out(blockFrames * 2);
     std::vector<std::string> ends;
     for (int b = 0; b < blocks; ++b) {
         for (const Step& s : steps) {
-            if (s.block == b) mixer.Apply(s.command);
+            if (s.block == b)
+                mixer.Apply(s.command);
         }
         if (mix) {
             mixer.Render(out.data(), blockFrames);
@@ -93,19 +94,36 @@ TEST(MixerAdvance, EndsMatchTheMixInBlockOrderAndReason) {
         {"a one-shot ending in the middle of a block", 800, {{0, Play(1, 1, short1000)}}},
         {"a clip ending exactly on a block boundary", 800, {{0, Play(1, 1, exact1600)}}},
         {"a clip shorter than one frame step at pitch 3", 800, {{2, Play(1, 1, tiny, 3.0f)}}},
-        {"odd pitches, odd lengths", 800,
-         {{0, Play(1, 1, odd4321, 1.37f)}, {1, Play(2, 2, long9000, 0.5f)}, {1, Play(3, 3, odd4321, 2.9f)}}},
+        {"odd pitches, odd lengths",
+         800,
+         {{0, Play(1, 1, odd4321, 1.37f)},
+          {1, Play(2, 2, long9000, 0.5f)},
+          {1, Play(3, 3, odd4321, 2.9f)}}},
         {"a stop whose fade spans blocks of 50", 50, {{0, Play(1, 1, long9000)}, {3, Stop(1)}}},
-        {"a stop near the end: the fade or the end, whichever comes first", 50,
+        {"a stop near the end: the fade or the end, whichever comes first",
+         50,
          {{0, Play(1, 1, short1000)}, {19, Stop(1)}}},
-        {"a looping voice runs until stopped", 800, {{0, Play(1, 1, odd4321, 1.1f, true)}, {30, Stop(1)}}},
-        {"a volume ramp, then the end", 50, {{0, Play(1, 1, short1000)}, {2, Volume(1, 0.3f, 1.7f)}}},
-        {"a pause holds the voice, the unpause lets it end later", 800,
-         {{0, Play(1, 1, short1000)}, {1, Pause(1, true)}, {0, Pause(1, true)}, {5, Pause(1, false)}}},
-        {"a master pause ends fading voices at once", 50,
-         {{0, Play(1, 1, long9000)}, {2, Stop(1)}, {2, Master(1.0f, true)}, {4, Master(0.5f, false)},
+        {"a looping voice runs until stopped",
+         800,
+         {{0, Play(1, 1, odd4321, 1.1f, true)}, {30, Stop(1)}}},
+        {"a volume ramp, then the end",
+         50,
+         {{0, Play(1, 1, short1000)}, {2, Volume(1, 0.3f, 1.7f)}}},
+        {"a pause holds the voice, the unpause lets it end later",
+         800,
+         {{0, Play(1, 1, short1000)},
+          {1, Pause(1, true)},
+          {0, Pause(1, true)},
+          {5, Pause(1, false)}}},
+        {"a master pause ends fading voices at once",
+         50,
+         {{0, Play(1, 1, long9000)},
+          {2, Stop(1)},
+          {2, Master(1.0f, true)},
+          {4, Master(0.5f, false)},
           {4, Play(2, 2, short1000)}}},
-        {"stealing and refusal with two voices", 800,
+        {"stealing and refusal with two voices",
+         800,
          {{0, Play(1, 1, long9000, 1.0f, true, 128)},
           {0, Play(2, 2, long9000, 1.0f, true, 10)},
           {1, Play(3, 3, short1000, 1.0f, false, 5)},

@@ -27,17 +27,18 @@ TEST(AudioSource, TwoOneShotsInQuickSuccessionBothSoundAndTheirMixIsTheSum) {
         EXPECT_TRUE(p->oneShot);
         EXPECT_EQ(p->sourceName, "Sound");
         EXPECT_EQ(p->priority, 1);
-        EXPECT_EQ(p->stopReason, AudioStopReason::Finished) << "the second play must not cut the first";
+        EXPECT_EQ(p->stopReason, AudioStopReason::Finished)
+            << "the second play must not cut the first";
     }
     EXPECT_DOUBLE_EQ(plays[0]->startRealTime, 0.0);
     EXPECT_DOUBLE_EQ(plays[1]->startRealTime, 1.0 / 60);
 
     const auto& r = rig.rec();
-    EXPECT_NEAR(r.Mean(0, kBlock), 0.2f, 1e-6);                 // the first alone
-    EXPECT_NEAR(r.Mean(kBlock, 4800 - kBlock), 0.4f, 1e-6);      // both together
+    EXPECT_NEAR(r.Mean(0, kBlock), 0.2f, 1e-6);              // the first alone
+    EXPECT_NEAR(r.Mean(kBlock, 4800 - kBlock), 0.4f, 1e-6);  // both together
     EXPECT_NEAR(r.Peak(kBlock, 4800 - kBlock), 0.4f, 1e-6);
-    EXPECT_NEAR(r.Mean(4800, kBlock), 0.2f, 1e-6);               // the second's last frame
-    EXPECT_EQ(r.Peak(4800 + kBlock, 2 * kBlock), 0.0f);          // then nothing
+    EXPECT_NEAR(r.Mean(4800, kBlock), 0.2f, 1e-6);       // the second's last frame
+    EXPECT_EQ(r.Peak(4800 + kBlock, 2 * kBlock), 0.0f);  // then nothing
     EXPECT_FALSE(sound->isPlaying());
 }
 
@@ -89,13 +90,16 @@ TEST(AudioSource, PlayRestartsTheMainVoiceFromTheBeginning) {
     s->clip = Ramp(48000, step, "ramp");
     s->Play();
     rig.Frames(30);
-    EXPECT_NEAR(rig.rec().output()[2 * (AudioRig::At(31) - 1)], (AudioRig::At(31) - 1) * step, 1e-6);
+    EXPECT_NEAR(rig.rec().output()[2 * (AudioRig::At(31) - 1)], (AudioRig::At(31) - 1) * step,
+                1e-6);
 
     s->Play();
     rig.Frames(2);
     // After the old voice's fade the output is the clip from its first sample again.
     for (size_t k : {kDeclick, size_t{100}, size_t{1000}}) {
-        EXPECT_NEAR(rig.rec().output()[2 * (AudioRig::At(31) + k)], static_cast<float>(k) * step, 1e-6) << k;
+        EXPECT_NEAR(rig.rec().output()[2 * (AudioRig::At(31) + k)], static_cast<float>(k) * step,
+                    1e-6)
+            << k;
     }
     auto plays = rig.rec().PlaysOf("ramp");
     ASSERT_EQ(plays.size(), 2u);
@@ -161,7 +165,8 @@ TEST(AudioSource, MissingClipPlaysNothingAndLogsNoError) {
     s->Play();
     s->PlayOneShot(nullptr);
     s->PlayOneShot(nullptr, 0.5f);
-    auto* awake = rig.engine.CreateObject("awake")->AddComponent<AudioSource>();  // plays on awake, no clip
+    auto* awake =
+        rig.engine.CreateObject("awake")->AddComponent<AudioSource>();  // plays on awake, no clip
     rig.Frames(3);
     EXPECT_TRUE(rig.rec().plays().empty());
     EXPECT_EQ(rig.rec().Peak(0, rig.rec().outputFrames()), 0.0f);
@@ -250,10 +255,14 @@ TEST(AudioSource, DestroyingTheObjectOrSwitchingOffStopsItsVoices) {
         AudioStopReason reason;
     };
     const Case cases[] = {
-        {"object destroyed", [](Engine& e, AudioSource& s) { e.Destroy(&s.object()); }, AudioStopReason::SourceGone},
-        {"component destroyed", [](Engine& e, AudioSource& s) { e.Destroy(&s); }, AudioStopReason::SourceGone},
-        {"object switched off", [](Engine&, AudioSource& s) { s.object().SetActive(false); }, AudioStopReason::Stopped},
-        {"component disabled", [](Engine&, AudioSource& s) { s.SetEnabled(false); }, AudioStopReason::Stopped},
+        {"object destroyed", [](Engine& e, AudioSource& s) { e.Destroy(&s.object()); },
+         AudioStopReason::SourceGone},
+        {"component destroyed", [](Engine& e, AudioSource& s) { e.Destroy(&s); },
+         AudioStopReason::SourceGone},
+        {"object switched off", [](Engine&, AudioSource& s) { s.object().SetActive(false); },
+         AudioStopReason::Stopped},
+        {"component disabled", [](Engine&, AudioSource& s) { s.SetEnabled(false); },
+         AudioStopReason::Stopped},
     };
     for (const Case& c : cases) {
         AudioRig rig;
@@ -268,7 +277,8 @@ TEST(AudioSource, DestroyingTheObjectOrSwitchingOffStopsItsVoices) {
         // A destroy takes effect at the end of the frame, so allow that frame and the fade.
         EXPECT_EQ(rig.rec().Peak(AudioRig::At(5), kBlock), 0.0f) << c.what;
         ASSERT_EQ(rig.rec().plays().size(), 2u);
-        for (const AudioPlay& p : rig.rec().plays()) EXPECT_EQ(p.stopReason, c.reason) << c.what << " " << p.clipName;
+        for (const AudioPlay& p : rig.rec().plays())
+            EXPECT_EQ(p.stopReason, c.reason) << c.what << " " << p.clipName;
         EXPECT_EQ(rig.audio.liveVoiceCount(), 0) << c.what;
     }
 }
@@ -331,7 +341,8 @@ TEST(AudioSource, RecordingRunsAreDeterministic) {
         a->pitch = 1.37f;
         a->Play();
         for (int i = 0; i < 20; ++i) {
-            if (i % 3 == 0) a->PlayOneShot(Constant(0.05f, 0.07, "shot"), 0.5f + 0.02f * i);
+            if (i % 3 == 0)
+                a->PlayOneShot(Constant(0.05f, 0.07, "shot"), 0.5f + 0.02f * i);
             a->volume = 1.0f - 0.03f * i;
             rig.Frames(1);
         }
@@ -363,8 +374,13 @@ TEST(AudioSource, ContentSetsItUpByFieldNameAndCallsItsHandlers) {
     Component* c = TypeRegistry::Global().AddTo(*o, "AudioSource");
     ASSERT_NE(c, nullptr);
     const std::pair<const char*, Value> fields[] = {
-        {"clip", Value("sounds/music_loop.wav")}, {"loop", Value(true)}, {"volume", Value(0.5)},
-        {"pitch", Value(1.0)}, {"priority", Value(3)}, {"playOnAwake", Value(false)}, {"mute", Value(false)},
+        {"clip", Value("sounds/music_loop.wav")},
+        {"loop", Value(true)},
+        {"volume", Value(0.5)},
+        {"pitch", Value(1.0)},
+        {"priority", Value(3)},
+        {"playOnAwake", Value(false)},
+        {"mute", Value(false)},
     };
     for (const auto& [name, value] : fields) {
         const FieldInfo* f = type->FindField(name);

@@ -11,7 +11,7 @@ namespace {
 
 // Counts up once a game second; its handler resets the count.
 class Counter : public Component {
-public:
+  public:
     int ticks = 0;
     float speed = 1.0f;
     std::string label = "counter";
@@ -20,7 +20,7 @@ public:
     void Reset() { ticks = 0; }
     int Add(int n) { return ticks += n; }
 
-private:
+  private:
     Routine Tick() {
         for (;;) {
             co_await WaitGameSeconds(1.0);
@@ -63,7 +63,8 @@ struct ScriptDriverTest : ::testing::Test {
 };
 
 TEST_F(ScriptDriverTest, LoadsASceneWaitsAndChecksValues) {
-    ASSERT_TRUE(driver.LoadText(R"(
+    ASSERT_TRUE(driver
+                    .LoadText(R"(
         load Counting
         wait 3.05            # three game seconds at time scale 1
         expect field TestCounter ticks == 3
@@ -79,25 +80,34 @@ TEST_F(ScriptDriverTest, LoadsASceneWaitsAndChecksValues) {
         dump field TestCounter label
         activate Root/Holder false
         expect active Root/Holder false
-    )").ok());
+    )")
+                    .ok());
     driver.RunToEnd();
     ASSERT_TRUE(driver.finished());
-    EXPECT_EQ(driver.failures(), 0) << (driver.failureMessages().empty() ? "" : driver.failureMessages()[0]);
+    EXPECT_EQ(driver.failures(), 0)
+        << (driver.failureMessages().empty() ? "" : driver.failureMessages()[0]);
     EXPECT_NE(std::find(output.begin(), output.end(), R"({"result":13})"), output.end());
-    EXPECT_NE(std::find(output.begin(), output.end(), R"({"field":"TestCounter.label","value":"renamed"})"),
+    EXPECT_NE(std::find(output.begin(), output.end(),
+                        R"({"field":"TestCounter.label","value":"renamed"})"),
               output.end());
 }
 
 TEST_F(ScriptDriverTest, FailedExpectationsAreCountedWithTheirLine) {
-    ASSERT_TRUE(driver.LoadText("load Counting\nframes 2\nexpect field TestCounter ticks == 99\n", "t.script").ok());
+    ASSERT_TRUE(
+        driver
+            .LoadText("load Counting\nframes 2\nexpect field TestCounter ticks == 99\n", "t.script")
+            .ok());
     driver.RunToEnd();
     ASSERT_EQ(driver.failures(), 1);
-    EXPECT_NE(driver.failureMessages()[0].find("t.script:3"), std::string::npos) << driver.failureMessages()[0];
+    EXPECT_NE(driver.failureMessages()[0].find("t.script:3"), std::string::npos)
+        << driver.failureMessages()[0];
     EXPECT_NE(driver.failureMessages()[0].find("found 0"), std::string::npos);
 }
 
 TEST_F(ScriptDriverTest, WaitUntilTimesOutAsAFailure) {
-    ASSERT_TRUE(driver.LoadText("load Counting\nwait-until field TestCounter ticks >= 100 2\necho after\n").ok());
+    ASSERT_TRUE(
+        driver.LoadText("load Counting\nwait-until field TestCounter ticks >= 100 2\necho after\n")
+            .ok());
     driver.RunToEnd();
     EXPECT_EQ(driver.failures(), 1);
     EXPECT_EQ(output.back(), R"({"echo":"after"})") << "the run goes on after a timeout";
@@ -108,7 +118,8 @@ struct BadScriptCase {
     const char* message;
 };
 
-class BadScriptTest : public ScriptDriverTest, public ::testing::WithParamInterface<BadScriptCase> {};
+class BadScriptTest : public ScriptDriverTest,
+                      public ::testing::WithParamInterface<BadScriptCase> {};
 
 TEST_P(BadScriptTest, IsRejectedBeforeItRuns) {
     auto status = driver.LoadText(GetParam().text, "bad.script");
@@ -116,19 +127,20 @@ TEST_P(BadScriptTest, IsRejectedBeforeItRuns) {
     EXPECT_NE(status.error().find(GetParam().message), std::string::npos) << status.error();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadScriptTest,
-                         ::testing::Values(
-                             // A typo names the line and the word.
-                             BadScriptCase{"wait 1\nwiat 2\n", "bad.script:2: unknown command 'wiat'"},
-                             // An unclosed quote.
-                             BadScriptCase{"echo \"open\n", "bad.script:1:6: a quoted word is not closed"},
-                             // An unclosed list.
-                             BadScriptCase{"set A b [1, 2\n", "bad.script:1:9: a [list] is not closed"},
-                             // A list 20,000 deep, refused at the 65th bracket (it used to overflow
-                             // the stack), and one that a quoted bracket leaves open.
-                             BadScriptCase{"wait 1\nset A b " + std::string(20000, '[') + std::string(20000, ']') + "\n",
-                                           "bad.script:2:73: lists nest more than 64 deep"},
-                             BadScriptCase{"set A b [\"]\"\n", "bad.script:1:9: a [list] is not closed"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScriptTest,
+    ::testing::Values(
+        // A typo names the line and the word.
+        BadScriptCase{"wait 1\nwiat 2\n", "bad.script:2: unknown command 'wiat'"},
+        // An unclosed quote.
+        BadScriptCase{"echo \"open\n", "bad.script:1:6: a quoted word is not closed"},
+        // An unclosed list.
+        BadScriptCase{"set A b [1, 2\n", "bad.script:1:9: a [list] is not closed"},
+        // A list 20,000 deep, refused at the 65th bracket (it used to overflow
+        // the stack), and one that a quoted bracket leaves open.
+        BadScriptCase{"wait 1\nset A b " + std::string(20000, '[') + std::string(20000, ']') + "\n",
+                      "bad.script:2:73: lists nest more than 64 deep"},
+        BadScriptCase{"set A b [\"]\"\n", "bad.script:1:9: a [list] is not closed"}));
 
 // NaN passes a "< 0" test and infinity asks for endless physics steps: the command refuses both,
 // and anything outside 0..100, and leaves the time scale as it was.
@@ -137,8 +149,9 @@ TEST_F(ScriptDriverTest, TimescaleTakesOnlyFiniteNumbersInItsRange) {
         const char* word;
         bool accepted;
     };
-    const Case cases[] = {{"nan", false}, {"inf", false}, {"-inf", false}, {"1e23", false}, {"-1", false},
-                          {"100.5", false}, {"0", true},  {"0.5", true},   {"100", true}};
+    const Case cases[] = {{"nan", false},  {"inf", false}, {"-inf", false},
+                          {"1e23", false}, {"-1", false},  {"100.5", false},
+                          {"0", true},     {"0.5", true},  {"100", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         engine.time().SetTimeScale(1.0f);
@@ -150,8 +163,8 @@ TEST_F(ScriptDriverTest, TimescaleTakesOnlyFiniteNumbersInItsRange) {
             EXPECT_FLOAT_EQ(engine.time().timeScale(), std::stof(c.word));
         } else {
             EXPECT_EQ(engine.time().timeScale(), 1.0f);
-            EXPECT_NE(driver.failureMessages().back().find("expected a number from 0 to 100, found " +
-                                                            std::string(c.word)),
+            EXPECT_NE(driver.failureMessages().back().find(
+                          "expected a number from 0 to 100, found " + std::string(c.word)),
                       std::string::npos)
                 << driver.failureMessages().back();
         }
@@ -176,7 +189,8 @@ TEST(ScriptCommandsTest, ACommandNameTakenTwiceNamesBothPlacesAndKeepsTheFirst) 
     ASSERT_FALSE(again);
     const std::string file = __FILE__;
     EXPECT_NE(again.error().find("script command 'jump' is registered twice: at " + file + ":" +
-                                 std::to_string(firstLine) + " and at " + file + ":" + std::to_string(secondLine)),
+                                 std::to_string(firstLine) + " and at " + file + ":" +
+                                 std::to_string(secondLine)),
               std::string::npos)
         << again.error();
     ASSERT_NE(commands.Find("jump"), nullptr);
@@ -208,7 +222,8 @@ TEST(ScriptValueTest, NestingStopsAtTheLimitWithoutRecursingFurther) {
     ASSERT_TRUE(v.isString()) << "the rest is kept as text";
     EXPECT_EQ(v.asString().size(), word.size() - 2 * kMaxScriptListDepth);
 
-    const std::string deepest = std::string(kMaxScriptListDepth, '[') + "7" + std::string(kMaxScriptListDepth, ']');
+    const std::string deepest =
+        std::string(kMaxScriptListDepth, '[') + "7" + std::string(kMaxScriptListDepth, ']');
     auto words = SplitScriptLine("set A b " + deepest);
     ASSERT_TRUE(words.ok()) << words.error();
 }

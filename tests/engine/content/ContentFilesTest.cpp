@@ -22,7 +22,7 @@ std::string SceneWithNote(const std::string& note) {
 }
 
 class ContentFiles : public ::testing::Test {
-protected:
+  protected:
     ContentFiles() {
         SetLogPrinting(false);
         std::string pattern = (fs::temp_directory_path() / "sl_content_files_XXXXXX").string();
@@ -59,15 +59,18 @@ TEST_F(ContentFiles, PipesAndLinksOutOfTheFolderAreRefusedWithTheirPlace) {
     for (const ContentError& e : problems.value()) lines.push_back(e.ToString());
     auto has = [&](const std::string& piece) {
         for (const std::string& l : lines) {
-            if (l.find(piece) != std::string::npos) return true;
+            if (l.find(piece) != std::string::npos)
+                return true;
         }
         return false;
     };
     EXPECT_TRUE(has("scenes/Pipe.toml:4:9: Probe.asset: ")) << ::testing::PrintToString(lines);
     EXPECT_TRUE(has("'notes/pipe.txt' is not a regular file")) << ::testing::PrintToString(lines);
     EXPECT_TRUE(has("scenes/Escape.toml:4:9: Probe.asset: ")) << ::testing::PrintToString(lines);
-    EXPECT_TRUE(has("'notes/escape.txt' is a link that leads out of the content folder")) << ::testing::PrintToString(lines);
-    EXPECT_TRUE(has("scenes/Linked.toml:1:1: a link that leads out of the content folder")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has("'notes/escape.txt' is a link that leads out of the content folder"))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has("scenes/Linked.toml:1:1: a link that leads out of the content folder"))
+        << ::testing::PrintToString(lines);
     EXPECT_TRUE(has("scenes/Fifo.toml:1:1: not a regular file")) << ::testing::PrintToString(lines);
     EXPECT_FALSE(has("Good.toml")) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);

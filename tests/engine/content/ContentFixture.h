@@ -38,7 +38,8 @@ struct ContentFixture : ::testing::Test {
     std::string Relative(const ContentError& e) const {
         std::string text = e.ToString();
         std::string prefix = root.generic_string() + "/";
-        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix)) text.erase(at, prefix.size());
+        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix))
+            text.erase(at, prefix.size());
         return text;
     }
 

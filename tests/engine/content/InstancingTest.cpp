@@ -6,7 +6,9 @@
 namespace sl::test {
 namespace {
 
-bool Near(const glm::vec3& a, const glm::vec3& b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
+bool Near(const glm::vec3& a, const glm::vec3& b) {
+    return glm::all(glm::epsilonEqual(a, b, 1e-4f));
+}
 
 struct InstancingTest : ContentFixture {};
 
@@ -22,7 +24,8 @@ TEST_F(InstancingTest, ACopyHoldsTheFieldsAndPointsIntoItself) {
     EXPECT_EQ(copy->name(), "World");
     EXPECT_EQ(copy->tag(), "Respawn");
     EXPECT_EQ(copy->layer(), 3);
-    EXPECT_TRUE(Near(copy->transform().localPosition(), {1, 2, 3})) << "the original's local pose under the parent";
+    EXPECT_TRUE(Near(copy->transform().localPosition(), {1, 2, 3}))
+        << "the original's local pose under the parent";
     EXPECT_TRUE(Near(copy->transform().localScale(), {2, 2, 2}));
 
     Object* copyLater = copy->FindChild("Later");
@@ -47,7 +50,8 @@ TEST_F(InstancingTest, ACopyHoldsTheFieldsAndPointsIntoItself) {
     EXPECT_EQ(p->targets[1].get(), copyLater);
     // Box1's lid refers to World: the copy of the lid refers to the copy of World.
     EXPECT_EQ(copy->FindChild("Box1/Lid")->GetComponent<Probe>()->target.get(), copy);
-    EXPECT_EQ(original->target.get(), engine.FindIncludingInactive("World/Later")) << "the original is untouched";
+    EXPECT_EQ(original->target.get(), engine.FindIncludingInactive("World/Later"))
+        << "the original is untouched";
 }
 
 TEST_F(InstancingTest, ACopyOfPartOfATreeKeepsReferencesToTheRest) {
@@ -56,7 +60,8 @@ TEST_F(InstancingTest, ACopyOfPartOfATreeKeepsReferencesToTheRest) {
     Object* copy = CloneObject(*lid, glm::vec3(0, 0, 7), glm::quat(1, 0, 0, 0));
     EXPECT_EQ(copy->parent(), nullptr);
     EXPECT_TRUE(Near(copy->transform().position(), {0, 0, 7}));
-    EXPECT_EQ(copy->GetComponent<Probe>()->target.get(), engine.Find("World")) << "outside the copied tree";
+    EXPECT_EQ(copy->GetComponent<Probe>()->target.get(), engine.Find("World"))
+        << "outside the copied tree";
 }
 
 TEST_F(InstancingTest, CreatedCallsOfACopySeeItsFields) {

@@ -3,5 +3,5 @@
 
 #include "TestTypes.h"
 
-SL_TEST_REGISTRATION(registry.Add<sl::test::Mood, sl::test::NoteAsset, sl::test::Shape, sl::test::Ball,
-                                  sl::test::Marker, sl::test::Probe>());
+SL_TEST_REGISTRATION(registry.Add<sl::test::Mood, sl::test::NoteAsset, sl::test::Shape,
+                                  sl::test::Ball, sl::test::Marker, sl::test::Probe>());

@@ -7,8 +7,12 @@
 namespace sl::test {
 namespace {
 
-bool Near(const glm::vec3& a, const glm::vec3& b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
-bool SameRotation(const glm::quat& a, const glm::quat& b) { return std::abs(glm::dot(a, b)) > 0.9999f; }
+bool Near(const glm::vec3& a, const glm::vec3& b) {
+    return glm::all(glm::epsilonEqual(a, b, 1e-4f));
+}
+bool SameRotation(const glm::quat& a, const glm::quat& b) {
+    return std::abs(glm::dot(a, b)) > 0.9999f;
+}
 
 struct SceneLoadTest : ContentFixture {};
 
@@ -22,7 +26,8 @@ TEST_F(SceneLoadTest, EveryKindOfFieldHoldsTheWrittenValue) {
     EXPECT_EQ(world->tag(), "Respawn");
     EXPECT_EQ(world->layer(), 3);
     EXPECT_TRUE(Near(world->transform().localPosition(), {1, 2, 3}));
-    EXPECT_TRUE(SameRotation(world->transform().localRotation(), glm::quat(glm::radians(glm::vec3(0, 90, 0)))));
+    EXPECT_TRUE(SameRotation(world->transform().localRotation(),
+                             glm::quat(glm::radians(glm::vec3(0, 90, 0)))));
     EXPECT_TRUE(Near(world->transform().localScale(), {2, 2, 2}));
 
     Probe* p = world->GetComponent<Probe>();
@@ -40,7 +45,8 @@ TEST_F(SceneLoadTest, EveryKindOfFieldHoldsTheWrittenValue) {
     EXPECT_EQ(p->names, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(p->target.get(), later) << "a reference to a node declared further down";
     EXPECT_EQ(p->other.get(), later->GetComponent<Probe>());
-    EXPECT_EQ(p->shape.get(), later->GetComponent<Ball>()) << "a reference through a registered base type";
+    EXPECT_EQ(p->shape.get(), later->GetComponent<Ball>())
+        << "a reference through a registered base type";
     EXPECT_EQ(p->anything.get(), later->components().front().get());
     ASSERT_NE(p->asset, nullptr);
     EXPECT_EQ(p->asset->text, "hello from a file");
@@ -84,7 +90,8 @@ TEST_F(SceneLoadTest, PrefabInstancesTakeTheirOverrides) {
     EXPECT_FALSE(lid->activeSelf());
     EXPECT_TRUE(Near(lid->transform().localPosition(), {0, 1, 0}));
     EXPECT_EQ(lid->GetComponent<Probe>()->label, "open");
-    EXPECT_EQ(lid->GetComponent<Probe>()->target.get(), world) << "an override's reference is a scene path";
+    EXPECT_EQ(lid->GetComponent<Probe>()->target.get(), world)
+        << "an override's reference is a scene path";
 
     // Unnamed instance: keeps the prefab root's name, and its references stay its own.
     Object* crate = engine.Find("World/Crate");
@@ -125,7 +132,8 @@ TEST_F(SceneLoadTest, AsyncLoadSpreadsItsWorkOverFrames) {
     }
     ASSERT_TRUE(load->isDone());
     ASSERT_GT(progress.size(), 5u);
-    for (size_t i = 1; i + 1 < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]) << "frame " << i;
+    for (size_t i = 1; i + 1 < progress.size(); ++i)
+        EXPECT_GT(progress[i], progress[i - 1]) << "frame " << i;
     EXPECT_LE(progress[progress.size() - 2], 0.9f);
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
     EXPECT_EQ(engine.Find("Canvas"), nullptr);
@@ -142,8 +150,10 @@ TEST_F(SceneLoadTest, ABadSceneLeavesTheCurrentSceneRunning) {
     engine.RunFrame(1.0 / 60);
     EXPECT_NE(engine.Find("Canvas/PausePanel"), nullptr);
     EXPECT_EQ(engine.scenes().activeSceneName(), "Small");
-    EXPECT_TRUE(log.Contains("BadMany.toml:4:9: expected a layer (an integer from 0 to 31), found a string"));
-    EXPECT_TRUE(log.Contains("BadMany.toml:10:9: Probe.count: expected an integer, found a number"));
+    EXPECT_TRUE(log.Contains(
+        "BadMany.toml:4:9: expected a layer (an integer from 0 to 31), found a string"));
+    EXPECT_TRUE(
+        log.Contains("BadMany.toml:10:9: Probe.count: expected an integer, found a number"));
 
     auto load = engine.scenes().LoadSceneAsync("BadMany");
     engine.RunFrames(5);

@@ -28,16 +28,23 @@ Result<std::shared_ptr<Asset>> LoadNote(const std::filesystem::path& file, std::
 }  // namespace sl::test
 
 SL_REGISTRATION(sl::test::Mood) {
-    registry.Check(registry.types().RegisterEnum<sl::test::Mood>({{"Calm", 0}, {"Angry", 1}, {"Sleepy", 5}}));
+    registry.Check(
+        registry.types().RegisterEnum<sl::test::Mood>({{"Calm", 0}, {"Angry", 1}, {"Sleepy", 5}}));
 }
 
 SL_REGISTER_ASSET_LOADER(sl::test::NoteAsset, "note", &sl::test::LoadNote);
 
-SL_REGISTER_COMPONENT(sl::test::Shape, "Shape") { SL_FIELD(size); }
+SL_REGISTER_COMPONENT(sl::test::Shape, "Shape") {
+    SL_FIELD(size);
+}
 
-SL_REGISTER_COMPONENT(sl::test::Ball, "Ball") { type.Base<sl::test::Shape>(); }
+SL_REGISTER_COMPONENT(sl::test::Ball, "Ball") {
+    type.Base<sl::test::Shape>();
+}
 
-SL_REGISTER_COMPONENT(sl::test::Marker, "Marker") { SL_FIELD(id); }
+SL_REGISTER_COMPONENT(sl::test::Marker, "Marker") {
+    SL_FIELD(id);
+}
 
 SL_REGISTER_COMPONENT(sl::test::Probe, "Probe") {
     SL_FIELD(count);

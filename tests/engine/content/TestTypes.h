@@ -22,19 +22,19 @@ struct NoteAsset : Asset {
 enum class Mood { Calm = 0, Angry = 1, Sleepy = 5 };
 
 class Shape : public Component {
-public:
+  public:
     float size = 1.0f;
 };
 
 class Ball : public Shape {};
 
 class Marker : public Component {
-public:
+  public:
     int id = 0;
 };
 
 class Probe : public Component {
-public:
+  public:
     int count = 0;
     float speed = 0.0f;
     bool flag = false;

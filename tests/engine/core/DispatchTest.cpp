@@ -32,7 +32,8 @@ struct Spawner : Component {
     bool done = false;
     void OnFrame() override {
         gCalls.push_back("Fspawner");
-        if (done) return;
+        if (done)
+            return;
         done = true;
         object().AddComponent<FrameOnly>()->tag = "spawned";
     }
@@ -85,7 +86,8 @@ TEST(Dispatch, CallsFollowCreationOrderThroughDestroysDisablesAndAdditions) {
     gCalls.clear();
     engine.RunFrame(1.0 / 60.0);
     engine.RunFrame(1.0 / 60.0);
-    const std::vector<std::string> frame = {"Sa", "Sc", "Fa", "Fc", "Fd", "Fspawner", "Fspawned", "Aa", "Ac"};
+    const std::vector<std::string> frame = {"Sa",       "Sc",       "Fa", "Fc", "Fd",
+                                            "Fspawner", "Fspawned", "Aa", "Ac"};
     std::vector<std::string> twice = frame;
     twice.insert(twice.end(), frame.begin(), frame.end());
     EXPECT_EQ(gCalls, twice);

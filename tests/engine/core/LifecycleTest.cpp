@@ -50,7 +50,8 @@ TEST_F(LifecycleTest, ObjectActivatedLaterGetsItsCallsOnActivation) {
 
     o->SetActive(false);
     o->SetActive(true);
-    EXPECT_EQ(journal.entries, (Entries{"r.create", "r.enable", "r.first", "r.disable", "r.enable"}))
+    EXPECT_EQ(journal.entries,
+              (Entries{"r.create", "r.enable", "r.first", "r.disable", "r.enable"}))
         << "create and first frame run once";
 }
 
@@ -95,7 +96,8 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndHandlesReadEmpty) {
         Object* target = nullptr;
         bool sawAliveAfterDestroy = false;
         void OnFrame() override {
-            if (!target) return;
+            if (!target)
+                return;
             engine().Destroy(target);
             sawAliveAfterDestroy = Handle<Object>(target).alive();
             target = nullptr;
@@ -176,7 +178,8 @@ TEST_F(LifecycleTest, TransformsComposeThroughParents) {
         << "moving the parent moves the child";
 
     child->SetParent(nullptr, true);
-    EXPECT_NEAR(child->transform().position().x, -10.0f, 1e-3f) << "re-parenting keeps the world pose";
+    EXPECT_NEAR(child->transform().position().x, -10.0f, 1e-3f)
+        << "re-parenting keeps the world pose";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ struct Journal {
 };
 
 class Recorder : public Component {
-public:
+  public:
     Recorder(Journal& journal, std::string label, bool everyFrame = false)
         : journal_(journal), label_(std::move(label)), everyFrame_(everyFrame) {}
 
@@ -23,7 +23,8 @@ public:
     void OnFirstFrame() override { journal_.Add(label_, "first"); }
     void OnFrame() override {
         ++frames;
-        if (everyFrame_) journal_.Add(label_, "frame");
+        if (everyFrame_)
+            journal_.Add(label_, "frame");
     }
     void OnPhysicsStep() override { ++steps; }
     void OnAfterFrame() override { ++afterFrames; }
@@ -34,7 +35,7 @@ public:
     int steps = 0;
     int afterFrames = 0;
 
-private:
+  private:
     Journal& journal_;
     std::string label_;
     bool everyFrame_;

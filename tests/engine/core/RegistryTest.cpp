@@ -27,7 +27,9 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::string Place(int line) { return std::string(std::source_location::current().file_name()) + ":" + std::to_string(line); }
+std::string Place(int line) {
+    return std::string(std::source_location::current().file_name()) + ":" + std::to_string(line);
+}
 
 Result<std::shared_ptr<Asset>> LoadNothing(const std::filesystem::path&, std::string_view) {
     return std::shared_ptr<Asset>(std::make_shared<FirstAsset>());
@@ -45,7 +47,8 @@ TEST_F(RegistryTest, AComponentNameTakenTwiceIsAnErrorNamingBothPlacesAndKeepsTh
     ASSERT_EQ(registry.errors().size(), 1u);
     const std::string& message = registry.errors().front();
     EXPECT_THAT(message, HasSubstr("component type 'Thing' is registered twice"));
-    EXPECT_THAT(message, HasSubstr("at " + Place(kFirstThingLine) + " and at " + Place(kSecondThingLine)));
+    EXPECT_THAT(message,
+                HasSubstr("at " + Place(kFirstThingLine) + " and at " + Place(kSecondThingLine)));
     ASSERT_NE(types.Find("Thing"), nullptr);
     EXPECT_EQ(types.Find("Thing")->type, std::type_index(typeid(FirstThing)));
     // The name still makes the first type: nothing points at a type that was thrown away.

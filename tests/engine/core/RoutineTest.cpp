@@ -51,7 +51,8 @@ struct TimeScaleCase {
     double expectedRealSeconds;  // < 0: never ends
 };
 
-class RoutineTimeScaleTest : public RoutineTest, public ::testing::WithParamInterface<TimeScaleCase> {};
+class RoutineTimeScaleTest : public RoutineTest,
+                             public ::testing::WithParamInterface<TimeScaleCase> {};
 
 TEST_P(RoutineTimeScaleTest, WaitEndsAfterTheExpectedRealTime) {
     const TimeScaleCase& c = GetParam();
@@ -65,18 +66,17 @@ TEST_P(RoutineTimeScaleTest, WaitEndsAfterTheExpectedRealTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, RoutineTimeScaleTest,
-    ::testing::Values(
-        // Game time at scale 1 is real time.
-        TimeScaleCase{"game 0.5 s at scale 1", 1.0f, false, 0.5, 0.5},
-        // Half speed: half a game second takes a real second.
-        TimeScaleCase{"game 0.5 s at scale 0.5", 0.5f, false, 0.5, 1.0},
-        // Paused game time never reaches the end.
-        TimeScaleCase{"game 0.5 s at scale 0", 0.0f, false, 0.5, -1},
-        // Real-time waits ignore the scale, also when paused.
-        TimeScaleCase{"real 0.5 s at scale 0", 0.0f, true, 0.5, 0.5},
-        TimeScaleCase{"real 0.5 s at scale 0.5", 0.5f, true, 0.5, 0.5}));
+INSTANTIATE_TEST_SUITE_P(Waits, RoutineTimeScaleTest,
+                         ::testing::Values(
+                             // Game time at scale 1 is real time.
+                             TimeScaleCase{"game 0.5 s at scale 1", 1.0f, false, 0.5, 0.5},
+                             // Half speed: half a game second takes a real second.
+                             TimeScaleCase{"game 0.5 s at scale 0.5", 0.5f, false, 0.5, 1.0},
+                             // Paused game time never reaches the end.
+                             TimeScaleCase{"game 0.5 s at scale 0", 0.0f, false, 0.5, -1},
+                             // Real-time waits ignore the scale, also when paused.
+                             TimeScaleCase{"real 0.5 s at scale 0", 0.0f, true, 0.5, 0.5},
+                             TimeScaleCase{"real 0.5 s at scale 0.5", 0.5f, true, 0.5, 0.5}));
 
 TEST_F(RoutineTest, RunsAtOnceUpToTheFirstWaitThenOncePerFrame) {
     waiter->StartCoroutine(waiter->EveryFrame());
@@ -167,7 +167,9 @@ TEST_P(PhysicsStepTest, StepsFollowTheAccumulator) {
     engine.time().SetPhysicsStepLength(c.stepLength);
     uint64_t before = engine.time().physicsStepCount();
     engine.RunFor(2.0);
-    EXPECT_EQ(static_cast<int>(engine.time().physicsStepCount() - before), 2 * c.expectedStepsPerSecond) << c.what;
+    EXPECT_EQ(static_cast<int>(engine.time().physicsStepCount() - before),
+              2 * c.expectedStepsPerSecond)
+        << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Accumulator, PhysicsStepTest,
@@ -189,7 +191,8 @@ TEST_F(RoutineTest, FrameTimeIsScaledAndCapped) {
     EXPECT_FLOAT_EQ(engine.time().deltaTime(), 0.05f);
     EXPECT_FLOAT_EQ(engine.time().unscaledDeltaTime(), 0.1f);
     engine.RunFrame(5.0);
-    EXPECT_NEAR(engine.time().unscaledDeltaTime(), 1.0 / 3.0, 1e-6) << "a long stall counts as 1/3 s";
+    EXPECT_NEAR(engine.time().unscaledDeltaTime(), 1.0 / 3.0, 1e-6)
+        << "a long stall counts as 1/3 s";
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ struct SceneTest : ::testing::Test {
     SceneTest() {
         SetLogPrinting(false);
         engine.scenes().RegisterScene("One", [](Engine& e) { e.CreateObject("fromOne"); });
-        engine.scenes().RegisterScene("Two", [](Engine& e) { e.CreateObject("fromTwo"); }, 5);
+        engine.scenes().RegisterScene(
+            "Two", [](Engine& e) { e.CreateObject("fromTwo"); }, 5);
     }
     Engine engine;
 };
@@ -86,7 +87,8 @@ TEST(DispatchQueueTest, WorkPostedFromAnotherThreadRunsOnTheMainThreadNextFrame)
     SetLogPrinting(false);
     Engine engine;
     std::thread::id ranOn;
-    std::thread worker([&] { engine.dispatch().Post([&] { ranOn = std::this_thread::get_id(); }); });
+    std::thread worker(
+        [&] { engine.dispatch().Post([&] { ranOn = std::this_thread::get_id(); }); });
     worker.join();
     EXPECT_EQ(ranOn, std::thread::id{});
     engine.RunFrame(1.0 / 60);
@@ -105,7 +107,8 @@ TEST(RandomTest, IntegerRangeIncludesLowerAndExcludesUpper) {
     EXPECT_TRUE(sawLo);
     EXPECT_EQ(r.Range(5, 5), 5);
     Random a(7), b(7);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000)) << "same seed, same numbers";
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000)) << "same seed, same numbers";
 }
 
 }  // namespace

@@ -10,14 +10,15 @@ namespace {
 
 // Writes "<name>.<hook>" for each hook it gets.
 class Probe final : public EngineSystem {
-public:
-    Probe(std::string name, SystemPhase phase, std::vector<std::string>& log) : name_(std::move(name)), phase_(phase), log_(log) {}
+  public:
+    Probe(std::string name, SystemPhase phase, std::vector<std::string>& log)
+        : name_(std::move(name)), phase_(phase), log_(log) {}
     SystemPhase phase() const override { return phase_; }
     void OnFrameBegin() override { log_.push_back(name_ + ".begin"); }
     void OnPhysicsStep(float) override { log_.push_back(name_ + ".step"); }
     void OnRender() override { log_.push_back(name_ + ".render"); }
 
-private:
+  private:
     std::string name_;
     SystemPhase phase_;
     std::vector<std::string>& log_;
@@ -49,7 +50,8 @@ TEST(SystemPhase, HooksRunInPhaseOrderWhateverTheOrderOfAdding) {
 
     engine.RunFrame(0.02);  // one physics step (0.02 s)
 
-    const std::vector<std::string> order = {"input", "script", "ui", "ads", "physics", "render", "audio"};
+    const std::vector<std::string> order = {"input",   "script", "ui",   "ads",
+                                            "physics", "render", "audio"};
     EXPECT_EQ(Hook(log, "begin"), order);
     EXPECT_EQ(Hook(log, "step"), order);
     EXPECT_EQ(Hook(log, "render"), order);
@@ -67,7 +69,8 @@ TEST(SystemPhase, ASystemAddedDuringAFrameJoinsAtItsEnd) {
         Engine& engine;
         EngineSystem& toAdd;
         std::vector<std::string>& log;
-        Adder(Engine& e, EngineSystem& s, std::vector<std::string>& l) : engine(e), toAdd(s), log(l) {}
+        Adder(Engine& e, EngineSystem& s, std::vector<std::string>& l)
+            : engine(e), toAdd(s), log(l) {}
         SystemPhase phase() const override { return SystemPhase::Render; }
         void OnFrameBegin() override {
             log.push_back("adder.begin");
@@ -85,7 +88,8 @@ TEST(SystemPhase, ASystemAddedDuringAFrameJoinsAtItsEnd) {
     log.clear();
     engine.RunFrame(1.0 / 60.0);
     EXPECT_EQ(Hook(log, "begin"), (std::vector<std::string>{"input", "late", "adder"}));
-    for (EngineSystem* s : std::vector<EngineSystem*>{&adder, &input, &late}) engine.RemoveSystem(s);
+    for (EngineSystem* s : std::vector<EngineSystem*>{&adder, &input, &late})
+        engine.RemoveSystem(s);
 }
 
 }  // namespace

@@ -20,13 +20,10 @@ TEST(Time, TimeScaleIsHeldToItsRange) {
         float expected;
     };
     const Case cases[] = {
-        {nan, 0.5f},      // not a number: the scale stays as it was
-        {inf, 100.0f},    // held to the top of the range
-        {1e23f, 100.0f},
-        {-inf, 0.0f},     // below zero is stopped
-        {-1.0f, 0.0f},
-        {2.0f, 2.0f},
-        {100.0f, 100.0f},
+        {nan, 0.5f},                    // not a number: the scale stays as it was
+        {inf, 100.0f},                  // held to the top of the range
+        {1e23f, 100.0f}, {-inf, 0.0f},  // below zero is stopped
+        {-1.0f, 0.0f},   {2.0f, 2.0f}, {100.0f, 100.0f},
     };
     for (const Case& c : cases) {
         Time time;

@@ -24,11 +24,14 @@ struct KeyState {
     bool held, down, up;
     friend bool operator==(const KeyState&, const KeyState&) = default;
 };
-KeyState StateOf(const Input& in, Key k) { return {in.GetKey(k), in.GetKeyDown(k), in.GetKeyUp(k)}; }
+KeyState StateOf(const Input& in, Key k) {
+    return {in.GetKey(k), in.GetKeyDown(k), in.GetKeyUp(k)};
+}
 
 TEST_F(InputTest, KeyEdgesLastExactlyOneFrame) {
     input.KeyDown(Key::Space);
-    EXPECT_EQ(StateOf(input, Key::Space), (KeyState{false, false, false})) << "nothing before the frame starts";
+    EXPECT_EQ(StateOf(input, Key::Space), (KeyState{false, false, false}))
+        << "nothing before the frame starts";
     Frame();
     EXPECT_EQ(StateOf(input, Key::Space), (KeyState{true, true, false}));
     Frame();
@@ -64,7 +67,8 @@ TEST_F(InputTest, HeldBackReleaseKeepsLaterEventsOfThatKeyInOrder) {
     EXPECT_EQ(StateOf(input, Key::A), (KeyState{true, true, false}));
     EXPECT_TRUE(input.GetKeyDown(Key::B)) << "other keys are not held back";
     Frame();
-    EXPECT_EQ(StateOf(input, Key::A), (KeyState{true, true, true})) << "released, then pressed again";
+    EXPECT_EQ(StateOf(input, Key::A), (KeyState{true, true, true}))
+        << "released, then pressed again";
     Frame();
     EXPECT_EQ(StateOf(input, Key::A), (KeyState{true, false, false}));
 }
@@ -88,12 +92,14 @@ TEST_F(InputTest, EventPumpFeedsTheFrameItRunsIn) {
     int pumped = 0;
     input.SetEventPump([&] {
         ++pumped;
-        if (pumped == 2) input.KeyDown(Key::F5);
+        if (pumped == 2)
+            input.KeyDown(Key::F5);
     });
     Frame();
     EXPECT_FALSE(input.GetKey(Key::F5));
     Frame();
-    EXPECT_TRUE(input.GetKeyDown(Key::F5)) << "events of the pump count for the frame that pumped them";
+    EXPECT_TRUE(input.GetKeyDown(Key::F5))
+        << "events of the pump count for the frame that pumped them";
     EXPECT_EQ(pumped, 2);
 }
 
@@ -183,7 +189,8 @@ TEST_F(InputTest, ClaimedPointersStayClaimedFromPressToRelease) {
     input.MouseMove({300, 20});
     input.MouseButton(0, true);
     Frame();
-    EXPECT_FALSE(input.PointerClaimed(Input::kMousePointer)) << "a press beside the layer is the UI's";
+    EXPECT_FALSE(input.PointerClaimed(Input::kMousePointer))
+        << "a press beside the layer is the UI's";
     input.MouseButton(0, false);
     Frame();
     // Without a claimer nothing is claimed.
@@ -214,16 +221,21 @@ TEST_F(InputTest, KeyNames) {
         Key key;
     };
     const Row rows[] = {
-        {"a", Key::A},           {"Z", Key::Z},                {"0", Key::Alpha0},  {"9", Key::Alpha9},
-        {"f1", Key::F1},         {"F12", Key::F12},            {"space", Key::Space}, {"return", Key::Enter},
-        {"enter", Key::Enter},   {"escape", Key::Escape},      {"back", Key::Back}, {"left", Key::Left},
-        {"up", Key::Up},         {"left shift", Key::LeftShift}, {"[3]", Key::Keypad3}, {"keypad 3", Key::Keypad3},
-        {"", Key::None},         {"nonsense", Key::None},
+        {"a", Key::A},         {"Z", Key::Z},
+        {"0", Key::Alpha0},    {"9", Key::Alpha9},
+        {"f1", Key::F1},       {"F12", Key::F12},
+        {"space", Key::Space}, {"return", Key::Enter},
+        {"enter", Key::Enter}, {"escape", Key::Escape},
+        {"back", Key::Back},   {"left", Key::Left},
+        {"up", Key::Up},       {"left shift", Key::LeftShift},
+        {"[3]", Key::Keypad3}, {"keypad 3", Key::Keypad3},
+        {"", Key::None},       {"nonsense", Key::None},
     };
     for (const Row& r : rows) EXPECT_EQ(KeyFromName(r.name), r.key) << r.name;
     // Every key's own name reads back as that key.
     for (int k = 1; k < static_cast<int>(Key::Count); ++k) {
-        EXPECT_EQ(KeyFromName(KeyName(static_cast<Key>(k))), static_cast<Key>(k)) << KeyName(static_cast<Key>(k));
+        EXPECT_EQ(KeyFromName(KeyName(static_cast<Key>(k))), static_cast<Key>(k))
+            << KeyName(static_cast<Key>(k));
     }
     input.KeyDown(Key::G);
     Frame();
@@ -286,10 +298,10 @@ TEST_F(InputTest, StickFeedsTheAxesWithADeadZone) {
         float expected;  // Horizontal
     };
     const Row rows[] = {
-        {0.1f, 0.0f},                          // inside the dead zone
-        {1.0f, 1.0f},                          // full
-        {-1.0f, -1.0f},                        // full left
-        {0.595f, (0.595f - 0.19f) / 0.81f},    // rescaled past the dead zone
+        {0.1f, 0.0f},                        // inside the dead zone
+        {1.0f, 1.0f},                        // full
+        {-1.0f, -1.0f},                      // full left
+        {0.595f, (0.595f - 0.19f) / 0.81f},  // rescaled past the dead zone
     };
     for (const Row& r : rows) {
         input.GamepadAxis(PadAxis::LeftX, r.stick);

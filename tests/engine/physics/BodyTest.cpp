@@ -27,8 +27,8 @@ TEST_F(BodyTest, ForceModesChangeVelocityByTheirUnits) {
     struct Case {
         ForceMode mode;
         float mass;
-        bool perStep;       // applied in every physics step for one second
-        float expectedVx;   // after one second
+        bool perStep;      // applied in every physics step for one second
+        float expectedVx;  // after one second
     };
     const Case cases[] = {
         {ForceMode::Force, 2.0f, true, 5.0f},          // 10 N on 2 kg for 1 s
@@ -68,7 +68,7 @@ TEST_F(BodyTest, TorqueAccelerationIgnoresInertiaAndDragSlowsBodies) {
     struct Spinner : Component {
         Rigidbody* body = nullptr;
         void OnPhysicsStep() override { body->AddTorque({0, 2, 0}, ForceMode::Acceleration); }
-    } ;
+    };
     auto* s = heavy->object().AddComponent<Spinner>();
     s->body = heavy;
     world.Simulate(1.0);
@@ -111,7 +111,8 @@ TEST_F(BodyTest, InactiveObjectsAreNotInTheWorld) {
     Rigidbody* box = world.DynamicBox("Box", {0, 2, 0}, {1, 1, 1});
     ground->SetActive(false);
     world.Simulate(1.0);
-    EXPECT_LT(box->object().transform().position().y, 0.0f) << "fell through the switched-off floor";
+    EXPECT_LT(box->object().transform().position().y, 0.0f)
+        << "fell through the switched-off floor";
     box->object().SetActive(false);
     float y = box->object().transform().position().y;
     world.Simulate(0.5);
@@ -154,7 +155,8 @@ TEST_F(BodyTest, KinematicMoveReachesTheTargetAndPushesDynamicBodies) {
     // 60 frames make 50 steps, and a move lasts for one step.
     EXPECT_NEAR(pusher->object().transform().position().x, -3.0f + 0.05f * 50, 1e-3f);
     EXPECT_GT(crate->object().transform().position().x, 0.2f) << "pushed along";
-    EXPECT_NEAR(pusher->object().transform().position().y, 1.0f, 1e-5f) << "kinematic bodies feel nothing";
+    EXPECT_NEAR(pusher->object().transform().position().y, 1.0f, 1e-5f)
+        << "kinematic bodies feel nothing";
 }
 
 TEST_F(BodyTest, MovePositionOnADynamicBodyPutsItThere) {
@@ -173,7 +175,8 @@ TEST_F(BodyTest, CentreOfMassLowKeepsATallBodyUpright) {
     auto run = [&](const std::string& name, float x, glm::vec3 com) {
         Rigidbody* b = world.DynamicBox(name, {x, 1.2f, 0}, {1, 2, 1});
         b->centerOfMass = com;
-        b->object().transform().SetRotation(glm::angleAxis(glm::radians(35.0f), glm::vec3(0, 0, 1)));
+        b->object().transform().SetRotation(
+            glm::angleAxis(glm::radians(35.0f), glm::vec3(0, 0, 1)));
         return b;
     };
     Rigidbody* plain = run("Plain", 0, {0, 0, 0});
@@ -236,7 +239,8 @@ TEST_F(BodyTest, ColliderFieldChangesReachTheWorld) {
 TEST_F(BodyTest, BodyOnTriangleMeshFloorRests) {
     Object* o = world.engine().CreateObject("Floor");
     auto* mesh = o->AddComponent<MeshCollider>();
-    mesh->SetTriangles({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 2, 1, 0, 3, 2});
+    mesh->SetTriangles({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}},
+                       {0, 2, 1, 0, 3, 2});
     Rigidbody* b = world.DynamicBox("Box", {0, 2, 0}, {1, 1, 1});
     world.Simulate(2.0);
     EXPECT_NEAR(b->object().transform().position().y, 0.5f, 0.05f);

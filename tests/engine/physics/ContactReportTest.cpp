@@ -11,7 +11,7 @@ using Names = std::vector<std::string>;
 
 // Switches its object off on the first entry, as one-shot zones do.
 class OneShotZone : public Component {
-public:
+  public:
     void OnTriggerEntered(Component&) override {
         ++entries;
         object().SetActive(false);
@@ -38,14 +38,16 @@ TEST_F(ContactReportTest, TriggerEnteredByTaggedBodyFiresOncePerEntryOnEveryComp
     world.Simulate(1.0);
     EXPECT_EQ(first->triggeredBy, (Names{"Car"}));
     EXPECT_EQ(first->triggerTags, (Names{"Player"}));
-    EXPECT_EQ(second->triggeredBy, (Names{"Car"})) << "every component of the trigger's object hears it";
+    EXPECT_EQ(second->triggeredBy, (Names{"Car"}))
+        << "every component of the trigger's object hears it";
 
     car->object().transform().SetPosition({10, 1, 0});
     world.Simulate(0.2);
     car->object().transform().SetPosition({0.5f, 1, 0});
     world.Simulate(0.5);
     EXPECT_EQ(first->triggeredBy, (Names{"Car", "Car"})) << "a second entry is a second report";
-    EXPECT_EQ(car->object().transform().position(), glm::vec3(0.5f, 1, 0)) << "a trigger does not push";
+    EXPECT_EQ(car->object().transform().position(), glm::vec3(0.5f, 1, 0))
+        << "a trigger does not push";
 }
 
 TEST_F(ContactReportTest, BodyDrivingThroughTriggerReportsOnce) {
@@ -92,7 +94,8 @@ TEST_F(ContactReportTest, TriggerReportsColliderOfCompoundBodyAndKinematicBodies
         rb->MovePosition(body->transform().position() + glm::vec3(0, 0, 0.1f));
         world.Simulate(1.0 / 60.0);
     }
-    EXPECT_EQ(log->triggeredBy, (Names{"Nose"})) << "the entering collider is the child's, a kinematic body counts";
+    EXPECT_EQ(log->triggeredBy, (Names{"Nose"}))
+        << "the entering collider is the child's, a kinematic body counts";
     EXPECT_EQ(log->triggerTags, (Names{"Player"}));
 }
 

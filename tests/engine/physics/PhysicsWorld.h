@@ -18,7 +18,7 @@ namespace sl::test {
 
 // Writes down the trigger and collision calls its object receives.
 class ContactLog : public Component {
-public:
+  public:
     void OnTriggerEntered(Component& other) override {
         triggeredBy.push_back(other.object().name());
         triggerTags.push_back(other.object().tag());
@@ -31,7 +31,7 @@ public:
 };
 
 class PhysicsWorld {
-public:
+  public:
     explicit PhysicsWorld(uint64_t seed = 1, const PhysicsSettings& settings = {})
         : engine_(MakeSettings(seed)), physics_(engine_, settings) {}
 
@@ -64,7 +64,8 @@ public:
         o->GetComponent<BoxCollider>()->isTrigger = true;
         return o;
     }
-    Rigidbody* DynamicBox(const std::string& name, const glm::vec3& position, const glm::vec3& size, float mass = 1.0f) {
+    Rigidbody* DynamicBox(const std::string& name, const glm::vec3& position, const glm::vec3& size,
+                          float mass = 1.0f) {
         Object* o = engine_.CreateObject(name);
         o->transform().SetPosition(position);
         o->AddComponent<BoxCollider>()->size = size;
@@ -72,7 +73,8 @@ public:
         r->mass = mass;
         return r;
     }
-    Rigidbody* Ball(const std::string& name, const glm::vec3& position, float radius, float mass = 1.0f) {
+    Rigidbody* Ball(const std::string& name, const glm::vec3& position, float radius,
+                    float mass = 1.0f) {
         Object* o = engine_.CreateObject(name);
         o->transform().SetPosition(position);
         o->AddComponent<SphereCollider>()->radius = radius;
@@ -81,7 +83,7 @@ public:
         return r;
     }
 
-private:
+  private:
     static EngineSettings MakeSettings(uint64_t seed) {
         SetLogPrinting(false);
         EngineSettings s;

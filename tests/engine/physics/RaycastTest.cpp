@@ -31,7 +31,8 @@ TEST_F(RaycastTest, DownwardRayOfFiveUnitsFindsGroundAtFourButNotAtSix) {
     };
     for (const Case& c : cases) {
         RaycastHit hit;
-        bool found = Physics::Raycast({1, c.height, 2}, {0, -1, 0}, 5.0f, Physics::kDefaultRaycastLayers, &hit);
+        bool found = Physics::Raycast({1, c.height, 2}, {0, -1, 0}, 5.0f,
+                                      Physics::kDefaultRaycastLayers, &hit);
         EXPECT_EQ(found, c.hits) << c.why;
         if (found) {
             EXPECT_NEAR(hit.distance, c.height, 1e-3f) << c.why;
@@ -130,10 +131,12 @@ TEST_F(RaycastTest, MeshColliderIsHitOnItsTriangles) {
     o->transform().SetLocalScale({2, 1, 2});
     auto* mesh = o->AddComponent<MeshCollider>();
     // A 10 x 10 quad (20 x 20 after the scale) sloping up along +x by 0.5 per unit.
-    mesh->SetTriangles({{-5, -2.5f, -5}, {5, 2.5f, -5}, {5, 2.5f, 5}, {-5, -2.5f, 5}}, {0, 2, 1, 0, 3, 2});
+    mesh->SetTriangles({{-5, -2.5f, -5}, {5, 2.5f, -5}, {5, 2.5f, 5}, {-5, -2.5f, 5}},
+                       {0, 2, 1, 0, 3, 2});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({4, 20, 0}, {0, -1, 0}, 40.0f, Physics::kAllLayers, &hit));
-    EXPECT_NEAR(hit.point.y, 1.0f + 0.25f * 4.0f, 1e-3f);  // slope 0.25 per world unit after scaling x by 2
+    EXPECT_NEAR(hit.point.y, 1.0f + 0.25f * 4.0f,
+                1e-3f);  // slope 0.25 per world unit after scaling x by 2
     EXPECT_FALSE(Physics::Raycast({12, 20, 0}, {0, -1, 0}, 40.0f)) << "past the edge";
 }
 
@@ -164,7 +167,8 @@ TEST_F(RaycastTest, MeshWithBrokenIndicesIsLoadedWithoutTheBadTriangles) {
     mesh->SetTriangles({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 99});
     RaycastHit hit;
     EXPECT_TRUE(Physics::Raycast({3, 5, -1}, {0, -1, 0}, 10.0f, Physics::kAllLayers, &hit));
-    EXPECT_FALSE(Physics::Raycast({-3, 5, 1}, {0, -1, 0}, 10.0f)) << "the broken triangle is left out";
+    EXPECT_FALSE(Physics::Raycast({-3, 5, 1}, {0, -1, 0}, 10.0f))
+        << "the broken triangle is left out";
     EXPECT_TRUE(log.Contains("PHYSICS: mesh collider 'Broken'"));
 }
 

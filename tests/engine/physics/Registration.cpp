@@ -3,7 +3,8 @@
 
 #include <engine/automation/AutomationModule.h>
 #include <engine/input/InputModule.h>
-#include <engine/render/RenderModule.h>
 #include <engine/physics/PhysicsModule.h>
+#include <engine/render/RenderModule.h>
 
-SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterPhysics(registry););
+SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
+                     sl::RegisterRender(registry); sl::RegisterPhysics(registry););

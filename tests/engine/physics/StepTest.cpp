@@ -19,7 +19,8 @@ TEST(StepTest, NoStepAtTimeScaleZeroAndHalfAsManyAtHalfSpeed) {
         uint64_t before = world.physics().stats().steps;
         float y = ball->object().transform().position().y;
         world.Simulate(1.0);
-        EXPECT_EQ(world.physics().stats().steps - before, c.stepsPerSecond) << "time scale " << c.scale;
+        EXPECT_EQ(world.physics().stats().steps - before, c.stepsPerSecond)
+            << "time scale " << c.scale;
         if (c.stepsPerSecond == 0) {
             EXPECT_EQ(ball->object().transform().position().y, y) << "nothing moves while paused";
         } else {
@@ -64,8 +65,10 @@ uint64_t RunPile(uint64_t seed) {
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 12; ++i) {
         float x = float(i % 3) * 0.7f, z = float(i / 3 % 2) * 0.6f;
-        bodies.push_back(world.DynamicBox("Box" + std::to_string(i), {x, 1.0f + i * 1.1f, z}, {1, 1, 1}, 1.0f + i));
-        bodies.back()->object().transform().SetRotation(glm::angleAxis(0.3f * i, glm::normalize(glm::vec3(1, 2, 3))));
+        bodies.push_back(world.DynamicBox("Box" + std::to_string(i), {x, 1.0f + i * 1.1f, z},
+                                          {1, 1, 1}, 1.0f + i));
+        bodies.back()->object().transform().SetRotation(
+            glm::angleAxis(0.3f * i, glm::normalize(glm::vec3(1, 2, 3))));
     }
     world.Simulate(4.0);
     std::vector<float> state;

@@ -11,30 +11,37 @@ namespace {
 
 // Sets or clears an environment variable for the life of the object.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 TEST(WindowBackend, WithoutADisplayFailsWithOneMessageNamingTheOtherBackends) {
-    ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr), driver("SDL_VIDEODRIVER", nullptr);
+    ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr),
+        driver("SDL_VIDEODRIVER", nullptr);
     LogCapture log;
     Engine engine;
     RenderSystemDesc desc;
     desc.backend = RenderBackendKind::Window;
     auto rs = RenderSystem::Create(engine, desc);
-    if (rs) GTEST_SKIP() << "this machine opened a window without DISPLAY (a console display driver)";
+    if (rs)
+        GTEST_SKIP() << "this machine opened a window without DISPLAY (a console display driver)";
     EXPECT_NE(rs.error().find("--offscreen"), std::string::npos) << rs.error();
     EXPECT_NE(rs.error().find("--headless"), std::string::npos) << rs.error();
     EXPECT_EQ(rs.error().find('\n'), std::string::npos) << "one line";
@@ -51,7 +58,8 @@ TEST(OffscreenBackend, DesktopGlFallbackDrawsTheSame) {
     desc.forceDesktopGl = true;
     auto rs = RenderSystem::Create(engine, desc);
     SetLogPrinting(true);
-    if (!rs) GTEST_SKIP() << rs.error();
+    if (!rs)
+        GTEST_SKIP() << rs.error();
     EXPECT_NE(rs.value()->backend().description().find("OpenGL"), std::string::npos);
     EXPECT_FALSE(rs.value()->backend().isGles());
     Object* camObj = engine.CreateObject("Camera");
@@ -78,14 +86,16 @@ TEST(Screenshot, SavesTheLastFrameAsPng) {
         cam->clearFlags = CameraClear::SolidColor;
         cam->backgroundColor = {1, 0.5f, 0, 1};
         Image frame = w.Frame();
-        std::string path = (std::filesystem::temp_directory_path() / "sl-render-screenshot-test.png").string();
+        std::string path =
+            (std::filesystem::temp_directory_path() / "sl-render-screenshot-test.png").string();
         ASSERT_TRUE(w.system->SaveScreenshot(path));
         auto loaded = Image::LoadPng(path);
         ASSERT_TRUE(loaded) << loaded.error();
         EXPECT_EQ(loaded.value().width(), 96);
         EXPECT_EQ(loaded.value().height(), 54);
         // Rows come back the same way up as they were read.
-        for (int y : {0, 20, 53}) EXPECT_EQ(loaded.value().GetPixel8(10, y), frame.GetPixel8(10, y));
+        for (int y : {0, 20, 53})
+            EXPECT_EQ(loaded.value().GetPixel8(10, y), frame.GetPixel8(10, y));
         Color expected = kind == RenderBackendKind::Null ? Color{0, 0, 0, 0} : Color{1, 0.5f, 0, 1};
         EXPECT_TRUE(ColorNear(loaded.value().GetPixel(10, 10), expected, 0.01f));
         std::filesystem::remove(path);
@@ -105,7 +115,8 @@ TEST(RenderSystem, TargetFrameRateIsKeptAndNeverHoldsBackHeadlessRuns) {
     EXPECT_EQ(w.system->targetFrameRate(), 5);
     auto start = std::chrono::steady_clock::now();
     w.engine.RunFrames(10);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "10 frames at 5 a second would take 2 s";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
+        << "10 frames at 5 a second would take 2 s";
     w.system->SetTargetFrameRate(-1);
     EXPECT_EQ(w.system->targetFrameRate(), -1);
     w.system->SetTargetFrameRate(0);

@@ -23,7 +23,8 @@ TEST_P(Batching, OneDrawPerMaterialAndMesh) {
     for (int i = 0; i < 300; ++i) {
         const char* mesh = i % 3 == 0 ? "sphere" : "box";
         glm::vec3 pos((i % 20) - 10.0f, 0, (i / 20) * 1.5f);
-        all.push_back(w.AddMesh(mesh, materials[static_cast<size_t>(i) % 4], pos, {0.5f, 0.5f, 0.5f}));
+        all.push_back(
+            w.AddMesh(mesh, materials[static_cast<size_t>(i) % 4], pos, {0.5f, 0.5f, 0.5f}));
     }
     // Builtin meshes are made per call: share one of each, as assets are shared.
     auto box = Mesh::Builtin("box"), sphere = Mesh::Builtin("sphere");
@@ -34,7 +35,8 @@ TEST_P(Batching, OneDrawPerMaterialAndMesh) {
     EXPECT_EQ(s.renderersDrawn + s.renderersCulled, 300);
     EXPECT_GT(s.renderersDrawn, 250);
     EXPECT_EQ(s.drawCalls - s.shadowDrawCalls, 1 + 4 * 2) << "the sky, then 4 materials x 2 meshes";
-    EXPECT_EQ(s.shadowDrawCalls, 2) << "one draw per mesh into the shadow map, whatever the materials";
+    EXPECT_EQ(s.shadowDrawCalls, 2)
+        << "one draw per mesh into the shadow map, whatever the materials";
     EXPECT_EQ(s.materialChanges, 1 + 4);
     EXPECT_EQ(s.meshChanges, 4 * 2);
     EXPECT_EQ(s.stateChanges, s.shaderChanges + s.materialChanges + s.meshChanges);
@@ -45,8 +47,11 @@ TEST_P(Batching, OneDrawPerMaterialAndMesh) {
     EXPECT_EQ(w.system->stats().drawCalls - w.system->stats().shadowDrawCalls, 1 + 4 * 2 + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Batching, ::testing::Values(RenderBackendKind::Null, RenderBackendKind::Offscreen),
-                         [](const auto& info) { return info.param == RenderBackendKind::Null ? "Null" : "Offscreen"; });
+INSTANTIATE_TEST_SUITE_P(Backends, Batching,
+                         ::testing::Values(RenderBackendKind::Null, RenderBackendKind::Offscreen),
+                         [](const auto& info) {
+                             return info.param == RenderBackendKind::Null ? "Null" : "Offscreen";
+                         });
 
 }  // namespace
 }  // namespace sl::test

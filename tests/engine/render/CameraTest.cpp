@@ -35,13 +35,23 @@ TEST_P(WorldToScreen, KnownPoints) {
 const glm::vec4 kFull{0, 0, 1, 1};
 INSTANTIATE_TEST_SUITE_P(
     Table, WorldToScreen,
-    ::testing::Values(ProjectionCase{"straight ahead is the centre", false, kFull, {0, 0, 10}, {800, 450, 10}},
-                      ProjectionCase{"top edge at 45 degrees up", false, kFull, {0, 10, 10}, {800, 900, 10}},
-                      ProjectionCase{"right is +x, the width follows the aspect", false, kFull, {10, 0, 10}, {800 + 800 * 9.0f / 16.0f, 450, 10}},
-                      ProjectionCase{"below and left", false, kFull, {-2, -5, 20}, {800 - 80 * 9.0f / 16.0f, 450 - 112.5f, 20}},
-                      ProjectionCase{"orthographic ignores distance", true, kFull, {0, 5, 30}, {800, 900, 30}},
-                      ProjectionCase{"orthographic width", true, kFull, {5 * 16.0f / 9.0f, 0, 1}, {1600, 450, 1}},
-                      ProjectionCase{"a camera on the right half", false, {0.5f, 0, 0.5f, 1}, {0, 0, 10}, {1200, 450, 10}}));
+    ::testing::Values(
+        ProjectionCase{"straight ahead is the centre", false, kFull, {0, 0, 10}, {800, 450, 10}},
+        ProjectionCase{"top edge at 45 degrees up", false, kFull, {0, 10, 10}, {800, 900, 10}},
+        ProjectionCase{"right is +x, the width follows the aspect",
+                       false,
+                       kFull,
+                       {10, 0, 10},
+                       {800 + 800 * 9.0f / 16.0f, 450, 10}},
+        ProjectionCase{"below and left",
+                       false,
+                       kFull,
+                       {-2, -5, 20},
+                       {800 - 80 * 9.0f / 16.0f, 450 - 112.5f, 20}},
+        ProjectionCase{"orthographic ignores distance", true, kFull, {0, 5, 30}, {800, 900, 30}},
+        ProjectionCase{"orthographic width", true, kFull, {5 * 16.0f / 9.0f, 0, 1}, {1600, 450, 1}},
+        ProjectionCase{
+            "a camera on the right half", false, {0.5f, 0, 0.5f, 1}, {0, 0, 10}, {1200, 450, 10}}));
 
 TEST(Camera, ViewportPointsAndRaysAgreeWithScreenPoints) {
     RenderWorld w(RenderBackendKind::Null, 1600, 900);
@@ -57,7 +67,8 @@ TEST(Camera, ViewportPointsAndRaysAgreeWithScreenPoints) {
     glm::vec3 toPoint = glm::normalize(world - ray.origin);
     EXPECT_GT(glm::dot(ray.direction, toPoint), 0.99999f);
     // A point behind the camera has a negative depth.
-    EXPECT_LT(cam->WorldToScreenPoint(cam->transform().position() - cam->transform().forward()).z, 0.0f);
+    EXPECT_LT(cam->WorldToScreenPoint(cam->transform().position() - cam->transform().forward()).z,
+              0.0f);
 }
 
 TEST(Camera, PixelRectFollowsTheTargetSize) {
@@ -112,21 +123,26 @@ TEST_P(CullingMask, DrawsOnlyEnabledRenderersOnLayersInTheMask) {
     };
     MeshRenderer* red = w.AddMesh("box", unlit({1, 0, 0}), {-1, 0, 0}, {1, 1, 1}, 0);
     MeshRenderer* green = w.AddMesh("box", unlit({0, 1, 0}), {1, 0, 0}, {1, 1, 1}, 8);
-    if (c.disableGreen) green->SetEnabled(false);
+    if (c.disableGreen)
+        green->SetEnabled(false);
     Image frame = w.Frame();
     glm::vec3 rp = cam->WorldToScreenPoint(red->transform().position());
     glm::vec3 gp = cam->WorldToScreenPoint(green->transform().position());
-    EXPECT_EQ(frame.GetPixel(static_cast<int>(rp.x), static_cast<int>(rp.y)).r > 0.5f, c.redDrawn) << c.what;
-    EXPECT_EQ(frame.GetPixel(static_cast<int>(gp.x), static_cast<int>(gp.y)).g > 0.5f, c.greenDrawn) << c.what;
-    EXPECT_EQ(w.system->stats().renderersDrawn, (c.redDrawn ? 1 : 0) + (c.greenDrawn ? 1 : 0)) << c.what;
+    EXPECT_EQ(frame.GetPixel(static_cast<int>(rp.x), static_cast<int>(rp.y)).r > 0.5f, c.redDrawn)
+        << c.what;
+    EXPECT_EQ(frame.GetPixel(static_cast<int>(gp.x), static_cast<int>(gp.y)).g > 0.5f, c.greenDrawn)
+        << c.what;
+    EXPECT_EQ(w.system->stats().renderersDrawn, (c.redDrawn ? 1 : 0) + (c.greenDrawn ? 1 : 0))
+        << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CullingMask,
-                         ::testing::Values(MaskCase{"every layer", 0xFFFFFFFFu, false, true, true},
-                                           MaskCase{"all but layer 8", ~(1u << 8), false, true, false},
-                                           MaskCase{"only layer 8", 1u << 8, false, false, true},
-                                           MaskCase{"nothing", 0u, false, false, false},
-                                           MaskCase{"a switched-off renderer", 0xFFFFFFFFu, true, true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CullingMask,
+    ::testing::Values(MaskCase{"every layer", 0xFFFFFFFFu, false, true, true},
+                      MaskCase{"all but layer 8", ~(1u << 8), false, true, false},
+                      MaskCase{"only layer 8", 1u << 8, false, false, true},
+                      MaskCase{"nothing", 0u, false, false, false},
+                      MaskCase{"a switched-off renderer", 0xFFFFFFFFu, true, true, false}));
 
 struct OrderCase {
     float depthA, depthB;
@@ -153,9 +169,10 @@ TEST_P(CameraOrder, CamerasDrawInDepthOrderIntoTheirRects) {
     EXPECT_TRUE(ColorNear(frame.GetPixel(140, 45), c.right, 0.01f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CameraOrder,
-                         ::testing::Values(OrderCase{0, 1, {1, 0, 0, 1}, {0, 0, 1, 1}},    // B last: its half is blue
-                                           OrderCase{2, 1, {1, 0, 0, 1}, {1, 0, 0, 1}}));  // A last covers all
+INSTANTIATE_TEST_SUITE_P(
+    Table, CameraOrder,
+    ::testing::Values(OrderCase{0, 1, {1, 0, 0, 1}, {0, 0, 1, 1}},    // B last: its half is blue
+                      OrderCase{2, 1, {1, 0, 0, 1}, {1, 0, 0, 1}}));  // A last covers all
 
 }  // namespace
 }  // namespace sl::test

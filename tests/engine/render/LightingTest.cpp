@@ -12,7 +12,9 @@ std::shared_ptr<Material> LitColour(Color c) {
     return m;
 }
 
-float Brightness(const Color& c) { return (c.r + c.g + c.b) / 3.0f; }
+float Brightness(const Color& c) {
+    return (c.r + c.g + c.b) / 3.0f;
+}
 
 // A grey ground seen from straight above, a box over it and a sun shining down at a slant.
 struct ShadowScene {
@@ -21,7 +23,8 @@ struct ShadowScene {
     const glm::vec3 sun = glm::normalize(glm::vec3(0.5f, -1.0f, 0.3f));
 
     explicit ShadowScene(float boxHeight) {
-        if (!w.system) return;
+        if (!w.system)
+            return;
         camera = w.AddCamera({0, 15, 0});
         camera->transform().SetLocalEulerDegrees({90, 0, 0});
         camera->fieldOfView = 40.0f;
@@ -38,13 +41,13 @@ struct ShadowScene {
 };
 
 struct ShadowCase {
-    float boxHeight;   // of the box's centre; 0.5 rests it on the ground
-    glm::vec3 probe;   // a point of the box whose shadow is looked for
+    float boxHeight;  // of the box's centre; 0.5 rests it on the ground
+    glm::vec3 probe;  // a point of the box whose shadow is looked for
     const char* what;
 };
 
 class SunShadow : public ::testing::TestWithParam<ShadowCase> {
-protected:
+  protected:
     void TearDown() override { SetRenderQuality(RenderQuality::High); }
 };
 
@@ -60,7 +63,8 @@ TEST_P(SunShadow, DarkensTheGroundWhereTheLightIsBlocked) {
     MaybeSave(high, std::string("shadow-") + c.what);
     float inShadow = Brightness(scene.At(high, shadowed));
     float inLight = Brightness(scene.At(high, lit));
-    EXPECT_LT(inShadow, inLight * 0.7f) << c.what << ": the ground under the box's shadow is darker";
+    EXPECT_LT(inShadow, inLight * 0.7f)
+        << c.what << ": the ground under the box's shadow is darker";
 
     // Without shadows that patch of ground is lit like any other, and a lit patch looks the
     // same either way (no speckles of the ground shadowing itself).
@@ -103,7 +107,8 @@ struct FogScene {
     const Color horizon{0.3f, 0.8f, 0.45f, 1};
 
     FogScene() {
-        if (!w.system) return;
+        if (!w.system)
+            return;
         auto sky = std::make_shared<Material>("Sky");
         sky->SetColor("_TopColor", {0.1f, 0.2f, 0.9f, 1});
         sky->SetColor("_HorizonColor", horizon);

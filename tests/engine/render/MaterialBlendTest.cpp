@@ -14,7 +14,8 @@ struct Flat {
     MeshRenderer* quad = nullptr;
 
     explicit Flat(Color background) {
-        if (!w.system) return;
+        if (!w.system)
+            return;
         auto* settings = w.engine.CreateObject("Settings")->AddComponent<RenderSettings>();
         settings->ambientColor = Color::White();
         settings->ambientIntensity = 1.0f;
@@ -58,13 +59,13 @@ TEST_P(CutoutMaterial, KeepsOnlyPixelsWhoseAlphaIsAboveTheCutoff) {
     EXPECT_TRUE(ColorNear(frame.GetPixel(10, 45), {0, 0, 0, 1}, 0.01f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CutoutMaterial,
-                         ::testing::Values(CutoffCase{0.0f, 1.0f, "0 keeps every pixel with any alpha"},
-                                           CutoffCase{0.25f, 0.75f, "a quarter of the ramp is at or below 0.25"},
-                                           CutoffCase{0.5f, 0.5f, "half"},
-                                           CutoffCase{0.9f, 0.1f, "only the last tenth"},
-                                           CutoffCase{1.0f, 0.0f, "1 cuts everything, even full alpha"},
-                                           CutoffCase{1.01f, 0.0f, "above 1 as the fade overshoots"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CutoutMaterial,
+    ::testing::Values(CutoffCase{0.0f, 1.0f, "0 keeps every pixel with any alpha"},
+                      CutoffCase{0.25f, 0.75f, "a quarter of the ramp is at or below 0.25"},
+                      CutoffCase{0.5f, 0.5f, "half"}, CutoffCase{0.9f, 0.1f, "only the last tenth"},
+                      CutoffCase{1.0f, 0.0f, "1 cuts everything, even full alpha"},
+                      CutoffCase{1.01f, 0.0f, "above 1 as the fade overshoots"}));
 
 struct BlendCase {
     const char* shader;
@@ -103,13 +104,16 @@ TEST_P(TransparentMaterial, BlendsOverWhatIsBehindByItsAlpha) {
         // Over an opaque background the result is opaque; over a clear one it keeps the alpha,
         // which is how a capture tells see-through pixels.
         float expectedAlpha = backgroundAlpha == 1.0f ? 1.0f : c.alpha;
-        EXPECT_TRUE(ColorNear(got, {drawn.r * c.alpha, 0, 1 - c.alpha, expectedAlpha}, 2.5f / 255)) << c.shader << " " << c.property;
+        EXPECT_TRUE(ColorNear(got, {drawn.r * c.alpha, 0, 1 - c.alpha, expectedAlpha}, 2.5f / 255))
+            << c.shader << " " << c.property;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TransparentMaterial,
-                         ::testing::Values(BlendCase{"Transparent", "_Color", 0.0f}, BlendCase{"Transparent", "_Color", 0.25f},
-                                           BlendCase{"Transparent", "_Color", 0.5f}, BlendCase{"Transparent", "_Color", 1.0f},
+                         ::testing::Values(BlendCase{"Transparent", "_Color", 0.0f},
+                                           BlendCase{"Transparent", "_Color", 0.25f},
+                                           BlendCase{"Transparent", "_Color", 0.5f},
+                                           BlendCase{"Transparent", "_Color", 1.0f},
                                            BlendCase{"Transparent", "_TintColor", 0.3f},
                                            BlendCase{"Transparent", "_TintColor", 0.8f},
                                            BlendCase{"UnlitTransparent", "_Color", 0.6f},
@@ -144,8 +148,10 @@ TEST(CutoutMaterialEdge, ACutoffOfOneHidesEvenFullyOpaquePixels) {
         m->SetFloat("_Cutoff", cutoff);
         f.quad->SetSharedMaterial(m);
         float g = f.w.Frame().GetPixel(80, 45).g;
-        if (cutoff < 1.0f) EXPECT_GT(g, 0.75f) << "alpha 1 is above 0.99 (drawn, lit through the tone curve)";
-        else EXPECT_LT(g, 0.01f) << "alpha 1 is not above 1";
+        if (cutoff < 1.0f)
+            EXPECT_GT(g, 0.75f) << "alpha 1 is above 0.99 (drawn, lit through the tone curve)";
+        else
+            EXPECT_LT(g, 0.01f) << "alpha 1 is not above 1";
     }
 }
 

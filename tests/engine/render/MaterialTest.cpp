@@ -69,9 +69,10 @@ TEST(Material, RendererInstanceIsItsOwnAndAssigningSharedDropsIt) {
 }
 
 class MaterialFiles : public ::testing::Test {
-protected:
+  protected:
     MaterialFiles() {
-        root = std::filesystem::temp_directory_path() / ("sl-render-content-" + std::to_string(::getpid()));
+        root = std::filesystem::temp_directory_path() /
+               ("sl-render-content-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "materials");
         std::filesystem::create_directories(root / "textures");
         oldRoot = Assets::Shared().root();
@@ -87,7 +88,9 @@ protected:
         Assets::Shared().SetRoot(oldRoot);
         std::filesystem::remove_all(root);
     }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(root / "materials" / name) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(root / "materials" / name) << text;
+    }
 
     std::filesystem::path root, oldRoot;
 };
@@ -118,11 +121,13 @@ TEST_F(MaterialFiles, SpritesFromAPngOrARectOfATexture) {
     auto whole = Assets::Shared().Load<Sprite>("textures/dot.png");
     ASSERT_TRUE(whole) << whole.error();
     EXPECT_EQ(whole.value()->rect(), glm::vec4(0, 0, 1, 1));
-    EXPECT_EQ(whole.value()->texture(), Assets::Shared().Load<Texture>("textures/dot.png").value()) << "one texture, shared";
+    EXPECT_EQ(whole.value()->texture(), Assets::Shared().Load<Texture>("textures/dot.png").value())
+        << "one texture, shared";
 
     Image sheet(64, 32);
     ASSERT_TRUE(sheet.SavePng((root / "textures" / "sheet.png").string()));
-    std::ofstream(root / "textures" / "icon.toml") << "texture = \"textures/sheet.png\"\nrect = [16, 8, 32, 16]\npivot = [0, 1]\n";
+    std::ofstream(root / "textures" / "icon.toml")
+        << "texture = \"textures/sheet.png\"\nrect = [16, 8, 32, 16]\npivot = [0, 1]\n";
     auto icon = Assets::Shared().Load<Sprite>("textures/icon.toml");
     ASSERT_TRUE(icon) << icon.error();
     EXPECT_EQ(icon.value()->width(), 32.0f);
@@ -130,7 +135,8 @@ TEST_F(MaterialFiles, SpritesFromAPngOrARectOfATexture) {
     EXPECT_EQ(icon.value()->uvMin(), glm::vec2(0.25f, 0.25f));
     EXPECT_EQ(icon.value()->uvMax(), glm::vec2(0.75f, 0.75f));
 
-    std::ofstream(root / "textures" / "bad.toml") << "texture = \"textures/sheet.png\"\nrect = [1, 2]\n";
+    std::ofstream(root / "textures" / "bad.toml")
+        << "texture = \"textures/sheet.png\"\nrect = [1, 2]\n";
     auto bad = Assets::Shared().Load<Sprite>("textures/bad.toml");
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().find("bad.toml:2"), std::string::npos) << bad.error();
@@ -178,18 +184,23 @@ TEST(MaterialBuiltins, NamesAndShaders) {
 
 TEST(MeshBuiltins, TrianglesFaceOutwardAndBoundsAreUnit) {
     // A point inside each solid: every face's normal points away from it.
-    const std::pair<const char*, glm::vec3> solids[] = {
-        {"box", {0, 0, 0}}, {"wedge", {0, -0.3f, 0.3f}}, {"cylinder", {0, 0, 0}}, {"sphere", {0, 0, 0}}};
+    const std::pair<const char*, glm::vec3> solids[] = {{"box", {0, 0, 0}},
+                                                        {"wedge", {0, -0.3f, 0.3f}},
+                                                        {"cylinder", {0, 0, 0}},
+                                                        {"sphere", {0, 0, 0}}};
     for (const auto& [name, centre] : solids) {
         auto mesh = Mesh::Builtin(name);
         EXPECT_EQ(mesh->bounds().min, glm::vec3(-0.5f)) << name;
         EXPECT_EQ(mesh->bounds().max, glm::vec3(0.5f)) << name;
         for (size_t i = 0; i < mesh->indices.size(); i += 3) {
-            glm::vec3 a = mesh->positions[mesh->indices[i]], b = mesh->positions[mesh->indices[i + 1]],
+            glm::vec3 a = mesh->positions[mesh->indices[i]],
+                      b = mesh->positions[mesh->indices[i + 1]],
                       c = mesh->positions[mesh->indices[i + 2]];
             glm::vec3 n = glm::cross(b - a, c - a);
-            if (glm::length(n) < 1e-6f) continue;
-            EXPECT_GT(glm::dot(n, (a + b + c) / 3.0f - centre), 0.0f) << name << " triangle " << i / 3;
+            if (glm::length(n) < 1e-6f)
+                continue;
+            EXPECT_GT(glm::dot(n, (a + b + c) / 3.0f - centre), 0.0f)
+                << name << " triangle " << i / 3;
         }
     }
     EXPECT_NEAR(Mesh::Builtin("box")->surfaceArea(), 6.0f, 1e-4f);
@@ -201,11 +212,14 @@ TEST(Registration, ComponentsExposeTheirFieldsByName) {
         std::vector<const char*> fields;
     };
     const Expect all[] = {
-        {"Camera", {"clearFlags", "backgroundColor", "orthographic", "fieldOfView", "cullingMask", "rect", "depth", "targetTexture"}},
+        {"Camera",
+         {"clearFlags", "backgroundColor", "orthographic", "fieldOfView", "cullingMask", "rect",
+          "depth", "targetTexture"}},
         {"MeshRenderer", {"mesh", "material", "sortingOrder"}},
         {"Light", {"type", "color", "intensity"}},
         {"RenderSettings", {"ambientColor", "ambientIntensity", "skyMaterial"}},
-        {"ParticleSystem", {"main", "emission", "shape", "noise", "renderer", "useAutoRandomSeed", "randomSeed"}},
+        {"ParticleSystem",
+         {"main", "emission", "shape", "noise", "renderer", "useAutoRandomSeed", "randomSeed"}},
         {"TrailRenderer", {"time", "startWidth", "endWidth", "startColor", "endColor", "material"}},
     };
     for (const Expect& e : all) {
@@ -220,7 +234,8 @@ TEST(Registration, ComponentsExposeTheirFieldsByName) {
 TEST_F(MaterialFiles, TextureSettingsFromAFileBesideThePng) {
     Image tile(4, 4);
     ASSERT_TRUE(tile.SavePng((root / "textures" / "tile.png").string()));
-    std::ofstream(root / "textures" / "tile.texture.toml") << "wrap = \"repeat\"\nmipmaps = true\nfilter = \"nearest\"\n";
+    std::ofstream(root / "textures" / "tile.texture.toml")
+        << "wrap = \"repeat\"\nmipmaps = true\nfilter = \"nearest\"\n";
     auto t = Assets::Shared().Load<Texture>("textures/tile.png");
     ASSERT_TRUE(t) << t.error();
     EXPECT_EQ(t.value()->wrap, TextureWrap::Repeat);
@@ -233,7 +248,8 @@ TEST_F(MaterialFiles, TextureSettingsFromAFileBesideThePng) {
     EXPECT_FALSE(plain.value()->mipmaps);
 
     ASSERT_TRUE(tile.SavePng((root / "textures" / "bad.png").string()));
-    std::ofstream(root / "textures" / "bad.texture.toml") << "wrap = \"repeat\"\nwarp = \"clamp\"\n";
+    std::ofstream(root / "textures" / "bad.texture.toml")
+        << "wrap = \"repeat\"\nwarp = \"clamp\"\n";
     auto bad = Assets::Shared().Load<Texture>("textures/bad.png");
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().find("bad.texture.toml:2"), std::string::npos) << bad.error();

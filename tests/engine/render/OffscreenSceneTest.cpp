@@ -56,7 +56,8 @@ TEST(OffscreenScene, GameCodeSwapsTheSky) {
     w.AddCamera();
     EXPECT_TRUE(ColorNear(CornerWithSky(w, {1, 0, 0, 1}), {1, 0, 0, 1}, 0.01f));
     EXPECT_TRUE(ColorNear(CornerWithSky(w, {0, 1, 0, 1}), {0, 1, 0, 1}, 0.01f));
-    EXPECT_EQ(w.engine.FindComponents<RenderSettings>().size(), 1u) << "the settings object made once is reused";
+    EXPECT_EQ(w.engine.FindComponents<RenderSettings>().size(), 1u)
+        << "the settings object made once is reused";
 }
 
 TEST(OffscreenScene, ParticlesAreDrawnAsCameraFacingQuads) {

@@ -47,10 +47,12 @@ TEST(Overlay, DrawsOverTheSceneInOrder) {
     Image frame = w.Frame();
     MaybeSave(frame, "overlay");
     EXPECT_TRUE(ColorNear(frame.GetPixel(10, 89 - 10), {1, 0, 0, 1}, 0.01f)) << "top-left corner";
-    EXPECT_TRUE(ColorNear(frame.GetPixel(130, 89 - 75), {0.5f, 0.5f, 0.5f, 1}, 2.0f / 255)) << "bottom-right corner";
+    EXPECT_TRUE(ColorNear(frame.GetPixel(130, 89 - 75), {0.5f, 0.5f, 0.5f, 1}, 2.0f / 255))
+        << "bottom-right corner";
     EXPECT_TRUE(ColorNear(frame.GetPixel(60, 45), {0, 0, 0, 1}, 0.01f));
     EXPECT_EQ(Overlay::batchCount(), 0u) << "cleared after the frame";
-    EXPECT_EQ(w.system->stats().drawCalls, 1) << "one texture (white) all through the sorted list: one draw";
+    EXPECT_EQ(w.system->stats().drawCalls, 1)
+        << "one texture (white) all through the sorted list: one draw";
 
     // The next frame starts empty.
     frame = w.Frame();

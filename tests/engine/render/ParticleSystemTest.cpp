@@ -11,7 +11,7 @@ namespace sl::test {
 namespace {
 
 class Particles : public ::testing::Test {
-protected:
+  protected:
     Particles() : world(RenderBackendKind::Null) {}
 
     // A system that emits only what a test asks for, with fixed start values. It is set up while
@@ -243,8 +243,10 @@ TEST_F(Particles, LocalParticlesMoveWithTheSystemWorldParticlesStay) {
         ps->Emit(1);
         ps->transform().SetPosition({5, 0, 0});
     }
-    glm::vec3 l = glm::vec3(local->simulationToWorld() * glm::vec4(local->particles()[0].position, 1));
-    glm::vec3 w = glm::vec3(world_->simulationToWorld() * glm::vec4(world_->particles()[0].position, 1));
+    glm::vec3 l =
+        glm::vec3(local->simulationToWorld() * glm::vec4(local->particles()[0].position, 1));
+    glm::vec3 w =
+        glm::vec3(world_->simulationToWorld() * glm::vec4(world_->particles()[0].position, 1));
     EXPECT_NEAR(l.x, 5.0f, 1e-5f);
     EXPECT_NEAR(w.x, 0.0f, 1e-5f);
 }
@@ -275,7 +277,8 @@ TEST_F(Particles, NonLoopingSystemStopsAfterItsDurationOnceParticlesDie) {
     ps->emission.rateOverTime = 20.0f;
     ps->Play();
     Step(ps, 0.05f, 11);
-    EXPECT_NEAR(ps->particleCount(), 3, 1) << "at 0.55 s: the particles born from 0.35 s to the end at 0.5 s";
+    EXPECT_NEAR(ps->particleCount(), 3, 1)
+        << "at 0.55 s: the particles born from 0.35 s to the end at 0.5 s";
     EXPECT_FALSE(ps->isEmitting());
     EXPECT_TRUE(ps->isPlaying()) << "playing until the last particle has died";
     Step(ps, 0.05f, 6);
@@ -304,7 +307,9 @@ namespace {
 
 struct NoContext final : FieldContext {
     Result<Object*> ResolveObject(const Value&) override { return Error{"no objects"}; }
-    Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override { return Error{"no assets"}; }
+    Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override {
+        return Error{"no assets"};
+    }
 };
 
 TEST_F(Particles, ContentSetsSettingsGroupsByName) {
@@ -325,15 +330,19 @@ TEST_F(Particles, ContentSetsSettingsGroupsByName) {
     EXPECT_EQ(ps->main.startSpeed.min, 0.0f) << "keys not given keep their values";
 
     // An unknown key is refused and changes nothing.
-    Status bad = mainField->read(*ps, Value(Value::Table{{"maxParticles", 9}, {"startLifeTime", 3}}), ctx);
+    Status bad =
+        mainField->read(*ps, Value(Value::Table{{"maxParticles", 9}, {"startLifeTime", 3}}), ctx);
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().find("startLifeTime"), std::string::npos);
-    EXPECT_NE(bad.error().find("startLifetime"), std::string::npos) << "the message lists the known names";
+    EXPECT_NE(bad.error().find("startLifetime"), std::string::npos)
+        << "the message lists the known names";
     EXPECT_EQ(ps->main.maxParticles, 500);
 
-    const FieldInfo* emission = TypeRegistry::Global().Find("ParticleSystem")->FindField("emission");
+    const FieldInfo* emission =
+        TypeRegistry::Global().Find("ParticleSystem")->FindField("emission");
     Value::Table burst{{"time", 0.0}, {"count", 200}};
-    ASSERT_TRUE(emission->read(*ps, Value(Value::Table{{"bursts", Value::List{Value(burst)}}}), ctx));
+    ASSERT_TRUE(
+        emission->read(*ps, Value(Value::Table{{"bursts", Value::List{Value(burst)}}}), ctx));
     ASSERT_EQ(ps->emission.bursts.size(), 1u);
     EXPECT_EQ(ps->emission.bursts[0].count, 200);
     // What is written reads back the same.

@@ -19,7 +19,7 @@
 namespace sl::test {
 
 class RenderWorld {
-public:
+  public:
     explicit RenderWorld(RenderBackendKind kind, int width = 160, int height = 90) {
         SetLogPrinting(false);
         RenderSystemDesc desc;
@@ -27,8 +27,10 @@ public:
         desc.width = width;
         desc.height = height;
         auto rs = RenderSystem::Create(engine, desc);
-        if (rs) system = std::move(rs.value());
-        else error = rs.error();
+        if (rs)
+            system = std::move(rs.value());
+        else
+            error = rs.error();
     }
     ~RenderWorld() {
         system.reset();
@@ -45,8 +47,9 @@ public:
         o->transform().SetPosition(position);
         return o->AddComponent<Camera>();
     }
-    MeshRenderer* AddMesh(const char* mesh, std::shared_ptr<Material> material, glm::vec3 position = {0, 0, 0},
-                          glm::vec3 scale = {1, 1, 1}, int layer = 0) {
+    MeshRenderer* AddMesh(const char* mesh, std::shared_ptr<Material> material,
+                          glm::vec3 position = {0, 0, 0}, glm::vec3 scale = {1, 1, 1},
+                          int layer = 0) {
         Object* o = engine.CreateObject(mesh);
         o->transform().SetPosition(position);
         o->transform().SetLocalScale(scale);
@@ -59,7 +62,8 @@ public:
     // A white sun shining along `direction`.
     Light* AddSun(glm::vec3 direction, float intensity = 1.0f) {
         Object* o = engine.CreateObject("Sun");
-        o->transform().SetRotation(glm::quatLookAtLH(glm::normalize(direction), glm::vec3(0, 1, 0)));
+        o->transform().SetRotation(
+            glm::quatLookAtLH(glm::normalize(direction), glm::vec3(0, 1, 0)));
         auto* l = o->AddComponent<Light>();
         l->color = Color::White();
         l->intensity = intensity;
@@ -72,23 +76,28 @@ public:
 };
 
 // Skips the test when the offscreen backend cannot be made on this machine.
-#define SL_REQUIRE_OFFSCREEN(world)                                                    \
-    do {                                                                               \
-        if (!(world).system) GTEST_SKIP() << "no offscreen rendering: " << (world).error; \
+#define SL_REQUIRE_OFFSCREEN(world)                                      \
+    do {                                                                 \
+        if (!(world).system)                                             \
+            GTEST_SKIP() << "no offscreen rendering: " << (world).error; \
     } while (0)
 
-inline ::testing::AssertionResult ColorNear(const Color& actual, const Color& expected, float tolerance) {
-    float d = std::max({std::abs(actual.r - expected.r), std::abs(actual.g - expected.g), std::abs(actual.b - expected.b),
-                        std::abs(actual.a - expected.a)});
-    if (d <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "colour (" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a
-                                         << ") is not within " << tolerance << " of (" << expected.r << ", " << expected.g
-                                         << ", " << expected.b << ", " << expected.a << ")";
+inline ::testing::AssertionResult ColorNear(const Color& actual, const Color& expected,
+                                            float tolerance) {
+    float d = std::max({std::abs(actual.r - expected.r), std::abs(actual.g - expected.g),
+                        std::abs(actual.b - expected.b), std::abs(actual.a - expected.a)});
+    if (d <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "colour (" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a
+           << ") is not within " << tolerance << " of (" << expected.r << ", " << expected.g << ", "
+           << expected.b << ", " << expected.a << ")";
 }
 
 // Screenshots of test scenes go to /tmp when SL_RENDER_TEST_SHOTS is set, for looking at.
 inline void MaybeSave(const Image& image, const std::string& name) {
-    if (std::getenv("SL_RENDER_TEST_SHOTS")) (void)image.SavePng("/tmp/sl-render-" + name + ".png");
+    if (std::getenv("SL_RENDER_TEST_SHOTS"))
+        (void)image.SavePng("/tmp/sl-render-" + name + ".png");
 }
 
 }  // namespace sl::test

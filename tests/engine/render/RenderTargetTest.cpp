@@ -39,11 +39,13 @@ TEST(RenderTarget, CameraRendersIntoItAndReadsBackAtItsSize) {
     // The box's pixels are opaque red, the background green with zero alpha.
     glm::vec3 p = c.cam->WorldToScreenPoint(c.box->transform().position());
     EXPECT_NEAR(p.x, 240.0f, 0.01f);
-    EXPECT_TRUE(ColorNear(image.GetPixel(static_cast<int>(p.x), static_cast<int>(p.y)), {1, 0, 0, 1}, 0.01f));
+    EXPECT_TRUE(ColorNear(image.GetPixel(static_cast<int>(p.x), static_cast<int>(p.y)),
+                          {1, 0, 0, 1}, 0.01f));
     EXPECT_TRUE(ColorNear(image.GetPixel(5, 5), {0, 1, 0, 0}, 0.01f));
     // The sphere on layer 0 would cover this pixel if it were drawn.
     glm::vec3 edge = c.cam->WorldToScreenPoint({1.2f, 0, 0});
-    EXPECT_TRUE(ColorNear(image.GetPixel(static_cast<int>(edge.x), static_cast<int>(edge.y)), {0, 1, 0, 0}, 0.01f));
+    EXPECT_TRUE(ColorNear(image.GetPixel(static_cast<int>(edge.x), static_cast<int>(edge.y)),
+                          {0, 1, 0, 0}, 0.01f));
 }
 
 TEST(RenderTarget, ReadBackClipsTheRectToTheSourceAndTheImage) {
@@ -76,7 +78,8 @@ TEST(RenderTarget, ResizingDropsTheContents) {
     Image image = c.w.system->ReadBack(c.target.get());
     EXPECT_EQ(image.width(), 274);
     EXPECT_EQ(image.height(), 154);
-    EXPECT_TRUE(ColorNear(image.GetPixel(137, 77), {0, 0, 0, 0}, 0.0f)) << "not rendered since the resize";
+    EXPECT_TRUE(ColorNear(image.GetPixel(137, 77), {0, 0, 0, 0}, 0.0f))
+        << "not rendered since the resize";
     c.cam->Render();
     image = c.w.system->ReadBack(c.target.get());
     EXPECT_TRUE(ColorNear(image.GetPixel(137, 77), {1, 0, 0, 1}, 0.01f));

@@ -55,9 +55,11 @@ TEST(OffscreenScene, PrimitivesLandWhereTheCameraProjectsThem) {
     EXPECT_GT(c.r, c.g * 2.0f) << "red, not the plane or the sky";
     // The unlit quad faces the camera (it would be culled if it faced away).
     glm::vec3 q = cam->WorldToScreenPoint({0, 2, 0});
-    EXPECT_TRUE(ColorNear(frame.GetPixel(static_cast<int>(q.x), static_cast<int>(q.y)), {1, 0, 1, 1}, 0.02f));
+    EXPECT_TRUE(ColorNear(frame.GetPixel(static_cast<int>(q.x), static_cast<int>(q.y)),
+                          {1, 0, 1, 1}, 0.02f));
     // The ramp's slope faces up and towards the camera, so it is lit more than its dark sides.
-    glm::vec3 slope = cam->WorldToScreenPoint(wedge->transform().position() + glm::vec3(0, 0.1f, 0.0f));
+    glm::vec3 slope =
+        cam->WorldToScreenPoint(wedge->transform().position() + glm::vec3(0, 0.1f, 0.0f));
     EXPECT_GT(frame.GetPixel(static_cast<int>(slope.x), static_cast<int>(slope.y)).g, 0.3f);
 }
 

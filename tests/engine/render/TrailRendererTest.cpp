@@ -42,7 +42,8 @@ TEST(TrailRenderer, IsDrawnAsOneDynamicBatchWithParticlesOfItsMaterial) {
     }
     Image frame = w.Frame();
     MaybeSave(frame, "trail");
-    EXPECT_TRUE(ColorNear(frame.GetPixel(80, 45), {1, 1, 0, 1}, 0.02f)) << "the ribbon crosses the middle";
+    EXPECT_TRUE(ColorNear(frame.GetPixel(80, 45), {1, 1, 0, 1}, 0.02f))
+        << "the ribbon crosses the middle";
     EXPECT_TRUE(ColorNear(frame.GetPixel(80, 80), {0, 0, 0, 1}, 0.01f)) << "1 unit wide";
     EXPECT_EQ(w.system->stats().drawCalls, 1);
 }

@@ -11,7 +11,8 @@ namespace sl::test {
 namespace {
 
 TEST(WindowBackend, DrawsFramesAndFeedsInput) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "no display";
     SetLogPrinting(false);
     Engine engine;
     InputSystem input(engine);  // first: it runs the window's event pump
@@ -21,7 +22,8 @@ TEST(WindowBackend, DrawsFramesAndFeedsInput) {
     desc.height = 200;
     auto created = RenderSystem::Create(engine, desc);
     SetLogPrinting(true);
-    if (!created) GTEST_SKIP() << created.error();
+    if (!created)
+        GTEST_SKIP() << created.error();
     RenderSystem& rs = *created.value();
     EXPECT_EQ(rs.backendKind(), RenderBackendKind::Window);
     EXPECT_GE(rs.screenSize().x, 320);

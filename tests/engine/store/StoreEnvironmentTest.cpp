@@ -40,12 +40,13 @@ void MakeSave(const fs::path& path) {
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     return names;
 }
 
 class StoreEnvironment : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetLogPrinting(false);
         // The ordinary user of some cases must reach the folder.
@@ -72,16 +73,23 @@ std::vector<EnvironmentCase> EnvironmentCases() {
     return {
         {"a full disk", [](const fs::path&) { storefaults::SetDiskFull(true); },
          [](const fs::path&) { storefaults::SetDiskFull(false); }, true, false},
-        {"a read-only file", [](const fs::path& s) { fs::permissions(s, fs::perms::owner_read | fs::perms::others_read); },
-         [owner](const fs::path& s) { fs::permissions(s, owner | fs::perms::others_read | fs::perms::others_write); },
+        {"a read-only file",
+         [](const fs::path& s) {
+             fs::permissions(s, fs::perms::owner_read | fs::perms::others_read);
+         },
+         [owner](const fs::path& s) {
+             fs::permissions(s, owner | fs::perms::others_read | fs::perms::others_write);
+         },
          true, true},
         {"a folder the game may not write in",
          [](const fs::path& s) {
              fs::permissions(s, fs::perms::all);
-             fs::permissions(s.parent_path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+             fs::permissions(s.parent_path(), fs::perms::owner_all | fs::perms::others_read |
+                                                  fs::perms::others_exec);
          },
          [](const fs::path& s) { fs::permissions(s.parent_path(), fs::perms::all); }, true, true},
-        {"a file the game may not read", [](const fs::path& s) { fs::permissions(s, fs::perms::owner_read); },
+        {"a file the game may not read",
+         [](const fs::path& s) { fs::permissions(s, fs::perms::owner_read); },
          [](const fs::path& s) { fs::permissions(s, fs::perms::all); }, false, true},
     };
 }
@@ -103,17 +111,21 @@ TEST_F(StoreEnvironment, StartsThatCannotWriteKeepTheFileAndItsProgress) {
             store = OpenOrFail(save);
             ASSERT_TRUE(store);
             EXPECT_FALSE(store->saving());
-            EXPECT_EQ(store->All(), c.readable ? kProgress : Entries{}) << "the run goes on from what the file holds";
+            EXPECT_EQ(store->All(), c.readable ? kProgress : Entries{})
+                << "the run goes on from what the file holds";
             EXPECT_EQ(FolderNames(dir.root()), std::vector<std::string>{"save.db"})
                 << "nothing moved aside, nothing left beside it";
             EXPECT_EQ(log.Lines().size(), 1u) << "said once";
-            EXPECT_NE(log.Messages().front().find(save.string()), std::string::npos) << log.Messages().front();
+            EXPECT_NE(log.Messages().front().find(save.string()), std::string::npos)
+                << log.Messages().front();
             EXPECT_NE(store->notice().serial, 0u) << "the player is told";
             EXPECT_FALSE(store->notice().text.empty());
 
             // Play goes on in memory.
             EXPECT_TRUE(store->SetInt("Coins", 5250));
-            EXPECT_TRUE(store->Batch([](StoreBatch& b) { b.SetInt("LevelsCompleted", b.GetInt("LevelsCompleted") + 1); }));
+            EXPECT_TRUE(store->Batch([](StoreBatch& b) {
+                b.SetInt("LevelsCompleted", b.GetInt("LevelsCompleted") + 1);
+            }));
             EXPECT_EQ(store->GetInt("Coins"), 5250);
             store->Checkpoint();  // a scene load: still cannot write
             EXPECT_FALSE(store->saving());
@@ -124,12 +136,14 @@ TEST_F(StoreEnvironment, StartsThatCannotWriteKeepTheFileAndItsProgress) {
         {
             AsOrdinaryUser user(c.asOrdinaryUser);
             store->Checkpoint();  // the next scene load writes again
-            EXPECT_EQ(store->saving(), c.readable) << "a file that could not be read is never written over";
+            EXPECT_EQ(store->saving(), c.readable)
+                << "a file that could not be read is never written over";
             store.reset();
             if (c.readable) {
                 auto reopened = OpenOrFail(save);
                 ASSERT_TRUE(reopened);
-                EXPECT_EQ(reopened->All(), (Entries{{"Coins", 5250}, {"LevelsCompleted", 5}, {"Car1Bought", 1}}));
+                EXPECT_EQ(reopened->All(),
+                          (Entries{{"Coins", 5250}, {"LevelsCompleted", 5}, {"Car1Bought", 1}}));
                 EXPECT_TRUE(reopened->saving());
             }
         }
@@ -181,7 +195,8 @@ TEST_F(StoreEnvironment, ACommitWhoseSyncFailsOnceIsRetriedWhole) {
     const int syncsBefore = storefaults::SyncCount();
     storefaults::FailSyncs(1);
     EXPECT_TRUE(store->Batch(complete));
-    EXPECT_GT(storefaults::SyncCount(), syncsBefore + 1) << "the failed sync was followed by another";
+    EXPECT_GT(storefaults::SyncCount(), syncsBefore + 1)
+        << "the failed sync was followed by another";
     EXPECT_TRUE(store->lastFailure().empty());
 
     // A single write is retried as well.
@@ -191,8 +206,12 @@ TEST_F(StoreEnvironment, ACommitWhoseSyncFailsOnceIsRetriedWhole) {
     store.reset();
     auto reopened = OpenOrFail(save_);
     ASSERT_TRUE(reopened);
-    EXPECT_EQ(reopened->All(), (Entries{{"Coins", 5250}, {"LevelsCompleted", 5}, {"Car1Bought", 1},
-                                        {"Level4Complete", 1}, {"CurrentLevelNum", 1}, {"SelectedPlayer", 1}}))
+    EXPECT_EQ(reopened->All(), (Entries{{"Coins", 5250},
+                                        {"LevelsCompleted", 5},
+                                        {"Car1Bought", 1},
+                                        {"Level4Complete", 1},
+                                        {"CurrentLevelNum", 1},
+                                        {"SelectedPlayer", 1}}))
         << "applied once, not once per attempt";
 }
 

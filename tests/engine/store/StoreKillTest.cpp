@@ -9,16 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace sl {
 namespace {
@@ -46,10 +46,12 @@ int EnvInt(const char* name, int fallback) {
 [[noreturn]] void RunWriter(const fs::path& path, int out, uint32_t seed) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     auto send = [&](Report r) {
-        if (::write(out, &r, sizeof r) != static_cast<ssize_t>(sizeof r)) ::_exit(10);
+        if (::write(out, &r, sizeof r) != static_cast<ssize_t>(sizeof r))
+            ::_exit(10);
     };
     auto opened = Store::Open(path);
-    if (!opened.ok()) ::_exit(11);
+    if (!opened.ok())
+        ::_exit(11);
     Store& store = **opened;
     int counter = store.GetInt("Counter");
     int batch = store.GetInt(kBatchKeys[0]);
@@ -60,19 +62,23 @@ int EnvInt(const char* name, int fallback) {
     while (std::chrono::steady_clock::now() < deadline) {
         const uint32_t choice = random() % 10;
         if (choice < 5) {
-            if (!store.SetInt("Counter", counter + 1)) ::_exit(12);
+            if (!store.SetInt("Counter", counter + 1))
+                ::_exit(12);
             send({Report::CounterSaved, ++counter, 0});
         } else if (choice < 8) {
             // Several keys that only make sense together, like coins paid and the car received.
             const int next = batch + 1;
             bool saved = store.Batch([&](StoreBatch& b) {
                 for (const char* key : kBatchKeys) {
-                    if (b.GetInt(key) != batch) ::_exit(13);
+                    if (b.GetInt(key) != batch)
+                        ::_exit(13);
                     b.SetInt(key, next);
-                    if (b.GetInt(key) != next) ::_exit(14);
+                    if (b.GetInt(key) != next)
+                        ::_exit(14);
                 }
             });
-            if (!saved) ::_exit(15);
+            if (!saved)
+                ::_exit(15);
             send({Report::BatchSaved, 0, batch = next});
         } else if (choice < 9) {
             // A batch abandoned half-way: none of it may ever be seen.
@@ -154,7 +160,9 @@ TEST(StoreKill, AcknowledgedWritesSurviveSigkillAndBatchesStayWhole) {
 
         // Mostly short lives, so that kills land in opening and recovery as well as in writes.
         const uint32_t pick = random() % 100;
-        const int delayUs = pick < 50 ? random() % 2000 : pick < 90 ? 2000 + random() % 6000 : 8000 + random() % 22000;
+        const int delayUs = pick < 50   ? random() % 2000
+                            : pick < 90 ? 2000 + random() % 6000
+                                        : 8000 + random() % 22000;
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -169,7 +177,8 @@ TEST(StoreKill, AcknowledgedWritesSurviveSigkillAndBatchesStayWhole) {
             if (r.kind == Report::Started) {
                 startedWriting = true;
                 // What it read is durable (it came from the file), and it writes on from there.
-                ASSERT_TRUE(r.counter == known.counter || r.counter == known.counter + 1) << r.counter;
+                ASSERT_TRUE(r.counter == known.counter || r.counter == known.counter + 1)
+                    << r.counter;
                 ASSERT_TRUE(r.batch == known.batch || r.batch == known.batch + 1) << r.batch;
                 known = {r.counter, r.batch};
             } else if (r.kind == Report::CounterSaved) {
@@ -184,19 +193,24 @@ TEST(StoreKill, AcknowledgedWritesSurviveSigkillAndBatchesStayWhole) {
         }
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer stopped by itself with code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        if (!startedWriting) ++figures.killedBeforeStart;
-        else if (acks == 0) ++figures.killedBeforeAnyAck;
+            << "the writer stopped by itself with code "
+            << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        if (!startedWriting)
+            ++figures.killedBeforeStart;
+        else if (acks == 0)
+            ++figures.killedBeforeAnyAck;
 
         // Most rounds check the file; the rest leave it as the kill did, so that the next writer
         // starts on a hot log and can be killed while recovering it.
         if (random() % 4 != 0 || round == kills - 1) {
             Verify(path, known, figures);
-            if (HasFatalFailure()) return;
+            if (HasFatalFailure())
+                return;
             // Now and then start over without a file, so that kills also land while a new save
             // is being created.
             if (round % 25 == 24) {
-                for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(test::WithSuffix(path, suffix));
+                for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                    fs::remove(test::WithSuffix(path, suffix));
                 known = {};
                 ++figures.freshStarts;
             }
@@ -207,13 +221,16 @@ TEST(StoreKill, AcknowledgedWritesSurviveSigkillAndBatchesStayWhole) {
         EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos)
             << "a killed save was taken for damaged: " << entry.path();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf(
-        "kill test: %d kills in %.1f s; %ld acknowledged writes and %ld acknowledged batches, none lost; "
+        "kill test: %d kills in %.1f s; %ld acknowledged writes and %ld acknowledged batches, none "
+        "lost; "
         "%d checks; %d kills while opening or creating (%d fresh starts), %d before the first "
         "acknowledgement; %d unacknowledged writes had landed\n",
         figures.kills, seconds, figures.ackedWrites, figures.ackedBatches, figures.verified,
-        figures.killedBeforeStart, figures.freshStarts, figures.killedBeforeAnyAck, figures.inFlightLanded);
+        figures.killedBeforeStart, figures.freshStarts, figures.killedBeforeAnyAck,
+        figures.inFlightLanded);
     EXPECT_GT(figures.ackedWrites + figures.ackedBatches, 0) << "the writer never got to write";
     SetLogPrinting(true);
 }

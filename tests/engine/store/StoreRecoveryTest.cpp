@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <optional>
 #include <random>
 #include <set>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace sl {
 namespace {
@@ -40,7 +40,8 @@ std::unique_ptr<Store> OpenOrFail(const fs::path& path) {
 // A closed save with these entries (closing folds the log into the file).
 void MakeSave(const fs::path& path, const Entries& entries) {
     auto store = OpenOrFail(path);
-    if (!store) return;
+    if (!store)
+        return;
     for (const auto& [key, value] : entries) store->SetInt(key, value);
 }
 
@@ -63,12 +64,14 @@ std::string Garbage(size_t size, unsigned seed) {
 void MakeCrashImage(const fs::path& save, std::initializer_list<const char*> suffixes) {
     const fs::path live = save.parent_path() / "live" / "save.db";
     auto store = OpenOrFail(live);
-    if (!store) return;
+    if (!store)
+        return;
     store->SetInt("A", 1);
     store->SetInt("B", 2);
     store->Checkpoint();
     store->SetInt("C", 3);
-    for (const char* suffix : suffixes) fs::copy_file(WithSuffix(live, suffix), WithSuffix(save, suffix));
+    for (const char* suffix : suffixes)
+        fs::copy_file(WithSuffix(live, suffix), WithSuffix(save, suffix));
 }
 
 void Exec(sqlite3* db, const char* sql) {
@@ -82,18 +85,22 @@ void Exec(sqlite3* db, const char* sql) {
 // A save in rollback-journal mode whose process died inside a big transaction: changed pages are
 // already in the file and the journal that undoes them is hot.
 void MakeHotJournal(const fs::path& save, bool withSave = true) {
-    if (withSave) MakeSave(save, {{"A", 1}});
+    if (withSave)
+        MakeSave(save, {{"A", 1}});
     const auto sizeBefore = fs::file_size(save);
     pid_t child = ::fork();
     if (child == 0) {
         sqlite3* db = nullptr;
         sqlite3_open(save.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value INTEGER) WITHOUT ROWID",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN", nullptr,
+                     nullptr, nullptr);
+        sqlite3_exec(
+            db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value INTEGER) WITHOUT ROWID",
+            nullptr, nullptr, nullptr);
         sqlite3_exec(db, "UPDATE kv SET value = 2 WHERE key = 'A'", nullptr, nullptr, nullptr);
         for (int i = 0; i < 3000; ++i) {
-            std::string sql = "INSERT INTO kv VALUES('spill" + std::to_string(i) + std::string(200, 'y') + "', 1)";
+            std::string sql = "INSERT INTO kv VALUES('spill" + std::to_string(i) +
+                              std::string(200, 'y') + "', 1)";
             sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
         }
         ::_exit(0);  // no commit, no close
@@ -110,7 +117,9 @@ void MakeForeignDatabase(const fs::path& save) {
     sqlite3* db = nullptr;
     sqlite3_open(save.c_str(), &db);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    Exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE users(name TEXT); INSERT INTO users VALUES('ann')");
+    Exec(db,
+         "PRAGMA journal_mode = WAL; CREATE TABLE users(name TEXT); INSERT INTO users "
+         "VALUES('ann')");
     Exec(db, "PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO users VALUES('bob')");
     sqlite3_close(db);
 }
@@ -146,9 +155,12 @@ struct DamageCase {
 
 std::vector<DamageCase> DamageCases() {
     return {
-        {"empty file (a valid, empty database)", [](const fs::path& s) { WriteBytes(s, ""); },
-         Outcome::Recovered, {}},
-        {"garbage bytes", [](const fs::path& s) { WriteBytes(s, Garbage(8192, 7)); }, Outcome::MovedAside},
+        {"empty file (a valid, empty database)",
+         [](const fs::path& s) { WriteBytes(s, ""); },
+         Outcome::Recovered,
+         {}},
+        {"garbage bytes", [](const fs::path& s) { WriteBytes(s, Garbage(8192, 7)); },
+         Outcome::MovedAside},
         {"short text file", [](const fs::path& s) { WriteBytes(s, "this is not a database\n"); },
          Outcome::MovedAside},
         {"truncated database",
@@ -166,24 +178,34 @@ std::vector<DamageCase> DamageCases() {
          },
          Outcome::MovedAside},
         {"crash image with its log (recovered from the WAL)",
-         [](const fs::path& s) { MakeCrashImage(s, {"", "-wal", "-shm"}); }, Outcome::Recovered,
+         [](const fs::path& s) {
+             MakeCrashImage(s, {"", "-wal", "-shm"});
+         },
+         Outcome::Recovered,
          {{"A", 1}, {"B", 2}, {"C", 3}}},
         {"crash image whose log was deleted (keeps what was checkpointed)",
-         [](const fs::path& s) { MakeCrashImage(s, {""}); }, Outcome::Recovered, {{"A", 1}, {"B", 2}}},
+         [](const fs::path& s) { MakeCrashImage(s, {""}); },
+         Outcome::Recovered,
+         {{"A", 1}, {"B", 2}}},
         {"crash image with a scrambled shared-memory index (rebuilt)",
          [](const fs::path& s) {
              MakeCrashImage(s, {"", "-wal", "-shm"});
              WriteBytes(WithSuffix(s, "-shm"), Garbage(fs::file_size(WithSuffix(s, "-shm")), 11));
          },
-         Outcome::Recovered, {{"A", 1}, {"B", 2}, {"C", 3}}},
+         Outcome::Recovered,
+         {{"A", 1}, {"B", 2}, {"C", 3}}},
         {"sound database beside a log of garbage (ignored)",
          [](const fs::path& s) {
              MakeSave(s, {{"A", 1}, {"B", 2}});
              WriteBytes(WithSuffix(s, "-wal"), Garbage(8192, 3));
          },
-         Outcome::Recovered, {{"A", 1}, {"B", 2}}},
+         Outcome::Recovered,
+         {{"A", 1}, {"B", 2}}},
         {"log left without its database",
-         [](const fs::path& s) { MakeCrashImage(s, {"-wal", "-shm"}); }, Outcome::MovedAside},
+         [](const fs::path& s) {
+             MakeCrashImage(s, {"-wal", "-shm"});
+         },
+         Outcome::MovedAside},
         {"log beside an empty database file",
          [](const fs::path& s) {
              MakeCrashImage(s, {"-wal"});
@@ -198,8 +220,11 @@ std::vector<DamageCase> DamageCases() {
              WriteBytes(s, "");
              fs::copy_file(WithSuffix(other, "-journal"), WithSuffix(s, "-journal"));
          },
-         Outcome::Recovered, {}},
-        {"hot rollback journal (rolled back)", [](const fs::path& s) { MakeHotJournal(s); }, Outcome::Recovered,
+         Outcome::Recovered,
+         {}},
+        {"hot rollback journal (rolled back)",
+         [](const fs::path& s) { MakeHotJournal(s); },
+         Outcome::Recovered,
          {{"A", 1}}},
         {"hot rollback journal deleted",
          [](const fs::path& s) {
@@ -212,17 +237,26 @@ std::vector<DamageCase> DamageCases() {
              fs::create_directory(s);
              WriteBytes(s / "inside.txt", "kept");
          },
-         Outcome::MovedAside, {},
+         Outcome::MovedAside,
+         {},
          [](const fs::path& moved) { EXPECT_EQ(ReadBytes(moved / "inside.txt"), "kept"); }},
         // SQLite reads a file shorter than a page as an empty database and would write over it.
-        {"one byte", [](const fs::path& s) { WriteBytes(s, "x"); }, Outcome::MovedAside, {},
+        {"one byte",
+         [](const fs::path& s) { WriteBytes(s, "x"); },
+         Outcome::MovedAside,
+         {},
          [](const fs::path& moved) { EXPECT_EQ(ReadBytes(moved), "x"); }},
-        {"the first half of a database header", [](const fs::path& s) { WriteBytes(s, "SQLite f"); },
-         Outcome::MovedAside},
-        {"symbolic link to itself", [](const fs::path& s) { fs::create_symlink(s.filename(), s); },
-         Outcome::MovedAside, {},
+        {"the first half of a database header",
+         [](const fs::path& s) { WriteBytes(s, "SQLite f"); }, Outcome::MovedAside},
+        {"symbolic link to itself",
+         [](const fs::path& s) { fs::create_symlink(s.filename(), s); },
+         Outcome::MovedAside,
+         {},
          [](const fs::path& moved) { EXPECT_TRUE(fs::is_symlink(fs::symlink_status(moved))); }},
-        {"another program's database with its log", MakeForeignDatabase, Outcome::MovedAside, {},
+        {"another program's database with its log",
+         MakeForeignDatabase,
+         Outcome::MovedAside,
+         {},
          [](const fs::path& moved) { EXPECT_EQ(CountUsers(moved), 2) << "moved without its log"; }},
         {"our application id but a table of the wrong shape",
          [](const fs::path& s) {
@@ -240,13 +274,16 @@ std::optional<fs::path> DamagedBase(const fs::path& folder) {
     std::set<fs::path> bases;
     for (const auto& entry : fs::directory_iterator(folder)) {
         std::string name = entry.path().filename().string();
-        if (name.rfind("save.db.damaged-", 0) != 0) continue;
+        if (name.rfind("save.db.damaged-", 0) != 0)
+            continue;
         for (const std::string& side : kSides) {
-            if (name.size() > side.size() && name.ends_with(side)) name.resize(name.size() - side.size());
+            if (name.size() > side.size() && name.ends_with(side))
+                name.resize(name.size() - side.size());
         }
         bases.insert(folder / name);
     }
-    if (bases.size() != 1) return std::nullopt;
+    if (bases.size() != 1)
+        return std::nullopt;
     return *bases.begin();
 }
 
@@ -264,9 +301,11 @@ TEST(StoreRecovery, DamagedFilesAreRecoveredOrMovedAsideAndTheStoreWorks) {
         for (const std::string& suffix : {std::string(), kSides[0], kSides[1], kSides[2]}) {
             const fs::path p = WithSuffix(save, suffix);
             const auto status = fs::symlink_status(p);
-            if (!fs::exists(status)) continue;
+            if (!fs::exists(status))
+                continue;
             present.insert(suffix);
-            if (fs::is_regular_file(status) && suffix != "-shm" && !c.asOrdinaryUser) before[suffix] = ReadBytes(p);
+            if (fs::is_regular_file(status) && suffix != "-shm" && !c.asOrdinaryUser)
+                before[suffix] = ReadBytes(p);
         }
 
         LogCapture log;
@@ -276,7 +315,8 @@ TEST(StoreRecovery, DamagedFilesAreRecoveredOrMovedAsideAndTheStoreWorks) {
             ASSERT_TRUE(store);
             std::vector<std::string> storeLines;
             for (const LogLine& line : log.Lines()) {
-                if (line.message.rfind("STORE: ", 0) == 0) storeLines.push_back(line.message);
+                if (line.message.rfind("STORE: ", 0) == 0)
+                    storeLines.push_back(line.message);
             }
             const bool moved = !storeLines.empty();
             if (c.outcome == Outcome::Recovered) {
@@ -298,9 +338,11 @@ TEST(StoreRecovery, DamagedFilesAreRecoveredOrMovedAsideAndTheStoreWorks) {
                         << "save.db" << suffix << " was not moved with the rest";
                 }
                 for (const auto& [suffix, bytes] : before) {
-                    EXPECT_TRUE(ReadBytes(WithSuffix(*base, suffix)) == bytes) << "save.db" << suffix << " was changed";
+                    EXPECT_TRUE(ReadBytes(WithSuffix(*base, suffix)) == bytes)
+                        << "save.db" << suffix << " was changed";
                 }
-                if (c.checkMoved) c.checkMoved(*base);
+                if (c.checkMoved)
+                    c.checkMoved(*base);
                 EXPECT_TRUE(store->All().empty()) << "a moved-aside save starts afresh";
             }
             EXPECT_TRUE(store->CheckIntegrity().ok());
@@ -332,7 +374,8 @@ TEST(StoreRecovery, RepeatedDamageNeverOverwritesAnEarlierDamagedFile) {
             contents.insert(ReadBytes(entry.path()).substr(0, 15));
         }
     }
-    EXPECT_EQ(contents, (std::set<std::string>{"garbage round 0", "garbage round 1", "garbage round 2"}));
+    EXPECT_EQ(contents,
+              (std::set<std::string>{"garbage round 0", "garbage round 1", "garbage round 2"}));
     SetLogPrinting(true);
 }
 
@@ -366,7 +409,8 @@ TEST(StoreRecovery, DamagedFileInAFolderThatCannotBeWrittenIsLeftAndReported) {
     WriteBytes(save, "garbage that cannot be moved");
     fs::permissions(dir.root(), fs::perms::all);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
     SetLogPrinting(false);
     {
         AsOrdinaryUser user(true);

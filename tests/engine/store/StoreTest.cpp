@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
 #include <climits>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace sl {
 namespace {
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using test::StoreTestDir;
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetLogPrinting(false);
         auto opened = Store::Open(path_);
@@ -58,7 +58,8 @@ TEST_F(StoreTest, AbsentKeysReadZeroAndWrittenOnesRoundTrip) {
 }
 
 TEST_F(StoreTest, FullThirtyTwoBitRangeSurvivesReopen) {
-    const std::map<std::string, int> values{{"min", INT_MIN}, {"max", INT_MAX}, {"minusOne", -1}, {"zero", 0}};
+    const std::map<std::string, int> values{
+        {"min", INT_MIN}, {"max", INT_MAX}, {"minusOne", -1}, {"zero", 0}};
     for (const auto& [key, value] : values) EXPECT_TRUE(store_->SetInt(key, value));
     Reopen();
     for (const auto& [key, value] : values) EXPECT_EQ(store_->GetInt(key), value) << key;
@@ -69,14 +70,14 @@ TEST_F(StoreTest, FullThirtyTwoBitRangeSurvivesReopen) {
 TEST_F(StoreTest, OddKeysAreStoredVerbatim) {
     const std::string withNul("a\0b", 3);
     const std::vector<std::string> keys{
-        "'; DROP TABLE kv; --",        // quote that would end a spliced string
-        "\"Coins\"",                   // double quotes
-        "",                            // the empty key
-        "Level1Complete' OR '1'='1",   // would match every row if spliced into a WHERE
-        "clé ✓ 鍵",                     // UTF-8
-        withNul,                       // embedded NUL: distinct from "a"
+        "'; DROP TABLE kv; --",       // quote that would end a spliced string
+        "\"Coins\"",                  // double quotes
+        "",                           // the empty key
+        "Level1Complete' OR '1'='1",  // would match every row if spliced into a WHERE
+        "clé ✓ 鍵",                   // UTF-8
+        withNul,                      // embedded NUL: distinct from "a"
         "a",
-        std::string(5000, 'k'),        // longer than a page
+        std::string(5000, 'k'),  // longer than a page
     };
     int value = 1;
     for (const std::string& key : keys) EXPECT_TRUE(store_->SetInt(key, value++));
@@ -110,18 +111,19 @@ TEST_F(StoreTest, BatchCommitsAllWritesInOrderAndReadsSeeEarlierOnes) {
     store_->SetInt("Coins", 1000);
     std::vector<int> seen;
     bool committed = store_->Batch([&](StoreBatch& b) {
-        b.SetInt("Coins", b.GetInt("Coins") - 600);   // a purchase: pay ...
+        b.SetInt("Coins", b.GetInt("Coins") - 600);  // a purchase: pay ...
         seen.push_back(b.GetInt("Coins"));
         b.SetInt("Car2Bought", 1);  // ... and get the car
         seen.push_back(b.GetInt("Car2Bought"));
         b.SetInt("Twice", 1);
-        b.SetInt("Twice", 2);                         // the later write wins
+        b.SetInt("Twice", 2);  // the later write wins
         seen.push_back(b.GetInt("Twice"));
     });
     EXPECT_TRUE(committed);
     EXPECT_EQ(seen, (std::vector<int>{400, 1, 2}));
     Reopen();
-    EXPECT_EQ(store_->All(), (std::map<std::string, int>{{"Car2Bought", 1}, {"Coins", 400}, {"Twice", 2}}));
+    EXPECT_EQ(store_->All(),
+              (std::map<std::string, int>{{"Car2Bought", 1}, {"Coins", 400}, {"Twice", 2}}));
 }
 
 TEST_F(StoreTest, ExceptionInBatchRollsBackEveryWrite) {
@@ -182,7 +184,8 @@ TEST_F(StoreTest, WritesAreInTheFilesBeforeAnyCloseOrCheckpoint) {
     auto crashed = Store::Open(copy / "save.db");
     ASSERT_TRUE(crashed.ok()) << crashed.error();
     EXPECT_EQ((*crashed)->All(),
-              (std::map<std::string, int>{{"Coins", 42}, {"CurrentLevelNum", 3}, {"LevelsCompleted", 3}}));
+              (std::map<std::string, int>{
+                  {"Coins", 42}, {"CurrentLevelNum", 3}, {"LevelsCompleted", 3}}));
 }
 
 TEST_F(StoreTest, LogIsOnlyFoldedInByCheckpoint) {
@@ -240,7 +243,8 @@ TEST_F(StoreTest, CommitCallbackFollowsEachCommittedWriteBatchAndCheckpoint) {
     auto coinsInFile = [&] {
         sqlite3_stmt* stmt = nullptr;
         int value = -1;
-        if (sqlite3_prepare_v2(other, "SELECT value FROM kv WHERE key = 'Coins'", -1, &stmt, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(other, "SELECT value FROM kv WHERE key = 'Coins'", -1, &stmt,
+                               nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW) {
             value = sqlite3_column_int(stmt, 0);
         }
@@ -286,7 +290,8 @@ TEST(StoreOpen, FailsCleanlyWhenNoFileCanBeMade) {
     test::WriteBytes(dir / "blocker", "a file where a folder should be");
     auto underFile = Store::Open(dir / "blocker" / "save.db");
     ASSERT_FALSE(underFile.ok());
-    EXPECT_NE(underFile.error().find((dir / "blocker").string()), std::string::npos) << underFile.error();
+    EXPECT_NE(underFile.error().find((dir / "blocker").string()), std::string::npos)
+        << underFile.error();
     EXPECT_EQ(test::ReadBytes(dir / "blocker"), "a file where a folder should be");
 
     // A pipe is someone's set-up, not a damaged save: refused and left where it is.
@@ -329,7 +334,7 @@ TEST(StoreMemory, BehavesLikeAFileStore) {
 }
 
 class StoreDefaultPath : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
             const char* value = std::getenv(name);
@@ -338,8 +343,10 @@ protected:
     }
     void TearDown() override {
         for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
         }
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
@@ -354,12 +361,15 @@ TEST_F(StoreDefaultPath, FollowsXdgDataHomeThenHome) {
     const Case cases[] = {
         {"/data/user", "/home/p", "/data/user/stuntline/save.db"},
         {nullptr, "/home/p", "/home/p/.local/share/stuntline/save.db"},
-        {"", "/home/p", "/home/p/.local/share/stuntline/save.db"},          // empty counts as unset
-        {"relative/dir", "/home/p", "/home/p/.local/share/stuntline/save.db"},  // relative is ignored
+        {"", "/home/p", "/home/p/.local/share/stuntline/save.db"},  // empty counts as unset
+        {"relative/dir", "/home/p",
+         "/home/p/.local/share/stuntline/save.db"},  // relative is ignored
     };
     for (const Case& c : cases) {
-        if (c.xdg) ::setenv("XDG_DATA_HOME", c.xdg, 1);
-        else ::unsetenv("XDG_DATA_HOME");
+        if (c.xdg)
+            ::setenv("XDG_DATA_HOME", c.xdg, 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
         ::setenv("HOME", c.home, 1);
         EXPECT_EQ(DefaultStorePath(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
     }

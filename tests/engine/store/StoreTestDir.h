@@ -2,21 +2,22 @@
 // A fresh folder per test, removed afterwards, and small file helpers for crafting save files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace sl::test {
 
 class StoreTestDir {
-public:
+  public:
     StoreTestDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "sl_store_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "mkdtemp failed";
         root_ = pattern;
     }
     ~StoreTestDir() {
@@ -31,7 +32,7 @@ public:
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path operator/(const std::string& name) const { return root_ / name; }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 
@@ -52,20 +53,22 @@ inline std::filesystem::path WithSuffix(std::filesystem::path p, const std::stri
 
 // Runs the store as an ordinary user, for whom a mode-000 file really is unreadable.
 class AsOrdinaryUser {
-public:
+  public:
     explicit AsOrdinaryUser(bool wanted) {
-        if (!wanted || ::geteuid() != 0) return;
+        if (!wanted || ::geteuid() != 0)
+            return;
         gid_ = ::getegid();
         active_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
         EXPECT_TRUE(active_) << "could not drop to an ordinary user";
     }
     ~AsOrdinaryUser() {
-        if (!active_) return;
+        if (!active_)
+            return;
         EXPECT_EQ(::seteuid(0), 0);
         EXPECT_EQ(::setegid(gid_), 0);
     }
 
-private:
+  private:
     bool active_ = false;
     gid_t gid_ = 0;
 };

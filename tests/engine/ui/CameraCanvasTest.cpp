@@ -30,7 +30,8 @@ struct CameraCanvasTest : ::testing::Test {
         render = std::move(rs.value());
         Object* camObject = engine.CreateObject("Camera");
         camObject->transform().SetPosition({3, 2, -10});
-        camObject->transform().SetLocalEulerDegrees({10, 25, 0});  // turned, so the plane must turn too
+        camObject->transform().SetLocalEulerDegrees(
+            {10, 25, 0});  // turned, so the plane must turn too
         camera = camObject->AddComponent<Camera>();
         camera->fieldOfView = 60.0f;
         Object* c = engine.CreateObject("Canvas");
@@ -43,7 +44,8 @@ struct CameraCanvasTest : ::testing::Test {
         render.reset();
         engine.RemoveSystem(&ui);
     }
-    Object* AddElement(Object* parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    Object* AddElement(Object* parent, const char* name, glm::vec2 anchor, glm::vec2 position,
+                       glm::vec2 size) {
         Object* o = engine.CreateObject(name, parent);
         o->AddComponent<ui::UiRect>()->Place(anchor, position, size);
         o->AddComponent<ui::Image>();
@@ -101,7 +103,8 @@ TEST_F(CameraCanvasTest, CanvasOfATargetCameraIsNotOnTheScreen) {
         EXPECT_LE(v.position.x, 64 + 1e-3);
         EXPECT_LE(v.position.y, 32 + 1e-3);
     }
-    EXPECT_TRUE(ui.BuildCameraBatches(*camera, 0).empty()) << "a culling mask without the canvas's layer";
+    EXPECT_TRUE(ui.BuildCameraBatches(*camera, 0).empty())
+        << "a culling mask without the canvas's layer";
     // Without a camera the canvas is an overlay again.
     engine.Destroy(&camera->object());
     engine.RunFrame(1.0 / 60);

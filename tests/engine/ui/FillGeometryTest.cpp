@@ -63,7 +63,8 @@ TEST(FillGeometryTest, LinearFillsCutTheRectangleAndItsUvs) {
         // The texture is cut with the rectangle, not squeezed into it.
         for (auto& v : t) {
             EXPECT_NEAR(v.uv.x, (v.position.x - kRect.x) / kRect.width, 1e-5);
-            EXPECT_NEAR(v.uv.y, 1.0f - (v.position.y - kRect.y) / kRect.height, 1e-5) << "v = 0 is the top";
+            EXPECT_NEAR(v.uv.y, 1.0f - (v.position.y - kRect.y) / kRect.height, 1e-5)
+                << "v = 0 is the top";
         }
     }
 }
@@ -86,17 +87,21 @@ TEST(FillGeometryTest, RadialSliceAreasAndSides) {
         FillOrigin origin;
         float amount;
         bool clockwise;
-        float share;   // of the rectangle's area
-        int side;      // -1 left of the centre, +1 right of it, 0 not checked
+        float share;  // of the rectangle's area
+        int side;     // -1 left of the centre, +1 right of it, 0 not checked
     };
     const float tan36 = std::tan(36.0f * 3.14159265f / 180.0f);
     const Row rows[] = {
         {"a tenth, inside the first corner", FillOrigin::Bottom, 0.1f, true, tan36 / 8.0f, 0},
         {"an eighth reaches the corner", FillOrigin::Bottom, 0.125f, true, 0.125f, -1},
-        {"a quarter clockwise is the bottom-left quarter", FillOrigin::Bottom, 0.25f, true, 0.25f, -1},
-        {"a quarter the other way is the bottom-right quarter", FillOrigin::Bottom, 0.25f, false, 0.25f, 1},
-        {"half clockwise from the bottom is the left half", FillOrigin::Bottom, 0.5f, true, 0.5f, -1},
-        {"half from the right, counter-clockwise, is the top half", FillOrigin::Right, 0.5f, false, 0.5f, 0},
+        {"a quarter clockwise is the bottom-left quarter", FillOrigin::Bottom, 0.25f, true, 0.25f,
+         -1},
+        {"a quarter the other way is the bottom-right quarter", FillOrigin::Bottom, 0.25f, false,
+         0.25f, 1},
+        {"half clockwise from the bottom is the left half", FillOrigin::Bottom, 0.5f, true, 0.5f,
+         -1},
+        {"half from the right, counter-clockwise, is the top half", FillOrigin::Right, 0.5f, false,
+         0.5f, 0},
         {"half clockwise from the left is the top half", FillOrigin::Left, 0.5f, true, 0.5f, 0},
         {"three quarters", FillOrigin::Top, 0.75f, true, 0.75f, 0},
         {"nearly all", FillOrigin::Bottom, 0.999f, true, 0.999f, 0},
@@ -121,9 +126,11 @@ TEST(FillGeometryTest, RadialSliceAreasAndSides) {
         EXPECT_LE(b.max.y, kRect.y + kRect.height + 1e-3);
     }
     // Half from the left going clockwise on screen passes the top: everything is above the centre.
-    EXPECT_GE(BoundsOf(Fill(FillMethod::Radial360, FillOrigin::Left, 0.5f, true)).min.y, centre.y - 1e-3);
+    EXPECT_GE(BoundsOf(Fill(FillMethod::Radial360, FillOrigin::Left, 0.5f, true)).min.y,
+              centre.y - 1e-3);
     // Half from the right going counter-clockwise also passes the top.
-    EXPECT_GE(BoundsOf(Fill(FillMethod::Radial360, FillOrigin::Right, 0.5f, false)).min.y, centre.y - 1e-3);
+    EXPECT_GE(BoundsOf(Fill(FillMethod::Radial360, FillOrigin::Right, 0.5f, false)).min.y,
+              centre.y - 1e-3);
 }
 
 TEST(FillGeometryTest, RadialAreaGrowsWithTheAmount) {
@@ -139,7 +146,8 @@ TEST(FillGeometryTest, FillAmountIsHeldWithinZeroAndOne) {
     struct Row {
         float set, read;
     };
-    const Row rows[] = {{0.5f, 0.5f}, {-1.0f, 0.0f}, {2.0f, 1.0f}, {std::nanf(""), 0.0f}, {INFINITY, 1.0f}};
+    const Row rows[] = {
+        {0.5f, 0.5f}, {-1.0f, 0.0f}, {2.0f, 1.0f}, {std::nanf(""), 0.0f}, {INFINITY, 1.0f}};
     ui::Image image;
     for (const Row& r : rows) {
         image.SetFillAmount(r.set);

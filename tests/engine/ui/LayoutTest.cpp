@@ -23,7 +23,13 @@ TEST_F(LayoutTest, ComputeFromAnchorsPivotAndOffsets) {
     };
     const Row rows[] = {
         // Pinned at the centre, centred pivot: a 100x40 box around the parent's centre.
-        {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {250, 130, 100, 40}},
+        {"centre",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 40},
+         {250, 130, 100, 40}},
         // Pinned at the top-right corner with its own top-right corner, moved in by 10.
         {"top-right", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {80, 30}, {410, 210, 80, 30}},
         // Stretched over the whole parent, 20 smaller on each axis (10 in from every edge).
@@ -70,9 +76,9 @@ TEST_F(LayoutTest, AnchorsHoldAtTwoAspectRatios) {
         glm::vec2 canvasSize;  // canvas units
     };
     const Row rows[] = {
-        {{1920, 1080}, 1.0f, {1920, 1080}},   // the reference itself
-        {{2560, 1080}, 1.0f, {2560, 1080}},   // wider: the height limits, the canvas grows sideways
-        {{960, 720}, 0.5f, {1920, 1440}},     // 4:3 at half size: the width limits, it grows upwards
+        {{1920, 1080}, 1.0f, {1920, 1080}},  // the reference itself
+        {{2560, 1080}, 1.0f, {2560, 1080}},  // wider: the height limits, the canvas grows sideways
+        {{960, 720}, 0.5f, {1920, 1440}},    // 4:3 at half size: the width limits, it grows upwards
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.screen.x) + "x" + std::to_string(r.screen.y));
@@ -82,21 +88,27 @@ TEST_F(LayoutTest, AnchorsHoldAtTwoAspectRatios) {
         EXPECT_NEAR(canvas->size().x, r.canvasSize.x, 1e-2);
         EXPECT_NEAR(canvas->size().y, r.canvasSize.y, 1e-2);
         const glm::vec2 c = r.canvasSize;
-        ExpectRect(panel->GetComponent<ui::UiRect>()->rect(), {c.x / 2 - 400, c.y / 2 - 300, 800, 600}, "panel");
+        ExpectRect(panel->GetComponent<ui::UiRect>()->rect(),
+                   {c.x / 2 - 400, c.y / 2 - 300, 800, 600}, "panel");
         ExpectRect(corner->GetComponent<ui::UiRect>()->rect(), {c.x - 120, 20, 100, 50}, "corner");
         ExpectRect(bar->GetComponent<ui::UiRect>()->rect(), {0, c.y - 80, c.x, 80}, "bar");
-        ExpectRect(inPanel->GetComponent<ui::UiRect>()->rect(), {c.x / 2 - 390, c.y / 2 - 290, 50, 50}, "child");
+        ExpectRect(inPanel->GetComponent<ui::UiRect>()->rect(),
+                   {c.x / 2 - 390, c.y / 2 - 290, 50, 50}, "child");
         // Screen rectangles are the canvas ones times the scale.
         const Rect& s = panel->GetComponent<ui::UiRect>()->screenRect();
-        ExpectRect(s, {(c.x / 2 - 400) * r.scale, (c.y / 2 - 300) * r.scale, 800 * r.scale, 600 * r.scale}, "screen");
+        ExpectRect(
+            s, {(c.x / 2 - 400) * r.scale, (c.y / 2 - 300) * r.scale, 800 * r.scale, 600 * r.scale},
+            "screen");
     }
 }
 
 TEST_F(LayoutTest, ScaleToFitKeepsTheReferenceAreaOnEveryScreen) {
     ui::Canvas* canvas = MakeCanvas();
     // A panel exactly the size of the reference resolution.
-    Object* full = MakeElement(&canvas->object(), "Full", {0, 0}, {1920, 1080}, {0.5f, 0.5f}, {0.5f, 0.5f});
-    const glm::ivec2 screens[] = {{1920, 1080}, {1080, 1920}, {2960, 1440}, {800, 600}, {1024, 768}, {3840, 1600}};
+    Object* full =
+        MakeElement(&canvas->object(), "Full", {0, 0}, {1920, 1080}, {0.5f, 0.5f}, {0.5f, 0.5f});
+    const glm::ivec2 screens[] = {{1920, 1080}, {1080, 1920}, {2960, 1440},
+                                  {800, 600},   {1024, 768},  {3840, 1600}};
     for (glm::ivec2 s : screens) {
         ui.SetScreenSize(s);
         ui.Layout();
@@ -143,7 +155,8 @@ TEST_F(LayoutTest, ElementsWithoutARectTakeTheirParentsAndInactiveOnesAreSkipped
     inner->GetComponent<ui::UiRect>()->Stretch();
     auto* img = inner->AddComponent<ui::Image>();
     ui.Layout();
-    ExpectRect(inner->GetComponent<ui::UiRect>()->screenRect(), {100, 100, 300, 200}, "inherits through the group");
+    ExpectRect(inner->GetComponent<ui::UiRect>()->screenRect(), {100, 100, 300, 200},
+               "inherits through the group");
     ASSERT_EQ(ui.drawList().size(), 1u);
     EXPECT_EQ(ui.drawList()[0].graphic.get(), img);
 
@@ -172,10 +185,12 @@ TEST_F(LayoutTest, DrawOrderFollowsSortOrderThenHierarchy) {
 TEST_F(LayoutTest, OverlayTransformsHoldScreenPoints) {
     ui::Canvas* canvas = MakeCanvas();
     ui.SetScreenSize({960, 540});  // scale 0.5
-    Object* panel = MakeElement(&canvas->object(), "Panel", {200, 100}, {400, 200}, {0, 0}, {0.5f, 0.5f});
+    Object* panel =
+        MakeElement(&canvas->object(), "Panel", {200, 100}, {400, 200}, {0, 0}, {0.5f, 0.5f});
     Object* child = MakeElement(panel, "Child", {0, 0}, {10, 10}, {1, 1}, {0.5f, 0.5f});
     ui.Layout();
-    // Pivots, in screen points: the panel's centre at (400, 200)/2, the child at the panel's corner.
+    // Pivots, in screen points: the panel's centre at (400, 200)/2, the child at the panel's
+    // corner.
     glm::vec3 p = panel->transform().position();
     EXPECT_NEAR(p.x, 100, 1e-3);
     EXPECT_NEAR(p.y, 50, 1e-3);

@@ -1,5 +1,5 @@
-#include "UiFixture.h"
 #include <tests/support/Registration.h>
+#include "UiFixture.h"
 
 #include <engine/core/TypeRegistry.h>
 #include <engine/ui/Slider.h>
@@ -42,10 +42,13 @@ struct PathContext final : FieldContext {
     explicit PathContext(Engine& e) : engine(e) {}
     Result<Object*> ResolveObject(const Value& v) override {
         Object* o = engine.FindIncludingInactive(v.asString());
-        if (!o) return Error{"no object '" + v.asString() + "'"};
+        if (!o)
+            return Error{"no object '" + v.asString() + "'"};
         return o;
     }
-    Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override { return Error{"no assets"}; }
+    Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override {
+        return Error{"no assets"};
+    }
     Engine& engine;
 };
 
@@ -67,7 +70,8 @@ struct PressAndCallTest : UiFixture {
     Status SetField(Component& c, const char* field, const Value& v) {
         const ComponentType* type = TypeRegistry::Global().Find(typeid(c));
         const FieldInfo* f = type ? type->FindField(field) : nullptr;
-        if (!f) return Error{"no field"};
+        if (!f)
+            return Error{"no field"};
         PathContext ctx(engine);
         return f->read(c, v, ctx);
     }
@@ -81,7 +85,9 @@ TEST_F(PressAndCallTest, OnClickEntriesFromContentCallHandlersInOrder) {
     ui::Button* b = MakeButton(&canvas->object(), "Pause", {0, 0}, {100, 100}, clicks);
     Value withArg = Entry("GameManager", "UiReceiver", "PlayLevel");
     withArg.Set("argument", 7);
-    ASSERT_TRUE(SetField(*b, "onClick", Value::List{Entry("GameManager", "UiReceiver", "PauseButton"), withArg}).ok());
+    ASSERT_TRUE(SetField(*b, "onClick",
+                         Value::List{Entry("GameManager", "UiReceiver", "PauseButton"), withArg})
+                    .ok());
     ASSERT_EQ(b->onClick.size(), 2u);
     ui.Tap({50, 50});
     EXPECT_EQ(receiver->pauses, 1);
@@ -91,9 +97,10 @@ TEST_F(PressAndCallTest, OnClickEntriesFromContentCallHandlersInOrder) {
     // What the entries write back reads the same.
     const ComponentType* type = TypeRegistry::Global().Find("Button");
     Value written = type->FindField("onClick")->write(*b);
-    EXPECT_EQ(written.ToJson(),
-              R"([{"target":"GameManager","component":"UiReceiver","handler":"PauseButton"},)"
-              R"({"target":"GameManager","component":"UiReceiver","handler":"PlayLevel","argument":7}])");
+    EXPECT_EQ(
+        written.ToJson(),
+        R"([{"target":"GameManager","component":"UiReceiver","handler":"PauseButton"},)"
+        R"({"target":"GameManager","component":"UiReceiver","handler":"PlayLevel","argument":7}])");
 }
 
 TEST_F(PressAndCallTest, BadEntriesAreRefusedWhenContentLoads) {
@@ -108,7 +115,8 @@ TEST_F(PressAndCallTest, BadEntriesAreRefusedWhenContentLoads) {
         const char* fragment;
     };
     const Row rows[] = {
-        {"unknown type", Entry("GameManager", "NoSuchType", "PauseButton"), "unknown component type 'NoSuchType'"},
+        {"unknown type", Entry("GameManager", "NoSuchType", "PauseButton"),
+         "unknown component type 'NoSuchType'"},
         {"unknown handler", Entry("GameManager", "UiReceiver", "Nope"), "has no handler 'Nope'"},
         {"missing target", Entry("Missing/Object", "UiReceiver", "PauseButton"), "Missing/Object"},
         {"argument for a handler without one", noArgTaken, "takes no argument"},
@@ -142,7 +150,8 @@ TEST_F(PressAndCallTest, GoneTargetIsLoggedAndTheRestStillRuns) {
 TEST_F(PressAndCallTest, HandlerDestroyingTheButtonDuringTheClick) {
     ui::Button* b = MakeButton(&canvas->object(), "B", {0, 0}, {100, 100}, clicks);
     b->object().AddComponent<UiReceiver>();
-    ASSERT_TRUE(SetField(*b, "onClick", Value::List{Entry("Canvas/B", "UiReceiver", "Vanish")}).ok());
+    ASSERT_TRUE(
+        SetField(*b, "onClick", Value::List{Entry("Canvas/B", "UiReceiver", "Vanish")}).ok());
     ui.Tap({50, 50});
     engine.RunFrame(1.0 / 60);
     EXPECT_EQ(engine.FindIncludingInactive("Canvas/B"), nullptr);
@@ -153,7 +162,9 @@ TEST_F(PressAndCallTest, ToggleAndSliderPassTheirValues) {
     Object* t = MakeElement(&canvas->object(), "Toggle", {0, 0}, {50, 50});
     t->AddComponent<ui::Image>();
     auto* toggle = t->AddComponent<ui::Toggle>();
-    ASSERT_TRUE(SetField(*toggle, "onValueChanged", Value::List{Entry("GameManager", "UiReceiver", "OnOff")}).ok());
+    ASSERT_TRUE(SetField(*toggle, "onValueChanged",
+                         Value::List{Entry("GameManager", "UiReceiver", "OnOff")})
+                    .ok());
     ASSERT_TRUE(SetField(*toggle, "isOn", Value(false)).ok());
     EXPECT_TRUE(receiver->toggles.empty()) << "content sets the start state silently";
     toggle->SetIsOn(true);
@@ -163,7 +174,9 @@ TEST_F(PressAndCallTest, ToggleAndSliderPassTheirValues) {
     Object* s = MakeElement(&canvas->object(), "Slider", {200, 0}, {100, 20});
     s->AddComponent<ui::Image>();
     auto* slider = s->AddComponent<ui::Slider>();
-    ASSERT_TRUE(SetField(*slider, "onValueChanged", Value::List{Entry("GameManager", "UiReceiver", "Slide")}).ok());
+    ASSERT_TRUE(SetField(*slider, "onValueChanged",
+                         Value::List{Entry("GameManager", "UiReceiver", "Slide")})
+                    .ok());
     slider->SetValue(0.25f);
     slider->SetValue(0.25f);  // unchanged: no call
     EXPECT_EQ(receiver->values, (std::vector<float>{0.25f}));
@@ -188,16 +201,30 @@ TEST_F(PressAndCallTest, PressButtonOnlyWhenAPlayerCould) {
     ui::Image* cover = nullptr;
     const Row rows[] = {
         {"hidden", [&] { o.SetActive(false); }, [&] { o.SetActive(true); }, "is not active"},
-        {"parent hidden", [&] { canvas->object().SetActive(false); }, [&] { canvas->object().SetActive(true); },
-         "is not active"},
-        {"locked", [&] { b->interactable = false; }, [&] { b->interactable = true; }, "is not interactable"},
+        {"parent hidden", [&] { canvas->object().SetActive(false); },
+         [&] { canvas->object().SetActive(true); }, "is not active"},
+        {"locked", [&] { b->interactable = false; }, [&] { b->interactable = true; },
+         "is not interactable"},
         {"button off", [&] { b->SetEnabled(false); }, [&] { b->SetEnabled(true); }, "switched off"},
         {"canvas off", [&] { canvas->SetEnabled(false); }, [&] { canvas->SetEnabled(true); },
          "canvas 'Canvas', which is switched off"},
-        {"covered", [&] { cover = MakePanel(&canvas->object(), "Cover", {0, 0}, {500, 500}); },
-         [&] { engine.Destroy(&cover->object()); engine.RunFrame(1.0 / 60); }, "covered by 'Canvas/Cover'"},
-        {"off screen", [&] { o.GetComponent<ui::UiRect>()->anchoredPosition = {3000, 100}; },
-         [&] { o.GetComponent<ui::UiRect>()->anchoredPosition = {100, 100}; }, "off screen"},
+        {"covered",
+         [&] {
+             cover = MakePanel(&canvas->object(), "Cover", {0, 0}, {500, 500});
+         },
+         [&] {
+             engine.Destroy(&cover->object());
+             engine.RunFrame(1.0 / 60);
+         },
+         "covered by 'Canvas/Cover'"},
+        {"off screen",
+         [&] {
+             o.GetComponent<ui::UiRect>()->anchoredPosition = {3000, 100};
+         },
+         [&] {
+             o.GetComponent<ui::UiRect>()->anchoredPosition = {100, 100};
+         },
+         "off screen"},
         {"image off", [&] { o.GetComponent<ui::Image>()->SetEnabled(false); },
          [&] { o.GetComponent<ui::Image>()->SetEnabled(true); }, "nothing visible"},
     };

@@ -6,4 +6,5 @@
 #include <engine/render/RenderModule.h>
 #include <engine/ui/UiModule.h>
 
-SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry););
+SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
+                     sl::RegisterRender(registry); sl::RegisterUi(registry););

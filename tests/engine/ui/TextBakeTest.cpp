@@ -32,11 +32,13 @@ TEST_F(TextBakeTest, SceneLoadBakesHiddenAndShownTextsSoShowingAPanelBakesNothin
     hidden->text = "Level complete";
     hidden->fontSize = 41;
     hidden->font = font;
-    auto* shown = MakeElement(&canvas->object(), "Coins", {0, 500}, {300, 60})->AddComponent<ui::Text>();
+    auto* shown =
+        MakeElement(&canvas->object(), "Coins", {0, 500}, {300, 60})->AddComponent<ui::Text>();
     shown->text = "1250";
     shown->fontSize = 23;
     shown->font = font;
-    auto* same = MakeElement(&canvas->object(), "Timer", {0, 600}, {300, 60})->AddComponent<ui::Text>();
+    auto* same =
+        MakeElement(&canvas->object(), "Timer", {0, 600}, {300, 60})->AddComponent<ui::Text>();
     same->text = "0:42";
     same->fontSize = 23;  // one size baked once
     same->font = font;

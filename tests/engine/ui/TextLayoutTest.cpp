@@ -17,11 +17,13 @@ struct TextLayoutTest : ::testing::Test {
     void SetUp() override {
         SetLogPrinting(false);
         auto f = Font::Default();
-        if (!f) GTEST_SKIP() << f.error();
+        if (!f)
+            GTEST_SKIP() << f.error();
         font = f.value();
     }
-    ui::TextLayoutResult Layout(const std::string& text, glm::vec2 box, TextAnchor align = TextAnchor::UpperLeft,
-                                bool wrap = true, bool clip = false, int px = 20) {
+    ui::TextLayoutResult Layout(const std::string& text, glm::vec2 box,
+                                TextAnchor align = TextAnchor::UpperLeft, bool wrap = true,
+                                bool clip = false, int px = 20) {
         ui::TextLayoutSettings s;
         s.pixelSize = px;
         s.alignment = align;
@@ -56,7 +58,10 @@ TEST(Utf8Test, DecodesAndReplacesMalformedBytes) {
         {"two bytes", "\xC3\xA9", {0xE9}},
         {"three bytes", "\xE2\x82\xAC", {0x20AC}},
         {"four bytes", "\xF0\x9F\x98\x80", {0x1F600}},
-        {"stray continuation", "\x80" "a", {0xFFFD, 'a'}},
+        {"stray continuation",
+         "\x80"
+         "a",
+         {0xFFFD, 'a'}},
         {"cut off at the end", "a\xC3", {'a', 0xFFFD}},
         {"overlong", "\xC0\x80", {0xFFFD, 0xFFFD}},
         {"surrogate", "\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},

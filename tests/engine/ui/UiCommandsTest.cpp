@@ -9,7 +9,8 @@ struct UiCommandsTest : UiFixture {
     UiCommandsTest() {
         canvas = MakeCanvas();
         MakeButton(&canvas->object(), "Play Button", {100, 100}, {200, 100}, clicks);
-        MakeButton(&canvas->object(), "Locked", {400, 100}, {200, 100}, lockedClicks)->interactable = false;
+        MakeButton(&canvas->object(), "Locked", {400, 100}, {200, 100}, lockedClicks)
+            ->interactable = false;
         driver.quitWhenFinished = false;
         driver.SetOutput([this](const std::string& line) { output.push_back(line); });
     }
@@ -28,7 +29,9 @@ TEST_F(UiCommandsTest, PressTapAndDrag) {
     Run("press \"Canvas/Play Button\"\ntap 150 150\ntap 1000 1000\ndrag 150 150 900 900 4\n");
     EXPECT_EQ(driver.failures(), 0);
     EXPECT_EQ(clicks, 2);
-    auto has = [&](const std::string& s) { return std::find(output.begin(), output.end(), s) != output.end(); };
+    auto has = [&](const std::string& s) {
+        return std::find(output.begin(), output.end(), s) != output.end();
+    };
     EXPECT_TRUE(has(R"({"clicked":"Canvas/Play Button"})"));
     EXPECT_TRUE(has(R"({"clicked":null})")) << "a tap on nothing, and the drag off the button";
 }
@@ -44,12 +47,15 @@ TEST_F(UiCommandsTest, PressThatAPlayerCouldNotDoFailsTheRunWithTheReason) {
 
 TEST_F(UiCommandsTest, DumpListsWhatAPlayerCouldPress) {
     int hiddenClicks = 0, coveredClicks = 0;
-    MakeButton(&canvas->object(), "Hidden", {700, 100}, {100, 100}, hiddenClicks)->object().SetActive(false);
+    MakeButton(&canvas->object(), "Hidden", {700, 100}, {100, 100}, hiddenClicks)
+        ->object()
+        .SetActive(false);
     MakeButton(&canvas->object(), "Covered", {1000, 100}, {100, 100}, coveredClicks);
     MakePanel(&canvas->object(), "Cover", {950, 50}, {300, 300});
     Run("dump engine\n");
     ASSERT_FALSE(output.empty());
-    EXPECT_NE(output.back().find(R"("ui":{"pressable":["Canvas/Play Button"]})"), std::string::npos) << output.back();
+    EXPECT_NE(output.back().find(R"("ui":{"pressable":["Canvas/Play Button"]})"), std::string::npos)
+        << output.back();
 }
 
 }  // namespace

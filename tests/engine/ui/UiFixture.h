@@ -48,12 +48,14 @@ struct UiFixture : ::testing::Test {
         return o;
     }
 
-    ui::Image* MakePanel(Object* parent, const std::string& name, glm::vec2 position, glm::vec2 size) {
+    ui::Image* MakePanel(Object* parent, const std::string& name, glm::vec2 position,
+                         glm::vec2 size) {
         return MakeElement(parent, name, position, size)->AddComponent<ui::Image>();
     }
 
     // A button with an image; `clicks` counts its clicks.
-    ui::Button* MakeButton(Object* parent, const std::string& name, glm::vec2 position, glm::vec2 size, int& clicks) {
+    ui::Button* MakeButton(Object* parent, const std::string& name, glm::vec2 position,
+                           glm::vec2 size, int& clicks) {
         Object* o = MakeElement(parent, name, position, size);
         o->AddComponent<ui::Image>();
         auto* b = o->AddComponent<ui::Button>();

@@ -42,7 +42,8 @@ struct UiPixelTest : ::testing::Test {
         desc.width = kW;
         desc.height = kH;
         auto rs = RenderSystem::Create(engine, desc);
-        if (!rs) GTEST_SKIP() << "no offscreen rendering: " << rs.error();
+        if (!rs)
+            GTEST_SKIP() << "no offscreen rendering: " << rs.error();
         render = std::move(rs.value());
         Object* camObject = engine.CreateObject("Camera");
         auto* cam = camObject->AddComponent<Camera>();
@@ -52,7 +53,8 @@ struct UiPixelTest : ::testing::Test {
         canvas->scaleMode = ui::CanvasScaleMode::ConstantPixelSize;  // one unit = one pixel
     }
     void TearDown() override {
-        if (ui) engine.RemoveSystem(ui.get());
+        if (ui)
+            engine.RemoveSystem(ui.get());
         render.reset();
         ui.reset();
     }
@@ -72,7 +74,8 @@ struct UiPixelTest : ::testing::Test {
     Image Frame(const std::string& name) {
         engine.RunFrame(1.0 / 60.0);
         Image frame = render->ReadBack(nullptr);
-        if (std::getenv("SL_UI_TEST_SHOTS")) (void)frame.SavePng("/tmp/sl-ui-" + name + ".png");
+        if (std::getenv("SL_UI_TEST_SHOTS"))
+            (void)frame.SavePng("/tmp/sl-ui-" + name + ".png");
         return frame;
     }
 
@@ -80,13 +83,17 @@ struct UiPixelTest : ::testing::Test {
     struct Count {
         int inside = 0, outside = 0;
     };
-    static Count CountColour(const Image& img, ui::Rect r, const std::function<bool(const Color&)>& match) {
+    static Count CountColour(const Image& img, ui::Rect r,
+                             const std::function<bool(const Color&)>& match) {
         Count c;
         for (int y = 0; y < img.height(); ++y) {
             for (int x = 0; x < img.width(); ++x) {
-                if (!match(img.GetPixel(x, y))) continue;
-                if (r.Contains({x + 0.5f, y + 0.5f})) ++c.inside;
-                else ++c.outside;
+                if (!match(img.GetPixel(x, y)))
+                    continue;
+                if (r.Contains({x + 0.5f, y + 0.5f}))
+                    ++c.inside;
+                else
+                    ++c.outside;
             }
         }
         return c;
@@ -127,7 +134,8 @@ TEST_F(UiPixelTest, RadialFillShowsItsSlice) {
     dial->fillOrigin = ui::FillOrigin::Bottom;
     dial->fillClockwise = true;
     // Points in each quarter of the rectangle, away from the slice edges.
-    const glm::ivec2 lowerLeft{80, 60}, upperLeft{80, 120}, upperRight{200, 120}, lowerRight{200, 60};
+    const glm::ivec2 lowerLeft{80, 60}, upperLeft{80, 120}, upperRight{200, 120},
+        lowerRight{200, 60};
     struct Row {
         float amount;
         bool ll, ul, ur, lr;
@@ -135,8 +143,9 @@ TEST_F(UiPixelTest, RadialFillShowsItsSlice) {
     };
     const Row rows[] = {
         {0.0f, false, false, false, false, 0},
-        {0.25f, true, false, false, false, 5000},   // clockwise from the bottom: the lower-left quarter
-        {0.5f, true, true, false, false, 10000},    // the left half
+        {0.25f, true, false, false, false,
+         5000},  // clockwise from the bottom: the lower-left quarter
+        {0.5f, true, true, false, false, 10000},  // the left half
         {1.0f, true, true, true, true, 20000},
     };
     for (const Row& r : rows) {
@@ -235,7 +244,8 @@ TEST(UiSystemOrderTest, UiMadeAfterTheRendererDrawsOnceAFrameFromTheFirst) {
     desc.width = 64;
     desc.height = 64;
     auto rs = RenderSystem::Create(engine, desc);
-    if (!rs) GTEST_SKIP() << "no offscreen rendering: " << rs.error();
+    if (!rs)
+        GTEST_SKIP() << "no offscreen rendering: " << rs.error();
     auto* cam = engine.CreateObject("Camera")->AddComponent<Camera>();
     cam->clearFlags = CameraClear::SolidColor;
     cam->backgroundColor = kBackground;
@@ -249,7 +259,8 @@ TEST(UiSystemOrderTest, UiMadeAfterTheRendererDrawsOnceAFrameFromTheFirst) {
         engine.RunFrame(1.0 / 60.0);
         grey.push_back(rs.value()->ReadBack(nullptr).GetPixel(32, 32).r);
     }
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(grey[static_cast<size_t>(i)], 0.5f, 0.02f) << "frame " << i << ": one veil";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(grey[static_cast<size_t>(i)], 0.5f, 0.02f) << "frame " << i << ": one veil";
 }
 
 }  // namespace

@@ -7,4 +7,6 @@
 #include <engine/ui/UiModule.h>
 #include <kit/adsdk/AdSdkModule.h>
 
-SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry); sl::RegisterAdSdk(registry););
+SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
+                     sl::RegisterRender(registry); sl::RegisterUi(registry);
+                     sl::RegisterAdSdk(registry););

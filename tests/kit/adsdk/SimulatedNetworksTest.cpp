@@ -34,7 +34,8 @@ AdSettings Settings(double loadSeconds = 0.0, double showSeconds = 0.0) {
 }
 
 struct SimWorld {
-    explicit SimWorld(const AdSettings& s = Settings(), SimulatedAdNetworksOptions o = {}) : networks(engine, s, o) {
+    explicit SimWorld(const AdSettings& s = Settings(), SimulatedAdNetworksOptions o = {})
+        : networks(engine, s, o) {
         SetLogPrinting(false);
     }
     void Seconds(double s) { engine.RunFor(s); }
@@ -50,7 +51,8 @@ struct Events {
     std::string lastMessage;  // read after the frame that raised it
     std::thread::id main = std::this_thread::get_id();
     void Note() {
-        if (std::this_thread::get_id() == main) offMainThread = false;
+        if (std::this_thread::get_id() == main)
+            offMainThread = false;
     }
     template <class Slot>
     void Watch(Slot& slot) {
@@ -200,7 +202,8 @@ TEST(SimulatedDisplayTest, SkippingARewardedVideoPaysNothing) {
 
 TEST(SimulatedDisplayTest, BannersGoOnScreenAtTheirPositionAndHideShowDestroy) {
     SimWorld w;
-    auto banner = w.networks.display().CreateBanner("banner", BannerSize::Standard, BannerPosition::BottomLeft);
+    auto banner = w.networks.display().CreateBanner("banner", BannerSize::Standard,
+                                                    BannerPosition::BottomLeft);
     banner->Load({});
     auto& core = w.networks.display().core();
     EXPECT_TRUE(core.Banners().empty()) << "not before it has loaded";
@@ -222,7 +225,8 @@ TEST(SimulatedDisplayTest, NativeAdsCarryTheHouseAdAndCountOnceLinked) {
     SimWorld w;
     std::shared_ptr<NativeAd> ad;
     auto loader = w.networks.display().CreateNativeLoader("native", NativeAdFormat::Unified);
-    loader->loaded.Subscribe([&](const AdSender&, const NativeAdLoadedArgs& a) { ad = a.nativeAd; });
+    loader->loaded.Subscribe(
+        [&](const AdSender&, const NativeAdLoadedArgs& a) { ad = a.nativeAd; });
     loader->Load({});
     w.Seconds(0.1);
     ASSERT_TRUE(ad);
@@ -249,7 +253,8 @@ TEST(SimulatedVideoTest, PlacementsAreReadyAfterStartAndAgainAfterAShow) {
 
     std::atomic<int> result{-1};
     std::atomic<bool> offMain{false};
-    auto content = std::dynamic_pointer_cast<ShowAdContent>(video.GetPlacementContent("rewardedVideo"));
+    auto content =
+        std::dynamic_pointer_cast<ShowAdContent>(video.GetPlacementContent("rewardedVideo"));
     ASSERT_TRUE(content);
     content->Show([&, main = std::this_thread::get_id()](ShowResult r) {
         offMain = std::this_thread::get_id() != main;
@@ -313,7 +318,8 @@ TEST(SimulatedNetworksTest, ScriptCommandsSetFillAndOutcomeAndListTheShownAds) {
     EXPECT_FALSE(w.networks.video().core().settings().fill);
     EXPECT_EQ(w.networks.display().core().settings().rewardOutcome, RewardOutcome::Skipped);
 
-    auto banner = w.networks.display().CreateBanner("banner", BannerSize::Standard, BannerPosition::Top);
+    auto banner =
+        w.networks.display().CreateBanner("banner", BannerSize::Standard, BannerPosition::Top);
     banner->Load({});
     w.Seconds(0.1);
     out.clear();

@@ -19,7 +19,8 @@ struct FlashWorld {
         desc.backend = kind;
         desc.width = 320;
         desc.height = 180;
-        if (auto rs = RenderSystem::Create(engine, desc)) system = std::move(rs.value());
+        if (auto rs = RenderSystem::Create(engine, desc))
+            system = std::move(rs.value());
         Object* o = engine.CreateObject("Camera");
         camera = o->AddComponent<Camera>();
         camera->clearFlags = CameraClear::SolidColor;
@@ -58,13 +59,14 @@ TEST_P(FlashPulse, StrengthFollowsARaisedCosineOnRealTime) {
     EXPECT_NEAR(w.flash->strength(), c.strength, 1e-3f) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FlashPulse,
-                         ::testing::Values(PulseCase{1.0f, 0.8f, 0.0, 0.0f, "starts from nothing"},
-                                           PulseCase{1.0f, 0.8f, 0.25, 0.4f, "a quarter flash: half way"},
-                                           PulseCase{1.0f, 0.8f, 0.5, 0.8f, "the peak is the colour's alpha"},
-                                           PulseCase{1.0f, 0.8f, 1.0, 0.0f, "back to nothing after one flash"},
-                                           PulseCase{2.0f, 0.6f, 0.25, 0.6f, "two flashes a second peak at 0.25 s"},
-                                           PulseCase{0.0f, 0.3f, 0.4, 0.3f, "speed 0: a steady wash"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, FlashPulse,
+    ::testing::Values(PulseCase{1.0f, 0.8f, 0.0, 0.0f, "starts from nothing"},
+                      PulseCase{1.0f, 0.8f, 0.25, 0.4f, "a quarter flash: half way"},
+                      PulseCase{1.0f, 0.8f, 0.5, 0.8f, "the peak is the colour's alpha"},
+                      PulseCase{1.0f, 0.8f, 1.0, 0.0f, "back to nothing after one flash"},
+                      PulseCase{2.0f, 0.6f, 0.25, 0.6f, "two flashes a second peak at 0.25 s"},
+                      PulseCase{0.0f, 0.3f, 0.4, 0.3f, "speed 0: a steady wash"}));
 
 TEST(ColorFlash, DrawsOneQuadOverTheCamerasRectangleBelowTheUi) {
     FlashWorld w;
@@ -108,7 +110,8 @@ TEST(ColorFlash, NothingIsDrawnForARenderTargetCameraOrWhileSwitchedOff) {
 
 TEST(ColorFlash, WashesThePictureOnTheOffscreenRenderer) {
     FlashWorld w(RenderBackendKind::Offscreen);
-    if (!w.system || !w.system->hasGpu()) GTEST_SKIP() << "no offscreen rendering here";
+    if (!w.system || !w.system->hasGpu())
+        GTEST_SKIP() << "no offscreen rendering here";
     w.flash->flashSpeed = 0.0f;
     w.flash->color = {1, 0, 0, 0.5f};
     w.engine.RunFrame(kFrame);

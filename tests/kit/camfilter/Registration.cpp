@@ -6,4 +6,5 @@
 #include <engine/render/RenderModule.h>
 #include <kit/camfilter/CamFilterModule.h>
 
-SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterCamFilter(registry););
+SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
+                     sl::RegisterRender(registry); sl::RegisterCamFilter(registry););

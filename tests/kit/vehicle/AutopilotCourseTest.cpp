@@ -13,9 +13,9 @@ struct Tuning {
 struct RunResult {
     bool finished = false;
     float seconds = 0.0f;
-    float lowestUp = 1.0f;      // the car's up axis, lowest world-y seen
+    float lowestUp = 1.0f;  // the car's up axis, lowest world-y seen
     float lowestY = 1e9f;
-    float longestFlight = 0.0f; // s
+    float longestFlight = 0.0f;  // s
     float lipSpeed = 0.0f;
     int flipRecoveries = 0;
 };
@@ -32,7 +32,8 @@ RunResult DriveCourse(const CarSettings& settings) {
         r.lowestUp = std::min(r.lowestUp, car.upY());
         r.lowestY = std::min(r.lowestY, car.position().y);
         r.longestFlight = std::max(r.longestFlight, car.controller->airTime());
-        if (car.position().z < 48.0f) r.lipSpeed = car.controller->speed();
+        if (car.position().z < 48.0f)
+            r.lipSpeed = car.controller->speed();
         r.finished = !course.finishLog->triggeredBy.empty();
         r.seconds = float(frame + 1) / 60.0f;
     }
@@ -47,15 +48,18 @@ TEST_P(AutopilotCourseTest, DrivesRampGapAndLandingToTheFinishWithoutFlipping) {
     EXPECT_TRUE(r.finished) << "did not reach the finish in 30 s";
     EXPECT_GT(r.longestFlight, 0.6f) << "the gap is jumped, not driven round";
     EXPECT_GT(r.lowestY, -0.5f) << "fell into the gap";
-    EXPECT_GT(r.lowestUp, 0.85f) << "tipped over (a car with its centre of mass high and no air help reaches 0.7)";
+    EXPECT_GT(r.lowestUp, 0.85f)
+        << "tipped over (a car with its centre of mass high and no air help reaches 0.7)";
     EXPECT_EQ(r.flipRecoveries, 0);
-    std::printf("  %s: finish after %.1f s, lip speed %.1f m/s, flight %.2f s, lowest up %.2f\n", GetParam().name,
-                r.seconds, r.lipSpeed, r.longestFlight, r.lowestUp);
+    std::printf("  %s: finish after %.1f s, lip speed %.1f m/s, flight %.2f s, lowest up %.2f\n",
+                GetParam().name, r.seconds, r.lipSpeed, r.longestFlight, r.lowestUp);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tunings, AutopilotCourseTest,
-                         ::testing::Values(Tuning{"LightFast", LightFastCar()}, Tuning{"Heavy", HeavyCar()},
-                                           Tuning{"Grippy", GrippyCar()}, Tuning{"Default", CarSettings{}}),
+                         ::testing::Values(Tuning{"LightFast", LightFastCar()},
+                                           Tuning{"Heavy", HeavyCar()},
+                                           Tuning{"Grippy", GrippyCar()},
+                                           Tuning{"Default", CarSettings{}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,7 +17,8 @@ struct AutopilotTest : ::testing::Test {
 };
 
 TEST_F(AutopilotTest, FollowsASquareOfWaypointsAtTheirSpeeds) {
-    pilot->SetCourse({{{0, 0, 40}, 12.0f}, {{40, 0, 40}, 12.0f}, {{40, 0, 0}, 8.0f}, {{0, 0, 0}, 8.0f}});
+    pilot->SetCourse(
+        {{{0, 0, 40}, 12.0f}, {{40, 0, 40}, 12.0f}, {{40, 0, 0}, 8.0f}, {{0, 0, 0}, 8.0f}});
     float furthestFromPath = 0.0f;
     float fastest = 0.0f;
     for (int frame = 0; frame < 60 * 40 && !pilot->finished(); ++frame) {
@@ -41,7 +42,8 @@ TEST_F(AutopilotTest, SlowsDownBeforeASlowWaypoint) {
     float speedAtSlowPoint = -1.0f;
     for (int frame = 0; frame < 60 * 30 && !pilot->finished(); ++frame) {
         world.Simulate(1.0 / 60.0);
-        if (speedAtSlowPoint < 0 && car.position().z > 99.0f) speedAtSlowPoint = car.controller->speed();
+        if (speedAtSlowPoint < 0 && car.position().z > 99.0f)
+            speedAtSlowPoint = car.controller->speed();
     }
     EXPECT_LT(speedAtSlowPoint, 5.0f + pilot->brakeMargin + 1.5f);
     EXPECT_GT(speedAtSlowPoint, 2.0f);

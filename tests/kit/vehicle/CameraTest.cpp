@@ -17,11 +17,11 @@ using vehicle::LookRotation;
 
 TEST(LookRotationTest, ForwardPointsAlongTheDirectionWithUpKept) {
     const glm::vec3 directions[] = {
-        {0, 0, 1},    // no turn
-        {1, 0, 0},    // a quarter turn right
-        {0, 0, -1},   // half a turn
-        {1, -1, 2},   // down and to the side
-        {0, -1, 0},   // straight down: any heading will do
+        {0, 0, 1},   // no turn
+        {1, 0, 0},   // a quarter turn right
+        {0, 0, -1},  // half a turn
+        {1, -1, 2},  // down and to the side
+        {0, -1, 0},  // straight down: any heading will do
     };
     for (const glm::vec3& d : directions) {
         glm::quat q = LookRotation(d);
@@ -69,7 +69,8 @@ TEST_F(ChaseCameraTest, SitsBehindAndAboveAndLooksAtTheCar) {
     car.controller->input = {1, 0, 0};
     world.Simulate(4.0);
     o = OffsetFromCar();
-    EXPECT_LT(o.z, -cam->distance * 0.5f) << "keeps up with a car driving away, a little behind its place";
+    EXPECT_LT(o.z, -cam->distance * 0.5f)
+        << "keeps up with a car driving away, a little behind its place";
     EXPECT_GT(o.z, -cam->distance * 2.0f);
     EXPECT_TRUE(LooksAtCar());
 }
@@ -105,11 +106,13 @@ TEST_F(ChaseCameraTest, JumpsToANewTargetAndAfterARespawnButGlidesOtherwise) {
 }
 
 TEST_F(ChaseCameraTest, WallBehindTheCarPullsTheCameraInFrontOfIt) {
-    world.StaticBox("Wall", {0, 2, -3.5f}, {10, 6, 0.5f});  // between the car and the camera's place
+    world.StaticBox("Wall", {0, 2, -3.5f},
+                    {10, 6, 0.5f});  // between the car and the camera's place
     for (int i = 0; i < 60; ++i) {
         world.Simulate(1.0 / 60.0);
         float z = cameraObject->transform().position().z;
-        ASSERT_GT(z, -3.25f + cam->clearance * 0.5f) << "frame " << i << ": the camera got into or behind the wall";
+        ASSERT_GT(z, -3.25f + cam->clearance * 0.5f)
+            << "frame " << i << ": the camera got into or behind the wall";
     }
     EXPECT_TRUE(LooksAtCar());
 }
@@ -153,8 +156,8 @@ struct ViewStep {
     float jump = 0.0f;
 };
 
-ViewStep Step(const glm::vec3& beforePos, const glm::quat& beforeRot, const glm::vec3& beforeCar, const glm::vec3& position,
-              const glm::quat& rotation, const glm::vec3& car) {
+ViewStep Step(const glm::vec3& beforePos, const glm::quat& beforeRot, const glm::vec3& beforeCar,
+              const glm::vec3& position, const glm::quat& rotation, const glm::vec3& car) {
     ViewStep s;
     float d = std::abs(glm::dot(beforeRot, rotation));
     s.degrees = glm::degrees(2.0f * std::acos(std::min(d, 1.0f)));
@@ -190,7 +193,8 @@ TEST(CameraBlendTest, SwitchingCamerasBlendsWithoutAJump) {
     auto frame = [&] {
         world.Simulate(1.0 / 60.0);
         Transform& now = (closeObject->activeSelf() ? closeObject : chaseObject)->transform();
-        ViewStep s = Step(lastPos, lastRot, lastCar, now.position(), now.rotation(), car.position());
+        ViewStep s =
+            Step(lastPos, lastRot, lastCar, now.position(), now.rotation(), car.position());
         worst.degrees = std::max(worst.degrees, s.degrees);
         worst.jump = std::max(worst.jump, s.jump);
         lastPos = now.position();
@@ -202,14 +206,17 @@ TEST(CameraBlendTest, SwitchingCamerasBlendsWithoutAJump) {
         closeObject->SetActive(true);
         for (int i = 0; i < 40; ++i) frame();
         EXPECT_FALSE(close->blending()) << "done in 0.4 s";
-        glm::vec3 rel = glm::inverse(car.object->transform().rotation()) * (closeObject->transform().position() - car.position());
-        EXPECT_NEAR(glm::distance(rel, close->offset), 0.0f, 0.05f) << "at the car camera's own place";
+        glm::vec3 rel = glm::inverse(car.object->transform().rotation()) *
+                        (closeObject->transform().position() - car.position());
+        EXPECT_NEAR(glm::distance(rel, close->offset), 0.0f, 0.05f)
+            << "at the car camera's own place";
         closeObject->SetActive(false);
         chaseObject->SetActive(true);
         for (int i = 0; i < 40; ++i) frame();
         EXPECT_FALSE(chase->blending());
         glm::vec3 o = chaseObject->transform().position() - car.position();
-        EXPECT_LT(o.z, -chase->distance + 0.3f) << "back behind the car (further at speed: it trails)";
+        EXPECT_LT(o.z, -chase->distance + 0.3f)
+            << "back behind the car (further at speed: it trails)";
         EXPECT_NEAR(o.x, 0.0f, 0.3f);
         EXPECT_NEAR(o.y, chase->height, 0.2f);
     }
@@ -233,9 +240,12 @@ TEST_F(ChaseCameraTest, ReversingCarKeepsTheCameraBehindItsNose) {
     for (int i = 0; i < 240; ++i) {
         world.Simulate(1.0 / 60.0);
         glm::vec3 o = cameraObject->transform().position() - car.position();
-        ASSERT_LT(glm::dot(o, car.object->transform().forward()), -0.7f * cam->distance) << "frame " << i << ": behind the nose";
+        ASSERT_LT(glm::dot(o, car.object->transform().forward()), -0.7f * cam->distance)
+            << "frame " << i << ": behind the nose";
         glm::quat now = cameraObject->transform().rotation();
-        worstTurn = std::max(worstTurn, glm::degrees(2.0f * std::acos(std::min(std::abs(glm::dot(last, now)), 1.0f))));
+        worstTurn =
+            std::max(worstTurn,
+                     glm::degrees(2.0f * std::acos(std::min(std::abs(glm::dot(last, now)), 1.0f))));
         last = now;
     }
     EXPECT_LT(car.controller->speed(), -5.0f) << "it did back up fast";

@@ -62,7 +62,8 @@ TEST(CarControllerInputs, MoveTheCarTheWayTheySay) {
             EXPECT_GT(p.z, 5.0f) << what;
         } else {
             EXPECT_LT(p.z, -2.0f) << what;
-            EXPECT_LE(-t.controller->speed(), t.controller->settings.reverseTopSpeed + 0.1f) << what;
+            EXPECT_LE(-t.controller->speed(), t.controller->settings.reverseTopSpeed + 0.1f)
+                << what;
         }
         if (c.input.steer > 0) {
             EXPECT_GT(p.x, 1.0f) << what;
@@ -118,7 +119,8 @@ TEST_F(CarControllerTest, DisabledControllerIgnoresControlsAndRollsToAStop) {
 }
 
 TEST_F(CarControllerTest, WheelObjectsFollowTheSimulatedWheelsAndSpin) {
-    glm::quat restLeft = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));  // a mirrored left wheel
+    glm::quat restLeft =
+        glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));  // a mirrored left wheel
     car.wheels[0]->transform().SetLocalRotation(restLeft);
     car.controller->ApplySettings();  // takes the wheels' rest poses again
     Settle();
@@ -126,7 +128,8 @@ TEST_F(CarControllerTest, WheelObjectsFollowTheSimulatedWheelsAndSpin) {
     world.Simulate(1.0);
     for (int i = 0; i < 4; ++i) {
         const WheelState& w = car.controller->vehicle()->wheel(i);
-        EXPECT_NEAR(glm::distance(car.wheels[i]->transform().position(), w.position), 0.0f, 1e-3f) << "wheel " << i;
+        EXPECT_NEAR(glm::distance(car.wheels[i]->transform().position(), w.position), 0.0f, 1e-3f)
+            << "wheel " << i;
     }
     const WheelState& fl = car.controller->vehicle()->wheel(0);
     EXPECT_GT(fl.spin, 1.0f) << "rolled forwards";
@@ -176,7 +179,8 @@ TEST_F(CarControllerTest, DriveForHoldsTheInputForItsTime) {
 }
 
 TEST_F(CarControllerTest, FlippedCarIsPutBackOnItsWheels) {
-    car.object->transform().SetPositionAndRotation({0, 1.0f, 0}, glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1)));
+    car.object->transform().SetPositionAndRotation(
+        {0, 1.0f, 0}, glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1)));
     world.Simulate(1.0);
     EXPECT_LT(car.upY(), 0.0f) << "on its roof";
     world.Simulate(3.0);
@@ -221,8 +225,10 @@ TEST(CarAirTest, SelfRightingLandsATumblingCarOnItsWheels) {
                 break;
             }
         }
-        if (c.upright) EXPECT_GT(upNearGround, 0.97f) << c.name;
-        else EXPECT_LT(upNearGround, 0.5f) << c.name;
+        if (c.upright)
+            EXPECT_GT(upNearGround, 0.97f) << c.name;
+        else
+            EXPECT_LT(upNearGround, 0.5f) << c.name;
     }
 }
 
@@ -259,10 +265,14 @@ TEST(CarDeterminismTest, SameSeedAndInputGiveTheSameCarAfterTenSeconds) {
 TEST(CarSettingsTest, ContentTableSetsNamedValuesAndRejectsUnknownOnes) {
     struct NoRefs final : FieldContext {
         Result<Object*> ResolveObject(const Value&) override { return Error{"none"}; }
-        Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override { return Error{"none"}; }
+        Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override {
+            return Error{"none"};
+        }
     } ctx;
     CarSettings s;
-    Value::Table t{{"mass", Value(850)}, {"drive", Value("all")}, {"centerOfMassOffset", Value(Value::List{0.0, -0.6, 0.1})}};
+    Value::Table t{{"mass", Value(850)},
+                   {"drive", Value("all")},
+                   {"centerOfMassOffset", Value(Value::List{0.0, -0.6, 0.1})}};
     ASSERT_TRUE(FieldCodec<CarSettings>::Read(Value(t), s, ctx).ok());
     EXPECT_EQ(s.mass, 850.0f);
     EXPECT_EQ(s.drive, vehicle::DriveWheels::All);

@@ -11,7 +11,9 @@ namespace {
 
 struct NoContext : FieldContext {
     Result<Object*> ResolveObject(const Value&) override { return Error{"none"}; }
-    Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override { return Error{"none"}; }
+    Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override {
+        return Error{"none"};
+    }
 };
 
 TEST(CarSettingsContent, NumbersMustBeFiniteAndInTheirRange) {
@@ -24,7 +26,8 @@ TEST(CarSettingsContent, NumbersMustBeFiniteAndInTheirRange) {
     const Case cases[] = {
         {"topSpeed", Value(nan), "topSpeed: expected a finite number, found nan"},
         {"mass", Value(nan), "mass: expected a finite number, found nan"},
-        {"engineForce", Value(std::numeric_limits<double>::infinity()), "engineForce: expected a finite number, found inf"},
+        {"engineForce", Value(std::numeric_limits<double>::infinity()),
+         "engineForce: expected a finite number, found inf"},
         {"mass", Value(0.0), "mass: expected a number from 1 to 100000, found 0"},
         {"topSpeed", Value(-5.0), "topSpeed: expected a number from 1 to 300, found -5"},
         {"wheelRadius", Value(1e30), "wheelRadius: expected a number from 0.05 to 5, found 1e+30"},
@@ -36,7 +39,8 @@ TEST(CarSettingsContent, NumbersMustBeFiniteAndInTheirRange) {
         vehicle::CarSettings settings;
         const vehicle::CarSettings before = settings;
         NoContext ctx;
-        Status s = FieldCodec<vehicle::CarSettings>::Read(Value(Value::Table{{c.key, c.value}}), settings, ctx);
+        Status s = FieldCodec<vehicle::CarSettings>::Read(Value(Value::Table{{c.key, c.value}}),
+                                                          settings, ctx);
         if (*c.error) {
             ASSERT_FALSE(s.ok());
             EXPECT_EQ(s.error(), c.error);

@@ -70,7 +70,8 @@ struct OnScreenControlsTest : ::testing::Test {
         Button(buttonsPanel, "Brake", {1400, 50}, DriveAction::Brake);
         Button(buttonsPanel, "Throttle", {1650, 50}, DriveAction::Throttle);
         wheelPanel = Element(canvas, "Wheel", {0, 0}, {1920, 1080});
-        Object* w = Element(wheelPanel, "SteeringWheel", {100, 100}, {400, 400});  // centre (300, 300)
+        Object* w =
+            Element(wheelPanel, "SteeringWheel", {100, 100}, {400, 400});  // centre (300, 300)
         wheelImage = w->AddComponent<RotatingImage>();
         wheel = w->AddComponent<SteeringWheel>();
         Button(wheelPanel, "Gas", {1650, 50}, DriveAction::Throttle);

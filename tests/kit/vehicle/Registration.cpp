@@ -3,9 +3,11 @@
 
 #include <engine/automation/AutomationModule.h>
 #include <engine/input/InputModule.h>
+#include <engine/physics/PhysicsModule.h>
 #include <engine/render/RenderModule.h>
 #include <engine/ui/UiModule.h>
-#include <engine/physics/PhysicsModule.h>
 #include <kit/vehicle/VehicleModule.h>
 
-SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry); sl::RegisterRender(registry); sl::RegisterUi(registry); sl::RegisterPhysics(registry); sl::RegisterVehicle(registry););
+SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
+                     sl::RegisterRender(registry); sl::RegisterUi(registry);
+                     sl::RegisterPhysics(registry); sl::RegisterVehicle(registry););

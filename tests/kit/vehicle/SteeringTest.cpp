@@ -42,7 +42,8 @@ struct SteeringRun {
     // Runs for `seconds`, the throttle keeping the speed.
     void Hold(double seconds) {
         for (double t = 0.0; t < seconds - 1e-9; t += 0.05) {
-            car.controller->input.throttle = std::clamp((speed - car.controller->speed()) * 0.8f, -1.0f, 1.0f);
+            car.controller->input.throttle =
+                std::clamp((speed - car.controller->speed()) * 0.8f, -1.0f, 1.0f);
             world.Simulate(0.05);
         }
     }
@@ -79,23 +80,23 @@ TEST_P(Tap, NudgesTheCarByAFewDegrees) {
     float sideways = run.car.position().x - x0;
     run.Hold(0.5);
     float turned = glm::degrees(Heading(run.car) - heading0);
-    std::printf("%s: %.2f s tap at %.0f m/s turns %.1f degrees, %.2f m sideways in 1.5 s\n", c.what, c.tap, c.speed,
-                turned, sideways);
+    std::printf("%s: %.2f s tap at %.0f m/s turns %.1f degrees, %.2f m sideways in 1.5 s\n", c.what,
+                c.tap, c.speed, turned, sideways);
     EXPECT_GT(turned, 0.3f) << c.what << ": the tap turns the car right";
     EXPECT_LT(turned, c.maxDegrees) << c.what;
     EXPECT_LT(sideways, c.maxSideways) << c.what;
-    EXPECT_NEAR(run.car.controller->steerAngle(), 0.0f, 1e-3f) << c.what << ": the wheels are back in the centre";
+    EXPECT_NEAR(run.car.controller->steerAngle(), 0.0f, 1e-3f)
+        << c.what << ": the wheels are back in the centre";
     EXPECT_NEAR(run.car.controller->speed(), c.speed, 1.5f) << c.what << ": no spin, no slide";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Tap,
-    ::testing::Values(TapCase{"keys15", 15.0f, 0.25f, true, 4.5f, 1.5f},
-                      TapCase{"button15", 15.0f, 0.25f, false, 4.5f, 1.5f},
-                      TapCase{"keys25", 25.0f, 0.25f, true, 3.0f, 1.5f},
-                      TapCase{"keys10", 10.0f, 0.25f, true, 6.0f, 1.5f},
-                      TapCase{"keys15Short", 15.0f, 0.1f, true, 1.5f, 0.5f}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, Tap,
+                         ::testing::Values(TapCase{"keys15", 15.0f, 0.25f, true, 4.5f, 1.5f},
+                                           TapCase{"button15", 15.0f, 0.25f, false, 4.5f, 1.5f},
+                                           TapCase{"keys25", 25.0f, 0.25f, true, 3.0f, 1.5f},
+                                           TapCase{"keys10", 10.0f, 0.25f, true, 6.0f, 1.5f},
+                                           TapCase{"keys15Short", 15.0f, 0.1f, true, 1.5f, 0.5f}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // A key held down turns the car on a circle no wider than the campaign's tightest bend at the
 // speed the autopilot takes that bend (from the level files: radius 26 m at 11.8 m/s, radius
@@ -106,8 +107,8 @@ struct HeldCase {
 };
 
 TEST(Steering, HeldKeyTurnsTighterThanEveryBendAtItsSpeed) {
-    for (HeldCase c : {HeldCase{11.8f, 26.0f}, HeldCase{12.7f, 30.0f}, HeldCase{13.5f, 34.0f}, HeldCase{14.7f, 40.0f},
-                       HeldCase{15.4f, 26.0f}, HeldCase{17.0f, 34.0f}}) {
+    for (HeldCase c : {HeldCase{11.8f, 26.0f}, HeldCase{12.7f, 30.0f}, HeldCase{13.5f, 34.0f},
+                       HeldCase{14.7f, 40.0f}, HeldCase{15.4f, 26.0f}, HeldCase{17.0f, 34.0f}}) {
         SteeringRun run(c.speed);
         Input::Current().KeyDown(Key::Left);
         run.Hold(1.0);  // into the turn
@@ -115,7 +116,8 @@ TEST(Steering, HeldKeyTurnsTighterThanEveryBendAtItsSpeed) {
         run.Hold(1.0);
         float yawRate = std::abs(Heading(run.car) - h0);
         float radius = run.car.controller->speed() / std::max(yawRate, 1e-3f);
-        std::printf("held key at %.1f m/s: a %.1f m circle (the bend: %.0f m)\n", c.speed, radius, c.radius);
+        std::printf("held key at %.1f m/s: a %.1f m circle (the bend: %.0f m)\n", c.speed, radius,
+                    c.radius);
         EXPECT_LT(radius, c.radius) << c.speed << " m/s";
         EXPECT_GT(run.car.upY(), 0.9f) << "on its wheels";
     }
@@ -133,15 +135,19 @@ TEST(Steering, LockShrinksWithSpeedKeysEaseInAndAnalogControlIsFollowed) {
         previous = lock;
         car->input.keySteer = 1.0f;
         run.Hold(0.1);
-        EXPECT_LT(car->steerAngle(), car->steerLimit() * 0.4f) << speed << " m/s: a fraction of the lock in 0.1 s";
+        EXPECT_LT(car->steerAngle(), car->steerLimit() * 0.4f)
+            << speed << " m/s: a fraction of the lock in 0.1 s";
         run.Hold(0.5);
-        EXPECT_NEAR(car->steerAngle(), car->steerLimit(), 0.02f) << speed << " m/s: full lock once held";
+        EXPECT_NEAR(car->steerAngle(), car->steerLimit(), 0.02f)
+            << speed << " m/s: full lock once held";
         car->input.keySteer = 0.0f;
         run.Hold(0.25);
-        EXPECT_NEAR(car->steerAngle(), 0.0f, 1e-3f) << speed << " m/s: back in the centre when let go";
+        EXPECT_NEAR(car->steerAngle(), 0.0f, 1e-3f)
+            << speed << " m/s: back in the centre when let go";
         car->input.steer = -0.5f;
         run.Hold(0.2);  // the wheels' own speed: 0.5 rad in 0.2 s
-        EXPECT_NEAR(car->steerAngle(), -0.5f * car->steerLimit(), 0.01f) << speed << " m/s: analog, as it is";
+        EXPECT_NEAR(car->steerAngle(), -0.5f * car->steerLimit(), 0.01f)
+            << speed << " m/s: analog, as it is";
     }
     EXPECT_LT(previous, 0.05f) << "at 35 m/s the lock is under 3 degrees";
 }

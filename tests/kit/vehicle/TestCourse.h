@@ -36,13 +36,15 @@ inline TestCar BuildCar(PhysicsWorld& world, const CarSettings& settings, const 
     e.BeginObjectBatch();
     car.object = e.CreateObject(name);
     car.object->SetTag("Player");
-    car.object->transform().SetPositionAndRotation(position, glm::angleAxis(yawRadians, glm::vec3(0, 1, 0)));
+    car.object->transform().SetPositionAndRotation(position,
+                                                   glm::angleAxis(yawRadians, glm::vec3(0, 1, 0)));
     auto* chassis = car.object->AddComponent<BoxCollider>();
     chassis->size = {1.8f, 0.6f, 4.2f};
     chassis->center = {0.0f, 0.1f, 0.0f};
     car.object->AddComponent<Rigidbody>();
     const char* names[] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
-    const glm::vec3 at[] = {{-0.8f, -0.2f, 1.3f}, {0.8f, -0.2f, 1.3f}, {-0.8f, -0.2f, -1.3f}, {0.8f, -0.2f, -1.3f}};
+    const glm::vec3 at[] = {
+        {-0.8f, -0.2f, 1.3f}, {0.8f, -0.2f, 1.3f}, {-0.8f, -0.2f, -1.3f}, {0.8f, -0.2f, -1.3f}};
     car.controller = car.object->AddComponent<CarController>();
     car.controller->settings = settings;
     car.controller->playerInput = false;
@@ -65,11 +67,12 @@ struct Course {
 
 // A box whose top face runs from (0, y0, z0) to (0, y1, z1), 0.8 m thick, banked by `bank` rad
 // (positive: the left side higher).
-inline Object* Slope(PhysicsWorld& world, const std::string& name, float z0, float y0, float z1, float y1, float width,
-                     float bank = 0.0f) {
+inline Object* Slope(PhysicsWorld& world, const std::string& name, float z0, float y0, float z1,
+                     float y1, float width, float bank = 0.0f) {
     float length = std::hypot(z1 - z0, y1 - y0);
     float pitch = std::atan2(y1 - y0, z1 - z0);
-    glm::quat rot = glm::angleAxis(-pitch, glm::vec3(1, 0, 0)) * glm::angleAxis(-bank, glm::vec3(0, 0, 1));
+    glm::quat rot =
+        glm::angleAxis(-pitch, glm::vec3(1, 0, 0)) * glm::angleAxis(-bank, glm::vec3(0, 0, 1));
     glm::vec3 topMid{0.0f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f};
     glm::vec3 centre = topMid - rot * glm::vec3(0, 0.4f, 0);
     return world.StaticBox(name, centre, {width, 0.8f, length}, rot);
@@ -77,20 +80,19 @@ inline Object* Slope(PhysicsWorld& world, const std::string& name, float z0, flo
 
 inline Course BuildStuntCourse(PhysicsWorld& world) {
     Course c;
-    world.StaticBox("RunUp", {0, -0.5f, -5}, {30, 1, 110});        // z -60 .. 50
+    world.StaticBox("RunUp", {0, -0.5f, -5}, {30, 1, 110});  // z -60 .. 50
     // 9.5 degrees up to a 3 m lip, banked 6 degrees so that the car leaves it rolling.
     Slope(world, "Kicker", 30, 0.0f, 48, 3.0f, 8, 0.1f);
-    Slope(world, "Landing", 64, 2.6f, 82, 0.0f, 12);                 // after a 16 m gap
-    world.StaticBox("FarSide", {0, -0.5f, 160}, {120, 1, 160});    // z 80 .. 240
+    Slope(world, "Landing", 64, 2.6f, 82, 0.0f, 12);             // after a 16 m gap
+    world.StaticBox("FarSide", {0, -0.5f, 160}, {120, 1, 160});  // z 80 .. 240
     c.finish = world.Trigger("Finish", {14, 2, 150}, {24, 4, 2});
     c.finishLog = c.finish->AddComponent<ContactLog>();
     c.route = {
-        {{0, 0, 30}, 23.0f},   // foot of the kicker
-        {{0, 3, 48}, 23.0f},   // lip
-        {{0, 1, 74}, 18.0f},   // landing
-        {{0, 0, 100}, 14.0f},
-        {{12, 0, 125}, 12.0f}, // the bend
-        {{14, 0, 170}, 12.0f}, // past the finish
+        {{0, 0, 30}, 23.0f},                           // foot of the kicker
+        {{0, 3, 48}, 23.0f},                           // lip
+        {{0, 1, 74}, 18.0f},                           // landing
+        {{0, 0, 100}, 14.0f},  {{12, 0, 125}, 12.0f},  // the bend
+        {{14, 0, 170}, 12.0f},                         // past the finish
     };
     return c;
 }

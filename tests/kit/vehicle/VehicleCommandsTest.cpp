@@ -36,8 +36,10 @@ TEST_F(VehicleCommandsTest, DriveHoldsTheControlsForTheGivenGameTimeThenLetsGo) 
     world.Simulate(1.0);
     double start = world.engine().time().time();
     Run("car-drive 1 0 0 2\n");
-    EXPECT_EQ(driver.failures(), 0) << (driver.failureMessages().empty() ? "" : driver.failureMessages()[0]);
-    EXPECT_NEAR(world.engine().time().time() - start, 2.0, 0.05) << "the script waited for the drive";
+    EXPECT_EQ(driver.failures(), 0)
+        << (driver.failureMessages().empty() ? "" : driver.failureMessages()[0]);
+    EXPECT_NEAR(world.engine().time().time() - start, 2.0, 0.05)
+        << "the script waited for the drive";
     EXPECT_GT(car.position().z, 5.0f);
     EXPECT_FALSE(car.controller->driving());
     EXPECT_EQ(car.controller->input.throttle, 0.0f);

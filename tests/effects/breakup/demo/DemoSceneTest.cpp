@@ -43,7 +43,8 @@ struct DemoScene : ::testing::Test {
         desc.width = 1280;
         desc.height = 720;
         render = std::move(sl::RenderSystem::Create(engine, desc).value());
-        engine.scenes().AddSource(sl::MakeFileSceneSource(std::string(STUNTLINE_SOURCE_DIR) + "/content/scenes"));
+        engine.scenes().AddSource(
+            sl::MakeFileSceneSource(std::string(STUNTLINE_SOURCE_DIR) + "/content/scenes"));
         sl::Status loaded = engine.scenes().LoadNow("BreakupDemo");
         EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error());
         engine.RunFrames(2, kFrame);
@@ -89,7 +90,8 @@ TEST_F(DemoScene, ThePresetsStepThroughAllThirteenModesWithLabels) {
     ASSERT_EQ(presets->presetCount(), 13);
     std::set<std::string> labels;
     for (int i = 0; i < 13; ++i) {
-        EXPECT_EQ(static_cast<int>(presets->fadingMode[static_cast<size_t>(i)]), i) << "preset " << i;
+        EXPECT_EQ(static_cast<int>(presets->fadingMode[static_cast<size_t>(i)]), i)
+            << "preset " << i;
         labels.insert(presets->label[static_cast<size_t>(i)]);
     }
     EXPECT_EQ(labels.size(), 13u);
@@ -130,7 +132,8 @@ TEST_F(DemoScene, KeysRunTheEffectStepModesAndMoveTheSun) {
     engine.RunFrames(5, kFrame);
     sl::Input::Current().KeyUp(sl::Key::Up);
     EXPECT_NEAR(sun->value(), before + 0.05f, 0.011f);
-    EXPECT_FLOAT_EQ(light->intensity, std::clamp(2.0f * sun->value(), 0.001f, 3.0f)) << "the slider calls sun()";
+    EXPECT_FLOAT_EQ(light->intensity, std::clamp(2.0f * sun->value(), 0.001f, 3.0f))
+        << "the slider calls sun()";
 }
 
 TEST_F(DemoScene, SlidersColourButtonsAndTheLinkReachTheirHandlers) {
@@ -148,7 +151,8 @@ TEST_F(DemoScene, SlidersColourButtonsAndTheLinkReachTheirHandlers) {
 
     Press("Canvas/Controls/Link");
     ASSERT_EQ(sl::Platform::requestedUrls().size(), 1u);
-    EXPECT_EQ(sl::Platform::requestedUrls()[0], sl::Settings::Named("breakup").GetString("links.effectPage"));
+    EXPECT_EQ(sl::Platform::requestedUrls()[0],
+              sl::Settings::Named("breakup").GetString("links.effectPage"));
 
     auto* sparkles = Get<sl::ParticleSystem>("Sparkles");
     ASSERT_TRUE(sparkles->isPlaying());

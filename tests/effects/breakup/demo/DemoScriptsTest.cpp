@@ -60,16 +60,17 @@ TEST_P(SunSlider, LightAndAmbientRiseToNoonAndFallBack) {
     sun->sun();
     EXPECT_FLOAT_EQ(light->intensity, c.light) << c.what;
     EXPECT_FLOAT_EQ(settings->ambientIntensity, c.ambient) << c.what;
-    glm::quat want = glm::angleAxis(glm::radians(c.value * 360.0f - 90.0f), glm::normalize(glm::vec3(1, 0.2f, 0)));
+    glm::quat want = glm::angleAxis(glm::radians(c.value * 360.0f - 90.0f),
+                                    glm::normalize(glm::vec3(1, 0.2f, 0)));
     EXPECT_GT(std::abs(glm::dot(sunObject->transform().rotation(), want)), 0.99999f) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SunSlider,
-                         ::testing::Values(SunCase{0.0f, 0.001f, 0.001f, "night: both at their floor"},
-                                           SunCase{0.25f, 0.5f, 1.0f, "morning"},
-                                           SunCase{0.5f, 1.0f, 2.0f, "noon"},
-                                           SunCase{0.75f, 0.5f, 1.0f, "afternoon, as the morning"},
-                                           SunCase{1.0f, 0.001f, 0.001f, "night again"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SunSlider,
+    ::testing::Values(SunCase{0.0f, 0.001f, 0.001f, "night: both at their floor"},
+                      SunCase{0.25f, 0.5f, 1.0f, "morning"}, SunCase{0.5f, 1.0f, 2.0f, "noon"},
+                      SunCase{0.75f, 0.5f, 1.0f, "afternoon, as the morning"},
+                      SunCase{1.0f, 0.001f, 0.001f, "night again"}));
 
 TEST(SunSlider, ArrowKeysMoveTheSliderAndWrapAtTheEnds) {
     BreakupWorld w;
@@ -111,7 +112,8 @@ TEST_P(FrameCounter, ShowsTheAverageWithTwoDecimalsInItsColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FrameCounter,
-                         ::testing::Values(FpsCase{45.0, "45.00 fps", {0, 1, 0, 1}}, FpsCase{60.0, "60.00 fps", {0, 1, 0, 1}},
+                         ::testing::Values(FpsCase{45.0, "45.00 fps", {0, 1, 0, 1}},
+                                           FpsCase{60.0, "60.00 fps", {0, 1, 0, 1}},
                                            FpsCase{31.0, "31.00 fps", {0, 1, 0, 1}},
                                            FpsCase{20.0, "20.00 fps", {1, 0.92f, 0.016f, 1}},
                                            FpsCase{8.0, "8.00 fps", {1, 0, 0, 1}}));
@@ -235,10 +237,12 @@ TEST(Rotation, StepsEveryFrameWhileOnAndStopsWhenClickedOff) {
     w.engine.RunFrames(10, kFrame);
     EXPECT_FLOAT_EQ(o->transform().localEulerDegrees().y, after);
     r->clickOn();
-    EXPECT_NEAR(o->transform().localEulerDegrees().y, after + 1.0f, 1e-3f) << "the first step is at once";
+    EXPECT_NEAR(o->transform().localEulerDegrees().y, after + 1.0f, 1e-3f)
+        << "the first step is at once";
     r->SetEnabled(false);
     w.engine.RunFrames(10, kFrame);
-    EXPECT_NEAR(o->transform().localEulerDegrees().y, after + 1.0f, 1e-3f) << "switching off stops it";
+    EXPECT_NEAR(o->transform().localEulerDegrees().y, after + 1.0f, 1e-3f)
+        << "switching off stops it";
 }
 
 TEST(Rotation, TurnsPastAQuarterTurn) {
@@ -277,12 +281,17 @@ TEST(Rotation, StepsAddToTheLocalAnglesOfATiltedObject) {
     b->rotation = {10, 15, 0};
     for (int n = 1; n <= 200; ++n) {
         r->Step();
-        if (n % 10 == 0) b->onButton();
+        if (n % 10 == 0)
+            b->onButton();
         if (n % 50 == 0) {
-            EXPECT_GT(angle(spinner->transform().localRotation(), expected({30 + 0.5f * n, 1.0f * n, 0})), 0.9999f)
+            EXPECT_GT(
+                angle(spinner->transform().localRotation(), expected({30 + 0.5f * n, 1.0f * n, 0})),
+                0.9999f)
                 << "rotation after " << n << " steps";
             const float presses = n / 10.0f;
-            EXPECT_GT(angle(target->transform().localRotation(), expected({10 * presses, 15 * presses, 20})), 0.9999f)
+            EXPECT_GT(angle(target->transform().localRotation(),
+                            expected({10 * presses, 15 * presses, 20})),
+                      0.9999f)
                 << "rotateButton after " << presses << " presses";
         }
     }
@@ -302,7 +311,8 @@ TEST(MoveLimitAndRotateButton, KeepToTheBoxAndTurnByTheStep) {
     b->onButton();
     EXPECT_NEAR(o->transform().localEulerDegrees().y, 30.0f, 1e-3f);
     for (int k = 0; k < 10; ++k) b->onButton();
-    EXPECT_NEAR(o->transform().forward().z, std::cos(glm::radians(180.0f)), 1e-4f) << "twelve steps: half a turn";
+    EXPECT_NEAR(o->transform().forward().z, std::cos(glm::radians(180.0f)), 1e-4f)
+        << "twelve steps: half a turn";
 }
 
 TEST(AssetUrl, OpensTheLinkFromTheFieldOrTheSettings) {

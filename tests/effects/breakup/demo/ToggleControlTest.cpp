@@ -73,7 +73,8 @@ struct DemoWorld {
             tc->outInDuration.push_back(1.8f);
             tc->label.push_back("Preset " + std::to_string(i));
         }
-        tc->maxPartilceMultiplier.erase(tc->maxPartilceMultiplier.begin());  // drop the one default entry
+        tc->maxPartilceMultiplier.erase(
+            tc->maxPartilceMultiplier.begin());  // drop the one default entry
         tc->fadingMode = modes;
         toggle->AddListener([this](bool) { tc->onOff(); });
         holder->SetActive(true);
@@ -96,7 +97,8 @@ TEST(ToggleControl, StepsThroughThePresetsAndWrapsAround) {
         bool forward;
         int count;
     };
-    const Step steps[] = {{true, 1}, {true, 2}, {true, 0}, {false, 2}, {false, 1}, {false, 0}, {false, 2}};
+    const Step steps[] = {{true, 1},  {true, 2},  {true, 0}, {false, 2},
+                          {false, 1}, {false, 0}, {false, 2}};
     for (const Step& s : steps) {
         if (s.forward) {
             d.tc->next();
@@ -105,7 +107,8 @@ TEST(ToggleControl, StepsThroughThePresetsAndWrapsAround) {
         }
         EXPECT_EQ(d.tc->count, s.count);
         EXPECT_EQ(d.label->text, "Preset " + std::to_string(s.count));
-        EXPECT_EQ(static_cast<int>(d.fx->fadingMode), static_cast<int>(d.tc->fadingMode[static_cast<size_t>(s.count)]));
+        EXPECT_EQ(static_cast<int>(d.fx->fadingMode),
+                  static_cast<int>(d.tc->fadingMode[static_cast<size_t>(s.count)]));
         EXPECT_EQ(d.fx->disperseParticle.get(), d.templates[static_cast<size_t>(s.count)]);
         EXPECT_FLOAT_EQ(d.fx->maxParticlesMultiplier, 0.5f + static_cast<float>(s.count));
         EXPECT_FLOAT_EQ(d.fx->fadingDelay, 0.05f * static_cast<float>(s.count + 1));
@@ -118,7 +121,8 @@ TEST(ToggleControl, StepsThroughThePresetsAndWrapsAround) {
 // effect's first two entries; one without puts the effect's own back, so that a cutoff preset's
 // dissolve material never stays on for the tint and transparency presets after it.
 TEST(ToggleControl, EveryPresetLeavesTheSubstitutesItAsksFor) {
-    DemoWorld d({Mode::outInstantly, Mode::outByCutoff, Mode::outByTransparencyTintColor, Mode::inByCutoff, Mode::inByTransparencyTintColor});
+    DemoWorld d({Mode::outInstantly, Mode::outByCutoff, Mode::outByTransparencyTintColor,
+                 Mode::inByCutoff, Mode::inByTransparencyTintColor});
     auto dissolve = BreakupWorld::Unlit({0, 1, 0, 1});
     d.tc->materialSubstitute = {nullptr, dissolve, nullptr, dissolve, nullptr};
     for (int step = 0; step < 7; ++step) {
@@ -127,7 +131,8 @@ TEST(ToggleControl, EveryPresetLeavesTheSubstitutesItAsksFor) {
         const bool substituted = i == 1 || i == 3;
         // The effect had none of its own (the scene's two empty entries).
         for (size_t k = 0; k < 2; ++k) {
-            EXPECT_EQ(d.fx->materialSubstitute[k], substituted ? dissolve : nullptr) << "preset " << i << " entry " << k;
+            EXPECT_EQ(d.fx->materialSubstitute[k], substituted ? dissolve : nullptr)
+                << "preset " << i << " entry " << k;
         }
     }
     ASSERT_EQ(d.fx->materialSubstitute.size(), 2u);
@@ -194,7 +199,8 @@ TEST(ToggleControl, AClickOnTheGroundStartsAnOutInRunAndTheTargetGlidesThere) {
     glm::vec3 p = d.cube->transform().position();
     EXPECT_NEAR(p.x, 3.0f, 1e-3f) << "there after 0.3 + 1.2 s";
     EXPECT_TRUE(d.toggle->isOn()) << "the loop runs on until t reaches outInDuration";
-    // t grows by frame time / 1.2 until it reaches 1.8: 2.16 s of gliding in all, 2.46 s after the click.
+    // t grows by frame time / 1.2 until it reaches 1.8: 2.16 s of gliding in all, 2.46 s after the
+    // click.
     d.w.Run(0.9);
     EXPECT_TRUE(d.toggle->isOn());
     d.w.Run(0.2);
