@@ -180,9 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailCase {
     const char* what;
     bool online;
-    bool videoReady;
+    bool videoReady;  // the second network has a rewarded video
     int checkPoints;
     bool reviveOffered;
+    bool firstNetworkReady = true;  // the first network has a rewarded video (and interstitial)
 };
 
 class FailZone : public ::testing::TestWithParam<FailCase> {};
@@ -191,7 +192,7 @@ TEST_P(FailZone, OffersReviveOrFails) {
     const FailCase& c = GetParam();
     GamePlayWorld::Options o;
     o.videoFill = c.videoReady;
-    o.admobFill = c.videoReady;
+    o.admobFill = c.firstNetworkReady;
     GamePlayWorld w(o);
     w.Simulate(0.5);  // the networks' loads
     SetOnline(c.online);
@@ -209,7 +210,8 @@ TEST_P(FailZone, OffersReviveOrFails) {
         EXPECT_EQ(w.gm().currentState, GameState::Failed);
         // Started twice at the same moment: once by the controller, once by the zone.
         EXPECT_EQ(w.Plays("sounds/level_fail.wav"), 2);
-        EXPECT_EQ(w.Shown("interstitial"), interstitials + (c.online && c.videoReady ? 1 : 0));
+        EXPECT_EQ(w.Shown("interstitial"),
+                  interstitials + (c.online && (c.videoReady || c.firstNetworkReady) ? 1 : 0));
     }
     // A second fall while failed changes nothing.
     int fails = w.Plays("sounds/level_fail.wav");
@@ -227,7 +229,10 @@ INSTANTIATE_TEST_SUITE_P(Table, FailZone,
                              FailCase{"checkPointAndVideo", true, true, 1, true},
                              // Offline: no offer, and the interstitial request finds nothing.
                              FailCase{"offline", false, true, 1, false},
-                             FailCase{"noVideo", true, false, 1, false}),
+                             FailCase{"noVideo", true, false, 1, false, false},
+                             // Either network's video is enough for the offer.
+                             FailCase{"onlyTheFirstNetworkHasAVideo", true, false, 1, true, true},
+                             FailCase{"onlyTheSecondNetworkHasAVideo", true, true, 1, true, false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(FailZone, FallDuringTheCelebrationFailsAndStillSavesTheCompletion) {

@@ -139,6 +139,49 @@ TEST(CoinsVideo, AVideoThatEndsAfterAReloadStillPaysOnce) {
     EXPECT_EQ(w.Saved("Coins"), 500) << "paid once";
 }
 
+// A video watched to the end after the player has left for the main menu: a coins video pays
+// once all the same; a revive has no car to put back and pays nothing.
+struct LeftCase {
+    const char* what;
+    bool coinsVideo;
+    int coinsAfter;
+};
+
+class VideoEndsAfterLeaving : public ::testing::TestWithParam<LeftCase> {};
+
+TEST_P(VideoEndsAfterLeaving, PaysOnlyWhatNeedsNoScene) {
+    const LeftCase& c = GetParam();
+    GamePlayWorld w;
+    w.Simulate(0.5);
+    for (sl::adsdk::SimulationCore* core :
+         {&w.networks.video().core(), &w.networks.display().core()}) {
+        sl::adsdk::SimulationSettings slow = core->settings();
+        slow.showSeconds = 2.0;
+        core->SetSettings(slow);
+    }
+    if (c.coinsVideo) {
+        w.gm().ShowRewardedVideo();
+    } else {
+        w.CaptureCheckPoints(1);
+        w.Enter(w.FailZone());
+        ASSERT_TRUE(w.Active("Canvas/RevivePanel"));
+        w.Press("Canvas/RevivePanel/Revive");
+    }
+    w.Simulate(0.5);
+    ASSERT_EQ(w.Shown("rewarded"), 1);
+    w.engine.scenes().RegisterScene("MainMenu", [](sl::Engine&) {});  // an empty stand-in
+    w.engine.scenes().LoadScene("MainMenu");
+    w.Simulate(3.0);
+    ASSERT_EQ(w.engine.scenes().activeSceneName(), "MainMenu");
+    EXPECT_EQ(w.Saved("Coins"), c.coinsAfter) << c.what;
+    EXPECT_EQ(w.log.Count("Here I am"), 0) << c.what << ": no car was put back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VideoEndsAfterLeaving,
+                         ::testing::Values(LeftCase{"coins", true, 500},
+                                           LeftCase{"revive", false, 0}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 TEST(CoinsVideo, OfflineShowsNothingAndPaysNothing) {
     GamePlayWorld w;
     w.Simulate(0.5);
