@@ -55,7 +55,12 @@ TEST_P(AdmobRetryTest, FailedLoadsAreRetriedAtMostThreeTimesInALife) {
     EXPECT_EQ(world.display().LoadCount(c.format), c.expectedLoads);
     EXPECT_EQ(banner ? admob->bannerRecheckCounter : admob->interRecheckCounter, c.expectedCounter);
     if (banner) {
-        EXPECT_EQ(world.display().core().Banners().size(), c.endsLoaded ? 1u : 0u);
+        auto banners = world.display().core().Banners();
+        ASSERT_EQ(banners.size(), c.endsLoaded ? 1u : 0u);
+        if (c.endsLoaded) {
+            EXPECT_EQ(banners[0].position, BannerPosition::Bottom)
+                << "a reload asks for the place first asked for";
+        }
     } else {
         EXPECT_EQ(admob->IsInterstitialLoaded(), c.endsLoaded);
     }

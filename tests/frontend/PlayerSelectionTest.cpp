@@ -392,6 +392,31 @@ TEST(PlayerSelection, TheVideoRewardHoldsAtTheLargestBalance) {
     EXPECT_EQ(w.TextOf(kCoins), std::to_string(INT_MAX));
 }
 
+// The player leaves the showroom while the "+500" video still plays: watched to the end, it pays
+// once all the same, into the store the next scene reads.
+TEST(PlayerSelection, AVideoThatEndsAfterTheShowroomHasGonePaysOnce) {
+    FrontendWorld w("PlayerSelection", {{"Coins", 40}});
+    for (sl::adsdk::SimulationCore* core :
+         {&w.networks.video().core(), &w.networks.display().core()}) {
+        sl::adsdk::SimulationSettings slow = core->settings();
+        slow.showSeconds = 2.0;
+        core->SetSettings(slow);
+    }
+    w.Frames(5);
+    w.Press("Canvas/CoinsVideoButton");
+    w.Simulate(0.5);
+    ASSERT_EQ(w.Shown("rewarded"), 1);
+    ASSERT_EQ(w.Saved("Coins"), 40) << "still playing";
+    w.engine.scenes().LoadScene("MainMenu");
+    w.RunUntilScene("MainMenu");
+    ASSERT_EQ(w.engine.FindComponent<PlayerSelectionManager>(true), nullptr)
+        << "the showroom is gone";
+    w.Simulate(2.0);
+    EXPECT_EQ(w.Saved("Coins"), 540);
+    w.Simulate(2.0);
+    EXPECT_EQ(w.Saved("Coins"), 540) << "paid once";
+}
+
 TEST(PlayerSelection, NoCoinsWithoutAVideoWatchedToTheEnd) {
     {
         FrontendWorld w(FrontendWorld::Options{"PlayerSelection", {{"Coins", 40}}, false});

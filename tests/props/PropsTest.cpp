@@ -107,6 +107,77 @@ TEST_F(FlightFixture, LongJumpSwitchesToTheCarCameraAtHalfSpeedUntilGround) {
     EXPECT_FLOAT_EQ(engine.time().timeScale(), 1.0f);
 }
 
+// The ground is looked for along the car's own down axis, not the world's: a car riding a wall
+// (rolled 90 degrees, the wall 1 m under its wheels, nothing below it for 20 m) is on the ground;
+// the same car rolled the other way, its wheels towards the open air, is flying.
+struct WallCase {
+    const char* what;
+    float rollDegrees;  // about the car's forward axis; -90 turns its down axis towards the wall
+    bool onTheGround;
+};
+
+class FlightAlongTheCarsDownAxis : public PropsTest,
+                                   public ::testing::WithParamInterface<WallCase> {};
+
+TEST_P(FlightAlongTheCarsDownAxis, FindsTheWallUnderItsWheels) {
+    const WallCase& c = GetParam();
+    Box("wall", {-2.5f, 20, 0}, {1, 40, 100});  // its face at x = -2
+    sl::Object* car = engine.CreateObject("car");
+    car->transform().SetPosition({-1, 20, 0});
+    car->transform().SetRotation(glm::angleAxis(glm::radians(c.rollDegrees), glm::vec3(0, 0, 1)));
+    ASSERT_LT(glm::distance(car->transform().rotation() * glm::vec3(0, -1, 0),
+                            glm::vec3(c.rollDegrees < 0 ? -1.0f : 1.0f, 0, 0)),
+              1e-4f)
+        << "the fixture rolls the car as meant";
+    sl::Object* chase = engine.CreateObject("chaseCam");
+    sl::Object* carCam = engine.CreateObject("carCam");
+    carCam->SetActive(false);
+    auto* flight = car->AddComponent<ShaskaDetection>();
+    flight->chaseCam = chase;
+    flight->carCam = carCam;
+    engine.RunFor(1.0);
+    EXPECT_EQ(flight->isColliding, c.onTheGround) << c.what;
+    EXPECT_EQ(chase->activeSelf(), c.onTheGround) << c.what;
+    EXPECT_EQ(carCam->activeSelf(), !c.onTheGround) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FlightAlongTheCarsDownAxis,
+                         ::testing::Values(WallCase{"wheelsOnTheWall", -90.0f, true},
+                                           WallCase{"wheelsToTheAir", 90.0f, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// The ramp's throw is an impulse of moveSpeed N s towards a point 2 m above the target: a heavier
+// car leaves the ramp slower, in proportion to its mass.
+class RampThrow : public PropsTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(RampThrow, IsAnImpulseSoTheSpeedFallsWithTheMass) {
+    const float mass = GetParam();
+    sl::Object* target = engine.CreateObject("target");
+    target->transform().SetPosition({0, 1, 10});
+    sl::Object* car = Box("rampCar", {0, 1, 0}, {1, 1, 2});
+    auto* rb = car->AddComponent<sl::Rigidbody>();
+    rb->useGravity = false;
+    rb->mass = mass;
+    auto* ramp = car->AddComponent<Car>();
+    ramp->target = target;
+    ramp->moveSpeed = 12.0f;
+    sl::Object* tramplin = engine.CreateObject(Car::kRampName);
+    engine.RunFrame(kFrame);
+    rb->SetVelocity({0, 0, 0});
+    ramp->OnCollisionEntered(*tramplin);
+    glm::vec3 toward = glm::normalize(target->transform().position() - car->transform().position() +
+                                      glm::vec3(0, 2, 0));
+    glm::vec3 expected = toward * (12.0f / mass);
+    EXPECT_LT(glm::distance(rb->velocity(), expected), 1e-3f)
+        << "mass " << mass << ": velocity (" << rb->velocity().x << ", " << rb->velocity().y << ", "
+        << rb->velocity().z << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Masses, RampThrow, ::testing::Values(1.0f, 2.0f, 6.0f),
+                         [](const auto& info) {
+                             return "mass" + std::to_string(static_cast<int>(info.param));
+                         });
+
 TEST_F(PropsTest, RampCarIsHiddenUntilItTouchesTheRampAndJumpsOnEachTouch) {
     sl::Object* target = engine.CreateObject("target");
     target->transform().SetPosition({0, 0, 10});
