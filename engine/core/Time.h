@@ -1,15 +1,15 @@
 #pragma once
 // Game time and real time. Frame time = real frame time (capped at 1/3 s) × time scale. Physics
-// steps of `physicsStepLength` seconds of game time run while the scaled-time accumulator holds one;
-// at time scale 0 none runs. At most kMaxPhysicsStepsPerFrame run in one frame: the rest of the
-// backlog is dropped and counted (droppedPhysicsSeconds), so one slow frame never makes the next
-// slower still.
+// steps of `physicsStepLength` seconds of game time run while the scaled-time accumulator holds
+// one; at time scale 0 none runs. At most kMaxPhysicsStepsPerFrame run in one frame: the rest of
+// the backlog is dropped and counted (droppedPhysicsSeconds), so one slow frame never makes the
+// next slower still.
 #include <cstdint>
 
 namespace sl {
 
 class Time {
-public:
+  public:
     static constexpr double kMaxRealFrameTime = 1.0 / 3.0;
     static constexpr float kDefaultPhysicsStep = 0.02f;
     // The time scale's range: 0 stops game time; 100 is far beyond any slow or fast motion a game
@@ -45,7 +45,7 @@ public:
     bool TakePhysicsStep();
     void SetInPhysicsStep(bool in) { inPhysicsStep_ = in; }
 
-private:
+  private:
     float timeScale_ = 1.0f;
     float deltaTime_ = 0.0f;
     float unscaledDeltaTime_ = 0.0f;
