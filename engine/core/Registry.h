@@ -16,6 +16,8 @@ namespace sl {
 
 class Assets;
 class TypeRegistry;
+template <class T>
+class TypeBuilder;
 
 // Where a registration is written in the source, for the message when a name is taken twice.
 struct RegistrationPlace {
@@ -59,10 +61,13 @@ class Registry {
     std::vector<std::string> errors_;
 };
 
-// Specialised next to each registered type (SL_REGISTER_COMPONENT, SL_REGISTRATION).
+// Specialised next to each registered type (SL_REGISTER_COMPONENT, SL_REGISTRATION). A
+// component's description is `Describe`, so a type whose described fields are private names
+// `friend struct sl::Registration<Type>;`.
 template <class T>
 struct Registration {
     static void Register(Registry& registry);
+    static void Describe(TypeBuilder<T>& type);
 };
 
 template <class... T>
@@ -73,8 +78,10 @@ void Registry::Add() {
 }  // namespace sl
 
 // The registration of one type that is not a component (an enum's names, an asset kind's
-// loader), written at namespace scope of sl or the global namespace:
-//   SL_REGISTRATION(GameState) { registry.Check(registry.types().RegisterEnum<GameState>({...})); }
+// loader), written in the global namespace (or sl's), so a type in a namespace is named with it:
+//   SL_REGISTRATION(game::GameState) {
+//       registry.Check(registry.types().RegisterEnum<game::GameState>({...}));
+//   }
 #define SL_REGISTRATION(Type) \
     template <>               \
     void ::sl::Registration<Type>::Register([[maybe_unused]] ::sl::Registry& registry)

@@ -305,14 +305,17 @@ Status TypeRegistry::Add(std::string name, void (*describe)(TypeBuilder<T>&),
 
 #define SL_CONCAT_INNER(a, b) a##b
 #define SL_CONCAT(a, b) SL_CONCAT_INNER(a, b)
-// Describes a component type; written at namespace scope of sl or the global namespace. The
-// module's Register function adds it with `registry.Add<Type>()`.
-#define SL_REGISTER_COMPONENT(Type, Name)                                                    \
-    static void SL_CONCAT(slDescribe_, __LINE__)(::sl::TypeBuilder<Type>&);                  \
-    SL_REGISTRATION(Type) {                                                                  \
-        registry.Check(registry.types().Add<Type>(Name, &SL_CONCAT(slDescribe_, __LINE__))); \
-    }                                                                                        \
-    static void SL_CONCAT(slDescribe_, __LINE__)([[maybe_unused]] ::sl::TypeBuilder<Type> & type)
+// Describes a component type; written in the global namespace (or sl's), with the type's full
+// name (`SL_REGISTER_COMPONENT(game::GameManager, "GameManager")`). The module's Register function
+// adds it with `registry.Add<Type>()`. The description is `sl::Registration<Type>::Describe`.
+#define SL_REGISTER_COMPONENT(Type, Name)                                                      \
+    template <>                                                                                \
+    void ::sl::Registration<Type>::Describe(::sl::TypeBuilder<Type>& type);                    \
+    SL_REGISTRATION(Type) {                                                                    \
+        registry.Check(registry.types().Add<Type>(Name, &::sl::Registration<Type>::Describe)); \
+    }                                                                                          \
+    template <>                                                                                \
+    void ::sl::Registration<Type>::Describe([[maybe_unused]] ::sl::TypeBuilder<Type>& type)
 
 // A field named after its member: SL_FIELD(totalLevels) in a type's description.
 #define SL_FIELD(member) type.Field(#member, &std::remove_reference_t<decltype(type)>::Type::member)
