@@ -116,9 +116,9 @@ void RegisterModules(Registry& registry) {
     RegisterAdSdk(registry);
     RegisterCamFilter(registry);
     RegisterAds(registry);
-    RegisterBreakup(registry);
-    RegisterGame(registry);
-    RegisterBreakupDemo(registry);
+    breakup::RegisterBreakup(registry);
+    game::RegisterGame(registry);
+    breakup::RegisterBreakupDemo(registry);
     RegisterProps(registry);
     RegisterFrontend(registry);
     AddAppCommands(registry);
@@ -166,7 +166,7 @@ class AppRun {
         ui_.reset();
         input_.reset();
         engine_.reset();
-        RaceClock::SetReplay(nullptr);
+        game::RaceClock::SetReplay(nullptr);
         Store::SetCurrent(nullptr);
     }
 
@@ -180,7 +180,7 @@ class AppRun {
   private:
     const AppOptions options_;  // a copy: in the browser the run outlives RunApp's caller
     std::optional<AutoplaySaveFile> autoplaySave_;
-    std::shared_ptr<GhostRun> replay_;  // --replay: the run the gameplay scene plays back
+    std::shared_ptr<game::GhostRun> replay_;  // --replay: the run the gameplay scene plays back
     std::unique_ptr<Store> store_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<InputSystem> input_;
@@ -189,7 +189,7 @@ class AppRun {
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<adsdk::SimulatedAdNetworks> adNetworks_;
-    std::unique_ptr<SaveNotice> saveNotice_;
+    std::unique_ptr<game::SaveNotice> saveNotice_;
     StoreCheckpoints checkpoints_;
     std::unique_ptr<ScriptDriver> driver_;
     std::unique_ptr<Autoplay> autoplay_;
@@ -207,32 +207,32 @@ int AppRun::Start() {
     // A replay plays on a save of its own in memory: watching a run changes nothing of the
     // player's progress, best times or ghosts.
     if (options.replay) {
-        auto run = GhostRun::Load(*options.replay);
+        auto run = game::GhostRun::Load(*options.replay);
         if (!run) {
             std::fprintf(stderr, "stuntline: %s\n", run.error().c_str());
             return 2;
         }
-        replay_ = std::make_shared<GhostRun>(std::move(run.value()));
+        replay_ = std::make_shared<game::GhostRun>(std::move(run.value()));
     }
     store_ = replay_         ? Store::OpenInMemory()
              : autoplaySave_ ? autoplaySave_->OpenStore()
                              : OpenStore(options);
     Store::SetCurrent(store_.get());
     if (replay_) {
-        store_->SetInt(savekeys::kCurrentLevelNum, replay_->level);
-        store_->SetInt(savekeys::kLevelsCompleted, replay_->level);
-        store_->SetInt(savekeys::kSelectedPlayer, replay_->car);
-        RaceClock::SetReplay(replay_);
-        ghostfiles::SetFolder({});
+        store_->SetInt(game::savekeys::kCurrentLevelNum, replay_->level);
+        store_->SetInt(game::savekeys::kLevelsCompleted, replay_->level);
+        store_->SetInt(game::savekeys::kSelectedPlayer, replay_->car);
+        game::RaceClock::SetReplay(replay_);
+        game::ghostfiles::SetFolder({});
     } else if (!options.savePath && !options.autoplay) {
         // The best run of each level: in "ghosts" beside the user's save file, or beside a save
         // file named on the command line as FILE.ghosts (so runs on different saves never mix).
-        ghostfiles::SetFolder(DefaultStorePath().parent_path() / "ghosts");
+        game::ghostfiles::SetFolder(DefaultStorePath().parent_path() / "ghosts");
     } else if (!store_->path().empty()) {
-        ghostfiles::SetFolder(store_->path().string() + ".ghosts");
+        game::ghostfiles::SetFolder(store_->path().string() + ".ghosts");
     }
     if (options.record)
-        RaceClock::SetRecordFile(*options.record);
+        game::RaceClock::SetRecordFile(*options.record);
 #ifdef __EMSCRIPTEN__
     WatchStoreCommits(*store_);
 #endif
@@ -291,9 +291,9 @@ int AppRun::Start() {
     adOptions.interactive = options.backend == Backend::Window && !options.autoplay;
     adNetworks_ = std::make_unique<adsdk::SimulatedAdNetworks>(
         engine, adsdk::AdSettings::FromContent(), adOptions);
-    SetAdsClickSound([] { SoundManager::PlaySound(SoundManager::Sound::ButtonClick); });
+    SetAdsClickSound([] { game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick); });
     // Above the ad cards: a failed save or a run without its save file is always seen.
-    saveNotice_ = std::make_unique<SaveNotice>(engine);
+    saveNotice_ = std::make_unique<game::SaveNotice>(engine);
     engine.AddSystem(&checkpoints_);
 
     if (options.script) {

@@ -98,8 +98,8 @@ std::string LevelName(int index) {
     return "level " + std::to_string(index + 1);
 }
 
-GameManager* LiveGameManager() {
-    GameManager* gm = GameManager::instance.get();
+game::GameManager* LiveGameManager() {
+    game::GameManager* gm = game::GameManager::instance.get();
     return gm && !gm->destroyPending() ? gm : nullptr;
 }
 
@@ -224,17 +224,17 @@ bool Autoplay::PressSoon(const std::string& handler, std::optional<int> argument
 
 std::vector<CarOffer> Autoplay::Cars() const {
     std::vector<CarOffer> cars;
-    GameAssets* assets = GameAssets::instance.get();
+    game::GameAssets* assets = game::GameAssets::instance.get();
     if (!assets)
         return cars;
-    for (const GameAssets::CarData& c : assets->carDataArray) {
+    for (const game::GameAssets::CarData& c : assets->carDataArray) {
         cars.push_back({c.speed + c.accel + c.handling, c.price, c.isBought});
     }
     return cars;
 }
 
 bool Autoplay::WorthShopping() const {
-    return ChooseCarToBuy(Cars(), Store::Current().GetInt(savekeys::kCoins)) >= 0;
+    return ChooseCarToBuy(Cars(), Store::Current().GetInt(game::savekeys::kCoins)) >= 0;
 }
 
 void Autoplay::OnFrameBegin() {
@@ -245,7 +245,7 @@ void Autoplay::OnFrameBegin() {
         // Progress in the store would make the table and the coin check meaningless; a player's
         // save is never played over.
         for (const auto& [key, value] : Store::Current().All()) {
-            if (key == savekeys::kUserAgreed || key == savekeys::kSound || value == 0)
+            if (key == game::savekeys::kUserAgreed || key == game::savekeys::kSound || value == 0)
                 continue;
             Fail("the save file already holds progress (" + key + " = " + std::to_string(value) +
                  "); the campaign plays from a fresh store: give a new --save path, or none for a "
@@ -332,7 +332,7 @@ void Autoplay::OnShowroom() {
                                       : "?";
         Fail(Context() + ": the showroom refused car " + std::to_string(car) + " (price " + price +
              ") for lack of coins with " +
-             std::to_string(Store::Current().GetInt(savekeys::kCoins)) + " coins saved");
+             std::to_string(Store::Current().GetInt(game::savekeys::kCoins)) + " coins saved");
         return;
     }
     std::vector<CarOffer> cars = Cars();
@@ -347,7 +347,7 @@ void Autoplay::OnShowroom() {
         return;
     }
     int goal = shopping_ && !bought_
-                   ? ChooseCarToBuy(cars, Store::Current().GetInt(savekeys::kCoins))
+                   ? ChooseCarToBuy(cars, Store::Current().GetInt(game::savekeys::kCoins))
                    : -1;
     if (goal < 0)
         goal = BestOwnedCar(cars);
@@ -404,7 +404,7 @@ void Autoplay::OnGamePlay() {
 }
 
 void Autoplay::StartAttempt() {
-    GameManager* gm = LiveGameManager();
+    game::GameManager* gm = LiveGameManager();
     attemptLoad_ = engine_.scenes().loadCount();
     if (gm->currentLevel != nextLevel_) {
         Fail("the gameplay scene started " + LevelName(gm->currentLevel) + "; the campaign is at " +
@@ -416,7 +416,7 @@ void Autoplay::StartAttempt() {
              " attempts (every one ended in a fall without a revive)");
         return;
     }
-    if (!SetGameAutopilot(true)) {
+    if (!game::SetGameAutopilot(true)) {
         Fail(LevelName(nextLevel_) +
              ": the autopilot cannot drive it (no car or no built course in the scene)");
         return;
@@ -428,7 +428,7 @@ void Autoplay::StartAttempt() {
 
 // Runs before the ad wait: the level's clock keeps going whatever is on the screen.
 void Autoplay::WhileDriving() {
-    GameManager* gm = LiveGameManager();
+    game::GameManager* gm = LiveGameManager();
     if (!gm || engine_.scenes().loadCount() != attemptLoad_)
         return;
     double elapsed = engine_.time().time() - attemptStart_;
@@ -442,15 +442,15 @@ void Autoplay::WhileDriving() {
         Fail(LevelName(nextLevel_) + ": not at the finish after " +
              std::to_string(int(options_.levelTimeLimit)) + " s of " + (stalled ? "real" : "game") +
              " time (attempt " + std::to_string(tries_) + ", state " +
-             GameStateName(gm->currentState) + where + ", checkpoint " +
+             game::GameStateName(gm->currentState) + where + ", checkpoint " +
              std::to_string(gm->currentCheckPoint) + " of " +
              std::to_string(parent ? parent->childCount() : 0) + ")");
         return;
     }
     if (step_ != Step::Driving)
         return;
-    if (gm->currentState == GameState::LevelComplete ||
-        gm->currentState == GameState::GameComplete) {
+    if (gm->currentState == game::GameState::LevelComplete ||
+        gm->currentState == game::GameState::GameComplete) {
         finishTime_ = elapsed;
         checkPointsAtFinish_ = gm->currentCheckPoint;
         Enter(Step::LevelEnd);
@@ -472,8 +472,8 @@ void Autoplay::WhileDriving() {
 }
 
 void Autoplay::WhileReviving() {
-    GameManager* gm = LiveGameManager();
-    if (!Up(gm->revivePanel) && gm->currentState == GameState::Playing) {
+    game::GameManager* gm = LiveGameManager();
+    if (!Up(gm->revivePanel) && gm->currentState == game::GameState::Playing) {
         ++revives_;
         if (!ResumeAutopilot()) {
             Fail(LevelName(nextLevel_) + ": the autopilot cannot drive on after the revive");
@@ -492,21 +492,21 @@ void Autoplay::WhileReviving() {
 }
 
 bool Autoplay::ResumeAutopilot() {
-    if (!SetGameAutopilot(true))
+    if (!game::SetGameAutopilot(true))
         return false;
-    GameManager* gm = LiveGameManager();
+    game::GameManager* gm = LiveGameManager();
     Object* car = gm ? gm->car() : nullptr;
     Object* level =
         gm && gm->currentLevel >= 0 && static_cast<size_t>(gm->currentLevel) < gm->Levels.size()
             ? gm->Levels[static_cast<size_t>(gm->currentLevel)].get()
             : nullptr;
-    auto* builder = level ? level->GetComponent<CourseBuilder>() : nullptr;
+    auto* builder = level ? level->GetComponent<game::CourseBuilder>() : nullptr;
     auto* pilot = car ? car->GetComponent<vehicle::Autopilot>() : nullptr;
     if (!builder || !pilot)
         return false;
-    const std::vector<CoursePathPoint>& path = builder->path();
+    const std::vector<game::CoursePathPoint>& path = builder->path();
     std::vector<glm::vec3> points;
-    for (const CoursePathPoint& p : path) points.push_back(p.position);
+    for (const game::CoursePathPoint& p : path) points.push_back(p.position);
     size_t from = std::max<size_t>(ResumeIndex(points, car->transform().position()), 1);
     // The same course the game's autopilot switch lays, from the car's place on.
     std::vector<vehicle::Waypoint> course;
@@ -518,7 +518,7 @@ bool Autoplay::ResumeAutopilot() {
 }
 
 void Autoplay::AtLevelEnd() {
-    GameManager* gm = LiveGameManager();
+    game::GameManager* gm = LiveGameManager();
     bool levelPanel = Up(gm->levelCompletePanel), gamePanel = Up(gm->gameCompletePanel);
     if (!levelPanel && !gamePanel)
         return;
@@ -533,7 +533,7 @@ void Autoplay::AtLevelEnd() {
         r.checkPointTotal = parent ? static_cast<int>(parent->childCount()) : 0;
         r.revives = revives_;
         r.tries = tries_;
-        r.coinsAfter = Store::Current().GetInt(savekeys::kCoins);
+        r.coinsAfter = Store::Current().GetInt(game::savekeys::kCoins);
         results_.push_back(r);
     }
     const bool last = nextLevel_ + 1 >= options_.levels;
@@ -562,11 +562,11 @@ void Autoplay::AtLevelEnd() {
 }
 
 void Autoplay::Finish() {
-    const int completed = Store::Current().GetInt(savekeys::kLevelsCompleted);
+    const int completed = Store::Current().GetInt(game::savekeys::kLevelsCompleted);
     int earned = 0, spent = 0;
     for (const auto& r : results_) earned += FirstCompletionPay(r.level);
     for (const auto& p : purchases_) spent += p.price;
-    const int coins = Store::Current().GetInt(savekeys::kCoins);
+    const int coins = Store::Current().GetInt(game::savekeys::kCoins);
     finished_ = true;
     engine_.Quit();
     if (completed != options_.levels) {
@@ -607,8 +607,8 @@ int Autoplay::Report(std::ostream& out, std::ostream& err) {
                   " for " + std::to_string(p.price) + " after level " +
                   std::to_string(p.afterLevel);
     }
-    const int coins = Store::Current().GetInt(savekeys::kCoins);
-    const int completed = Store::Current().GetInt(savekeys::kLevelsCompleted);
+    const int coins = Store::Current().GetInt(game::savekeys::kCoins);
+    const int completed = Store::Current().GetInt(game::savekeys::kLevelsCompleted);
     out << "Cars bought: " << (bought.empty() ? "none" : bought) << "\n";
     out << "Coins check: first completions pay " << earned << ", cars cost " << spent
         << ", expected " << earned - spent << ", saved " << coins << ": "

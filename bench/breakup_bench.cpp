@@ -37,7 +37,7 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 struct World {
     sl::Engine engine;
     std::unique_ptr<sl::RenderSystem> system;
-    flurrix* fx = nullptr;
+    breakup::flurrix* fx = nullptr;
 
     World(int width, int height, bool transparent) {
         sl::SetLogPrinting(false);
@@ -73,7 +73,7 @@ struct World {
         }
         sl::Object* holder = engine.CreateObject("Effect");
         holder->SetActive(false);
-        fx = holder->AddComponent<flurrix>();
+        fx = holder->AddComponent<breakup::flurrix>();
         for (sl::Object* t : targets) fx->targetObject.emplace_back(t);
         fx->disperseCamera = capture;
         fx->disperseParticle = ps;
@@ -110,7 +110,7 @@ void BM_CaptureAndReadBack(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         w.fx->ShootScreenCapture();
-        benchmark::DoNotOptimize(w.fx->_screenCapture1->data());
+        benchmark::DoNotOptimize(w.fx->screenCapture()->data());
         measured += Clock::now() - t0;
     }
     SetFrameShare(state, measured);
@@ -169,4 +169,4 @@ BENCHMARK(BM_Tint3000)->Unit(benchmark::kMicrosecond);
 SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
                   sl::RegisterRender(registry); sl::RegisterUi(registry);
                   sl::RegisterAudio(registry); sl::RegisterPhysics(registry);
-                  sl::RegisterCamFilter(registry); RegisterBreakup(registry);)
+                  sl::RegisterCamFilter(registry); breakup::RegisterBreakup(registry);)

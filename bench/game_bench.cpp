@@ -133,19 +133,19 @@ struct World {
             std::abort();
         }
         engine->RunFrames(2);
-        SetGameAutopilot(true);
+        game::SetGameAutopilot(true);
         engine->RunFrames(60);
     }
     // Back to the start once the car has crossed the finish, so that it keeps driving the course.
     void KeepDriving() {
-        GameManager* gm = GameManager::instance.get();
-        if (!gm || gm->currentState == GameState::Playing)
+        game::GameManager* gm = game::GameManager::instance.get();
+        if (!gm || gm->currentState == game::GameState::Playing)
             return;
         sl::Object* car = gm->car();
         sl::Object* start = gm->LevelsStartPosition[0].get();
         car->transform().SetPositionAndRotation(start->transform().position(),
                                                 start->transform().rotation());
-        gm->currentState = GameState::Playing;
+        gm->currentState = game::GameState::Playing;
         gm->SetCarControllerEnabled(true);
         if (auto* pilot = car->GetComponent<sl::vehicle::Autopilot>())
             pilot->Restart();
@@ -253,8 +253,8 @@ void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         w.KeepDriving();
-        GameManager* gm = GameManager::instance.get();
-        const bool driving = gm && gm->currentState == GameState::Playing;
+        game::GameManager* gm = game::GameManager::instance.get();
+        const bool driving = gm && gm->currentState == game::GameState::Playing;
         uint64_t before = sl::bench::AllocationCount();
         state.ResumeTiming();
         MeasuredFrame(*w.engine);
@@ -263,7 +263,7 @@ void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
         allocations += made;
         ++frames;
         // The frames of the lap itself, apart from the finish and the restart the loop makes.
-        if (driving && gm->currentState == GameState::Playing) {
+        if (driving && gm->currentState == game::GameState::Playing) {
             drivingAllocations += made;
             ++drivingFrames;
         }
@@ -295,7 +295,7 @@ void BM_GhostRecording60s(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        GhostRun run;
+        game::GhostRun run;
         run.Reserve(static_cast<size_t>(90.0 / 0.005), 90 * 10 + 2);
         state.ResumeTiming();
         const uint64_t before = sl::bench::AllocationCount();
@@ -369,8 +369,8 @@ void BM_LevelWithAdFrames(benchmark::State& state) {
             double t0 = ThreadSeconds();
             MeasuredFrame(*w.engine);
             frames.push_back(ThreadSeconds() - t0);
-            GameManager* gm = GameManager::instance.get();
-            if (finishFrame < 0 && gm && gm->currentState != GameState::Playing)
+            game::GameManager* gm = game::GameManager::instance.get();
+            if (finishFrame < 0 && gm && gm->currentState != game::GameState::Playing)
                 finishFrame = i;
             if (finishFrame >= 0 && i > finishFrame + 6 * 60)
                 break;  // the ad and its countdown
@@ -405,4 +405,4 @@ SL_BENCHMARK_MAIN(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
                   sl::RegisterRender(registry); sl::RegisterUi(registry);
                   sl::RegisterAudio(registry); sl::RegisterPhysics(registry);
                   sl::RegisterVehicle(registry); sl::RegisterAdSdk(registry); RegisterAds(registry);
-                  RegisterGame(registry); RegisterProps(registry);)
+                  game::RegisterGame(registry); RegisterProps(registry);)

@@ -105,14 +105,14 @@ Run Drive(int level, int style, int seed, float noise, float reaction) {
             std::exit(2);
         }
         engine.RunFrames(3);
-        GameManager* gm = GameManager::instance.get();
+        game::GameManager* gm = game::GameManager::instance.get();
         sl::Object* car = gm ? gm->car() : nullptr;
         if (!car) {
             std::fprintf(stderr, "noisy_drivers: level %d has no car\n", level);
             std::exit(2);
         }
         if (kStyles[style] != DriverStyle::ThrottleOnly)
-            SetGameAutopilot(true);
+            game::SetGameAutopilot(true);
         auto* driver = car->AddComponent<sl::vehicle::HumanDriver>();
         driver->style = kStyles[style];
         driver->seed = static_cast<uint32_t>(seed * 7919 + level * 104729 + style);
@@ -122,16 +122,17 @@ Run Drive(int level, int style, int seed, float noise, float reaction) {
             driver->reactionTime = reaction;
         auto* controller = car->GetComponent<sl::vehicle::CarController>();
         auto* body = car->GetComponent<sl::Rigidbody>();
-        CarRescue* rescue = engine.FindComponent<CarRescue>(true);
-        auto* builder = gm->Levels[static_cast<size_t>(level)]->GetComponent<CourseBuilder>();
+        game::CarRescue* rescue = engine.FindComponent<game::CarRescue>(true);
+        auto* builder = gm->Levels[static_cast<size_t>(level)]->GetComponent<game::CourseBuilder>();
         const double limit = 2.0 * static_cast<double>(builder->course->timeLimit) + 10.0;
         const double start = engine.time().time();
         double pinnedNow = 0.0, last = start;
-        while (gm->currentState == GameState::Playing && engine.time().time() - start < limit) {
+        while (gm->currentState == game::GameState::Playing &&
+               engine.time().time() - start < limit) {
             engine.RunFrames(1);
             double now = engine.time().time();
             bool onCourse =
-                gm->currentState == GameState::Playing && controller->isActiveAndEnabled();
+                gm->currentState == game::GameState::Playing && controller->isActiveAndEnabled();
             bool pinned = onCourse && glm::length(body->velocity()) < kPinnedSpeed &&
                           std::abs(controller->appliedInput().throttle) > 0.1f &&
                           !(rescue && rescue->rescuing());
@@ -139,16 +140,17 @@ Run Drive(int level, int style, int seed, float noise, float reaction) {
             r.pinned = std::max(r.pinned, pinnedNow);
             last = now;
             // A fall offline goes straight to the fail panel; the revive offer needs a video.
-            if (!controller->isActiveAndEnabled() && gm->currentState == GameState::Playing)
+            if (!controller->isActiveAndEnabled() && gm->currentState == game::GameState::Playing)
                 break;
         }
         r.seconds = engine.time().time() - start;
-        r.outcome = gm->currentState == GameState::LevelComplete ||
-                            gm->currentState == GameState::GameComplete
-                        ? Outcome::Finished
-                    : gm->currentState == GameState::Failed || !controller->isActiveAndEnabled()
-                        ? Outcome::Fell
-                        : Outcome::OutOfTime;
+        r.outcome =
+            gm->currentState == game::GameState::LevelComplete ||
+                    gm->currentState == game::GameState::GameComplete
+                ? Outcome::Finished
+            : gm->currentState == game::GameState::Failed || !controller->isActiveAndEnabled()
+                ? Outcome::Fell
+                : Outcome::OutOfTime;
         r.rescues = rescue ? rescue->rescues() : 0;
         engine.DestroyAllObjects();
     }
@@ -224,7 +226,7 @@ int main(int argc, char** argv) {
     sl::RegisterVehicle(registry);
     sl::RegisterAdSdk(registry);
     RegisterAds(registry);
-    RegisterGame(registry);
+    game::RegisterGame(registry);
     RegisterProps(registry);
     if (sl::Status s = registry.status(); !s) {
         std::fprintf(stderr, "%s\n", s.error().c_str());

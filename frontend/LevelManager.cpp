@@ -13,7 +13,7 @@
 #include <game/SoundManager.h>
 
 void LevelManager::OnFirstFrame() {
-    int k = sl::Store::Current().GetInt(savekeys::kLevelsCompleted);
+    int k = sl::Store::Current().GetInt(game::savekeys::kLevelsCompleted);
     levelsCompltedSoFar = k;
     if (k < 1 || !levelsParent)
         return;
@@ -30,17 +30,17 @@ void LevelManager::OnFirstFrame() {
 }
 
 void LevelManager::PlayLevel(int i) {
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick);
     AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
     currentLevel = i;
-    sl::Store::Current().SetInt(savekeys::kCurrentLevelNum, i);
+    sl::Store::Current().SetInt(game::savekeys::kCurrentLevelNum, i);
     if (loadingScreen)
         loadingScreen->SetActive(true);
     StartCoroutine(WaitForSceneLoad());
 }
 
 void LevelManager::BackToMainMenu() {
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick);
     StartCoroutine(WaitForMenuSceneLoad());
 }
 

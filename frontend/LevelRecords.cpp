@@ -13,15 +13,15 @@ SL_REGISTER_COMPONENT(LevelRecords, "LevelRecords") {
 
 namespace {
 
-sl::Color MedalColor(Medal medal) {
+sl::Color MedalColor(game::Medal medal) {
     switch (medal) {
-        case Medal::Gold:
+        case game::Medal::Gold:
             return {1.0f, 0.82f, 0.2f, 1.0f};
-        case Medal::Silver:
+        case game::Medal::Silver:
             return {0.85f, 0.88f, 0.92f, 1.0f};
-        case Medal::Bronze:
+        case game::Medal::Bronze:
             return {0.86f, 0.55f, 0.3f, 1.0f};
-        case Medal::None:
+        case game::Medal::None:
             break;
     }
     return sl::Color::White();
@@ -40,17 +40,18 @@ void LevelRecords::OnFirstFrame() {
         if (!text)
             continue;
         const int level = static_cast<int>(i);
-        const int best = store.GetInt(savekeys::LevelBestMs(level));
+        const int best = store.GetInt(game::savekeys::LevelBestMs(level));
         if (best <= 0) {
             text->text.clear();
             continue;
         }
-        int stored = store.GetInt(savekeys::LevelMedal(level));
-        Medal medal = stored >= 0 && stored <= static_cast<int>(Medal::Gold)
-                          ? static_cast<Medal>(stored)
-                          : Medal::None;
-        text->text = (medal == Medal::None ? std::string() : std::string(MedalName(medal)) + " ") +
-                     FormatRaceTime(best);
+        int stored = store.GetInt(game::savekeys::LevelMedal(level));
+        game::Medal medal = stored >= 0 && stored <= static_cast<int>(game::Medal::Gold)
+                                ? static_cast<game::Medal>(stored)
+                                : game::Medal::None;
+        text->text = (medal == game::Medal::None ? std::string()
+                                                 : std::string(game::MedalName(medal)) + " ") +
+                     game::FormatRaceTime(best);
         text->color = MedalColor(medal);
     }
 }

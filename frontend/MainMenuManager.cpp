@@ -11,7 +11,7 @@
 
 namespace {
 void Click() {
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick);
 }
 }  // namespace
 

@@ -15,7 +15,7 @@
 
 namespace {
 void Click() {
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick);
 }
 
 void SetActive(const sl::Handle<sl::Object>& o, bool active) {
@@ -30,11 +30,11 @@ T* ComponentOf(const sl::Handle<sl::Object>& o, bool inChildren = false) {
     return inChildren ? o->GetComponentInChildren<T>(true) : o->GetComponent<T>();
 }
 
-std::vector<GameAssets::CarData>* CarTable() {
-    return GameAssets::instance ? &GameAssets::instance->carDataArray : nullptr;
+std::vector<game::GameAssets::CarData>* CarTable() {
+    return game::GameAssets::instance ? &game::GameAssets::instance->carDataArray : nullptr;
 }
 
-const GameAssets::CarData* CarAt(int index) {
+const game::GameAssets::CarData* CarAt(int index) {
     auto* table = CarTable();
     if (!table || index < 0 || index >= static_cast<int>(table->size()))
         return nullptr;
@@ -44,7 +44,7 @@ const GameAssets::CarData* CarAt(int index) {
 
 void PlayerSelectionManager::OnFirstFrame() {
     // Every entry starts again from the first car.
-    sl::Store::Current().SetInt(savekeys::kSelectedPlayer, spriteCount);
+    sl::Store::Current().SetInt(game::savekeys::kSelectedPlayer, spriteCount);
     select = ComponentOf<sl::ui::Button>(selectButton);
     speed = ComponentOf<sl::ui::Image>(speedBar);
     handle = ComponentOf<sl::ui::Image>(handleBar);
@@ -52,14 +52,14 @@ void PlayerSelectionManager::OnFirstFrame() {
     carValue = ComponentOf<sl::ui::Text>(boughtButton, true);
     coinsValue = ComponentOf<sl::ui::Text>(coins);
     if (coinsValue)
-        coinsValue->text = std::to_string(sl::Store::Current().GetInt(savekeys::kCoins));
+        coinsValue->text = std::to_string(sl::Store::Current().GetInt(game::savekeys::kCoins));
     BringCarDetails(spriteCount);
     totalPlayers = static_cast<int>(playerModels.size());
     // Ownership and the arrows are left as the scene is built: in the state for car 0.
 }
 
 void PlayerSelectionManager::BringCarDetails(int index) {
-    const GameAssets::CarData* r = CarAt(index);
+    const game::GameAssets::CarData* r = CarAt(index);
     if (!r) {
         sl::LogWarning("PlayerSelection: no car data for car " + std::to_string(index));
         return;
@@ -75,7 +75,7 @@ void PlayerSelectionManager::BringCarDetails(int index) {
 }
 
 void PlayerSelectionManager::CarBoughtOrNot() {
-    const GameAssets::CarData* r = CarAt(spriteCount);
+    const game::GameAssets::CarData* r = CarAt(spriteCount);
     bool owned = r && r->isBought;
     SetActive(boughtButton, !owned);
     if (select)
@@ -104,7 +104,7 @@ void PlayerSelectionManager::Step(int delta) {
     CarBoughtOrNot();
     BringCarDetails(spriteCount);
     UpdateArrows();
-    sl::Store::Current().SetInt(savekeys::kSelectedPlayer, spriteCount);
+    sl::Store::Current().SetInt(game::savekeys::kSelectedPlayer, spriteCount);
 }
 
 void PlayerSelectionManager::Left() {
@@ -116,12 +116,12 @@ void PlayerSelectionManager::Right() {
 
 void PlayerSelectionManager::BuyItem() {
     Click();
-    const GameAssets::CarData* r = CarAt(spriteCount);
+    const game::GameAssets::CarData* r = CarAt(spriteCount);
     if (!r)
         return;
     int price = r->price;
     sl::Store& store = sl::Store::Current();
-    if (store.GetInt(savekeys::kCoins) < price) {
+    if (store.GetInt(game::savekeys::kCoins) < price) {
         SetActive(notEnoughCoinsPanel, true);
     } else {
         // The coins and the car are saved together: a crash cannot take one without the other.
@@ -129,8 +129,8 @@ void PlayerSelectionManager::BuyItem() {
         // it was, and the store's notice tells the player why.
         const int car = spriteCount;
         const bool saved = store.Batch([&](sl::StoreBatch& batch) {
-            batch.SetInt(savekeys::kCoins, batch.GetInt(savekeys::kCoins) - price);
-            batch.SetInt(savekeys::CarBought(car), 1);
+            batch.SetInt(game::savekeys::kCoins, batch.GetInt(game::savekeys::kCoins) - price);
+            batch.SetInt(game::savekeys::CarBought(car), 1);
         });
         if (!saved) {
             sl::LogWarning("PlayerSelection: car " + std::to_string(car) +
@@ -139,7 +139,7 @@ void PlayerSelectionManager::BuyItem() {
         }
         (*CarTable())[static_cast<size_t>(car)].isBought = true;
         if (coinsValue)
-            coinsValue->text = std::to_string(store.GetInt(savekeys::kCoins));
+            coinsValue->text = std::to_string(store.GetInt(game::savekeys::kCoins));
         SetActive(boughtButton, false);
         SetActive(successPanel, true);
         if (auto* b = ComponentOf<sl::ui::Button>(selectButton))
@@ -167,12 +167,12 @@ void PlayerSelectionManager::RewardCoin() {
     sl::Handle<PlayerSelectionManager> self = this;
     AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, [self] {
         sl::Store& store = sl::Store::Current();
-        store.Batch([](sl::StoreBatch& b) { coins::Pay(b, kRewardCoins); });
+        store.Batch([](sl::StoreBatch& b) { game::coins::Pay(b, kRewardCoins); });
         if (!self)
             return;
         self->coinsValue = ComponentOf<sl::ui::Text>(self->coins);
         if (self->coinsValue)
-            self->coinsValue->text = std::to_string(store.GetInt(savekeys::kCoins));
+            self->coinsValue->text = std::to_string(store.GetInt(game::savekeys::kCoins));
     });
 }
 

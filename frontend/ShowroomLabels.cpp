@@ -31,7 +31,7 @@ void SetText(const sl::Handle<sl::Object>& holder, const std::string& text) {
 
 void ShowroomLabels::OnFrame() {
     auto* showroom = engine().FindComponent<PlayerSelectionManager>();
-    GameAssets* assets = GameAssets::instance.get();
+    game::GameAssets* assets = game::GameAssets::instance.get();
     if (!showroom || !assets)
         return;
     const int car = showroom->spriteCount;
@@ -40,14 +40,14 @@ void ShowroomLabels::OnFrame() {
     SetText(nameText, static_cast<size_t>(car) < carNames.size()
                           ? carNames[static_cast<size_t>(car)]
                           : std::string());
-    const GameAssets::CarData& data = assets->carDataArray[static_cast<size_t>(car)];
+    const game::GameAssets::CarData& data = assets->carDataArray[static_cast<size_t>(car)];
     if (data.isBought) {
         SetText(selectLabel, selectWord);
         SetText(lockReason, "");
         return;
     }
     SetText(selectLabel, lockedWord);
-    const int coins = sl::Store::Current().GetInt(savekeys::kCoins);
+    const int coins = sl::Store::Current().GetInt(game::savekeys::kCoins);
     std::string reason = "Buy it first: " + std::to_string(data.price) + " coins";
     if (coins < data.price)
         reason += " (" + std::to_string(data.price - coins) + " more needed)";

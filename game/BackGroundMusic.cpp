@@ -3,8 +3,12 @@
 #include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
 
-SL_REGISTER_COMPONENT(BackGroundMusic, "BackGroundMusic") {}
+SL_REGISTER_COMPONENT(game::BackGroundMusic, "BackGroundMusic") {}
+
+namespace game {
 
 void BackGroundMusic::OnFirstFrame() {
     engine().DontDestroyOnLoad(&object());
 }
+
+}  // namespace game

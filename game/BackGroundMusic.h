@@ -3,7 +3,11 @@
 // scene that carries one should be entered once per run.
 #include <engine/core/Component.h>
 
+namespace game {
+
 class BackGroundMusic : public sl::Component {
   public:
     void OnFirstFrame() override;
 };
+
+}  // namespace game

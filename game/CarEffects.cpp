@@ -16,7 +16,7 @@
 #include <engine/render/Texture.h>
 #include <kit/vehicle/CarController.h>
 
-SL_REGISTER_COMPONENT(CarEffects, "CarEffects") {
+SL_REGISTER_COMPONENT(game::CarEffects, "CarEffects") {
     SL_FIELD(dustFromSpeed);
     SL_FIELD(dustPerSecond);
     SL_FIELD(hardLanding);
@@ -24,6 +24,8 @@ SL_REGISTER_COMPONENT(CarEffects, "CarEffects") {
     SL_FIELD(wideningDegrees);
     SL_FIELD(wideningSpeed);
 }
+
+namespace game {
 
 namespace {
 bool High() {
@@ -158,3 +160,5 @@ void CarEffects::WidenView(float speed, float dt) {
     widening_ += (want - widening_) * std::min(1.0f, dt * 2.5f);
     cam->fieldOfView = baseFov_ + widening_;
 }
+
+}  // namespace game

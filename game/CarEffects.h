@@ -13,6 +13,8 @@ class Object;
 class ParticleSystem;
 }  // namespace sl
 
+namespace game {
+
 class CarEffects : public sl::Component {
   public:
     float dustFromSpeed = 9.0f;    // m/s over which the wheels raise dust
@@ -43,3 +45,5 @@ class CarEffects : public sl::Component {
     float baseFov_ = -1.0f;
     float widening_ = 0.0f;
 };
+
+}  // namespace game

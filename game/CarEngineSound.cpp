@@ -8,10 +8,12 @@
 #include <engine/core/TypeRegistry.h>
 #include <kit/vehicle/CarController.h>
 
-SL_REGISTER_COMPONENT(CarEngineSound, "CarEngineSound") {
+SL_REGISTER_COMPONENT(game::CarEngineSound, "CarEngineSound") {
     SL_FIELD(gears);
     SL_FIELD(gearDrop);
 }
+
+namespace game {
 
 float CarEngineSound::RpmFor(float speed01) const {
     float s = std::clamp(speed01, 0.0f, 1.0f);
@@ -36,3 +38,5 @@ void CarEngineSound::OnFrame() {
     float top = std::max(1.0f, car->settings.topSpeed);
     sound->SetRpm01(RpmFor(std::abs(car->speed()) / top));
 }
+
+}  // namespace game

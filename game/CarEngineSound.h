@@ -8,6 +8,8 @@ class CarController;
 }
 }  // namespace sl
 
+namespace game {
+
 // Feeds the car's speed to the engine sound on the same object every frame: idle at a standstill,
 // the top of the range at the car's top speed, with a few gears so that the pitch climbs, drops
 // at a change and climbs again as a real engine does.
@@ -21,3 +23,5 @@ class CarEngineSound : public sl::Component {
 
     void OnFrame() override;
 };
+
+}  // namespace game

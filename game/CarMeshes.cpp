@@ -8,6 +8,8 @@
 
 #include <engine/render/Mesh.h>
 
+namespace game {
+
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -190,3 +192,5 @@ std::shared_ptr<sl::Mesh> RimMesh(float radius, float width) {
     mesh->MarkChanged();
     return mesh;
 }
+
+}  // namespace game

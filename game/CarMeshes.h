@@ -8,6 +8,8 @@ namespace sl {
 class Mesh;
 }
 
+namespace game {
+
 struct CarShape {
     float length = 4.0f;       // m, bumper to bumper
     float width = 1.8f;        // m
@@ -37,3 +39,5 @@ std::shared_ptr<sl::Mesh> TyreMesh(float radius, float width);
 // A rim inside a tyre of `radius`: the barrel and five spokes on both faces, so that it reads
 // from either side of the car and shows the wheel turning.
 std::shared_ptr<sl::Mesh> RimMesh(float radius, float width);
+
+}  // namespace game

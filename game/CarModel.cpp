@@ -11,7 +11,7 @@
 #include <engine/render/MeshRenderer.h>
 #include <kit/vehicle/CarController.h>
 
-SL_REGISTER_COMPONENT(CarModel, "CarModel") {
+SL_REGISTER_COMPONENT(game::CarModel, "CarModel") {
     SL_FIELD(length);
     SL_FIELD(width);
     SL_FIELD(clearance);
@@ -42,6 +42,8 @@ SL_REGISTER_COMPONENT(CarModel, "CarModel") {
     SL_FIELD(strutHeight);
     SL_FIELD(stripeWidth);
 }
+
+namespace game {
 
 CarShape CarModel::shape() const {
     CarShape s;
@@ -167,3 +169,5 @@ void CarModel::OnFrame() {
         }
     }
 }
+
+}  // namespace game

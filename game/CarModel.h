@@ -20,6 +20,8 @@ class MeshRenderer;
 class Object;
 }  // namespace sl
 
+namespace game {
+
 class CarModel : public sl::Component {
   public:
     // The body and glasshouse (see CarShape for what each is).
@@ -59,3 +61,5 @@ class CarModel : public sl::Component {
     std::vector<sl::Handle<sl::Object>> brakeLamps_;
     std::shared_ptr<sl::Material> brakeOff_, brakeOn_;
 };
+
+}  // namespace game

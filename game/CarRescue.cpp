@@ -14,7 +14,7 @@
 #include <game/GameManager.h>
 #include <game/internal/Kits.h>
 
-SL_REGISTER_COMPONENT(CarRescue, "CarRescue") {
+SL_REGISTER_COMPONENT(game::CarRescue, "CarRescue") {
     SL_FIELD(stillSpeed);
     SL_FIELD(stuckSeconds);
     SL_FIELD(tippedSeconds);
@@ -23,6 +23,8 @@ SL_REGISTER_COMPONENT(CarRescue, "CarRescue") {
     SL_FIELD(fade);
     SL_FIELD(sound);
 }
+
+namespace game {
 
 namespace {
 // A car sliding on its roof faster than this is still going somewhere: not yet lying there.
@@ -115,3 +117,5 @@ void CarRescue::SetFade(float alpha) {
     image->SetEnabled(alpha > 0.0f);
     image->color.a = std::clamp(alpha, 0.0f, 1.0f);
 }
+
+}  // namespace game

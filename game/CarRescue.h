@@ -13,6 +13,8 @@ class AudioSource;
 class Object;
 }  // namespace sl
 
+namespace game {
+
 class CarRescue : public sl::Component {
   public:
     float stillSpeed = 0.5f;            // m/s: slower than this counts as standing
@@ -41,3 +43,5 @@ class CarRescue : public sl::Component {
     bool rescuing_ = false;
     int rescues_ = 0;
 };
+
+}  // namespace game

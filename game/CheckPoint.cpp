@@ -4,7 +4,9 @@
 #include <engine/core/TypeRegistry.h>
 #include <game/GameManager.h>
 
-SL_REGISTER_COMPONENT(CheckPoint, "CheckPoint") {}
+SL_REGISTER_COMPONENT(game::CheckPoint, "CheckPoint") {}
+
+namespace game {
 
 bool IsPlayerCollider(const sl::Component& collider) {
     for (const sl::Object* o = &collider.object(); o; o = o->parent()) {
@@ -21,3 +23,5 @@ void CheckPoint::OnTriggerEntered(sl::Component& other) {
         manager->CheckPointCapture();
     object().SetActive(false);
 }
+
+}  // namespace game

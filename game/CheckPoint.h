@@ -3,6 +3,8 @@
 // controller and disarms this checkpoint (the controller arms the next one).
 #include <engine/core/Component.h>
 
+namespace game {
+
 class CheckPoint : public sl::Component {
   public:
     void OnTriggerEntered(sl::Component& other) override;
@@ -10,3 +12,5 @@ class CheckPoint : public sl::Component {
 
 // True when the collider belongs to the car: its object, or one above it, is tagged "Player".
 bool IsPlayerCollider(const sl::Component& collider);
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include <engine/store/Store.h>
 #include <game/SaveKeys.h>
 
+namespace game {
+
 namespace coins {
 
 // balance + amount for a payout (amount >= 0), held at INT_MAX; a negative stored balance (a
@@ -26,3 +28,5 @@ inline int Pay(sl::StoreBatch& batch, int amount) {
 }
 
 }  // namespace coins
+
+}  // namespace game

@@ -19,7 +19,7 @@
 #include <game/LevelComplete.h>
 #include <game/LevelFailed.h>
 
-SL_REGISTER_COMPONENT(CourseBuilder, "CourseBuilder") {
+SL_REGISTER_COMPONENT(game::CourseBuilder, "CourseBuilder") {
     SL_FIELD(course);
     SL_FIELD(checkPoints);
     SL_FIELD(trackColor);
@@ -43,6 +43,8 @@ SL_REGISTER_COMPONENT(CourseBuilder, "CourseBuilder") {
     SL_FIELD(cruiseSpeed);
     SL_FIELD(runOff);
 }
+
+namespace game {
 
 namespace {
 
@@ -604,3 +606,5 @@ void CourseBuilder::BeginPiece(size_t index, const char* kind, const sl::SourceL
     piece.location = location;
     built_pieces_.push_back(std::move(piece));
 }
+
+}  // namespace game

@@ -23,6 +23,8 @@ class Mesh;
 class Object;
 }  // namespace sl
 
+namespace game {
+
 struct CoursePathPoint {
     glm::vec3 position{0.0f};  // world, on the track surface
     float speed = 0.0f;        // m/s wanted when passing here
@@ -117,3 +119,5 @@ class CourseBuilder : public sl::Component {
     glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
     bool built_ = false;
 };
+
+}  // namespace game

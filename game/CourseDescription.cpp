@@ -8,6 +8,8 @@
 
 #include <engine/core/Assets.h>
 
+namespace game {
+
 namespace {
 
 struct Reader {
@@ -254,10 +256,12 @@ bool CourseDescription::hasFinish() const {
     return false;
 }
 
-SL_REGISTER_ASSET_LOADER(CourseDescription, "course",
+}  // namespace game
+
+SL_REGISTER_ASSET_LOADER(game::CourseDescription, "course",
                          [](const std::filesystem::path& file,
                             std::string_view) -> sl::Result<std::shared_ptr<sl::Asset>> {
-                             auto course = CourseDescription::LoadFile(file.string());
+                             auto course = game::CourseDescription::LoadFile(file.string());
                              if (!course)
                                  return sl::Error{course.error()};
                              return std::shared_ptr<sl::Asset>(course.value());

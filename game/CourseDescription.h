@@ -29,6 +29,8 @@
 #include <engine/core/Result.h>
 #include <engine/core/Value.h>
 
+namespace game {
+
 enum class CoursePieceKind { Straight, Ramp, Gap, Landing, Turn, CheckPoint, Finish, SlowMotion };
 
 struct CoursePiece {
@@ -63,3 +65,5 @@ class CourseDescription : public sl::Asset {
 };
 
 const char* CoursePieceKindName(CoursePieceKind kind);
+
+}  // namespace game

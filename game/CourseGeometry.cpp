@@ -8,6 +8,8 @@
 
 #include <engine/render/Mesh.h>
 
+namespace game {
+
 namespace {
 
 glm::vec3 Forward(float yaw) {
@@ -256,3 +258,5 @@ std::vector<CourseFault> CheckCourseGeometry(const std::vector<BuiltPiece>& piec
     }
     return faults;
 }
+
+}  // namespace game

@@ -17,6 +17,8 @@ namespace sl {
 class Mesh;
 }
 
+namespace game {
+
 // A cut across the track's top surface: the centre point, the track's frame there and its width.
 // The left edge is centre - right * width / 2, the right edge centre + right * width / 2.
 struct TrackSection {
@@ -75,3 +77,5 @@ struct CourseFault {
 // `tolerance` m (no step, no gap, no overlap that leaves an edge).
 std::vector<CourseFault> CheckCourseGeometry(const std::vector<BuiltPiece>& pieces,
                                              float tolerance);
+
+}  // namespace game

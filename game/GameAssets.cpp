@@ -6,21 +6,25 @@
 #include <engine/store/Store.h>
 #include <game/SaveKeys.h>
 
+namespace game {
+
 sl::Handle<GameAssets> GameAssets::instance;
 bool GameAssets::isSoundOff = false;
+
+}  // namespace game
 
 // Table rows as content writes them: { sound = "ButtonClick", audioClip = "sounds/click.wav" } and
 // { speed = 60, accel = 55, handling = 70, price = 0, isBought = true }.
 template <>
-struct sl::FieldCodec<GameAssets::SoundAudioClip> {
+struct sl::FieldCodec<game::GameAssets::SoundAudioClip> {
     static constexpr const char* kind = "sound row";
-    static Status Read(const Value& v, GameAssets::SoundAudioClip& out, FieldContext& ctx) {
+    static Status Read(const Value& v, game::GameAssets::SoundAudioClip& out, FieldContext& ctx) {
         if (!v.isTable())
             return detail::Expected("a table { sound, audioClip }", v);
         for (const auto& [key, value] : v.asTable()) {
             Status s;
             if (key == "sound") {
-                s = FieldCodec<SoundManager::Sound>::Read(value, out.sound, ctx);
+                s = FieldCodec<game::SoundManager::Sound>::Read(value, out.sound, ctx);
             } else if (key == "audioClip") {
                 s = FieldCodec<std::shared_ptr<AudioClip>>::Read(value, out.audioClip, ctx);
             } else {
@@ -31,18 +35,18 @@ struct sl::FieldCodec<GameAssets::SoundAudioClip> {
         }
         return {};
     }
-    static Value Write(const GameAssets::SoundAudioClip& row) {
+    static Value Write(const game::GameAssets::SoundAudioClip& row) {
         Value::Table t;
-        t.emplace_back("sound", FieldCodec<SoundManager::Sound>::Write(row.sound));
+        t.emplace_back("sound", FieldCodec<game::SoundManager::Sound>::Write(row.sound));
         t.emplace_back("audioClip", FieldCodec<std::shared_ptr<AudioClip>>::Write(row.audioClip));
         return t;
     }
 };
 
 template <>
-struct sl::FieldCodec<GameAssets::CarData> {
+struct sl::FieldCodec<game::GameAssets::CarData> {
     static constexpr const char* kind = "car row";
-    static Status Read(const Value& v, GameAssets::CarData& out, FieldContext& ctx) {
+    static Status Read(const Value& v, game::GameAssets::CarData& out, FieldContext& ctx) {
         if (!v.isTable())
             return detail::Expected("a table { speed, accel, handling, price, isBought }", v);
         for (const auto& [key, value] : v.asTable()) {
@@ -66,7 +70,7 @@ struct sl::FieldCodec<GameAssets::CarData> {
         }
         return {};
     }
-    static Value Write(const GameAssets::CarData& row) {
+    static Value Write(const game::GameAssets::CarData& row) {
         Value::Table t;
         t.emplace_back("speed", row.speed);
         t.emplace_back("accel", row.accel);
@@ -77,13 +81,15 @@ struct sl::FieldCodec<GameAssets::CarData> {
     }
 };
 
-SL_REGISTER_COMPONENT(GameAssets, "GameAssets") {
+SL_REGISTER_COMPONENT(game::GameAssets, "GameAssets") {
     SL_FIELD(soundAudioArray);
     SL_FIELD(carDataArray);
-    type.Handler("CheckSoundStatus", &GameAssets::CheckSoundStatus);
-    type.Handler("StartBGMusic", &GameAssets::StartBGMusic);
-    type.Handler("StopBGMusic", &GameAssets::StopBGMusic);
+    type.Handler("CheckSoundStatus", &game::GameAssets::CheckSoundStatus);
+    type.Handler("StartBGMusic", &game::GameAssets::StartBGMusic);
+    type.Handler("StopBGMusic", &game::GameAssets::StopBGMusic);
 }
+
+namespace game {
 
 void GameAssets::OnCreate() {
     GameAssets* serving = instance.get();
@@ -134,3 +140,5 @@ void GameAssets::StopBGMusic() {
     if (sl::AudioSource* music = musicSource())
         music->Stop();
 }
+
+}  // namespace game

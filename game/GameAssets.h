@@ -15,6 +15,8 @@ class AudioClip;
 class AudioSource;
 }  // namespace sl
 
+namespace game {
+
 class GameAssets : public sl::Component {
   public:
     struct SoundAudioClip {
@@ -50,3 +52,5 @@ class GameAssets : public sl::Component {
     void OnCreate() override;
     void OnFirstFrame() override;
 };
+
+}  // namespace game

@@ -2,7 +2,10 @@
 // game.state == LevelComplete").
 #include <engine/automation/ScriptDriver.h>
 #include <engine/core/Object.h>
+#include <game/GameAutopilot.h>
 #include <game/GameManager.h>
+
+namespace game {
 
 namespace {
 
@@ -54,8 +57,6 @@ sl::Value PlayState() {
 
 }  // namespace
 
-#include <game/GameAutopilot.h>
-
 void AddGameCommands(sl::Registry& registry) {
     sl::ScriptCommands& commands = sl::ScriptCommands::Global();
     registry.Check(commands.AddStateProvider("game", &PlayState));
@@ -72,3 +73,5 @@ void AddGameCommands(sl::Registry& registry) {
             return {};
         });
 }
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include <game/GameManager.h>
 #include <kit/vehicle/Autopilot.h>
 
+namespace game {
+
 bool SetGameAutopilot(bool on) {
     GameManager* gm = GameManager::instance.get();
     if (!gm || gm->destroyPending())
@@ -36,3 +38,5 @@ bool SetGameAutopilot(bool on) {
     pilot->SetEnabled(true);
     return true;
 }
+
+}  // namespace game

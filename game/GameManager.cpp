@@ -20,9 +20,13 @@
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 
+namespace game {
+
 sl::Handle<GameManager> GameManager::instance;
 
-SL_REGISTER_COMPONENT(GameManager, "GameManager") {
+}  // namespace game
+
+SL_REGISTER_COMPONENT(game::GameManager, "GameManager") {
     SL_FIELD(totalLevels).Range(1, 1000);
     SL_FIELD(currentLevel);
     SL_FIELD(levelsCompleted);
@@ -60,35 +64,37 @@ SL_REGISTER_COMPONENT(GameManager, "GameManager") {
     SL_FIELD(gamePromotion);
     SL_FIELD(currentState);
 
-    type.Handler("GetCurrentLevel", &GameManager::GetCurrentLevel);
-    type.Handler("GetLevelsCompleted", &GameManager::GetLevelsCompleted);
-    type.Handler("GetSelectedPlayer", &GameManager::GetSelectedPlayer);
-    type.Handler("YesExit", &GameManager::YesExit);
-    type.Handler("NoStay", &GameManager::NoStay);
-    type.Handler("CheckPointCapture", &GameManager::CheckPointCapture);
-    type.Handler("RestCarToLastCheckPoint", &GameManager::RestCarToLastCheckPoint);
-    type.Handler("LevelFailed", &GameManager::LevelFailed);
-    type.Handler("LevelComplete", &GameManager::LevelComplete);
-    type.Handler("GameComplete", &GameManager::GameComplete);
-    type.Handler("PauseButton", &GameManager::PauseButton);
-    type.Handler("ResumeButton", &GameManager::ResumeButton);
-    type.Handler("SettingsButton", &GameManager::SettingsButton);
-    type.Handler("SettingCloseButton", &GameManager::SettingCloseButton);
-    type.Handler("BackFromSetting", &GameManager::BackFromSetting);
-    type.Handler("Sound", &GameManager::Sound);
-    type.Handler("SetCarButtonsControl", &GameManager::SetCarButtonsControl);
-    type.Handler("SetCarSteeringControl", &GameManager::SetCarSteeringControl);
-    type.Handler("ReplayButton", &GameManager::ReplayButton);
-    type.Handler("NextLvlButton", &GameManager::NextLvlButton);
-    type.Handler("GoToMainMenu", &GameManager::GoToMainMenu);
-    type.Handler("ShowVideoForCar", &GameManager::ShowVideoForCar);
-    type.Handler("ShowRewardedVideo", &GameManager::ShowRewardedVideo);
-    type.Handler("RewardedVideoCompleted", &GameManager::RewardedVideoCompleted);
-    type.Handler("CloseRevivePanel", &GameManager::CloseRevivePanel);
-    type.Handler("IsRewardedVideoAvailable", &GameManager::IsRewardedVideoAvailable);
-    type.Handler("OnRewardedVideoLoaded", &GameManager::OnRewardedVideoLoaded);
-    type.Handler("ClickToOpenURL", &GameManager::ClickToOpenURL);
+    type.Handler("GetCurrentLevel", &game::GameManager::GetCurrentLevel);
+    type.Handler("GetLevelsCompleted", &game::GameManager::GetLevelsCompleted);
+    type.Handler("GetSelectedPlayer", &game::GameManager::GetSelectedPlayer);
+    type.Handler("YesExit", &game::GameManager::YesExit);
+    type.Handler("NoStay", &game::GameManager::NoStay);
+    type.Handler("CheckPointCapture", &game::GameManager::CheckPointCapture);
+    type.Handler("RestCarToLastCheckPoint", &game::GameManager::RestCarToLastCheckPoint);
+    type.Handler("LevelFailed", &game::GameManager::LevelFailed);
+    type.Handler("LevelComplete", &game::GameManager::LevelComplete);
+    type.Handler("GameComplete", &game::GameManager::GameComplete);
+    type.Handler("PauseButton", &game::GameManager::PauseButton);
+    type.Handler("ResumeButton", &game::GameManager::ResumeButton);
+    type.Handler("SettingsButton", &game::GameManager::SettingsButton);
+    type.Handler("SettingCloseButton", &game::GameManager::SettingCloseButton);
+    type.Handler("BackFromSetting", &game::GameManager::BackFromSetting);
+    type.Handler("Sound", &game::GameManager::Sound);
+    type.Handler("SetCarButtonsControl", &game::GameManager::SetCarButtonsControl);
+    type.Handler("SetCarSteeringControl", &game::GameManager::SetCarSteeringControl);
+    type.Handler("ReplayButton", &game::GameManager::ReplayButton);
+    type.Handler("NextLvlButton", &game::GameManager::NextLvlButton);
+    type.Handler("GoToMainMenu", &game::GameManager::GoToMainMenu);
+    type.Handler("ShowVideoForCar", &game::GameManager::ShowVideoForCar);
+    type.Handler("ShowRewardedVideo", &game::GameManager::ShowRewardedVideo);
+    type.Handler("RewardedVideoCompleted", &game::GameManager::RewardedVideoCompleted);
+    type.Handler("CloseRevivePanel", &game::GameManager::CloseRevivePanel);
+    type.Handler("IsRewardedVideoAvailable", &game::GameManager::IsRewardedVideoAvailable);
+    type.Handler("OnRewardedVideoLoaded", &game::GameManager::OnRewardedVideoLoaded);
+    type.Handler("ClickToOpenURL", &game::GameManager::ClickToOpenURL);
 }
+
+namespace game {
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -293,3 +299,5 @@ void GameManager::RestCarToLastCheckPoint() {
     gamekit::FollowWithChaseCamera(*c);
     currentState = GameState::Playing;
 }
+
+}  // namespace game

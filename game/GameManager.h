@@ -25,6 +25,8 @@ class Text;
 }
 }  // namespace sl
 
+namespace game {
+
 class GameManager : public sl::Component {
   public:
     // The controller of the loaded gameplay scene; empty once its scene is gone.
@@ -151,3 +153,5 @@ class GameManager : public sl::Component {
     int ClampedLevel(int stored);
     int ClampedCar(int stored);
 };
+
+}  // namespace game

@@ -11,6 +11,8 @@
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 
+namespace game {
+
 namespace {
 constexpr double kSaveRetrySeconds = 3.0;
 }  // namespace
@@ -94,3 +96,5 @@ void GameManager::GameComplete() {
     Show(gameCompletePanel, true);
     gamekit::ShowInterstitialAdmob();
 }
+
+}  // namespace game

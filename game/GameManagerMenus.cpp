@@ -13,6 +13,8 @@
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 
+namespace game {
+
 namespace {
 void Click() {
     SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
@@ -128,3 +130,5 @@ sl::Routine GameManager::WaitForSceneLoad() {
         co_await sl::NextFrame();
     }
 }
+
+}  // namespace game

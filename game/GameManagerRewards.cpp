@@ -11,6 +11,8 @@
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 
+namespace game {
+
 namespace {
 
 constexpr int kVideoCoins = 500;
@@ -113,3 +115,5 @@ void GameManager::ClickToOpenURL() {
         sl::LogWarning("GAME: promotion link not opened: " + s.error());
     }
 }
+
+}  // namespace game

@@ -23,6 +23,8 @@
 #include <game/SettingsPanel.h>
 #include <game/SpriteMirror.h>
 
+namespace game {
+
 void AddGameCommands(sl::Registry& registry);    // GameAutomation.cpp
 void AddRaceClockState(sl::Registry& registry);  // RaceClock.cpp
 
@@ -34,3 +36,5 @@ void RegisterGame(sl::Registry& registry) {
     AddGameCommands(registry);
     AddRaceClockState(registry);
 }
+
+}  // namespace game

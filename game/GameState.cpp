@@ -2,10 +2,12 @@
 
 #include <engine/core/TypeRegistry.h>
 
-SL_REGISTRATION(GameState) {
-    registry.Check(registry.types().RegisterEnum<GameState>(
+SL_REGISTRATION(game::GameState) {
+    registry.Check(registry.types().RegisterEnum<game::GameState>(
         {{"Playing", 0}, {"Pause", 1}, {"Failed", 2}, {"LevelComplete", 3}, {"GameComplete", 4}}));
 }
+
+namespace game {
 
 const char* GameStateName(GameState state) {
     switch (state) {
@@ -22,3 +24,5 @@ const char* GameStateName(GameState state) {
     }
     return "Unknown";
 }
+
+}  // namespace game

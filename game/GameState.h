@@ -2,6 +2,8 @@
 // The play state of one attempt at a level, held by GameManager.
 #include <cstdint>
 
+namespace game {
+
 enum class GameState : int32_t {
     Playing = 0,
     Pause = 1,
@@ -12,3 +14,5 @@ enum class GameState : int32_t {
 
 // "Playing", "Pause", ... (for logs and the automation dump).
 const char* GameStateName(GameState state);
+
+}  // namespace game

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <system_error>
 
+namespace game {
+
 namespace {
 
 constexpr char kMagic[4] = {'S', 'L', 'G', 'H'};
@@ -333,3 +335,5 @@ std::filesystem::path BestRunFile(int level) {
     return FolderRef() / name;
 }
 }  // namespace ghostfiles
+
+}  // namespace game

@@ -18,6 +18,8 @@
 
 #include <engine/core/Result.h>
 
+namespace game {
+
 struct GhostInput {
     float throttle = 0.0f;
     float steer = 0.0f;
@@ -85,3 +87,5 @@ void SetFolder(std::filesystem::path folder);
 const std::filesystem::path& Folder();
 std::filesystem::path BestRunFile(int level);  // empty without a folder
 }  // namespace ghostfiles
+
+}  // namespace game

@@ -10,7 +10,7 @@
 #include <engine/render/Mesh.h>
 #include <engine/render/MeshRenderer.h>
 
-SL_REGISTER_COMPONENT(Landscape, "Landscape") {
+SL_REGISTER_COMPONENT(game::Landscape, "Landscape") {
     SL_FIELD(groundMaterial);
     SL_FIELD(hillMaterial);
     SL_FIELD(farHillMaterial);
@@ -20,6 +20,8 @@ SL_REGISTER_COMPONENT(Landscape, "Landscape") {
     SL_FIELD(hillHeight);
     SL_FIELD(seed);
 }
+
+namespace game {
 
 namespace {
 
@@ -99,3 +101,5 @@ void Landscape::OnCreate() {
           HillRing(hillRadius * 1.45f, groundHeight, hillHeight * 2.1f, 9, seed + 7),
           farHillMaterial ? farHillMaterial : hillMaterial);
 }
+
+}  // namespace game

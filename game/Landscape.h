@@ -13,6 +13,8 @@ class Material;
 class Mesh;
 }  // namespace sl
 
+namespace game {
+
 class Landscape : public sl::Component {
   public:
     std::shared_ptr<sl::Material> groundMaterial;   // the land below (mapped in metres)
@@ -35,3 +37,5 @@ class Landscape : public sl::Component {
   private:
     bool built_ = false;
 };
+
+}  // namespace game

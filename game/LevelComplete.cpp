@@ -8,9 +8,11 @@
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 
-SL_REGISTER_COMPONENT(LevelComplete, "LevelComplete") {
+SL_REGISTER_COMPONENT(game::LevelComplete, "LevelComplete") {
     SL_FIELD(celebration);
 }
+
+namespace game {
 
 void LevelComplete::OnTriggerEntered(sl::Component& other) {
     GameManager* manager = GameManager::instance.get();
@@ -38,3 +40,5 @@ sl::Routine LevelComplete::WaitForConfirmation() {
     manager->StartCoroutine(manager->WiatForAdLoad());
     manager->SetCarControllerEnabled(false);
 }
+
+}  // namespace game

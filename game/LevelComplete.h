@@ -9,6 +9,8 @@ namespace sl {
 class ParticleSystem;
 }
 
+namespace game {
+
 class LevelComplete : public sl::Component {
   public:
     sl::Handle<sl::ParticleSystem> celebration;
@@ -16,3 +18,5 @@ class LevelComplete : public sl::Component {
     void OnTriggerEntered(sl::Component& other) override;
     sl::Routine WaitForConfirmation();
 };
+
+}  // namespace game

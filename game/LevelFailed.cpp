@@ -8,9 +8,11 @@
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 
-SL_REGISTER_COMPONENT(LevelFailed, "LevelFailed") {
-    type.Handler("IsRewardedVideoAvailable", &LevelFailed::IsRewardedVideoAvailable);
+SL_REGISTER_COMPONENT(game::LevelFailed, "LevelFailed") {
+    type.Handler("IsRewardedVideoAvailable", &game::LevelFailed::IsRewardedVideoAvailable);
 }
+
+namespace game {
 
 void LevelFailed::OnTriggerEntered(sl::Component& other) {
     GameManager* manager = GameManager::instance.get();
@@ -34,3 +36,5 @@ bool LevelFailed::IsRewardedVideoAvailable() {
         return true;
     return gamekit::AdmobRewardedVideoLoaded();
 }
+
+}  // namespace game

@@ -3,10 +3,12 @@
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 
-SL_REGISTER_COMPONENT(PanelToggle, "PanelToggle") {
-    type.Handler("Show", &PanelToggle::Show);
-    type.Handler("Hide", &PanelToggle::Hide);
+SL_REGISTER_COMPONENT(game::PanelToggle, "PanelToggle") {
+    type.Handler("Show", &game::PanelToggle::Show);
+    type.Handler("Hide", &game::PanelToggle::Hide);
 }
+
+namespace game {
 
 void PanelToggle::Show() {
     object().SetActive(true);
@@ -14,3 +16,5 @@ void PanelToggle::Show() {
 void PanelToggle::Hide() {
     object().SetActive(false);
 }
+
+}  // namespace game

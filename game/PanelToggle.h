@@ -3,8 +3,12 @@
 // reload, for instance), where no controller handler does.
 #include <engine/core/Component.h>
 
+namespace game {
+
 class PanelToggle : public sl::Component {
   public:
     void Show();
     void Hide();
 };
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 
+namespace game {
+
 const char* PlayerKeyName(PlayerKey key) {
     switch (key) {
         case PlayerKey::Throttle:
@@ -82,3 +84,5 @@ void PlayerSettings::Apply() const {
     in.BindDriveKey(sl::DriveControl::Right, key(PlayerKey::Right));
     in.BindDriveKey(sl::DriveControl::Handbrake, key(PlayerKey::Handbrake));
 }
+
+}  // namespace game

@@ -12,6 +12,8 @@ namespace sl {
 class StoreBatch;
 }
 
+namespace game {
+
 namespace settingkeys {
 inline constexpr std::string_view kSaved = "SettingsSaved";                 // 1 once saved
 inline constexpr std::string_view kMusicVolume = "SettingMusicVolume";      // 0..100 %
@@ -50,3 +52,5 @@ struct PlayerSettings {
 
 // The music's own volume before the setting scales it (the registry's source as content set it).
 inline constexpr float kMusicBaseVolume = 0.45f;
+
+}  // namespace game

@@ -3,8 +3,12 @@
 #include <engine/core/TypeRegistry.h>
 #include <game/PlayerSettings.h>
 
-SL_REGISTER_COMPONENT(PlayerSettingsAtStart, "PlayerSettingsAtStart") {}
+SL_REGISTER_COMPONENT(game::PlayerSettingsAtStart, "PlayerSettingsAtStart") {}
+
+namespace game {
 
 void PlayerSettingsAtStart::OnFirstFrame() {
     PlayerSettings::Load().Apply();
 }
+
+}  // namespace game

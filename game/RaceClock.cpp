@@ -20,9 +20,13 @@
 #include <kit/vehicle/CarController.h>
 #include <kit/vehicle/ChaseCamera.h>
 
+namespace game {
+
 sl::Handle<RaceClock> RaceClock::instance;
 
-SL_REGISTER_COMPONENT(RaceClock, "RaceClock") {
+}  // namespace game
+
+SL_REGISTER_COMPONENT(game::RaceClock, "RaceClock") {
     SL_FIELD(timeText);
     SL_FIELD(limitText);
     SL_FIELD(speedText);
@@ -38,9 +42,11 @@ SL_REGISTER_COMPONENT(RaceClock, "RaceClock") {
     SL_FIELD(showGhost);
     SL_FIELD(restartKey);
     SL_FIELD(pauseKey);
-    type.Handler("Restart", &RaceClock::Restart);
-    type.Handler("TogglePause", &RaceClock::TogglePause);
+    type.Handler("Restart", &game::RaceClock::Restart);
+    type.Handler("TogglePause", &game::RaceClock::TogglePause);
 }
+
+namespace game {
 
 namespace {
 
@@ -575,3 +581,5 @@ sl::Value RaceState() {
 void AddRaceClockState(sl::Registry& registry) {
     registry.Check(sl::ScriptCommands::Global().AddStateProvider("race", &RaceState));
 }
+
+}  // namespace game

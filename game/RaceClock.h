@@ -22,12 +22,14 @@
 #include <game/PlayerSettings.h>
 #include <game/RaceRecord.h>
 
-class CourseDescription;
-class GameManager;
-
 namespace sl {
 class Object;
 }
+
+namespace game {
+
+class CourseDescription;
+class GameManager;
 
 class RaceClock : public sl::Component {
   public:
@@ -135,3 +137,5 @@ class RaceClock : public sl::Component {
     RaceRecordResult record_;
     std::string shownTime_, shownSpeed_, shownCheckPoints_;
 };
+
+}  // namespace game

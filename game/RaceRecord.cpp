@@ -6,6 +6,8 @@
 #include <engine/store/Store.h>
 #include <game/SaveKeys.h>
 
+namespace game {
+
 const char* MedalName(Medal medal) {
     switch (medal) {
         case Medal::Gold:
@@ -73,3 +75,5 @@ RaceRecordResult WriteRaceRecord(sl::StoreBatch& batch, int level, const RaceTim
     batch.SetInt(savekeys::LevelMedal(level), static_cast<int>(r.medal));
     return r;
 }
+
+}  // namespace game

@@ -16,6 +16,8 @@ class StoreBatch;
 class Store;
 }  // namespace sl
 
+namespace game {
+
 // Its saved keys are in game/SaveKeys.h (savekeys::LevelBestMs, LevelSplitMs, LevelMedal).
 
 enum class Medal : int { None = 0, Bronze = 1, Silver = 2, Gold = 3 };
@@ -86,3 +88,5 @@ struct RaceRecordResult {
 // Writes the run's best time, its splits and its medal when it beats the stored best (or there is
 // none). Runs inside the completion's batch, after the completion's own writes.
 RaceRecordResult WriteRaceRecord(sl::StoreBatch& batch, int level, const RaceTimer& run, int parMs);
+
+}  // namespace game

@@ -7,16 +7,18 @@
 #include <engine/ui/Text.h>
 #include <game/internal/Kits.h>
 
-SL_REGISTER_COMPONENT(ReviveOfferwall, "ReviveOfferwall") {
+SL_REGISTER_COMPONENT(game::ReviveOfferwall, "ReviveOfferwall") {
     SL_FIELD(offerwall);
     SL_FIELD(countDownFillBar);
     SL_FIELD(countDownText);
     SL_FIELD(countDown);
-    type.Handler("ShowRewardedVideo", &ReviveOfferwall::ShowRewardedVideo);
-    type.Handler("CancelOffer", &ReviveOfferwall::CancelOffer);
-    type.Handler("ShowOfferwall", &ReviveOfferwall::ShowOfferwall);
-    type.Handler("IsRewardedVideoAvailable", &ReviveOfferwall::IsRewardedVideoAvailable);
+    type.Handler("ShowRewardedVideo", &game::ReviveOfferwall::ShowRewardedVideo);
+    type.Handler("CancelOffer", &game::ReviveOfferwall::CancelOffer);
+    type.Handler("ShowOfferwall", &game::ReviveOfferwall::ShowOfferwall);
+    type.Handler("IsRewardedVideoAvailable", &game::ReviveOfferwall::IsRewardedVideoAvailable);
 }
+
+namespace game {
 
 void ReviveOfferwall::ShowRewardedVideo() {
     sl::Handle<sl::Object> panel = offerwall;
@@ -38,3 +40,5 @@ bool ReviveOfferwall::IsRewardedVideoAvailable() {
         return false;
     return gamekit::VideoNetRewardedVideoAvailable();
 }
+
+}  // namespace game

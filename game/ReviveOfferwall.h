@@ -12,6 +12,8 @@ class Text;
 }  // namespace ui
 }  // namespace sl
 
+namespace game {
+
 class ReviveOfferwall : public sl::Component {
   public:
     sl::Handle<sl::Object> offerwall;
@@ -25,3 +27,5 @@ class ReviveOfferwall : public sl::Component {
     // Offline: false; else the second network's video alone.
     bool IsRewardedVideoAvailable();
 };
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace game {
+
 namespace savekeys {
 
 inline constexpr std::string_view kCoins = "Coins";  // the coin balance
@@ -47,3 +49,5 @@ inline std::string LevelMedal(int level) {
 }
 
 }  // namespace savekeys
+
+}  // namespace game

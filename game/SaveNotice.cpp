@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace game {
+
 namespace {
 // Above the UI and the ad cards: the player must see that progress is not being kept.
 constexpr int kNoticeOrder = (1 << 20) + 8;
@@ -99,3 +101,5 @@ void SaveNotice::OnRender() {
     if (v.size() > first)
         sl::Overlay::Add(layout.atlas, v.data() + first, v.size() - first, kNoticeOrder + 1);
 }
+
+}  // namespace game

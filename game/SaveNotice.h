@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace game {
+
 class SaveNotice final : public sl::EngineSystem {
   public:
     static constexpr double kShowSeconds = 5.0;
@@ -29,3 +31,5 @@ class SaveNotice final : public sl::EngineSystem {
     struct Art;
     Art* art_ = nullptr;
 };
+
+}  // namespace game

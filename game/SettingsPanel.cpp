@@ -11,7 +11,7 @@
 #include <game/RaceClock.h>
 #include <game/SoundManager.h>
 
-SL_REGISTER_COMPONENT(SettingsPanel, "SettingsPanel") {
+SL_REGISTER_COMPONENT(game::SettingsPanel, "SettingsPanel") {
     SL_FIELD(musicValue);
     SL_FIELD(effectsValue);
     SL_FIELD(schemeValue);
@@ -19,16 +19,18 @@ SL_REGISTER_COMPONENT(SettingsPanel, "SettingsPanel") {
     SL_FIELD(ghostValue);
     SL_FIELD(keyValues);
     SL_FIELD(volumeStep);
-    type.Handler("MusicDown", &SettingsPanel::MusicDown);
-    type.Handler("MusicUp", &SettingsPanel::MusicUp);
-    type.Handler("EffectsDown", &SettingsPanel::EffectsDown);
-    type.Handler("EffectsUp", &SettingsPanel::EffectsUp);
-    type.Handler("ToggleScheme", &SettingsPanel::ToggleScheme);
-    type.Handler("ToggleCamera", &SettingsPanel::ToggleCamera);
-    type.Handler("ToggleGhost", &SettingsPanel::ToggleGhost);
-    type.Handler("Rebind", &SettingsPanel::Rebind);
-    type.Handler("ResetKeys", &SettingsPanel::ResetKeys);
+    type.Handler("MusicDown", &game::SettingsPanel::MusicDown);
+    type.Handler("MusicUp", &game::SettingsPanel::MusicUp);
+    type.Handler("EffectsDown", &game::SettingsPanel::EffectsDown);
+    type.Handler("EffectsUp", &game::SettingsPanel::EffectsUp);
+    type.Handler("ToggleScheme", &game::SettingsPanel::ToggleScheme);
+    type.Handler("ToggleCamera", &game::SettingsPanel::ToggleCamera);
+    type.Handler("ToggleGhost", &game::SettingsPanel::ToggleGhost);
+    type.Handler("Rebind", &game::SettingsPanel::Rebind);
+    type.Handler("ResetKeys", &game::SettingsPanel::ResetKeys);
 }
+
+namespace game {
 
 namespace {
 
@@ -159,3 +161,5 @@ void SettingsPanel::OnFrame() {
         return;
     }
 }
+
+}  // namespace game

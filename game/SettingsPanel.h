@@ -15,6 +15,8 @@ namespace sl {
 class Object;
 }
 
+namespace game {
+
 class SettingsPanel : public sl::Component {
   public:
     // Labels (objects with a Text) showing the values; each optional.
@@ -50,3 +52,5 @@ class SettingsPanel : public sl::Component {
     PlayerSettings settings_;
     int listening_ = -1;  // the PlayerKey waiting for a key, or -1
 };
+
+}  // namespace game

@@ -5,17 +5,23 @@
 #include <engine/core/TypeRegistry.h>
 #include <game/GameAssets.h>
 
+namespace game {
+
 float SoundManager::effectsVolume = 1.0f;
 sl::Handle<sl::Object> SoundManager::oneShotObject;
 sl::Handle<sl::AudioSource> SoundManager::oneShotAudioSource;
 
-SL_REGISTRATION(SoundManager::Sound) {
-    registry.Check(registry.types().RegisterEnum<SoundManager::Sound>({{"ButtonClick", 0},
-                                                                       {"BGMusic", 1},
-                                                                       {"LevelFail", 2},
-                                                                       {"LevelComplete", 3},
-                                                                       {"GameComplete", 4}}));
+}  // namespace game
+
+SL_REGISTRATION(game::SoundManager::Sound) {
+    registry.Check(registry.types().RegisterEnum<game::SoundManager::Sound>({{"ButtonClick", 0},
+                                                                             {"BGMusic", 1},
+                                                                             {"LevelFail", 2},
+                                                                             {"LevelComplete", 3},
+                                                                             {"GameComplete", 4}}));
 }
+
+namespace game {
 
 void SoundManager::PlaySound(Sound sound) {
     if (GameAssets::isSoundOff)
@@ -47,3 +53,5 @@ std::shared_ptr<sl::AudioClip> SoundManager::GetAudioClip(Sound sound) {
     }
     return nullptr;
 }
+
+}  // namespace game

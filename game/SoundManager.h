@@ -14,6 +14,8 @@ class AudioSource;
 class Object;
 }  // namespace sl
 
+namespace game {
+
 class SoundManager {
   public:
     enum class Sound : int32_t {
@@ -36,3 +38,5 @@ class SoundManager {
     static sl::Handle<sl::Object> oneShotObject;
     static sl::Handle<sl::AudioSource> oneShotAudioSource;
 };
+
+}  // namespace game

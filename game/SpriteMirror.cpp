@@ -4,6 +4,8 @@
 #include <engine/core/TypeRegistry.h>
 #include <engine/ui/Image.h>
 
+namespace game {
+
 void SpriteMirror::Copy() {
     sl::ui::Image* own = object().GetComponent<sl::ui::Image>();
     if (!own || !source || own->sprite == source->sprite)
@@ -11,6 +13,8 @@ void SpriteMirror::Copy() {
     own->sprite = source->sprite;
 }
 
-SL_REGISTER_COMPONENT(SpriteMirror, "SpriteMirror") {
+}  // namespace game
+
+SL_REGISTER_COMPONENT(game::SpriteMirror, "SpriteMirror") {
     SL_FIELD(source);
 }

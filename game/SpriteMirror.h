@@ -5,6 +5,8 @@ namespace sl::ui {
 class Image;
 }
 
+namespace game {
+
 // Shows the same sprite as another image: a second copy of a button (the settings panel's sound
 // toggle) follows the one the play controller updates.
 class SpriteMirror : public sl::Component {
@@ -17,3 +19,5 @@ class SpriteMirror : public sl::Component {
   private:
     void Copy();
 };
+
+}  // namespace game

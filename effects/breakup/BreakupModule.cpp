@@ -7,7 +7,11 @@
 #include <effects/breakup/particleHomecoming.h>
 #include <effects/breakup/selfDestroy.h>
 
+namespace breakup {
+
 void RegisterBreakup(sl::Registry& registry) {
     registry.Add<TargetAnimation, effectController, flurrix, flurrixInitiator, particleHomecoming,
                  selfDestroy>();
 }
+
+}  // namespace breakup

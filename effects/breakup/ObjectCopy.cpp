@@ -19,6 +19,7 @@
 #include <effects/breakup/selfDestroy.h>
 
 namespace breakup {
+
 namespace {
 
 using sl::Component;

@@ -9,6 +9,8 @@
 #include <engine/core/TypeRegistry.h>
 #include <engine/render/Renderer.h>
 
+namespace breakup {
+
 void TargetAnimation::OnFrame() {
     float dt = engine().time().deltaTime();
     elapsed_ += dt;
@@ -28,7 +30,9 @@ void TargetAnimation::OnFrame() {
     }
 }
 
-SL_REGISTER_COMPONENT(TargetAnimation, "TargetAnimation") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::TargetAnimation, "TargetAnimation") {
     SL_FIELD(spin);
     SL_FIELD(colorProperty);
     SL_FIELD(colorA);

@@ -12,6 +12,8 @@
 #include <engine/core/Color.h>
 #include <engine/core/Component.h>
 
+namespace breakup {
+
 class TargetAnimation : public sl::Component {
   public:
     glm::vec3 spin{0.0f};  // degrees a second about the object's own axes
@@ -28,3 +30,5 @@ class TargetAnimation : public sl::Component {
   private:
     float elapsed_ = 0.0f;
 };
+
+}  // namespace breakup

@@ -9,6 +9,7 @@
 #include <engine/ui/UiSystem.h>
 
 namespace breakup {
+
 namespace {
 
 sl::Color Sample(const sl::Texture* texture, glm::vec2 uv) {

@@ -4,6 +4,8 @@
 #include <engine/core/TypeRegistry.h>
 #include <kit/camfilter/ColorFlash.h>
 
+namespace breakup {
+
 void effectController::OnFirstFrame() {
     StartCoroutine(SwitchFilterOn());
 }
@@ -14,4 +16,6 @@ sl::Routine effectController::SwitchFilterOn() {
         flash->SetEnabled(true);
 }
 
-SL_REGISTER_COMPONENT(effectController, "effectController") {}
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::effectController, "effectController") {}

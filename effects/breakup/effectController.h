@@ -3,6 +3,8 @@
 // frame (real time, so a paused game still gets its flash).
 #include <engine/core/Component.h>
 
+namespace breakup {
+
 class effectController : public sl::Component {
   public:
     static constexpr double kDelaySeconds = 5.0;
@@ -12,3 +14,5 @@ class effectController : public sl::Component {
   private:
     sl::Routine SwitchFilterOn();
 };
+
+}  // namespace breakup

@@ -8,6 +8,8 @@
 #include <engine/core/Log.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 int flurrix::GroupOf(FOM mode) {
     int m = static_cast<int>(mode);
     if (m >= 1 && m <= 4)
@@ -186,8 +188,10 @@ const std::vector<std::pair<std::string, int>>& FadingModeNames() {
     return names;
 }
 
-SL_REGISTER_COMPONENT(flurrix, "flurrix") {
-    type.Enum<flurrix::FOM>(FadingModeNames());
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::flurrix, "flurrix") {
+    type.Enum<breakup::flurrix::FOM>(breakup::FadingModeNames());
     SL_FIELD(targetObject);
     SL_FIELD(mainCamera);
     SL_FIELD(disperseCamera);

@@ -24,6 +24,7 @@
 #include <engine/core/Component.h>
 #include <engine/core/Handle.h>
 #include <engine/core/Object.h>
+#include <engine/core/Registry.h>
 #include <engine/physics/Collider.h>
 #include <engine/render/Camera.h>
 #include <engine/render/Image.h>
@@ -38,6 +39,8 @@
 #include <effects/breakup/TargetAnimation.h>
 #include <effects/breakup/particleHomecoming.h>
 
+namespace breakup {
+
 // The main module of a particle-system copy, read through the copy so it never outlives it.
 struct ParticleMainRef {
     sl::Handle<sl::ParticleSystem> system;
@@ -45,6 +48,8 @@ struct ParticleMainRef {
     sl::ParticleMain* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
 };
+
+struct TestAccess;
 
 // Content names of the fading modes (flurrix::FOM, and the demo's copy of it).
 const std::vector<std::pair<std::string, int>>& FadingModeNames();
@@ -114,6 +119,49 @@ class flurrix : public sl::Component {
     glm::vec3 soundOffset{0.0f};
     float soundDelay = 0.0f;
 
+    // Operations.
+    void DefineIfConditions();
+    void ShootScreenCapture();
+    void InitiateParticleSystems();
+    glm::vec2 ClampDownsampleParticlePos(glm::vec2 p) const;
+    // Colours `count` particles from the last capture, or kills them where it shows empty
+    // background (the body of TintParticles).
+    void TintBuffer(sl::Particle* particles, int count, const glm::mat4& simulationToWorld) const;
+    void WarnUnsupportedFOM(const std::string& target, const std::string& mode) const;
+    void Annihilate();
+
+    sl::Routine FadeTargetObject(int i);
+    sl::Routine TintParticles(int i);
+    sl::Routine RestoreOrgTimeScale();
+
+    // The editor's preview boxes: the target's local-to-world transform followed by the offset,
+    // and the box size. Resizes the per-target particle lists to the targets as the preview does.
+    struct PreviewBox {
+        glm::mat4 transform{1.0f};
+        glm::vec3 size{0.0f};
+        sl::Color color;
+    };
+    std::vector<PreviewBox> EditorPreview();
+
+    // The fading group of a mode: 0 out, 1 in, 2 out-in, -1 for none.
+    static int GroupOf(FOM mode);
+    // Reading helpers for tests and tools.
+    sl::Camera* resolvedMainCamera() const { return mainCamera.get(); }
+    int targetCount() const { return static_cast<int>(targetObject.size()); }
+    // The last capture of the targets alone (empty before the first).
+    const std::shared_ptr<sl::Image>& screenCapture() const { return _screenCapture1; }
+    // Whether the time scale was raised at the last enabling and not yet put back.
+    bool timeScaleRaised() const { return timeScaleRaised_; }
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+  private:
+    friend struct sl::Registration<flurrix>;  // describes some working fields for content
+    friend struct TestAccess;                 // tests/effects/breakup/TestAccess.h
+
     // Working state.
     float _orgTimeScale = 1.0f;
     std::vector<int> _componentTypes;
@@ -146,44 +194,6 @@ class flurrix : public sl::Component {
     // has something to restore.
     std::vector<bool> _fadeStarted;
 
-    // Operations.
-    void DefineIfConditions();
-    void ShootScreenCapture();
-    void InitiateParticleSystems();
-    glm::vec2 ClampDownsampleParticlePos(glm::vec2 p) const;
-    // Colours `count` particles from the last capture, or kills them where it shows empty
-    // background (the body of TintParticles).
-    void TintBuffer(sl::Particle* particles, int count, const glm::mat4& simulationToWorld) const;
-    void WarnUnsupportedFOM(const std::string& target, const std::string& mode) const;
-    void Annihilate();
-
-    sl::Routine FadeTargetObject(int i);
-    sl::Routine TintParticles(int i);
-    sl::Routine RestoreOrgTimeScale();
-
-    // The editor's preview boxes: the target's local-to-world transform followed by the offset,
-    // and the box size. Resizes the per-target particle lists to the targets as the preview does.
-    struct PreviewBox {
-        glm::mat4 transform{1.0f};
-        glm::vec3 size{0.0f};
-        sl::Color color;
-    };
-    std::vector<PreviewBox> EditorPreview();
-
-    // The fading group of a mode: 0 out, 1 in, 2 out-in, -1 for none.
-    static int GroupOf(FOM mode);
-    // Reading helpers for tests and tools.
-    sl::Camera* resolvedMainCamera() const { return mainCamera.get(); }
-    int targetCount() const { return static_cast<int>(targetObject.size()); }
-    // Whether the time scale was raised at the last enabling and not yet put back.
-    bool timeScaleRaised() const { return timeScaleRaised_; }
-
-    void OnCreate() override;
-    void OnEnable() override;
-    void OnDisable() override;
-    void OnDestroy() override;
-
-  private:
     void SetUp();
     // The per-target lists for the current targets (set-up steps 3, 5 to 7); copies only at set-up.
     void DescribeTargets(bool makeCopies);
@@ -204,3 +214,5 @@ class flurrix : public sl::Component {
 
     bool timeScaleRaised_ = false;
 };
+
+}  // namespace breakup

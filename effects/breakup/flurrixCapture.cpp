@@ -15,6 +15,8 @@
 #include <effects/breakup/UiCapture.h>
 #include <effects/breakup/selfDestroy.h>
 
+namespace breakup {
+
 namespace {
 
 glm::ivec2 TruncatedSize(glm::vec2 size) {
@@ -430,3 +432,5 @@ void flurrix::InitiateParticleSystems() {
         StartCoroutine(TintParticles(i));
     }
 }
+
+}  // namespace breakup

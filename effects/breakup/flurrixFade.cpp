@@ -9,6 +9,8 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 
+namespace breakup {
+
 namespace {
 
 float Lerp(float a, float b, float t) {
@@ -410,3 +412,5 @@ void flurrix::Restore() {
     if (TargetAnimation* a = animator.get())
         a->SetEnabled(_FOMifGroup != 1);
 }
+
+}  // namespace breakup

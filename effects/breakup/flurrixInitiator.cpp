@@ -4,6 +4,8 @@
 
 #include <effects/breakup/flurrix.h>
 
+namespace breakup {
+
 void flurrixInitiator::OnEnable() {
     for (int i = 0; i < static_cast<int>(flurrixObjects.size()); ++i) {
         if (executionInterval * static_cast<float>(i) <= 0.0f) {
@@ -30,7 +32,9 @@ sl::Routine flurrixInitiator::executeFlurrix(int i) {
         f->SetEnabled(true);
 }
 
-SL_REGISTER_COMPONENT(flurrixInitiator, "flurrixInitiator") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::flurrixInitiator, "flurrixInitiator") {
     SL_FIELD(executionInterval);
     SL_FIELD(flurrixObjects);
 }

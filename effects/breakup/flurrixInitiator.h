@@ -7,6 +7,8 @@
 #include <engine/core/Component.h>
 #include <engine/core/Handle.h>
 
+namespace breakup {
+
 class flurrix;
 
 class flurrixInitiator : public sl::Component {
@@ -19,3 +21,5 @@ class flurrixInitiator : public sl::Component {
 
     sl::Routine executeFlurrix(int i);
 };
+
+}  // namespace breakup

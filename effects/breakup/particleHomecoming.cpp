@@ -5,6 +5,8 @@
 #include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 namespace {
 
 glm::vec3 ClampLength(const glm::vec3& v, float maxLength) {
@@ -96,7 +98,9 @@ sl::Routine particleHomecoming::getStartPosition() {
     steering_ = false;
 }
 
-SL_REGISTER_COMPONENT(particleHomecoming, "particleHomecoming") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::particleHomecoming, "particleHomecoming") {
     SL_FIELD(speed);
     SL_FIELD(maxSpeed);
     SL_FIELD(homingDelay);

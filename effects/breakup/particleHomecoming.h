@@ -17,6 +17,10 @@
 #include <engine/core/Object.h>
 #include <engine/render/ParticleSystem.h>
 
+namespace breakup {
+
+struct TestAccess;
+
 class particleHomecoming : public sl::Component {
   public:
     float speed = 10.0f;     // 1/s: position error (world units) to velocity (units a second)
@@ -26,15 +30,6 @@ class particleHomecoming : public sl::Component {
     glm::vec3 newPositionVector{0.0f};
     sl::Handle<sl::Object> newPositionTransform;
 
-    sl::Handle<sl::ParticleSystem> m_System;
-    std::vector<sl::Particle> m_Particles;
-    std::vector<glm::vec3> startPosition;  // world positions at the snapshot, in buffer order
-    std::vector<uint32_t> startId;         // the particle each entry of startPosition belongs to
-    int numParticlesAlive = 0;
-
-    // Seconds since steering began, and the shift applied to every start position.
-    float t = 0.0f;
-    glm::vec3 positionDiff{0.0f};
     // Whether steering has begun (after the snapshot and the delay).
     bool steering() const { return steering_; }
 
@@ -49,9 +44,23 @@ class particleHomecoming : public sl::Component {
     sl::Routine getStartPosition();
 
   private:
+    friend struct TestAccess;  // tests/effects/breakup/TestAccess.h
+
+    sl::Handle<sl::ParticleSystem> m_System;
+    std::vector<sl::Particle> m_Particles;
+    std::vector<glm::vec3> startPosition;  // world positions at the snapshot, in buffer order
+    std::vector<uint32_t> startId;         // the particle each entry of startPosition belongs to
+    int numParticlesAlive = 0;
+
+    // Seconds since steering began, and the shift applied to every start position.
+    float t = 0.0f;
+    glm::vec3 positionDiff{0.0f};
+
     void Snapshot();
     void Steer();
 
     std::unordered_map<uint32_t, size_t> startIndex_;
     bool steering_ = false;
 };
+
+}  // namespace breakup

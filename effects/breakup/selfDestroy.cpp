@@ -3,6 +3,8 @@
 #include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 void selfDestroy::OnEnable() {
     // Switching it on again starts the count again.
     if (pending_)
@@ -16,6 +18,8 @@ sl::Routine selfDestroy::DestroyLater() {
     engine().Destroy(&object());
 }
 
-SL_REGISTER_COMPONENT(selfDestroy, "selfDestroy") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::selfDestroy, "selfDestroy") {
     SL_FIELD(delayInSecond);
 }

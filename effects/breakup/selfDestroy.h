@@ -3,6 +3,8 @@
 // break-up effect switches it on for particle-system copies made for a single run.
 #include <engine/core/Component.h>
 
+namespace breakup {
+
 class selfDestroy : public sl::Component {
   public:
     float delayInSecond = 1.0f;
@@ -13,3 +15,5 @@ class selfDestroy : public sl::Component {
     sl::Routine DestroyLater();
     sl::RoutineId pending_ = 0;
 };
+
+}  // namespace breakup

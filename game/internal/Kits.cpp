@@ -9,6 +9,8 @@
 #include <kit/vehicle/CarInput.h>
 #include <kit/vehicle/ChaseCamera.h>
 
+namespace game {
+
 namespace gamekit {
 
 void SetVehicleControllerEnabled(sl::Object& car, bool enabled) {
@@ -69,3 +71,5 @@ bool AdmobRewardedVideoLoaded() {
 }
 
 }  // namespace gamekit
+
+}  // namespace game

@@ -7,6 +7,8 @@ namespace sl {
 class Object;
 }
 
+namespace game {
+
 namespace gamekit {
 
 // The car's vehicle controller: while off the car ignores the controls.
@@ -30,3 +32,5 @@ bool VideoNetRewardedVideoAvailable();
 bool AdmobRewardedVideoLoaded();
 
 }  // namespace gamekit
+
+}  // namespace game

@@ -129,9 +129,9 @@ struct FrontendWorld {
         for (const auto& ad : networks.video().core().Shown()) n += ad.format == format;
         return n;
     }
-    std::vector<GameAssets::CarData>& Cars() {
-        EXPECT_TRUE(GameAssets::instance) << "no registry";
-        return GameAssets::instance->carDataArray;
+    std::vector<game::GameAssets::CarData>& Cars() {
+        EXPECT_TRUE(game::GameAssets::instance) << "no registry";
+        return game::GameAssets::instance->carDataArray;
     }
 
     sl::LogCapture log;
@@ -159,7 +159,7 @@ struct FrontendWorld {
         sl::Assets::Shared().SetRoot(ContentDir());
         sl::Platform::SetOpensLinks(false);
         sl::Platform::ClearRequestedUrls();
-        GameAssets::isSoundOff = false;
+        game::GameAssets::isSoundOff = false;
         auto s = sl::Store::OpenInMemory();
         for (const auto& [key, value] : options.saved) s->SetInt(key, value);
         sl::Store::SetCurrent(s.get());

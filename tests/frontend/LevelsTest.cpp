@@ -116,8 +116,8 @@ TEST(Levels, PlayLevelRecordsTheLevelAsksForAnAdThenShowsTheLoadingScreen) {
     w.RunUntilScene("GamePlay", 20.0);
     w.Frames(2);
     // The gameplay scene sets up the chosen level.
-    ASSERT_TRUE(GameManager::instance);
-    EXPECT_EQ(GameManager::instance->currentLevel, 3);
+    ASSERT_TRUE(game::GameManager::instance);
+    EXPECT_EQ(game::GameManager::instance->currentLevel, 3);
 }
 
 TEST(Levels, PlayLevelOfflineShowsNoAdAndStillLoads) {

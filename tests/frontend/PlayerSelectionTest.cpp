@@ -89,7 +89,7 @@ TEST(PlayerSelection, EntryResetsTheChoiceToCarZeroAndShowsItsDetails) {
     w.Frames(1);
     EXPECT_EQ(w.Saved("SelectedPlayer"), 0);
     EXPECT_EQ(w.TextOf(kCoins), "1234");
-    const GameAssets::CarData car0 = w.Cars()[0];
+    const game::GameAssets::CarData car0 = w.Cars()[0];
     EXPECT_FLOAT_EQ(w.Fill(kSpeed), car0.speed / 100.0f);
     EXPECT_FLOAT_EQ(w.Fill(kHandling), car0.handling / 100.0f);
     EXPECT_FLOAT_EQ(w.Fill(kAccel), car0.accel / 100.0f);
@@ -184,7 +184,7 @@ TEST(PlayerSelection, BrowsingOntoACarNotOwnedOffersItForItsPrice) {
     w.Frames(1);
     w.Press(kRight);
     w.Frames(1);
-    const GameAssets::CarData car1 = w.Cars()[1];
+    const game::GameAssets::CarData car1 = w.Cars()[1];
     ASSERT_FALSE(car1.isBought);
     EXPECT_EQ(w.Saved("SelectedPlayer"), 1);
     EXPECT_TRUE(w.Active(kBuy));
@@ -254,7 +254,7 @@ TEST_P(PlayerSelectionPurchase, BuysOnlyWhenTheCoinsCoverThePrice) {
     EXPECT_EQ(ShownModel(w), -1);
     if (c.bought) {
         EXPECT_EQ(w.Saved("Coins"), coins - price);
-        EXPECT_EQ(w.Saved(savekeys::CarBought(1)), 1);
+        EXPECT_EQ(w.Saved(game::savekeys::CarBought(1)), 1);
         EXPECT_TRUE(w.Cars()[1].isBought);
         EXPECT_EQ(w.TextOf(kCoins), std::to_string(coins - price));
         EXPECT_FALSE(w.Active(kBuy));
@@ -337,7 +337,7 @@ class FileSave {
 TEST(PlayerSelection, APurchaseThatCannotBeSavedShowsNoSuccessAndChangesNothing) {
     FrontendWorld w("PlayerSelection");
     FileSave save({{"Coins", 100000}});
-    SaveNotice notice(w.engine);
+    game::SaveNotice notice(w.engine);
     w.Frames(1);
     w.Press(kRight);
     w.Frames(1);
@@ -362,8 +362,8 @@ TEST(PlayerSelection, APurchaseThatCannotBeSavedShowsNoSuccessAndChangesNothing)
     w.Frames(1);
     EXPECT_TRUE(w.Active(kSuccess));
     EXPECT_TRUE(w.Cars()[1].isBought);
-    EXPECT_EQ(save.store().GetInt(savekeys::CarBought(1)), 1);
-    EXPECT_EQ(save.store().GetInt(savekeys::kCoins), 100000 - w.Cars()[1].price);
+    EXPECT_EQ(save.store().GetInt(game::savekeys::CarBought(1)), 1);
+    EXPECT_EQ(save.store().GetInt(game::savekeys::kCoins), 100000 - w.Cars()[1].price);
 }
 
 TEST(PlayerSelection, EachRewardedVideoPaysFiveHundredCoins) {

@@ -18,5 +18,5 @@ SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registr
                      sl::RegisterRender(registry); sl::RegisterUi(registry);
                      sl::RegisterAudio(registry); sl::RegisterPhysics(registry);
                      sl::RegisterVehicle(registry); sl::RegisterAdSdk(registry);
-                     RegisterAds(registry); RegisterGame(registry); RegisterProps(registry);
+                     RegisterAds(registry); game::RegisterGame(registry); RegisterProps(registry);
                      RegisterFrontend(registry););

@@ -180,14 +180,14 @@ TEST(Splash, NoAdIsAskedForBeforeTheMainMenu) {
 TEST(Splash, TheRegistryMadeHereServesTheWholeRun) {
     FrontendWorld w("Splash", {{"UserAgreed", 1}});
     w.Frames(1);
-    ASSERT_TRUE(GameAssets::instance);
-    sl::Object* registry = &GameAssets::instance->object();
+    ASSERT_TRUE(game::GameAssets::instance);
+    sl::Object* registry = &game::GameAssets::instance->object();
     EXPECT_TRUE(registry->survivesSceneLoads());
     w.RunUntilScene("MainMenu");
     w.Frames(2);
     // The main menu's own copy removed itself.
-    EXPECT_EQ(&GameAssets::instance->object(), registry);
-    EXPECT_EQ(w.engine.FindComponents<GameAssets>(true).size(), 1u);
+    EXPECT_EQ(&game::GameAssets::instance->object(), registry);
+    EXPECT_EQ(w.engine.FindComponents<game::GameAssets>(true).size(), 1u);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <game/SaveKeys.h>
 #include <game/SoundManager.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 struct RegistryWorld {
@@ -118,4 +118,4 @@ TEST(Registry, ReloadKeepsTheServingRegistryAndItsMusic) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

@@ -7,7 +7,7 @@
 #include <engine/store/Store.h>
 #include <game/SaveKeys.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 // Reloads until the old controller is gone and a new one is in; false when it never came.
@@ -176,4 +176,4 @@ TEST(Attempt, ReplayAfterAFailureWithoutAFinishWritesNothing) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

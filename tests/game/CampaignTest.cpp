@@ -13,7 +13,7 @@
 #include <kit/vehicle/Autopilot.h>
 #include <kit/vehicle/CarController.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 class Campaign : public ::testing::TestWithParam<int> {};
@@ -106,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(AllLevels, Campaign, ::testing::Range(0, 15),
                          [](const auto& info) { return "level" + std::to_string(info.param); });
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 // A car that leaves the track falls into the fail zone under the course, through real physics:
@@ -131,9 +131,9 @@ TEST(Campaign, CarOffTheEdgeFallsIntoTheFailZone) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 // The stunt car beside levels 2 and 6 stays hidden until it reaches its ramp, then shows itself
@@ -167,4 +167,4 @@ TEST(Campaign, StuntCarShowLeapsOffItsRamp) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

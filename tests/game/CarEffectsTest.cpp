@@ -12,7 +12,7 @@
 
 #include "GamePlayWorld.h"
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 struct EffectsRun {
@@ -58,4 +58,4 @@ TEST(CarEffects, HardLandingPuffsAndTheViewWidensAtSpeed) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

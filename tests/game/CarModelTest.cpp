@@ -14,6 +14,8 @@
 #include <game/CarMeshes.h>
 #include <game/CarModel.h>
 
+namespace game::test {
+
 namespace {
 
 // Faces whose winding turns them away from `inside` (the mesh would show its inside there).
@@ -93,3 +95,5 @@ TEST(CarModel, DressesEachWheelAndLightsTheBrakeLampsOnlyWithAController) {
 }
 
 }  // namespace
+
+}  // namespace game::test

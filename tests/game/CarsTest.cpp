@@ -9,7 +9,7 @@
 #include <game/CarEngineSound.h>
 #include <kit/vehicle/CarController.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 struct ThrottleRun {
@@ -90,4 +90,4 @@ TEST(Cars, EngineNoteClimbsThroughTheGears) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

@@ -6,7 +6,7 @@
 
 #include <game/Coins.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 struct AddCase {
@@ -60,4 +60,4 @@ TEST(Coins, RepeatCompletionAtTheMaximumStaysThere) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

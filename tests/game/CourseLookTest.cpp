@@ -20,6 +20,8 @@
 #include <game/CourseBuilder.h>
 #include <game/CourseDescription.h>
 
+namespace game::test {
+
 namespace {
 
 std::string ContentDir() {
@@ -162,3 +164,5 @@ TEST(CourseLook, BendsShowTheirKerbs) {
 }
 
 }  // namespace
+
+}  // namespace game::test

@@ -19,7 +19,7 @@
 #include <game/LevelFailed.h>
 #include <props/TimeSpeed.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 std::string LevelFile(int i) {
@@ -430,4 +430,4 @@ pieces = [
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

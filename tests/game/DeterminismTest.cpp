@@ -16,7 +16,7 @@
 #include <game/GameAutopilot.h>
 #include <game/SaveKeys.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 struct Sample {
@@ -121,4 +121,4 @@ TEST(Determinism, Level0WithTheAutopilotFollowsTheRecordedPath) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

@@ -11,7 +11,7 @@
 #include <game/GameAutopilot.h>
 #include <kit/vehicle/CarController.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 CourseBuilder& Builder(GamePlayWorld& w) {
@@ -115,9 +115,9 @@ TEST(Driving, CarMeetingAWallAtAnAngleSlidesAlongIt) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 // Over the big jumps of level 13 with the autopilot, the flight detector switches to the car's
@@ -160,9 +160,9 @@ TEST(Driving, CameraBlendsIntoAndOutOfTheFlightView) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 // Level 3's right-hand bend (radius 40 m) entered far faster than it is taken (14.7 m/s), the
@@ -200,4 +200,4 @@ TEST(Driving, CarTooFastForABendScrapesRoundItsOutsideWall) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

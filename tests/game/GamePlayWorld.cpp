@@ -4,7 +4,7 @@
 #include <game/CourseBuilder.h>
 #include <game/internal/Kits.h>
 
-namespace gametest {
+namespace game::test {
 
 sl::Component& GamePlayWorld::CarCollider() {
     sl::Collider* c = car().GetComponentInChildren<sl::Collider>(true);
@@ -38,4 +38,4 @@ bool GamePlayWorld::CarControlsEnabled() {
     return gamekit::VehicleControllerEnabled(car());
 }
 
-}  // namespace gametest
+}  // namespace game::test

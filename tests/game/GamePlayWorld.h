@@ -29,7 +29,7 @@
 #include <game/GameManager.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
 
-namespace gametest {
+namespace game::test {
 
 inline std::string ContentDir() {
     return std::string(STUNTLINE_SOURCE_DIR) + "/content";
@@ -179,4 +179,4 @@ struct GamePlayWorld {
     }
 };
 
-}  // namespace gametest
+}  // namespace game::test

@@ -10,7 +10,7 @@
 #include <engine/render/RenderSettings.h>
 #include <engine/ui/Image.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 // Only the car (tagged "Player") ends the level: a crate falling through the finish or into a
@@ -132,4 +132,4 @@ TEST(Gaps, TheMainMenuButtonSwitchesAtTheEndOfItsFrame) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

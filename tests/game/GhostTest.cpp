@@ -10,7 +10,7 @@
 #include <game/RaceClock.h>
 #include <kit/vehicle/CarController.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 GhostRun SampleRun() {
@@ -201,4 +201,4 @@ TEST(GhostRun, ASlowerRunKeepsTheBestRunsFile) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

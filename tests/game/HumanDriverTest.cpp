@@ -6,7 +6,7 @@
 #include <game/GameAutopilot.h>
 #include <kit/vehicle/HumanDriver.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 using sl::vehicle::DriverStyle;
@@ -54,4 +54,4 @@ TEST(HumanDriver, ASeedPlaysTheSameRunAgainAndAnotherDrivesDifferently) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

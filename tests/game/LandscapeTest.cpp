@@ -13,6 +13,8 @@
 #include <engine/render/MeshRenderer.h>
 #include <game/Landscape.h>
 
+namespace game::test {
+
 namespace {
 
 TEST(Landscape, TheHillRingClosesAndFacesInwards) {
@@ -67,3 +69,5 @@ TEST(Landscape, BuildsGroundAndHillsThatCastNoShadows) {
 }
 
 }  // namespace
+
+}  // namespace game::test

@@ -7,7 +7,7 @@
 #include <game/SaveNotice.h>
 #include <kit/vehicle/ChaseCamera.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 TEST(Completion, TimelineFromTheFinish) {
@@ -268,4 +268,4 @@ TEST(FailZone, GiveUpOnTheReviveOfferFailsTheLevel) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

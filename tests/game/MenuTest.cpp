@@ -5,7 +5,7 @@
 #include <engine/render/Sprite.h>
 #include <kit/vehicle/CarInput.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 struct MenuStep {
@@ -305,9 +305,9 @@ TEST(Promotion, EmptyListsDoNothing) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 // Straight to the main menu, not asynchronously; the time scale is left as it was (the menu sets
@@ -325,4 +325,4 @@ TEST(MainMenuButton, LoadsTheMenuAtOnceKeepingTheTimeScale) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

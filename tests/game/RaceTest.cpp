@@ -8,7 +8,7 @@
 #include <game/SaveKeys.h>
 #include <kit/vehicle/CarController.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 TEST(RaceRecord, MedalThresholds) {
@@ -232,9 +232,9 @@ TEST(RaceClockRun, CompletionStoresTheBestInItsBatchAndShowsTheRun) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 void Tap(GamePlayWorld& w, sl::Key key) {
@@ -326,4 +326,4 @@ TEST(RaceKeys, PauseKeyDoesNothingOverTheEndPanels) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

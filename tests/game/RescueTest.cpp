@@ -8,7 +8,7 @@
 #include <game/CarRescue.h>
 #include <kit/vehicle/CarController.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 CarRescue& Rescue(GamePlayWorld& w) {
@@ -139,4 +139,4 @@ TEST(Rescue, NoRescueForAWaitingCarOrACarInAFailZone) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

@@ -6,7 +6,7 @@
 #include <game/ReviveOfferwall.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 // Runs frames until `done` holds (at most two seconds); true when it did.
@@ -229,9 +229,9 @@ TEST(CheckPoints, RestWithNothingCapturedDoesNothing) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 // The offer panel's script: a completed video closes the panel and pays nothing; cancel closes it;
@@ -257,4 +257,4 @@ TEST(ReviveOfferwall, CompletedVideoClosesThePanelAndPaysNothing) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

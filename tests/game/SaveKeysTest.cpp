@@ -2,7 +2,7 @@
 
 #include <game/SaveKeys.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 // The keys are the save file's format: each row is a key as saved files hold it.
@@ -27,4 +27,4 @@ TEST(SaveKeys, IndexedKeysAreDecimalWithoutPadding) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

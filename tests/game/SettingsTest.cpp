@@ -11,7 +11,7 @@
 #include <kit/vehicle/CarController.h>
 #include <kit/vehicle/ChaseCamera.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 // Puts the defaults back for the tests that follow (the bindings and volumes are global).
@@ -177,4 +177,4 @@ TEST(PlayerSettings, AReboundKeyDrivesAndRestarts) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

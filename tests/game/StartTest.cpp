@@ -6,7 +6,7 @@
 #include <engine/render/Sprite.h>
 #include <game/SaveKeys.h>
 
-namespace gametest {
+namespace game::test {
 namespace {
 
 TEST(GamePlayStart, FreshInstallPlaysLevelZeroWithCarZeroAtItsMarker) {
@@ -169,4 +169,4 @@ TEST(GamePlayStart, YesQuitsWithoutWritingTheStore) {
 }
 
 }  // namespace
-}  // namespace gametest
+}  // namespace game::test

@@ -19,9 +19,13 @@
 #include <effects/breakup/demo/toggleControlSingle.h>
 #include <effects/breakup/demo/toggleParticleSystem.h>
 
+namespace breakup {
+
 void RegisterBreakupDemo(sl::Registry& registry) {
     registry.Add<HUDFPS, KeyboardCameraControl, MouseCameraControl, TouchRotate, assetUrl,
                  camSlider, globalVolumeTuner, limitFramerate, magicEffectButton, materialColor,
                  moveLimit, quitButton, rotateButton, rotation, sunSlider, toggleControl,
                  toggleControlSingle, toggleParticleSystem>();
 }
+
+}  // namespace breakup

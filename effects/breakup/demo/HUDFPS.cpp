@@ -6,6 +6,8 @@
 #include <engine/core/Log.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 std::string HUDFPS::FormatFps(float fps) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%.2f fps", static_cast<double>(fps));
@@ -51,7 +53,9 @@ void HUDFPS::OnFrame() {
     frames = 0;
 }
 
-SL_REGISTER_COMPONENT(HUDFPS, "HUDFPS") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::HUDFPS, "HUDFPS") {
     SL_FIELD(updateInterval);
     SL_FIELD(accum);
     SL_FIELD(frames);

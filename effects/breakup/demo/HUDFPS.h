@@ -8,6 +8,8 @@
 #include <engine/core/Handle.h>
 #include <engine/ui/Text.h>
 
+namespace breakup {
+
 class HUDFPS : public sl::Component {
   public:
     float updateInterval = 0.5f;
@@ -24,3 +26,5 @@ class HUDFPS : public sl::Component {
   private:
     sl::Handle<sl::ui::Text> text_;
 };
+
+}  // namespace breakup

@@ -3,6 +3,8 @@
 #include <engine/core/TypeRegistry.h>
 #include <engine/input/Input.h>
 
+namespace breakup {
+
 void KeyboardCameraControl::OnFirstFrame() {
     keyboardAxesNames = {keyboardHorizontalAxisName, keyboardVerticalAxisName};
 }
@@ -30,10 +32,12 @@ void KeyboardCameraControl::OnAfterFrame() {
     }
 }
 
+}  // namespace breakup
+
 namespace sl {
 
-Status FieldCodec<KeyboardCameraControl::KeyboardMotion>::Read(
-    const Value& v, KeyboardCameraControl::KeyboardMotion& out, FieldContext& ctx) {
+Status FieldCodec<breakup::KeyboardCameraControl::KeyboardMotion>::Read(
+    const Value& v, breakup::KeyboardCameraControl::KeyboardMotion& out, FieldContext& ctx) {
     if (!v.isTable())
         return detail::Expected("a table of activate, keyboardAxis, modifiers, sensitivity", v);
     for (auto& [key, value] : v.asTable()) {
@@ -41,7 +45,8 @@ Status FieldCodec<KeyboardCameraControl::KeyboardMotion>::Read(
         if (key == "activate") {
             s = FieldCodec<bool>::Read(value, out.activate, ctx);
         } else if (key == "keyboardAxis") {
-            s = FieldCodec<KeyboardCameraControl::KeyboardAxis>::Read(value, out.keyboardAxis, ctx);
+            s = FieldCodec<breakup::KeyboardCameraControl::KeyboardAxis>::Read(
+                value, out.keyboardAxis, ctx);
         } else if (key == "modifiers") {
             s = FieldCodec<breakup::Modifiers>::Read(value, out.modifiers, ctx);
         } else if (key == "sensitivity") {
@@ -56,12 +61,12 @@ Status FieldCodec<KeyboardCameraControl::KeyboardMotion>::Read(
     return {};
 }
 
-Value FieldCodec<KeyboardCameraControl::KeyboardMotion>::Write(
-    const KeyboardCameraControl::KeyboardMotion& m) {
+Value FieldCodec<breakup::KeyboardCameraControl::KeyboardMotion>::Write(
+    const breakup::KeyboardCameraControl::KeyboardMotion& m) {
     Value::Table t;
     t.emplace_back("activate", m.activate);
     t.emplace_back("keyboardAxis",
-                   FieldCodec<KeyboardCameraControl::KeyboardAxis>::Write(m.keyboardAxis));
+                   FieldCodec<breakup::KeyboardCameraControl::KeyboardAxis>::Write(m.keyboardAxis));
     t.emplace_back("modifiers", FieldCodec<breakup::Modifiers>::Write(m.modifiers));
     t.emplace_back("sensitivity", m.sensitivity);
     return t;
@@ -69,8 +74,8 @@ Value FieldCodec<KeyboardCameraControl::KeyboardMotion>::Write(
 
 }  // namespace sl
 
-SL_REGISTER_COMPONENT(KeyboardCameraControl, "KeyboardCameraControl") {
-    type.Enum<KeyboardCameraControl::KeyboardAxis>(
+SL_REGISTER_COMPONENT(breakup::KeyboardCameraControl, "KeyboardCameraControl") {
+    type.Enum<breakup::KeyboardCameraControl::KeyboardAxis>(
         {{"Horizontal", 0}, {"Vertical", 1}, {"None", 3}});
     SL_FIELD(yaw);
     SL_FIELD(pitch);

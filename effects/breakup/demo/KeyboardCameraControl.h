@@ -8,6 +8,8 @@
 
 #include <effects/breakup/demo/CameraMotion.h>
 
+namespace breakup {
+
 class KeyboardCameraControl : public sl::Component {
   public:
     enum class KeyboardAxis { Horizontal = 0, Vertical = 1, None = 3 };
@@ -37,10 +39,12 @@ class KeyboardCameraControl : public sl::Component {
     void OnAfterFrame() override;
 };
 
+}  // namespace breakup
+
 template <>
-struct sl::FieldCodec<KeyboardCameraControl::KeyboardMotion> {
+struct sl::FieldCodec<breakup::KeyboardCameraControl::KeyboardMotion> {
     static constexpr const char* kind = "keyboard motion";
-    static Status Read(const Value& v, KeyboardCameraControl::KeyboardMotion& out,
+    static Status Read(const Value& v, breakup::KeyboardCameraControl::KeyboardMotion& out,
                        FieldContext& ctx);
-    static Value Write(const KeyboardCameraControl::KeyboardMotion& m);
+    static Value Write(const breakup::KeyboardCameraControl::KeyboardMotion& m);
 };

@@ -3,6 +3,8 @@
 #include <engine/core/TypeRegistry.h>
 #include <engine/input/Input.h>
 
+namespace breakup {
+
 bool MouseCameraControl::MouseMotion::isActivated() const {
     if (!activate || mouseButton == MouseButton::None)
         return false;
@@ -37,6 +39,8 @@ void MouseCameraControl::OnAfterFrame() {
     }
 }
 
+}  // namespace breakup
+
 namespace sl {
 
 namespace {
@@ -52,15 +56,14 @@ Status ReadTable(const Value& v, const char* what, Fn&& readKey) {
 }
 }  // namespace
 
-Status FieldCodec<MouseCameraControl::MouseMotion>::Read(const Value& v,
-                                                         MouseCameraControl::MouseMotion& out,
-                                                         FieldContext& ctx) {
+Status FieldCodec<breakup::MouseCameraControl::MouseMotion>::Read(
+    const Value& v, breakup::MouseCameraControl::MouseMotion& out, FieldContext& ctx) {
     return ReadTable(v, "a table of activate, mouseButton, modifiers, sensitivity",
                      [&](const std::string& key, const Value& value) -> Status {
                          if (key == "activate")
                              return FieldCodec<bool>::Read(value, out.activate, ctx);
                          if (key == "mouseButton")
-                             return FieldCodec<MouseCameraControl::MouseButton>::Read(
+                             return FieldCodec<breakup::MouseCameraControl::MouseButton>::Read(
                                  value, out.mouseButton, ctx);
                          if (key == "modifiers")
                              return FieldCodec<breakup::Modifiers>::Read(value, out.modifiers, ctx);
@@ -71,19 +74,19 @@ Status FieldCodec<MouseCameraControl::MouseMotion>::Read(const Value& v,
                      });
 }
 
-Value FieldCodec<MouseCameraControl::MouseMotion>::Write(const MouseCameraControl::MouseMotion& m) {
+Value FieldCodec<breakup::MouseCameraControl::MouseMotion>::Write(
+    const breakup::MouseCameraControl::MouseMotion& m) {
     Value::Table t;
     t.emplace_back("activate", m.activate);
     t.emplace_back("mouseButton",
-                   FieldCodec<MouseCameraControl::MouseButton>::Write(m.mouseButton));
+                   FieldCodec<breakup::MouseCameraControl::MouseButton>::Write(m.mouseButton));
     t.emplace_back("modifiers", FieldCodec<breakup::Modifiers>::Write(m.modifiers));
     t.emplace_back("sensitivity", m.sensitivity);
     return t;
 }
 
-Status FieldCodec<MouseCameraControl::ScrollMotion>::Read(const Value& v,
-                                                          MouseCameraControl::ScrollMotion& out,
-                                                          FieldContext& ctx) {
+Status FieldCodec<breakup::MouseCameraControl::ScrollMotion>::Read(
+    const Value& v, breakup::MouseCameraControl::ScrollMotion& out, FieldContext& ctx) {
     return ReadTable(
         v, "a table of activate, modifiers, sensitivity",
         [&](const std::string& key, const Value& value) -> Status {
@@ -97,8 +100,8 @@ Status FieldCodec<MouseCameraControl::ScrollMotion>::Read(const Value& v,
         });
 }
 
-Value FieldCodec<MouseCameraControl::ScrollMotion>::Write(
-    const MouseCameraControl::ScrollMotion& m) {
+Value FieldCodec<breakup::MouseCameraControl::ScrollMotion>::Write(
+    const breakup::MouseCameraControl::ScrollMotion& m) {
     Value::Table t;
     t.emplace_back("activate", m.activate);
     t.emplace_back("modifiers", FieldCodec<breakup::Modifiers>::Write(m.modifiers));
@@ -108,8 +111,8 @@ Value FieldCodec<MouseCameraControl::ScrollMotion>::Write(
 
 }  // namespace sl
 
-SL_REGISTER_COMPONENT(MouseCameraControl, "MouseCameraControl") {
-    type.Enum<MouseCameraControl::MouseButton>(
+SL_REGISTER_COMPONENT(breakup::MouseCameraControl, "MouseCameraControl") {
+    type.Enum<breakup::MouseCameraControl::MouseButton>(
         {{"Left", 0}, {"Right", 1}, {"Middle", 2}, {"None", 3}});
     SL_FIELD(yaw);
     SL_FIELD(pitch);

@@ -9,6 +9,8 @@
 
 #include <effects/breakup/demo/CameraMotion.h>
 
+namespace breakup {
+
 class MouseCameraControl : public sl::Component {
   public:
     enum class MouseButton { Left = 0, Right = 1, Middle = 2, None = 3 };
@@ -42,15 +44,20 @@ class MouseCameraControl : public sl::Component {
     void OnAfterFrame() override;
 };
 
+}  // namespace breakup
+
 template <>
-struct sl::FieldCodec<MouseCameraControl::MouseMotion> {
+struct sl::FieldCodec<breakup::MouseCameraControl::MouseMotion> {
     static constexpr const char* kind = "mouse motion";
-    static Status Read(const Value& v, MouseCameraControl::MouseMotion& out, FieldContext& ctx);
-    static Value Write(const MouseCameraControl::MouseMotion& m);
+    static Status Read(const Value& v, breakup::MouseCameraControl::MouseMotion& out,
+                       FieldContext& ctx);
+    static Value Write(const breakup::MouseCameraControl::MouseMotion& m);
 };
+
 template <>
-struct sl::FieldCodec<MouseCameraControl::ScrollMotion> {
+struct sl::FieldCodec<breakup::MouseCameraControl::ScrollMotion> {
     static constexpr const char* kind = "scroll motion";
-    static Status Read(const Value& v, MouseCameraControl::ScrollMotion& out, FieldContext& ctx);
-    static Value Write(const MouseCameraControl::ScrollMotion& m);
+    static Status Read(const Value& v, breakup::MouseCameraControl::ScrollMotion& out,
+                       FieldContext& ctx);
+    static Value Write(const breakup::MouseCameraControl::ScrollMotion& m);
 };

@@ -8,6 +8,8 @@
 
 #include <engine/core/Transform.h>
 
+namespace breakup {
+
 class RunningAngles {
   public:
     void Add(sl::Transform& t, const glm::vec3& degrees) {
@@ -25,3 +27,5 @@ class RunningAngles {
     glm::quat written_{1.0f, 0.0f, 0.0f, 0.0f};
     bool started_ = false;
 };
+
+}  // namespace breakup

@@ -5,6 +5,8 @@
 #include <engine/core/Transform.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 void TouchRotate::OnFrame() {
     sl::Input& input = sl::Input::Current();
     if (input.touchCount() != 1)
@@ -16,7 +18,9 @@ void TouchRotate::OnFrame() {
         glm::quat(glm::radians(glm::vec3(m * sensitivityX, m * sensitivityY, m * sensitivityZ))));
 }
 
-SL_REGISTER_COMPONENT(TouchRotate, "TouchRotate") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::TouchRotate, "TouchRotate") {
     SL_FIELD(sensitivityX);
     SL_FIELD(sensitivityY);
     SL_FIELD(sensitivityZ);

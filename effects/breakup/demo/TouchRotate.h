@@ -3,6 +3,8 @@
 #include <engine/core/Component.h>
 #include <engine/input/Input.h>
 
+namespace breakup {
+
 class TouchRotate : public sl::Component {
   public:
     float sensitivityX = 0.0f;
@@ -12,3 +14,5 @@ class TouchRotate : public sl::Component {
 
     void OnFrame() override;
 };
+
+}  // namespace breakup

@@ -5,6 +5,8 @@
 #include <engine/core/Log.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 std::string assetUrl::address() const {
     if (!link.empty())
         return link;
@@ -22,8 +24,10 @@ void assetUrl::url() {
     (void)sl::Platform::OpenUrl(a);
 }
 
-SL_REGISTER_COMPONENT(assetUrl, "assetUrl") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::assetUrl, "assetUrl") {
     SL_FIELD(link);
     SL_FIELD(linkSetting);
-    type.Handler("url", &assetUrl::url);
+    type.Handler("url", &breakup::assetUrl::url);
 }

@@ -5,6 +5,8 @@
 
 #include <engine/core/Component.h>
 
+namespace breakup {
+
 class assetUrl : public sl::Component {
   public:
     std::string link;
@@ -14,3 +16,5 @@ class assetUrl : public sl::Component {
     std::string address() const;
     void url();
 };
+
+}  // namespace breakup

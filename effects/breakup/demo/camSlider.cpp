@@ -3,6 +3,8 @@
 #include <engine/core/Transform.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 void camSlider::camX() {
     if (!mainSlider)
         return;
@@ -15,9 +17,11 @@ void camSlider::camY() {
     transform().SetLocalEulerDegrees({0.0f, mainSlider->value() * range, 0.0f});
 }
 
-SL_REGISTER_COMPONENT(camSlider, "camSlider") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::camSlider, "camSlider") {
     SL_FIELD(mainSlider);
     SL_FIELD(range);
-    type.Handler("camX", &camSlider::camX);
-    type.Handler("camY", &camSlider::camY);
+    type.Handler("camX", &breakup::camSlider::camX);
+    type.Handler("camY", &breakup::camSlider::camY);
 }

@@ -4,6 +4,8 @@
 #include <engine/core/Handle.h>
 #include <engine/ui/Slider.h>
 
+namespace breakup {
+
 class camSlider : public sl::Component {
   public:
     sl::Handle<sl::ui::Slider> mainSlider;
@@ -12,3 +14,5 @@ class camSlider : public sl::Component {
     void camX();
     void camY();
 };
+
+}  // namespace breakup

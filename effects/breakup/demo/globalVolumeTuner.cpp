@@ -3,6 +3,8 @@
 #include <engine/audio/AudioListener.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 void globalVolumeTuner::OnFirstFrame() {
     sl::AudioListener::SetVolume(0.0f);
 }
@@ -12,7 +14,9 @@ void globalVolumeTuner::slider() {
         sl::AudioListener::SetVolume(mainSlider->value());
 }
 
-SL_REGISTER_COMPONENT(globalVolumeTuner, "globalVolumeTuner") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::globalVolumeTuner, "globalVolumeTuner") {
     SL_FIELD(mainSlider);
-    type.Handler("slider", &globalVolumeTuner::slider);
+    type.Handler("slider", &breakup::globalVolumeTuner::slider);
 }

@@ -4,6 +4,8 @@
 #include <engine/core/Handle.h>
 #include <engine/ui/Slider.h>
 
+namespace breakup {
+
 class globalVolumeTuner : public sl::Component {
   public:
     sl::Handle<sl::ui::Slider> mainSlider;
@@ -11,3 +13,5 @@ class globalVolumeTuner : public sl::Component {
     void slider();
     void OnFirstFrame() override;
 };
+
+}  // namespace breakup

@@ -3,10 +3,14 @@
 #include <engine/app/Platform.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 void limitFramerate::OnCreate() {
     sl::Platform::SetTargetFrameRate(fps);
 }
 
-SL_REGISTER_COMPONENT(limitFramerate, "limitFramerate") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::limitFramerate, "limitFramerate") {
     SL_FIELD(fps);
 }

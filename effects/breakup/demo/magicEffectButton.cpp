@@ -4,6 +4,8 @@
 #include <engine/core/TypeRegistry.h>
 #include <engine/input/Input.h>
 
+namespace breakup {
+
 void magicEffectButton::OnFirstFrame() {
     ps = object().GetComponent<sl::ParticleSystem>();
     if (ps)
@@ -31,7 +33,9 @@ void magicEffectButton::OnFrame() {
         offOnButton();
 }
 
-SL_REGISTER_COMPONENT(magicEffectButton, "magicEffectButton") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::magicEffectButton, "magicEffectButton") {
     SL_FIELD(button);
-    type.Handler("offOnButton", &magicEffectButton::offOnButton);
+    type.Handler("offOnButton", &breakup::magicEffectButton::offOnButton);
 }

@@ -7,6 +7,8 @@
 #include <engine/core/Handle.h>
 #include <engine/render/ParticleSystem.h>
 
+namespace breakup {
+
 class magicEffectButton : public sl::Component {
   public:
     std::string button;  // the key's name ("space", "e", ...)
@@ -19,3 +21,5 @@ class magicEffectButton : public sl::Component {
     void OnFirstFrame() override;
     void OnFrame() override;
 };
+
+}  // namespace breakup

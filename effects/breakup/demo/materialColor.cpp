@@ -4,6 +4,8 @@
 
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 sl::Color materialColor::LighterShade(const sl::Color& c) {
     if (c == sl::Color(1, 1, 1, 1))
         return sl::Color::White();
@@ -64,20 +66,22 @@ void materialColor::colorButtonPurple() {
     colorSwitch({1.0f, 0.25f, 1.0f, 1.0f});
 }
 
-SL_REGISTER_COMPONENT(materialColor, "materialColor") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::materialColor, "materialColor") {
     SL_FIELD(materials);
     SL_FIELD(rend);
     SL_FIELD(ps);
     SL_FIELD(trail);
     SL_FIELD(text);
     SL_FIELD(color2);
-    type.Handler("colorSwitch", &materialColor::colorSwitch);
-    type.Handler("colorButtonWhite", &materialColor::colorButtonWhite);
-    type.Handler("colorButtonBlack", &materialColor::colorButtonBlack);
-    type.Handler("colorButtonRed", &materialColor::colorButtonRed);
-    type.Handler("colorButtonYellow", &materialColor::colorButtonYellow);
-    type.Handler("colorButtonGreen", &materialColor::colorButtonGreen);
-    type.Handler("colorButtonCyan", &materialColor::colorButtonCyan);
-    type.Handler("colorButtonBlue", &materialColor::colorButtonBlue);
-    type.Handler("colorButtonPurple", &materialColor::colorButtonPurple);
+    type.Handler("colorSwitch", &breakup::materialColor::colorSwitch);
+    type.Handler("colorButtonWhite", &breakup::materialColor::colorButtonWhite);
+    type.Handler("colorButtonBlack", &breakup::materialColor::colorButtonBlack);
+    type.Handler("colorButtonRed", &breakup::materialColor::colorButtonRed);
+    type.Handler("colorButtonYellow", &breakup::materialColor::colorButtonYellow);
+    type.Handler("colorButtonGreen", &breakup::materialColor::colorButtonGreen);
+    type.Handler("colorButtonCyan", &breakup::materialColor::colorButtonCyan);
+    type.Handler("colorButtonBlue", &breakup::materialColor::colorButtonBlue);
+    type.Handler("colorButtonPurple", &breakup::materialColor::colorButtonPurple);
 }

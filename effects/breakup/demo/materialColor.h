@@ -12,6 +12,8 @@
 #include <engine/render/TrailRenderer.h>
 #include <engine/ui/Text.h>
 
+namespace breakup {
+
 class materialColor : public sl::Component {
   public:
     std::vector<std::shared_ptr<sl::Material>> materials;
@@ -34,3 +36,5 @@ class materialColor : public sl::Component {
     void colorButtonBlue();
     void colorButtonPurple();
 };
+
+}  // namespace breakup

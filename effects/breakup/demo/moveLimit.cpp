@@ -3,11 +3,15 @@
 #include <engine/core/Transform.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 void moveLimit::OnFrame() {
     transform().SetLocalPosition(glm::clamp(transform().localPosition(), MinRange, MaxRange));
 }
 
-SL_REGISTER_COMPONENT(moveLimit, "moveLimit") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::moveLimit, "moveLimit") {
     SL_FIELD(MinRange);
     SL_FIELD(MaxRange);
 }

@@ -4,6 +4,8 @@
 
 #include <engine/core/Component.h>
 
+namespace breakup {
+
 class moveLimit : public sl::Component {
   public:
     glm::vec3 MinRange{-6.0f, -6.0f, -6.0f};
@@ -11,3 +13,5 @@ class moveLimit : public sl::Component {
 
     void OnFrame() override;
 };
+
+}  // namespace breakup

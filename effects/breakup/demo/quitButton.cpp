@@ -3,10 +3,14 @@
 #include <engine/app/Platform.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 void quitButton::quit() {
     sl::Platform::Quit();
 }
 
-SL_REGISTER_COMPONENT(quitButton, "quitButton") {
-    type.Handler("quit", &quitButton::quit);
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::quitButton, "quitButton") {
+    type.Handler("quit", &breakup::quitButton::quit);
 }

@@ -4,13 +4,17 @@
 
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 void rotateButton::onButton() {
     if (sl::Object* o = objectTransform.get())
         angles_.Add(o->transform(), rotation);
 }
 
-SL_REGISTER_COMPONENT(rotateButton, "rotateButton") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::rotateButton, "rotateButton") {
     SL_FIELD(objectTransform);
     SL_FIELD(rotation);
-    type.Handler("onButton", &rotateButton::onButton);
+    type.Handler("onButton", &breakup::rotateButton::onButton);
 }

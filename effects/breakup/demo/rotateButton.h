@@ -7,6 +7,8 @@
 #include <engine/core/Handle.h>
 #include <engine/core/Object.h>
 
+namespace breakup {
+
 class rotateButton : public sl::Component {
   public:
     sl::Handle<sl::Object> objectTransform;
@@ -17,3 +19,5 @@ class rotateButton : public sl::Component {
   private:
     RunningAngles angles_;
 };
+
+}  // namespace breakup

@@ -6,6 +6,8 @@
 #include <engine/core/Transform.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 void rotation::Step() {
     angles_.Add(transform(), glm::vec3(xRotation, yRotation, zRotation));
 }
@@ -37,10 +39,12 @@ void rotation::OnFrame() {
     }
 }
 
-SL_REGISTER_COMPONENT(rotation, "rotation") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::rotation, "rotation") {
     SL_FIELD(xRotation);
     SL_FIELD(yRotation);
     SL_FIELD(zRotation);
-    type.Handler("clickOn", &rotation::clickOn);
-    type.Handler("clickOff", &rotation::clickOff);
+    type.Handler("clickOn", &breakup::rotation::clickOn);
+    type.Handler("clickOff", &breakup::rotation::clickOff);
 }

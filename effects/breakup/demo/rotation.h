@@ -5,6 +5,8 @@
 #include <effects/breakup/demo/RunningAngles.h>
 #include <engine/core/Component.h>
 
+namespace breakup {
+
 class rotation : public sl::Component {
   public:
     static constexpr double kStepSeconds = 0.0167;
@@ -26,3 +28,5 @@ class rotation : public sl::Component {
     bool repeating_ = false;
     double nextStep_ = 0.0;
 };
+
+}  // namespace breakup

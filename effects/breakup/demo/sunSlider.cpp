@@ -10,6 +10,8 @@
 #include <engine/render/Light.h>
 #include <engine/render/RenderSettings.h>
 
+namespace breakup {
+
 float sunSlider::IntensityFor(float v) {
     float i = 2.0f * v;
     if (v > 0.5f)
@@ -46,8 +48,10 @@ void sunSlider::OnFrame() {
     }
 }
 
-SL_REGISTER_COMPONENT(sunSlider, "sunSlider") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::sunSlider, "sunSlider") {
     SL_FIELD(mainSlider);
     SL_FIELD(rotateAxis);
-    type.Handler("sun", &sunSlider::sun);
+    type.Handler("sun", &breakup::sunSlider::sun);
 }

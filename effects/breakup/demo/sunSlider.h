@@ -8,6 +8,8 @@
 #include <engine/core/Handle.h>
 #include <engine/ui/Slider.h>
 
+namespace breakup {
+
 class sunSlider : public sl::Component {
   public:
     sl::Handle<sl::ui::Slider> mainSlider;
@@ -18,3 +20,5 @@ class sunSlider : public sl::Component {
     void sun();
     void OnFrame() override;
 };
+
+}  // namespace breakup

@@ -9,6 +9,8 @@
 #include <engine/render/ParticleSystem.h>
 #include <engine/render/Renderer.h>
 
+namespace breakup {
+
 namespace {
 
 // Entry i of a preset list, or `fallback` when content left it short.
@@ -212,9 +214,11 @@ sl::Routine toggleControl::outInNewPos(int i) {
         toggleButton->SetIsOn(false);
 }
 
-SL_REGISTER_COMPONENT(toggleControl, "toggleControl") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::toggleControl, "toggleControl") {
     // The demo's modes are the effect's, by name and value.
-    type.Enum<toggleControl::FOM>(FadingModeNames());
+    type.Enum<breakup::toggleControl::FOM>(breakup::FadingModeNames());
     SL_FIELD(disperseScript);
     SL_FIELD(mainCamera);
     SL_FIELD(count);
@@ -234,7 +238,7 @@ SL_REGISTER_COMPONENT(toggleControl, "toggleControl") {
     SL_FIELD(mobile);
     SL_FIELD(mousePos);
     SL_FIELD(randPos);
-    type.Handler("next", &toggleControl::next);
-    type.Handler("prev", &toggleControl::prev);
-    type.Handler("onOff", &toggleControl::onOff);
+    type.Handler("next", &breakup::toggleControl::next);
+    type.Handler("prev", &breakup::toggleControl::prev);
+    type.Handler("onOff", &breakup::toggleControl::onOff);
 }

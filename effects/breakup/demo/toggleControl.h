@@ -25,6 +25,8 @@
 #include <effects/breakup/TargetAnimation.h>
 #include <effects/breakup/flurrix.h>
 
+namespace breakup {
+
 class toggleControl : public sl::Component {
   public:
     // The same names and values as the effect's fading modes.
@@ -96,3 +98,5 @@ class toggleControl : public sl::Component {
     std::vector<std::shared_ptr<sl::Material>> ownSubstitutes_;
     bool ownSubstitutesTaken_ = false;
 };
+
+}  // namespace breakup

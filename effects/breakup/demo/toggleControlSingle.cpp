@@ -2,6 +2,8 @@
 
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 void toggleControlSingle::ShowLabel() {
     if (!toggleText)
         return;
@@ -56,12 +58,14 @@ void toggleControlSingle::prev() {
         toggleButton->SetIsOn(true);
 }
 
-SL_REGISTER_COMPONENT(toggleControlSingle, "toggleControlSingle") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::toggleControlSingle, "toggleControlSingle") {
     SL_FIELD(effects);
     SL_FIELD(toggleButton);
     SL_FIELD(toggleText);
     SL_FIELD(count);
-    type.Handler("next", &toggleControlSingle::next);
-    type.Handler("prev", &toggleControlSingle::prev);
-    type.Handler("onOff", &toggleControlSingle::onOff);
+    type.Handler("next", &breakup::toggleControlSingle::next);
+    type.Handler("prev", &breakup::toggleControlSingle::prev);
+    type.Handler("onOff", &breakup::toggleControlSingle::onOff);
 }

@@ -10,6 +10,8 @@
 #include <engine/ui/Text.h>
 #include <engine/ui/Toggle.h>
 
+namespace breakup {
+
 class toggleControlSingle : public sl::Component {
   public:
     std::vector<sl::Handle<sl::Object>> effects;
@@ -28,3 +30,5 @@ class toggleControlSingle : public sl::Component {
     void Show(int i, bool on);
     void ShowLabel();
 };
+
+}  // namespace breakup

@@ -3,6 +3,8 @@
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 
+namespace breakup {
+
 void toggleParticleSystem::OnEnable() {
     ps = object().GetComponent<sl::ParticleSystem>();
 }
@@ -17,7 +19,9 @@ void toggleParticleSystem::onOff() {
     }
 }
 
-SL_REGISTER_COMPONENT(toggleParticleSystem, "toggleParticleSystem") {
+}  // namespace breakup
+
+SL_REGISTER_COMPONENT(breakup::toggleParticleSystem, "toggleParticleSystem") {
     SL_FIELD(toggleButton);
-    type.Handler("onOff", &toggleParticleSystem::onOff);
+    type.Handler("onOff", &breakup::toggleParticleSystem::onOff);
 }

@@ -5,6 +5,8 @@
 #include <engine/render/ParticleSystem.h>
 #include <engine/ui/Toggle.h>
 
+namespace breakup {
+
 class toggleParticleSystem : public sl::Component {
   public:
     sl::Handle<sl::ParticleSystem> ps;  // taken from its own object when enabled
@@ -13,3 +15,5 @@ class toggleParticleSystem : public sl::Component {
     void onOff();
     void OnEnable() override;
 };
+
+}  // namespace breakup

@@ -20,6 +20,7 @@
 #include <effects/breakup/flurrix.h>
 #include <effects/breakup/particleHomecoming.h>
 #include <effects/breakup/selfDestroy.h>
+#include <tests/effects/breakup/TestAccess.h>
 
 namespace breakup::test {
 

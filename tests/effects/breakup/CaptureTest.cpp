@@ -55,7 +55,7 @@ TEST(Capture, TwoCubesGiveTheirParticlesTheirOwnColours) {
     w.engine.RunFrame(kFrame);  // the tint
 
     for (int i = 0; i < 2; ++i) {
-        sl::ParticleSystem* ps = fx->_PS_components[static_cast<size_t>(i)].get();
+        sl::ParticleSystem* ps = Working(fx)._PS_components[static_cast<size_t>(i)].get();
         ASSERT_NE(ps, nullptr);
         const auto& live = ps->particles();
         sl::Color want = i == 0 ? sl::Color(1, 0, 0, 1) : sl::Color(0, 0, 1, 1);
@@ -66,11 +66,11 @@ TEST(Capture, TwoCubesGiveTheirParticlesTheirOwnColours) {
     }
     // The capture holds the targets on a clear background: opaque where they are, alpha 0
     // elsewhere.
-    ASSERT_TRUE(fx->_screenCapture1);
-    const sl::Image& capture = *fx->_screenCapture1;
+    ASSERT_TRUE(Working(fx)._screenCapture1);
+    const sl::Image& capture = *Working(fx)._screenCapture1;
     EXPECT_EQ(capture.width(), 160);
     EXPECT_EQ(capture.height(), 90);
-    glm::vec3 redAt = fx->_disperseCamera->WorldToScreenPoint({-1.5f, 0, -0.75f}) / 4.0f;
+    glm::vec3 redAt = Working(fx)._disperseCamera->WorldToScreenPoint({-1.5f, 0, -0.75f}) / 4.0f;
     EXPECT_EQ(capture.GetPixel8(static_cast<int>(redAt.x), static_cast<int>(redAt.y)),
               (sl::Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(capture.GetPixel8(80, 85).a, 0) << "the top middle is background";
@@ -132,7 +132,7 @@ TEST(Capture, ParticlesThatLeftTheTargetBeforeTheTintDie) {
     });
     ParticleProbe* probe = nullptr;
     w.EnableInFrame(*fx);
-    probe = Probe(w, fx->_PS_components[0].get());
+    probe = Probe(w, Working(fx)._PS_components[0].get());
     w.Run(0.4);
 
     // The first frame with a red particle is the tint; the probe saw it before rendering moved
@@ -148,10 +148,10 @@ TEST(Capture, ParticlesThatLeftTheTargetBeforeTheTintDie) {
     EXPECT_LT(tinted->size(), 400u) << "particles off the sides have left the silhouette";
     EXPECT_GT(tinted->size(), 50u)
         << "those on the faces towards and away from the camera stay over it";
-    const sl::Image& capture = *fx->_screenCapture1;
+    const sl::Image& capture = *Working(fx)._screenCapture1;
     for (const auto& p : *tinted) {
         glm::vec2 uv = fx->ClampDownsampleParticlePos(
-            glm::vec2(fx->_disperseCamera->WorldToScreenPoint(p.position)));
+            glm::vec2(Working(fx)._disperseCamera->WorldToScreenPoint(p.position)));
         ASSERT_EQ(capture.GetPixel8(static_cast<int>(uv.x), static_cast<int>(uv.y)).a, 255)
             << "every survivor lies over an opaque pixel of the target";
         EXPECT_TRUE(SameColor(p.startColor, {1, 0, 0, 1}));
@@ -180,18 +180,18 @@ TEST_P(SeeThroughTarget, HalfAlphaPixelsKeepParticlesOnlyForSeeThroughTargets) {
     w.EnableInFrame(*fx);
     w.engine.RunFrame(kFrame);
 
-    glm::vec3 centre = fx->_disperseCamera->WorldToScreenPoint({0, 0, -0.75f}) / 4.0f;
+    glm::vec3 centre = Working(fx)._disperseCamera->WorldToScreenPoint({0, 0, -0.75f}) / 4.0f;
     int cx = static_cast<int>(centre.x), cy = static_cast<int>(centre.y);
-    sl::Rgba8 first = fx->_screenCapture1->GetPixel8(cx, cy);
+    sl::Rgba8 first = Working(fx)._screenCapture1->GetPixel8(cx, cy);
     EXPECT_NEAR(first.a, 128, 2) << "capture 1 holds the pane's alpha over the clear background";
 
-    const auto& live = fx->_PS_components[0]->particles();
+    const auto& live = Working(fx)._PS_components[0]->particles();
     if (!c.transparentTarget) {
         EXPECT_TRUE(live.empty()) << c.what;
         return;
     }
     // Capture 2 is the whole scene: the pane over the main camera's grey background.
-    sl::Rgba8 second = fx->_screenCapture2->GetPixel8(cx, cy);
+    sl::Rgba8 second = Working(fx)._screenCapture2->GetPixel8(cx, cy);
     sl::Color scene = sl::ToColor(second);
     EXPECT_NEAR(scene.r, 0.5f * 1.0f + 0.5f * 0.1f, 2.0f / 255);
     EXPECT_NEAR(scene.g, 0.5f * 0.8f + 0.5f * 0.1f, 2.0f / 255);
@@ -220,19 +220,20 @@ TEST(Capture, TheTargetIsCapturedAloneAndEverythingIsPutBack) {
         w.AddEffect({&red->object()}, [](flurrix& f) { f.fadingMode = flurrix::FOM::none; });
     w.EnableInFrame(*fx);
 
-    glm::vec3 at = fx->_disperseCamera->WorldToScreenPoint({-1.5f, 0, -0.75f}) / 4.0f;
-    EXPECT_EQ(fx->_screenCapture1->GetPixel8(static_cast<int>(at.x), static_cast<int>(at.y)),
-              (sl::Rgba8{255, 0, 0, 255}));
-    EXPECT_EQ(fx->_screenCapture1->GetPixel8(80, 45).a, 0) << "the wall is not captured";
-    EXPECT_TRUE(fx->_screenCapture1->hidden);
+    glm::vec3 at = Working(fx)._disperseCamera->WorldToScreenPoint({-1.5f, 0, -0.75f}) / 4.0f;
+    EXPECT_EQ(
+        Working(fx)._screenCapture1->GetPixel8(static_cast<int>(at.x), static_cast<int>(at.y)),
+        (sl::Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(Working(fx)._screenCapture1->GetPixel8(80, 45).a, 0) << "the wall is not captured";
+    EXPECT_TRUE(Working(fx)._screenCapture1->hidden);
     EXPECT_EQ(red->object().layer(), 3);
     EXPECT_EQ(wall->object().layer(), 0);
-    ASSERT_TRUE(fx->_disperseCameraClone);
-    EXPECT_EQ(fx->_disperseCameraClone->name(), "Cam of Red");
-    EXPECT_FALSE(fx->_disperseCameraClone->activeSelf()) << "active only during a capture";
-    EXPECT_EQ(fx->_disperseCamera->targetTexture, nullptr);
-    EXPECT_EQ(fx->_disperseCamera->cullingMask, 1u << 31);
-    EXPECT_EQ(fx->_disperseCamera->backgroundColor, sl::Color(0, 1, 0, 0));
+    ASSERT_TRUE(Working(fx)._disperseCameraClone);
+    EXPECT_EQ(Working(fx)._disperseCameraClone->name(), "Cam of Red");
+    EXPECT_FALSE(Working(fx)._disperseCameraClone->activeSelf()) << "active only during a capture";
+    EXPECT_EQ(Working(fx)._disperseCamera->targetTexture, nullptr);
+    EXPECT_EQ(Working(fx)._disperseCamera->cullingMask, 1u << 31);
+    EXPECT_EQ(Working(fx)._disperseCamera->backgroundColor, sl::Color(0, 1, 0, 0));
     EXPECT_EQ(sl::Camera::main(), w.mainCamera) << "the copy never passes for the main camera";
 }
 
@@ -280,9 +281,9 @@ TEST_P(UiCaptureTest, UiTargetsOnACameraCanvasAreCapturedAlone) {
 
     w.EnableInFrame(*fx);
     w.engine.RunFrame(kFrame);
-    const sl::Image& capture = *fx->_screenCapture1;
+    const sl::Image& capture = *Working(fx)._screenCapture1;
     sl::Rgba8 centre = capture.GetPixel8(80, 45);
-    const auto& live = fx->_PS_components[0]->particles();
+    const auto& live = Working(fx)._PS_components[0]->particles();
     if (c.text) {
         // Glyphs cover part of the box: particles survive on the ink only, in the text's white.
         EXPECT_GT(live.size(), 20u) << c.what;

@@ -67,7 +67,8 @@ struct HomingWorld {
     }
     void Place(const std::vector<sl::Particle>& particles) { ps->SetParticles(particles); }
     void RunUntilSnapshot() {
-        for (int k = 0; k < 30 && homing->startPosition.empty(); ++k) w.engine.RunFrame(kFrame);
+        for (int k = 0; k < 30 && Working(homing).startPosition.empty(); ++k)
+            w.engine.RunFrame(kFrame);
     }
 };
 
@@ -90,7 +91,7 @@ TEST(Homecoming, ParticlesKeepTheirOwnStartPositionsWhenOthersDie) {
     h.Place(particles);
     h.homing->SetEnabled(true);
     h.RunUntilSnapshot();
-    ASSERT_EQ(h.homing->numParticlesAlive, 10);
+    ASSERT_EQ(Working(h.homing).numParticlesAlive, 10);
     // One born after the snapshot: not steered.
     std::vector<sl::Particle> now = h.ps->particles();
     now.push_back(At({20, 0, 0}, {0, 0, 1}, 100.0f));
@@ -110,9 +111,9 @@ TEST(Homecoming, ParticlesKeepTheirOwnStartPositionsWhenOthersDie) {
         EXPECT_FLOAT_EQ(p.position.x, k)
             << "each survivor is pulled back to its own start, never sideways";
         glm::vec3 start(std::nanf(""));
-        for (size_t j = 0; j < h.homing->startId.size(); ++j) {
-            if (h.homing->startId[j] == p.id)
-                start = h.homing->startPosition[j];
+        for (size_t j = 0; j < Working(h.homing).startId.size(); ++j) {
+            if (Working(h.homing).startId[j] == p.id)
+                start = Working(h.homing).startPosition[j];
         }
         EXPECT_FLOAT_EQ(start.x, k);
         EXPECT_NEAR(p.position.y, start.y, 0.005f) << "and is back where it was at the snapshot";
@@ -148,7 +149,7 @@ TEST(Homecoming, TheDestinationComesFromTheTeleportSettings) {
         h.homing->SetEnabled(true);
         h.w.Run(0.3);
         ASSERT_TRUE(h.homing->steering()) << c.what;
-        EXPECT_EQ(h.homing->positionDiff, c.expectedDiff) << c.what;
+        EXPECT_EQ(Working(h.homing).positionDiff, c.expectedDiff) << c.what;
         h.w.Run(2.0);
         glm::vec3 p = h.ps->particles().at(0).position;
         EXPECT_NEAR(glm::length(p - (glm::vec3(1, 0, 0) + c.expectedDiff)), 0.0f, 0.05f) << c.what;

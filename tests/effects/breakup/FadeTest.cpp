@@ -87,8 +87,9 @@ Timeline Record(BreakupWorld& w, flurrix& fx, double seconds, const std::functio
 
 // A renderer target's faded property: before the fade has taken its material, the shared one.
 float ReadProperty(flurrix& fx, sl::MeshRenderer& r, const std::string& property) {
-    const sl::Material* m = !fx._materials.empty() && fx._materials[0] ? fx._materials[0].get()
-                                                                       : r.sharedMaterial().get();
+    const sl::Material* m = !Working(&fx)._materials.empty() && Working(&fx)._materials[0]
+                                ? Working(&fx)._materials[0].get()
+                                : r.sharedMaterial().get();
     if (property == "_Cutoff")
         return m->GetFloat("_Cutoff");
     return m->GetColor(property).a;
@@ -273,7 +274,8 @@ TEST_P(UiFade, FadesTheComponentColourOrWarns) {
     fx->fadingMode = c.mode;
     fx->SetEnabled(false);
     holder->SetActive(true);
-    EXPECT_EQ(fx->_componentTypes[0], c.text ? flurrix::kTextTarget : flurrix::kImageTarget);
+    EXPECT_EQ(Working(fx)._componentTypes[0],
+              c.text ? flurrix::kTextTarget : flurrix::kImageTarget);
 
     sl::LogCapture log;
     Timeline line = Record(
@@ -356,7 +358,8 @@ TEST_P(RestoreOnDisable, PutsTheTargetBackInItsRestingState) {
     });
     w.EnableInFrame(*fx);
     w.Run(0.25);
-    std::shared_ptr<sl::Material> faded = fx->_materials.empty() ? nullptr : fx->_materials[0];
+    std::shared_ptr<sl::Material> faded =
+        Working(fx)._materials.empty() ? nullptr : Working(fx)._materials[0];
     float midFade = faded && c.property
                         ? (std::string(c.property) == "_Cutoff" ? faded->GetFloat("_Cutoff")
                                                                 : faded->GetColor(c.property).a)
@@ -467,7 +470,7 @@ TEST(Restore, DisablingBeforeTheFadeStartsLeavesTheTargetAlone) {
     EXPECT_TRUE(cube->enabled());
     EXPECT_EQ(cube->sharedMaterial(), material);
     EXPECT_FLOAT_EQ(material->GetColor("_Color").a, 1.0f);
-    EXPECT_FALSE(fx->_fadeStarted[0]);
+    EXPECT_FALSE(Working(fx)._fadeStarted[0]);
 }
 
 TEST(TimeScale, EnablingWhilePausedRunsAtAHundredthUntilFiveHundredthsOfGameTime) {
@@ -478,7 +481,7 @@ TEST(TimeScale, EnablingWhilePausedRunsAtAHundredthUntilFiveHundredthsOfGameTime
     w.EnableInFrame(*fx);
     double enabledAt = w.engine.time().realTime();
     EXPECT_FLOAT_EQ(w.engine.time().timeScale(), 0.01f);
-    EXPECT_FLOAT_EQ(fx->_orgTimeScale, 0.0f);
+    EXPECT_FLOAT_EQ(Working(fx)._orgTimeScale, 0.0f);
     // 0.05 s of game time at 0.01 is 5 s of real time.
     double restoredAt = -1;
     while (w.engine.time().realTime() - enabledAt < 6.0) {
@@ -515,15 +518,15 @@ TEST(Modes, NoneRunsNoFadeAndKeepsTheGroupOfTheModeBefore) {
     flurrix* fx =
         w.AddEffect({&cube->object()}, [](flurrix& f) { f.fadingMode = FOM::inByCutoff; });
     w.EnableInFrame(*fx);
-    EXPECT_EQ(fx->_FOMifGroup, 1);
+    EXPECT_EQ(Working(fx)._FOMifGroup, 1);
     fx->SetEnabled(false);
     fx->fadingMode = FOM::none;
-    fx->_materials.clear();
+    Working(fx)._materials.clear();
     w.EnableInFrame(*fx);
-    EXPECT_EQ(fx->_FOMifGroup, 1);
-    EXPECT_TRUE(fx->_materials.empty()) << "no material list is made";
+    EXPECT_EQ(Working(fx)._FOMifGroup, 1);
+    EXPECT_TRUE(Working(fx)._materials.empty()) << "no material list is made";
     w.Run(0.5);
-    EXPECT_TRUE(fx->_materials.empty());
+    EXPECT_TRUE(Working(fx)._materials.empty());
 }
 
 TEST(Modes, GroupsOfEveryMode) {
@@ -544,8 +547,8 @@ TEST(Materials, SubstitutesNeedOneEntryPerTarget) {
     });
     w.EnableInFrame(*fx);
     w.Run(0.2);
-    EXPECT_NE(fx->_materials[0]->name.rfind("substitute", 0), 0u);
-    EXPECT_EQ(fx->_materialChangeCondition, (std::vector<bool>{false, false}));
+    EXPECT_NE(Working(fx)._materials[0]->name.rfind("substitute", 0), 0u);
+    EXPECT_EQ(Working(fx)._materialChangeCondition, (std::vector<bool>{false, false}));
     w.Run(0.5);
     EXPECT_TRUE(a->hasOwnMaterial()) << "no original is put back at the end of the fade";
     fx->SetEnabled(false);
@@ -566,13 +569,13 @@ TEST(Materials, AnInFadeUsesTheSubstituteAndPutsTheOriginalBack) {
     });
     w.EnableInFrame(*fx);
     w.Run(0.2);
-    ASSERT_TRUE(fx->_materials[0]);
-    EXPECT_NE(fx->_materials[0], substitute);
-    EXPECT_EQ(fx->_materials[0]->name.rfind("substitute", 0), 0u)
+    ASSERT_TRUE(Working(fx)._materials[0]);
+    EXPECT_NE(Working(fx)._materials[0], substitute);
+    EXPECT_EQ(Working(fx)._materials[0]->name.rfind("substitute", 0), 0u)
         << "a copy of the substitute is faded";
     EXPECT_FLOAT_EQ(substitute->GetColor("_TintColor").a, 0.6f)
         << "the substitute asset itself is untouched";
-    EXPECT_FLOAT_EQ(fx->_orgColorAlpha[0], 0.6f);
+    EXPECT_FLOAT_EQ(Working(fx)._orgColorAlpha[0], 0.6f);
     w.Run(0.3);
     EXPECT_EQ(cube->sharedMaterial(), everyday) << "the original is put back after the fade";
     EXPECT_FALSE(cube->hasOwnMaterial());
@@ -589,7 +592,7 @@ TEST(Stagger, TheSecondTargetStartsHalfASecondLaterAndOnlyItReleasesTheCapture) 
         f.reinstantiate = true;
     });
     Timeline line = Record(
-        w, *fx, 2.0, [&] { return fx->_screenCapture1 ? 1.0f : 0.0f; },
+        w, *fx, 2.0, [&] { return Working(fx)._screenCapture1 ? 1.0f : 0.0f; },
         [&] { return b->enabled(); });
     auto aHidden = [&] { return !a->enabled(); };
     EXPECT_TRUE(aHidden());
@@ -612,9 +615,9 @@ TEST(Stagger, ATargetWithoutParticlesIsStillFaded) {
     });
     w.EnableInFrame(*fx);
     w.Run(0.5);
-    EXPECT_FALSE(fx->_PS_clones[0]);
-    ASSERT_TRUE(fx->_materials[0]);
-    EXPECT_FLOAT_EQ(fx->_materials[0]->GetColor("_Color").a, 0.0f);
+    EXPECT_FALSE(Working(fx)._PS_clones[0]);
+    ASSERT_TRUE(Working(fx)._materials[0]);
+    EXPECT_FLOAT_EQ(Working(fx)._materials[0]->GetColor("_Color").a, 0.0f);
 }
 
 TEST(Animator, InModesSwitchItOnTheFadeDurationMinusTheDelayAfterTheFade) {
@@ -648,23 +651,24 @@ TEST(Annihilate, ReleasesOnlyWhatIsLeftAndANewRunMakesItAgain) {
         f.transparentTarget = true;
     });
     w.EnableInFrame(*fx);
-    sl::Object* copy = fx->_PS_clones[0].get();
+    sl::Object* copy = Working(fx)._PS_clones[0].get();
     ASSERT_TRUE(copy);
     fx->Annihilate();
     fx->Annihilate();
-    EXPECT_FALSE(fx->_screenCapture1);
-    EXPECT_FALSE(fx->_screenCapture2);
-    EXPECT_FALSE(fx->_renderTexture);
+    EXPECT_FALSE(Working(fx)._screenCapture1);
+    EXPECT_FALSE(Working(fx)._screenCapture2);
+    EXPECT_FALSE(Working(fx)._renderTexture);
     fx->SetEnabled(false);  // a third time, from disabling
     w.engine.RunFrame(kFrame);
-    EXPECT_FALSE(fx->_PS_clones[0]) << "the kept copy is destroyed";
+    EXPECT_FALSE(Working(fx)._PS_clones[0]) << "the kept copy is destroyed";
     w.EnableInFrame(*fx);
-    EXPECT_TRUE(fx->_screenCapture1 && fx->_screenCapture2 && fx->_renderTexture)
+    EXPECT_TRUE(Working(fx)._screenCapture1 && Working(fx)._screenCapture2 &&
+                Working(fx)._renderTexture)
         << "remade by the next capture";
-    ASSERT_TRUE(fx->_PS_clones[0]) << "and a new copy";
-    EXPECT_FALSE(fx->_PS_clones[0]->GetComponent<selfDestroy>()->enabled())
+    ASSERT_TRUE(Working(fx)._PS_clones[0]) << "and a new copy";
+    EXPECT_FALSE(Working(fx)._PS_clones[0]->GetComponent<selfDestroy>()->enabled())
         << "with destroyOnDisable the copy gets no self-destruct delay";
-    sl::Handle<sl::Object> camera = fx->_disperseCameraClone;
+    sl::Handle<sl::Object> camera = Working(fx)._disperseCameraClone;
     ASSERT_TRUE(camera);
     w.engine.Destroy(&fx->object());
     w.engine.RunFrame(kFrame);

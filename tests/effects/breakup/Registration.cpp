@@ -13,4 +13,4 @@
 SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
                      sl::RegisterRender(registry); sl::RegisterUi(registry);
                      sl::RegisterAudio(registry); sl::RegisterPhysics(registry);
-                     sl::RegisterCamFilter(registry); RegisterBreakup(registry););
+                     sl::RegisterCamFilter(registry); breakup::RegisterBreakup(registry););

@@ -61,7 +61,8 @@ TEST(SelfDestroyStagger, EachCopyGoesAfterItsOwnTargetsStagger) {
     });
     const double start = w.engine.time().time();
     w.EnableInFrame(*fx);
-    std::vector<sl::Handle<sl::Object>> copies(fx->_PS_clones.begin(), fx->_PS_clones.end());
+    std::vector<sl::Handle<sl::Object>> copies(Working(fx)._PS_clones.begin(),
+                                               Working(fx)._PS_clones.end());
     ASSERT_EQ(copies.size(), 3u);
     std::vector<double> goneAt(3, -1.0);
     while (w.engine.time().time() - start < 3.0) {
@@ -101,12 +102,13 @@ TEST_P(OutInDestination, FreshCopiesSteerTowardsIt) {
     });
     fx->fadingMode = c.mode;
     w.EnableInFrame(*fx);
-    particleHomecoming* copy = fx->_particleHomecomings[0].get();
+    particleHomecoming* copy = Working(fx)._particleHomecomings[0].get();
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy, homing);
     w.Run(0.3);  // past the snapshot and the homing delay
-    EXPECT_LT(glm::distance(copy->positionDiff, c.destination - copy->transform().position()),
-              1e-4f)
+    EXPECT_LT(
+        glm::distance(Working(copy).positionDiff, c.destination - copy->transform().position()),
+        1e-4f)
         << c.what;
 }
 
@@ -129,8 +131,8 @@ TEST(RunEnd, TheLastTargetsHomingStopsDestroyDelayAfterItsTint) {
         f.destroyDelay = 0.5f;
     });
     w.EnableInFrame(*fx);
-    particleHomecoming* last = fx->_particleHomecomings[1].get();
-    sl::ParticleSystem* lastSystem = fx->_PS_components[1].get();
+    particleHomecoming* last = Working(fx)._particleHomecomings[1].get();
+    sl::ParticleSystem* lastSystem = Working(fx)._PS_components[1].get();
     ASSERT_TRUE(last && lastSystem);
     w.Run(0.3);
     EXPECT_TRUE(last->enabled()) << "homing while the run goes on";
@@ -139,7 +141,7 @@ TEST(RunEnd, TheLastTargetsHomingStopsDestroyDelayAfterItsTint) {
     EXPECT_FALSE(last->enabled()) << "switched off at the end of the run";
     EXPECT_FALSE(lastSystem->isPlaying());
     EXPECT_EQ(lastSystem->particleCount(), 0);
-    EXPECT_TRUE(fx->_PS_clones[1]) << "the kept copy stays for the next run";
+    EXPECT_TRUE(Working(fx)._PS_clones[1]) << "the kept copy stays for the next run";
 }
 
 }  // namespace

@@ -35,16 +35,17 @@ TEST_P(CaptureSize, TheRenderTargetAndImagesAreTheCameraDividedAndTruncated) {
         if (afterCapture)
             w.EnableInFrame(*fx);
         SCOPED_TRACE(afterCapture ? "after a capture" : "at set-up");
-        EXPECT_FLOAT_EQ(fx->_viewRect.width, 1920.0f);
-        EXPECT_FLOAT_EQ(fx->_viewRectDownsampled.x, c.exactWidth);
-        EXPECT_FLOAT_EQ(fx->_viewRectDownsampled.y, c.exactHeight);
-        ASSERT_TRUE(fx->_renderTexture && fx->_screenCapture1 && fx->_screenCapture2);
-        EXPECT_EQ(fx->_renderTexture->width(), c.width);
-        EXPECT_EQ(fx->_renderTexture->height(), c.height);
-        EXPECT_EQ(fx->_screenCapture1->width(), c.width);
-        EXPECT_EQ(fx->_screenCapture1->height(), c.height);
-        EXPECT_EQ(fx->_screenCapture2->width(), c.width);
-        EXPECT_EQ(fx->_screenCapture2->height(), c.height);
+        EXPECT_FLOAT_EQ(Working(fx)._viewRect.width, 1920.0f);
+        EXPECT_FLOAT_EQ(Working(fx)._viewRectDownsampled.x, c.exactWidth);
+        EXPECT_FLOAT_EQ(Working(fx)._viewRectDownsampled.y, c.exactHeight);
+        ASSERT_TRUE(Working(fx)._renderTexture && Working(fx)._screenCapture1 &&
+                    Working(fx)._screenCapture2);
+        EXPECT_EQ(Working(fx)._renderTexture->width(), c.width);
+        EXPECT_EQ(Working(fx)._renderTexture->height(), c.height);
+        EXPECT_EQ(Working(fx)._screenCapture1->width(), c.width);
+        EXPECT_EQ(Working(fx)._screenCapture1->height(), c.height);
+        EXPECT_EQ(Working(fx)._screenCapture2->width(), c.width);
+        EXPECT_EQ(Working(fx)._screenCapture2->height(), c.height);
     }
 }
 
@@ -130,16 +131,16 @@ TEST(SetUp, ParticleCopiesAreFirstChildrenOfTheirTargetsAndSwitchedOffHoming) {
         f.maxParticles = {3000, 0};
         f.pSystemOffset = {glm::vec3(0, 0.5f, 0), glm::vec3(0)};
     });
-    sl::Object* copy = fx->_PS_clones[0].get();
+    sl::Object* copy = Working(fx)._PS_clones[0].get();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->parent(), &a->object());
     EXPECT_EQ(copy->transform().localPosition(), glm::vec3(0, 0.5f, 0));
     EXPECT_TRUE(copy->activeInHierarchy())
         << "templates sit under an inactive object; copies do not";
-    ASSERT_TRUE(fx->_particleHomecomings[0]);
-    EXPECT_FALSE(fx->_particleHomecomings[0]->enabled());
-    EXPECT_FALSE(fx->_PS_clones[1]) << "no particles, no copy";
-    EXPECT_TRUE(fx->_PSM_mains[0]);
+    ASSERT_TRUE(Working(fx)._particleHomecomings[0]);
+    EXPECT_FALSE(Working(fx)._particleHomecomings[0]->enabled());
+    EXPECT_FALSE(Working(fx)._PS_clones[1]) << "no particles, no copy";
+    EXPECT_TRUE(Working(fx)._PSM_mains[0]);
 }
 
 // Objects can be reordered among their siblings once the core offers it.
@@ -156,7 +157,7 @@ TEST(SetUp, ParticleCopiesArePlacedFirstAmongTheTargetsChildren) {
         auto* a = w.AddCube("A", {-1, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
         w.engine.CreateObject("Existing child", &a->object());
         flurrix* fx = w.AddEffect({&a->object()});
-        EXPECT_EQ(a->object().child(0), fx->_PS_clones[0].get());
+        EXPECT_EQ(a->object().child(0), Working(fx)._PS_clones[0].get());
     }
 }
 
@@ -175,7 +176,7 @@ TEST(Capture, RandomLayersComeFromTwentyToThirtyAndTargetsGoBack) {
         w.EnableInFrame(*fx);
         EXPECT_GE(fx->layerIndex, 20);
         EXPECT_LE(fx->layerIndex, 30);
-        EXPECT_EQ(fx->_disperseCamera->cullingMask, 1u << fx->layerIndex);
+        EXPECT_EQ(Working(fx)._disperseCamera->cullingMask, 1u << fx->layerIndex);
         seen.insert(fx->layerIndex);
         EXPECT_EQ(a->object().layer(), 5);
         EXPECT_EQ(b->object().layer(), 9);
@@ -195,10 +196,10 @@ TEST(Capture, ASecondRunDoesNotScaleGravityNoiseOrLengthsAgain) {
     w.particles->renderer.velocityScale = 0.5f;
     auto* cube = w.AddCube("Cube", {0, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}), 2.0f);
     flurrix* fx = w.AddEffect({&cube->object()}, [](flurrix& f) { f.sizeMultiplier = 1.5f; });
-    EXPECT_FLOAT_EQ(fx->_PS_orgGravity, 0.5f);
+    EXPECT_FLOAT_EQ(Working(fx)._PS_orgGravity, 0.5f);
 
     w.EnableInFrame(*fx);
-    sl::ParticleSystem* ps = fx->_PS_components[0].get();
+    sl::ParticleSystem* ps = Working(fx)._PS_components[0].get();
     float s = (2.0f + 2.0f + 2.0f) * 0.333f;
     EXPECT_FLOAT_EQ(ps->main.gravityModifier, 1.0f * (1.5f * s) * 1.0001f * 0.5001f);
     EXPECT_FLOAT_EQ(ps->noise.strength, 2.0f * s);
@@ -206,15 +207,16 @@ TEST(Capture, ASecondRunDoesNotScaleGravityNoiseOrLengthsAgain) {
     EXPECT_FLOAT_EQ(ps->noise.scrollSpeed, 1.0f * s);
     EXPECT_FLOAT_EQ(ps->renderer.lengthScale, 2.0f * 1.5f * s);
     EXPECT_FLOAT_EQ(ps->renderer.velocityScale, 0.5f * 1.5f * s);
-    glm::vec3 scale = fx->_PS_clones[0]->transform().lossyScale();
+    glm::vec3 scale = Working(fx)._PS_clones[0]->transform().lossyScale();
 
     fx->SetEnabled(false);
     w.EnableInFrame(*fx);
-    EXPECT_EQ(fx->_PS_components[0].get(), ps) << "the copy is reused";
+    EXPECT_EQ(Working(fx)._PS_components[0].get(), ps) << "the copy is reused";
     EXPECT_FLOAT_EQ(ps->main.gravityModifier, 1.0f * (1.5f * s) * 1.0001f * 0.5001f);
     EXPECT_FLOAT_EQ(ps->noise.strength, 2.0f * s);
     EXPECT_FLOAT_EQ(ps->renderer.lengthScale, 2.0f * 1.5f * s);
-    EXPECT_EQ(fx->_PS_clones[0]->transform().lossyScale(), scale) << "nor does the copy grow";
+    EXPECT_EQ(Working(fx)._PS_clones[0]->transform().lossyScale(), scale)
+        << "nor does the copy grow";
     // The copy's size: the template's times the target's scale and the multiplier.
     EXPECT_NEAR(scale.x, 2.0f * 1.5f, 1e-5f);
     EXPECT_EQ(ps->main.maxParticles, 3000);
@@ -232,12 +234,12 @@ TEST(Capture, FreshCopiesEveryRunDestroyThemselvesAndAreScaledOnlyFromAZeroGravi
             f.reinstantiate = true;
             f.destroyDelay = 0.5f;
         });
-        EXPECT_FALSE(fx->_PS_clones[0]) << "nothing is made at set-up";
-        EXPECT_FALSE(fx->_renderTexture);
+        EXPECT_FALSE(Working(fx)._PS_clones[0]) << "nothing is made at set-up";
+        EXPECT_FALSE(Working(fx)._renderTexture);
         w.EnableInFrame(*fx);
-        sl::Object* first = fx->_PS_clones[0].get();
+        sl::Object* first = Working(fx)._PS_clones[0].get();
         ASSERT_NE(first, nullptr);
-        float gm = fx->_PS_components[0]->main.gravityModifier;
+        float gm = Working(fx)._PS_components[0]->main.gravityModifier;
         if (templateGravity == 0.0f) {
             EXPECT_NE(gm, 0.0f) << "scaled";
         } else {
@@ -250,9 +252,9 @@ TEST(Capture, FreshCopiesEveryRunDestroyThemselvesAndAreScaledOnlyFromAZeroGravi
         EXPECT_FLOAT_EQ(sd->delayInSecond, 0.5f);
         fx->SetEnabled(false);
         w.EnableInFrame(*fx);
-        EXPECT_NE(fx->_PS_clones[0].get(), first) << "a new copy for the new run";
+        EXPECT_NE(Working(fx)._PS_clones[0].get(), first) << "a new copy for the new run";
         w.Run(0.6);
-        EXPECT_FALSE(fx->_PS_clones[0]) << "the second copy destroyed itself too";
+        EXPECT_FALSE(Working(fx)._PS_clones[0]) << "the second copy destroyed itself too";
     }
 }
 
@@ -276,20 +278,20 @@ TEST(Capture, UiTargetsScaleParticlesToThePixelSizeOnTheCanvasPlane) {
     fx->fadingMode = flurrix::FOM::none;
     fx->SetEnabled(false);
     holder->SetActive(true);
-    EXPECT_EQ(fx->_componentTypes[0], flurrix::kImageTarget);
+    EXPECT_EQ(Working(fx)._componentTypes[0], flurrix::kImageTarget);
 
     w.EnableInFrame(*fx);
     float h = std::tan(30.0f * 0.017453292f) * 100.0f;
     float g = (h + h) / 1080.0f;
     EXPECT_NEAR(h, 57.735f, 1e-3f);
     EXPECT_NEAR(g, 0.10692f, 1e-5f);
-    EXPECT_EQ(fx->_UI_canvases[0].get(), canvas);
+    EXPECT_EQ(Working(fx)._UI_canvases[0].get(), canvas);
     EXPECT_EQ(canvas->worldCamera.get(), w.mainCamera)
         << "the canvas draws for the main camera again";
-    glm::vec3 scale = fx->_PS_clones[0]->transform().lossyScale();
+    glm::vec3 scale = Working(fx)._PS_clones[0]->transform().lossyScale();
     EXPECT_NEAR(scale.x, g, 1e-5f);
     EXPECT_NEAR(scale.y, g, 1e-5f);
-    EXPECT_EQ(fx->_PS_components[0]->shape.shapeType, sl::ParticleShapeType::Box);
+    EXPECT_EQ(Working(fx)._PS_components[0]->shape.shapeType, sl::ParticleShapeType::Box);
 }
 
 }  // namespace
@@ -339,11 +341,11 @@ TEST(SetUp, TheSoundEmitterCopyHangsAtTheSoundOriginAndGetsTheClip) {
         f.soundOrigin = 1;
         f.soundOffset = {0, 1, 0};
     });
-    ASSERT_TRUE(fx->_audioClone);
-    EXPECT_EQ(fx->_audioClone->parent(), &b->object());
-    EXPECT_EQ(fx->_audioClone->transform().position(), glm::vec3(2, 1, 0));
+    ASSERT_TRUE(Working(fx)._audioClone);
+    EXPECT_EQ(Working(fx)._audioClone->parent(), &b->object());
+    EXPECT_EQ(Working(fx)._audioClone->transform().position(), glm::vec3(2, 1, 0));
     w.EnableInFrame(*fx);
-    EXPECT_EQ(fx->_audio->clip, clip);
+    EXPECT_EQ(Working(fx)._audio->clip, clip);
     EXPECT_EQ(source->clip, nullptr) << "the template is left alone";
 }
 
@@ -356,7 +358,7 @@ TEST(Colliders, ACapsuleColliderIsOffWhileTheTargetBreaksUpAndOnAgainAfterwards)
             f.reinstantiate = reinstantiate;
             f.destroyDelay = 0.3f;
         });
-        EXPECT_EQ(fx->_colliders[0].get(), capsule);
+        EXPECT_EQ(Working(fx)._colliders[0].get(), capsule);
         w.EnableInFrame(*fx);
         EXPECT_FALSE(capsule->enabled());
         w.Run(0.5);
@@ -384,11 +386,11 @@ TEST(SetUp, TargetsAddedAfterSetUpAreDescribedAtTheNextRun) {
     fx->maxParticles.push_back(500);
     w.EnableInFrame(*fx);
     w.Run(0.3);
-    ASSERT_EQ(fx->_componentTypes.size(), 2u);
+    ASSERT_EQ(Working(fx)._componentTypes.size(), 2u);
     EXPECT_FALSE(b->enabled()) << "the new target is faded";
-    ASSERT_TRUE(fx->_PS_clones[1]) << "and gets its particle system";
-    EXPECT_EQ(fx->_PS_clones[1]->parent(), &b->object());
-    EXPECT_EQ(fx->_PS_clones[0]->parent(), &a->object()) << "the first keeps its copy";
+    ASSERT_TRUE(Working(fx)._PS_clones[1]) << "and gets its particle system";
+    EXPECT_EQ(Working(fx)._PS_clones[1]->parent(), &b->object());
+    EXPECT_EQ(Working(fx)._PS_clones[0]->parent(), &a->object()) << "the first keeps its copy";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <effects/breakup/demo/toggleControl.h>
 #include <effects/breakup/flurrix.h>
 #include <effects/breakup/flurrixInitiator.h>
+#include <tests/effects/breakup/TestAccess.h>
 
 namespace breakup::test {
 namespace {
@@ -117,7 +118,7 @@ TEST_F(DemoScene, KeysRunTheEffectStepModesAndMoveTheSun) {
     EXPECT_TRUE(toggle->isOn());
     EXPECT_TRUE(showcase->enabled()) << "the toggle's change reaches toggleControl.onOff";
     engine.RunFor(0.5, kFrame);
-    EXPECT_TRUE(showcase->_PS_clones[0]) << "the showcase broke up";
+    EXPECT_TRUE(Working(showcase)._PS_clones[0]) << "the showcase broke up";
     Key(sl::Key::Space);
     EXPECT_FALSE(showcase->enabled());
     Key(sl::Key::Right);
@@ -165,7 +166,7 @@ TEST_F(DemoScene, SlidersColourButtonsAndTheLinkReachTheirHandlers) {
 
     Press("Canvas/UiControls/UiBreak");
     EXPECT_TRUE(Get<flurrix>("Canvas/UiEffect")->enabled()) << "the UI effect has its own toggle";
-    EXPECT_EQ(Get<flurrix>("Canvas/UiEffect")->_componentTypes,
+    EXPECT_EQ(Working(Get<flurrix>("Canvas/UiEffect"))._componentTypes,
               (std::vector<int>{flurrix::kImageTarget, flurrix::kTextTarget}));
     sl::AudioListener::SetVolume(1.0f);
 }

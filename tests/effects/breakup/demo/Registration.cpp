@@ -14,5 +14,5 @@
 SL_TEST_REGISTRATION(sl::RegisterAutomation(registry); sl::RegisterInput(registry);
                      sl::RegisterRender(registry); sl::RegisterUi(registry);
                      sl::RegisterAudio(registry); sl::RegisterPhysics(registry);
-                     sl::RegisterCamFilter(registry); RegisterBreakup(registry);
-                     RegisterBreakupDemo(registry););
+                     sl::RegisterCamFilter(registry); breakup::RegisterBreakup(registry);
+                     breakup::RegisterBreakupDemo(registry););
