@@ -2,6 +2,9 @@
 // Copies of template objects (capture cameras, particle systems, sound emitters) made while a
 // scene runs. A copy carries the template's name, tag, layer, transform, children and components
 // with their settings; references that point into the template's own tree point into the copy.
+// A component's settings are the fields its type describes, copied by the registry
+// (TypeRegistry::CopyFields), so a field added to a description is copied too; a component of an
+// unregistered type is left out with a warning.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 

@@ -109,6 +109,18 @@ Value TypeRegistry::DumpFields(const Component& component) const {
     return table;
 }
 
+bool TypeRegistry::CopyFields(const Component& from, Component& to,
+                              const CopyReferences& references) const {
+    const ComponentType* type = Find(typeid(from));
+    if (!type || typeid(from) != typeid(to))
+        return false;
+    for (const FieldInfo* f : type->AllFields()) {
+        if (f->copy)
+            f->copy(from, to, references);
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Codecs that need a body
 

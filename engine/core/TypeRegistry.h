@@ -22,6 +22,7 @@
 
 #include <engine/core/Component.h>
 #include <engine/core/FieldCodec.h>
+#include <engine/core/FieldCopy.h>
 #include <engine/core/Registry.h>
 #include <engine/core/Value.h>
 
@@ -34,6 +35,8 @@ struct FieldInfo {
     std::function<Value(const Component&)> write;
     // Reads into a temporary without touching a component: checks content before loading it.
     std::function<Status(const Value&, FieldContext&)> check;
+    // Copies the field from a component into another of its type (FieldCopy.h).
+    std::function<void(const Component& from, Component& to, const CopyReferences&)> copy;
 };
 
 struct HandlerInfo {
@@ -90,6 +93,10 @@ class TypeRegistry {
     Component* AddTo(Object& object, std::string_view typeName) const;
     // Fields of a component as a table, for dumps.
     Value DumpFields(const Component& component) const;
+    // Copies every field described for `from`'s type and its base types into `to`, a component
+    // of the same type, re-pointing references through `references`. False (nothing copied)
+    // when the type is not registered or `to` is of another type.
+    bool CopyFields(const Component& from, Component& to, const CopyReferences& references) const;
 
   private:
     struct EnumEntry {
@@ -135,6 +142,12 @@ class TypeBuilder {
         };
         if constexpr (std::is_default_constructible_v<F>)
             info.check = &CheckValue<F>;
+        static_assert(std::is_copy_assignable_v<F>, "a described field is copied with its object");
+        info.copy = [member](const Component& from, Component& to, const CopyReferences& refs) {
+            F& field = static_cast<T&>(to).*member;
+            field = static_cast<const T&>(from).*member;
+            FieldCopy<F>::Remap(field, refs);
+        };
         type_.fields.push_back(std::move(info));
         return *this;
     }
@@ -188,6 +201,11 @@ class TypeBuilder {
             return FieldCodec<D>::Write((static_cast<const T&>(c).*get)());
         };
         info.check = &CheckValue<D>;
+        info.copy = [get, set](const Component& from, Component& to, const CopyReferences& refs) {
+            D value = (static_cast<const T&>(from).*get)();
+            FieldCopy<D>::Remap(value, refs);
+            (static_cast<T&>(to).*set)(value);
+        };
         type_.fields.push_back(std::move(info));
         return *this;
     }
@@ -207,6 +225,11 @@ class TypeBuilder {
             return FieldCodec<F>::Write((static_cast<const T&>(c).*get)());
         };
         info.check = &CheckValue<F>;
+        info.copy = [get, set](const Component& from, Component& to, const CopyReferences& refs) {
+            F value = (static_cast<const T&>(from).*get)();
+            FieldCopy<F>::Remap(value, refs);
+            (static_cast<T&>(to).*set)(value);
+        };
         type_.fields.push_back(std::move(info));
         return *this;
     }

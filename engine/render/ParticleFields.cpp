@@ -49,6 +49,12 @@ struct FieldCodec<FloatRange> {
             return Fields().Read(v, out, ctx);                             \
         }                                                                  \
         static Value Write(const Type& t) { return Fields().Write(t); }    \
+    };                                                                     \
+    template <>                                                            \
+    struct FieldCopy<Type> {                                               \
+        static void Remap(Type& t, const CopyReferences& refs) {           \
+            FieldCodec<Type>::Fields().Remap(t, refs);                     \
+        }                                                                  \
     }
 
 SL_STRUCT_CODEC(ParticleBurst, s.Add("time", &ParticleBurst::time)

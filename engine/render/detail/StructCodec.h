@@ -1,11 +1,13 @@
 #pragma once
 // Reads and writes a plain settings struct as a content table, member by member, so a component
-// can register a group of settings as one field ("main = { startLifetime = 2, ... }").
+// can register a group of settings as one field ("main = { startLifetime = 2, ... }"); a copy of
+// the struct re-points the references its described members hold (FieldCopy.h).
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <engine/core/FieldCodec.h>
+#include <engine/core/FieldCopy.h>
 
 namespace sl::detail {
 
@@ -20,6 +22,9 @@ class StructFields {
             return FieldCodec<F>::Read(v, s.*member, ctx);
         };
         e.write = [member](const S& s) { return FieldCodec<F>::Write(s.*member); };
+        e.remap = [member](S& s, const CopyReferences& refs) {
+            FieldCopy<F>::Remap(s.*member, refs);
+        };
         entries_.push_back(std::move(e));
         return *this;
     }
@@ -49,11 +54,16 @@ class StructFields {
         return t;
     }
 
+    void Remap(S& s, const CopyReferences& refs) const {
+        for (const auto& e : entries_) e.remap(s, refs);
+    }
+
   private:
     struct Entry {
         std::string name;
         std::function<Status(S&, const Value&, FieldContext&)> read;
         std::function<Value(const S&)> write;
+        std::function<void(S&, const CopyReferences&)> remap;
     };
     const Entry* Find(const std::string& name) const {
         for (const auto& e : entries_) {
