@@ -56,8 +56,7 @@ template <class T>
 struct FieldCopy<std::vector<T>> {
     static void Remap(std::vector<T>& list, const CopyReferences& refs) {
         if constexpr (!std::is_same_v<T, bool>) {
-            for (T& element : list)
-                FieldCopy<T>::Remap(element, refs);
+            for (T& element : list) FieldCopy<T>::Remap(element, refs);
         }
     }
 };
