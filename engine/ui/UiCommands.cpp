@@ -1,8 +1,12 @@
 // Script commands that act as the player's taps on the UI.
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include <engine/automation/ScriptDriver.h>
 #include <engine/core/Object.h>
+#include <engine/input/Input.h>
 #include <engine/ui/UiRect.h>
 #include <engine/ui/UiSystem.h>
 
@@ -33,33 +37,130 @@ std::string PathArg(const std::string& word) {
     return word;
 }
 
-void PrintHit(ScriptCall& c, Object* o) {
-    c.Print(std::string("{\"clicked\":") + (o ? JsonQuote(o->Path()) : std::string("null")) + "}");
+void PrintHit(ScriptCall& c, const std::string* clicked) {
+    c.Print(std::string("{\"clicked\":") + (clicked ? JsonQuote(*clicked) : std::string("null")) +
+            "}");
+}
+
+// A script's finger: the pointer a player's would be (a touch on a touch screen, else the left
+// mouse button), so that whatever takes a player's press first (an ad above the UI) takes this
+// one too.
+constexpr int kScriptTouchId = 0x5C417;
+
+void PointerDown(glm::vec2 p) {
+    Input& in = Input::Current();
+    if (in.touchSupported()) {
+        in.TouchBegin(kScriptTouchId, p);
+    } else {
+        in.MouseMove(p);
+        in.MouseButton(kMouseLeft, true);
+    }
+}
+void PointerMove(glm::vec2 p) {
+    Input& in = Input::Current();
+    if (in.touchSupported()) {
+        in.TouchMove(kScriptTouchId, p);
+    } else {
+        in.MouseMove(p);
+    }
+}
+void PointerUp(glm::vec2 p) {
+    Input& in = Input::Current();
+    if (in.touchSupported()) {
+        in.TouchEnd(kScriptTouchId, p);
+    } else {
+        in.MouseMove(p);
+        in.MouseButton(kMouseLeft, false);
+    }
+}
+
+// Presses at path[0], moves through the rest one point a frame, releases at the last the frame
+// after, all fed to the input as a player's pointer would be. The script goes on once the UI has
+// handled the release (the third frame after the last event fed) and `done` is told what that
+// release clicked, if anything.
+void RunGesture(ScriptCall& c, std::vector<glm::vec2> path,
+                std::function<void(ScriptCall&, const std::string*)> done) {
+    UiSystem* ui = UiSystem::Active();
+    struct Gesture {
+        std::vector<glm::vec2> path;
+        size_t next = 1;         // the next point to move to
+        int framesAfterUp = -1;  // frames since the release was fed; -1 before
+        uint64_t clicksBefore = 0;
+    };
+    auto g = std::make_shared<Gesture>();
+    g->path = std::move(path);
+    g->clicksBefore = ui ? ui->clickCount() : 0;
+    PointerDown(g->path.front());
+    if (g->path.size() == 1) {
+        PointerUp(g->path.front());
+        g->framesAfterUp = 0;
+    }
+    ScriptDriver* driver = &c.driver();
+    const int line = c.line();
+    c.WaitUntil(
+        [g, driver, line, done = std::move(done)]() {
+            if (g->framesAfterUp < 0) {
+                if (g->next < g->path.size()) {
+                    PointerMove(g->path[g->next++]);
+                } else {
+                    PointerUp(g->path.back());
+                    g->framesAfterUp = 0;
+                }
+                return false;
+            }
+            // Fed in frame F: the press is read in F + 1, the release in F + 2.
+            if (++g->framesAfterUp < 3)
+                return false;
+            UiSystem* now = UiSystem::Active();
+            const std::string* clicked =
+                now && now->clickCount() != g->clicksBefore ? &now->lastClickedPath() : nullptr;
+            ScriptCall report(*driver, {}, line);
+            done(report, clicked);
+            return true;
+        },
+        10.0 + static_cast<double>(g->path.size()) / 10.0, "the tap to be handled");
 }
 
 }  // namespace
 
 void AddUiCommands(Registry& registry) {
     ScriptCommands& commands = ScriptCommands::Global();
-    SL_SCRIPT_COMMAND("press", "press PATH",
-                      "taps a UI button or toggle as a player would; fails, saying why, when it is "
-                      "hidden, locked or "
-                      "covered",
-                      [](ScriptCall& c) -> Status {
-                          if (c.count() < 1)
-                              return Error{"an object path is missing"};
-                          auto ui = System();
-                          if (!ui)
-                              return Error{ui.error()};
-                          std::string path = PathArg(c.Arg(0));
-                          Object* o = c.engine().FindIncludingInactive(path);
-                          if (!o)
-                              return Error{"no object '" + path + "'"};
-                          return ui.value()->PressButton(*o);
-                      });
+    SL_SCRIPT_COMMAND(
+        "press", "press PATH",
+        "taps a UI button or toggle as a player would, through the input; fails, "
+        "saying why, when it is hidden, locked, covered or under an ad",
+        [](ScriptCall& c) -> Status {
+            if (c.count() < 1)
+                return Error{"an object path is missing"};
+            auto ui = System();
+            if (!ui)
+                return Error{ui.error()};
+            std::string path = PathArg(c.Arg(0));
+            Object* o = c.engine().FindIncludingInactive(path);
+            if (!o)
+                return Error{"no object '" + path + "'"};
+            auto point = ui.value()->TapPoint(*o);
+            if (!point)
+                return Error{point.error()};
+            // A full-screen ad or a banner above the UI takes a player's tap there.
+            if (Input::Current().PositionClaimed(point.value()))
+                return Error{"'" + path +
+                             "' is under an ad, which takes the tap (a script "
+                             "waits for a full-screen ad with wait-until engine "
+                             "ads.showing == false)"};
+            const std::string wanted = o->Path();
+            RunGesture(c, {point.value()},
+                       [path, wanted](ScriptCall& done, const std::string* clicked) {
+                           if (!clicked || *clicked != wanted)
+                               done.Fail("press " + path + ": the tap clicked " +
+                                         (clicked ? "'" + *clicked + "'" : std::string("nothing")));
+                       });
+            return {};
+        });
 
     SL_SCRIPT_COMMAND("tap", "tap X Y",
-                      "taps the screen point (pixels from the bottom-left corner)",
+                      "taps the screen point (pixels from the bottom-left corner) through the "
+                      "input, as a player's finger; prints what it clicked",
                       [](ScriptCall& c) -> Status {
                           auto ui = System();
                           if (!ui)
@@ -67,12 +168,16 @@ void AddUiCommands(Registry& registry) {
                           auto p = Point(c, 0);
                           if (!p)
                               return Error{p.error()};
-                          PrintHit(c, ui.value()->Tap(p.value()));
+                          RunGesture(c, {p.value()},
+                                     [](ScriptCall& done, const std::string* clicked) {
+                                         PrintHit(done, clicked);
+                                     });
                           return {};
                       });
 
     SL_SCRIPT_COMMAND("drag", "drag X1 Y1 X2 Y2 [STEPS]",
-                      "presses at one point, moves to the other and releases",
+                      "presses at one point, moves to the other (a step a frame) and releases, "
+                      "through the input; prints what it clicked",
                       [](ScriptCall& c) -> Status {
                           auto ui = System();
                           if (!ui)
@@ -90,7 +195,15 @@ void AddUiCommands(Registry& registry) {
                                   return Error{s.error()};
                               steps = static_cast<int>(std::clamp<int64_t>(s.value(), 0, 1000));
                           }
-                          PrintHit(c, ui.value()->Drag(from.value(), to.value(), steps));
+                          std::vector<glm::vec2> path{from.value()};
+                          for (int i = 1; i <= steps; ++i) {
+                              float t = static_cast<float>(i) / static_cast<float>(steps);
+                              path.push_back(from.value() + (to.value() - from.value()) * t);
+                          }
+                          RunGesture(c, std::move(path),
+                                     [](ScriptCall& done, const std::string* clicked) {
+                                         PrintHit(done, clicked);
+                                     });
                           return {};
                       });
 

@@ -339,7 +339,7 @@ void UiSystem::PointerUp(int id, glm::vec2 p) {
     Layout();
     // A click needs the release over the same control, and that control still pressable.
     if (s->IsInteractable() && HitTestLaidOut(p).selectable == s)
-        s->OnClick();
+        Click(*s);
 }
 
 void UiSystem::PointerCancel(int id) {
@@ -402,7 +402,24 @@ void UiSystem::ReadInput() {
 // ---------------------------------------------------------------------------------------------
 // Automation
 
+void UiSystem::Click(Selectable& s) {
+    ++clickCount_;
+    lastClickedPath_ = s.object().Path();
+    s.OnClick();
+}
+
 Status UiSystem::PressButton(Object& o) {
+    auto point = TapPoint(o);
+    if (!point)
+        return Error{point.error()};
+    Selectable* s = o.GetComponent<Button>();
+    if (!s)
+        s = o.GetComponent<Selectable>();
+    Click(*s);
+    return {};
+}
+
+Result<glm::vec2> UiSystem::TapPoint(Object& o) {
     if (o.destroyPending())
         return Error{"'" + o.name() + "' is being destroyed"};
     const std::string path = o.Path();
@@ -452,8 +469,7 @@ Status UiSystem::PressButton(Object& o) {
             return Error{"'" + path + "' is covered by '" + hit.graphic->object().Path() + "'"};
         return Error{"'" + path + "' takes no taps at its centre"};
     }
-    s->OnClick();
-    return {};
+    return centre;
 }
 
 std::vector<Object*> UiSystem::PressableControls() {

@@ -99,6 +99,13 @@ class UiSystem : public EngineSystem {
     // on screen and not covered by another element. Otherwise nothing happens and the error says
     // why. Lays out first.
     Status PressButton(Object& buttonObject);
+    // The checks of PressButton without the click: where a player would tap the control (the
+    // centre of its graphic), or why it cannot be tapped.
+    Result<glm::vec2> TapPoint(Object& buttonObject);
+    // Clicks delivered so far (pointer releases over their control, PressButton), and the path
+    // of the last one's control as it was when clicked (the click may have removed it).
+    uint64_t clickCount() const { return clickCount_; }
+    const std::string& lastClickedPath() const { return lastClickedPath_; }
     // The controls a player could tap now (what PressButton accepts), in drawing order.
     std::vector<Object*> PressableControls();
     // A tap at a screen point, pressed and released at once. Returns the object of the control
@@ -142,6 +149,7 @@ class UiSystem : public EngineSystem {
     Rect CanvasScreenRect(Canvas& canvas, bool& onScreen) const;
     void ReadInput();
     PointerState* FindPointer(int id);
+    void Click(Selectable& control);
     // Lays out unless this frame already has a layout.
     void EnsureLayout();
     // On the last layout.
@@ -170,6 +178,8 @@ class UiSystem : public EngineSystem {
     glm::ivec2 screenSize_{1920, 1080};
     std::vector<UiDrawItem> items_;
     std::vector<PointerState> pointers_;
+    uint64_t clickCount_ = 0;
+    std::string lastClickedPath_;
     uint64_t layoutFrame_ = 0;
     bool hasLayout_ = false;
     UiSystem* previousActive_ = nullptr;
