@@ -2,8 +2,10 @@
 // The GL functions and names the renderer uses: through libepoxy on the desktop, straight from
 // the browser's WebGL 2 (the same OpenGL ES 3.0 subset, with its extensions) in the browser build.
 #ifdef __EMSCRIPTEN__
-#include <GLES2/gl2ext.h>
+// gl3.h first: the extension header uses its types (a blank line keeps the include sorter off).
 #include <GLES3/gl3.h>
+
+#include <GLES2/gl2ext.h>
 
 #include <cstring>
 #else
