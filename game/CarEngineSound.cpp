@@ -6,6 +6,8 @@
 #include <engine/audio/EngineSound.h>
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
+#include <game/GameAssets.h>
+#include <game/SoundManager.h>
 #include <kit/vehicle/CarController.h>
 
 SL_REGISTER_COMPONENT(game::CarEngineSound, "CarEngineSound") {
@@ -37,6 +39,7 @@ void CarEngineSound::OnFrame() {
         return;
     float top = std::max(1.0f, car->settings.topSpeed);
     sound->SetRpm01(RpmFor(std::abs(car->speed()) / top));
+    sound->volumeScale = GameAssets::isSoundOff ? 0.0f : SoundManager::effectsVolume;
 }
 
 }  // namespace game

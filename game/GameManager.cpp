@@ -221,9 +221,7 @@ void GameManager::OnEnable() {
     SetSprite(soundButton, GameAssets::isSoundOff ? soundOff : soundOn);
     // The kit keeps its control mode across loads: the tick shows the mode in use, not the scene's
     // first look.
-    const bool wheel = gamekit::SteeringWheelInUse();
-    SetImageEnabled(steeringControl, wheel);
-    SetImageEnabled(buttonControl, !wheel);
+    ShowControlScheme();
     currentLevel = ClampedLevel(GetCurrentLevel());
     levelsCompleted = GetLevelsCompleted();
     selectedPlayer = ClampedCar(GetSelectedPlayer());
@@ -249,7 +247,17 @@ void GameManager::OnFirstFrame() {
     sl::RenderSettings::SetSkyMaterial(skybox[static_cast<size_t>(pick)]);
 }
 
+void GameManager::ShowControlScheme() {
+    const bool wheel = gamekit::SteeringWheelInUse();
+    SetImageEnabled(steeringControl, wheel);
+    SetImageEnabled(buttonControl, !wheel);
+    ticksShowWheel_ = wheel;
+}
+
 void GameManager::OnFrame() {
+    // The saved settings are applied in the first frame of a run, which may be this scene's.
+    if (gamekit::SteeringWheelInUse() != ticksShowWheel_)
+        ShowControlScheme();
     sl::Object* exit = exitPanel.get();
     if (exit && sl::Input::Current().GetKey(sl::Key::Back) && !exit->activeSelf())
         exit->SetActive(true);

@@ -150,6 +150,10 @@ class GameManager : public sl::Component {
     void SetSprite(const sl::Handle<sl::Object>& holder, const std::shared_ptr<sl::Sprite>& sprite);
     void SetImageEnabled(const sl::Handle<sl::Object>& holder, bool enabled);
     static void Show(const sl::Handle<sl::Object>& panel, bool visible);
+    void SaveControlScheme(bool wheel);
+    // The Buttons / Wheel ticks from the kit's mode in use.
+    void ShowControlScheme();
+    bool ticksShowWheel_ = false;
     int ClampedLevel(int stored);
     int ClampedCar(int stored);
 };

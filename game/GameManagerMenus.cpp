@@ -9,7 +9,9 @@
 #include <engine/ui/Image.h>
 #include <game/GameAssets.h>
 #include <game/GameManager.h>
+#include <game/PlayerSettings.h>
 #include <game/SaveKeys.h>
+#include <game/SettingsPanel.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
 
@@ -75,11 +77,23 @@ void GameManager::Sound() {
     }
 }
 
+// The switch is the control-scheme setting: saved with the other settings, and the settings panel
+// beside it shows (and saves) the new value from now on rather than the one it read when it came
+// up.
+void GameManager::SaveControlScheme(bool wheel) {
+    PlayerSettings settings = PlayerSettings::Load();
+    settings.steeringWheel = wheel;
+    if (!settings.Save())
+        sl::LogError("GAME: the control scheme could not be saved");
+    for (SettingsPanel* panel : engine().FindComponents<SettingsPanel>(true)) panel->Reload();
+}
+
 void GameManager::SetCarButtonsControl() {
     Click();
     gamekit::UseTouchButtons();
     SetImageEnabled(steeringControl, false);
     SetImageEnabled(buttonControl, true);
+    SaveControlScheme(false);
 }
 
 void GameManager::SetCarSteeringControl() {
@@ -87,6 +101,7 @@ void GameManager::SetCarSteeringControl() {
     gamekit::UseSteeringWheel();
     SetImageEnabled(steeringControl, true);
     SetImageEnabled(buttonControl, false);
+    SaveControlScheme(true);
 }
 
 void GameManager::ReplayButton() {

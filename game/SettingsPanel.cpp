@@ -53,8 +53,12 @@ const char* kDefaults[] = {"W / Up", "S / Down", "A / Left", "D / Right", "Space
 void SettingsPanel::OnEnable() {
     // The saved values, whenever the panel comes up (the other scene's panel may have changed
     // them).
-    settings_ = PlayerSettings::Load();
     listening_ = -1;
+    Reload();
+}
+
+void SettingsPanel::Reload() {
+    settings_ = PlayerSettings::Load();
     Show();
 }
 

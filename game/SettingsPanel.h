@@ -40,6 +40,8 @@ class SettingsPanel : public sl::Component {
     void ResetKeys();
 
     const PlayerSettings& settings() const { return settings_; }
+    // Reads the saved values again and shows them (something else has saved a setting).
+    void Reload();
     int listening() const { return listening_; }
 
     void OnEnable() override;

@@ -18,7 +18,8 @@ float EngineSound::currentPitch() const {
 }
 
 float EngineSound::currentVolume() const {
-    return idleVolume + (maxVolume - idleVolume) * current_;
+    const float scale = volumeScale == volumeScale ? std::clamp(volumeScale, 0.0f, 1.0f) : 0.0f;
+    return (idleVolume + (maxVolume - idleVolume) * current_) * scale;
 }
 
 AudioSource* EngineSound::source() const {
@@ -66,6 +67,7 @@ SL_REGISTER_COMPONENT(EngineSound, "EngineSound") {
     SL_FIELD(maxVolume);
     SL_FIELD(response);
     SL_FIELD(priority);
+    SL_FIELD(volumeScale);
     type.Handler("SetRpm01", &EngineSound::SetRpm01);
 }
 

@@ -21,6 +21,8 @@ class EngineSound : public Component {
     float maxVolume = 0.85f;   // 0..1 at rpm 1
     float response = 0.08f;    // seconds (real time) to close about two thirds of a change
     int priority = 64;
+    // Times the volume curve (0..1): the game's effects volume.
+    float volumeScale = 1.0f;
 
     // Engine speed as a fraction of its range; clamped to 0..1.
     void SetRpm01(float rpm01);
@@ -28,6 +30,7 @@ class EngineSound : public Component {
     // The eased value that pitch and volume follow now.
     float rpm01() const { return current_; }
     float currentPitch() const;
+    // The curve's volume at the eased engine speed, times volumeScale.
     float currentVolume() const;
     AudioSource* source() const;
 

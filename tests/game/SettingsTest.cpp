@@ -3,12 +3,14 @@
 #include "GamePlayWorld.h"
 
 #include <engine/audio/AudioSource.h>
+#include <engine/audio/EngineSound.h>
 #include <engine/input/Input.h>
 #include <game/PlayerSettings.h>
 #include <game/RaceClock.h>
 #include <game/SettingsPanel.h>
 #include <game/SoundManager.h>
 #include <kit/vehicle/CarController.h>
+#include <kit/vehicle/CarInput.h>
 #include <kit/vehicle/ChaseCamera.h>
 
 namespace game::test {
@@ -119,6 +121,95 @@ TEST(PlayerSettings, TheGameplayPanelShowsTheSavedValuesAndItsChangesApplyAtOnce
     w.Press(row + "Ghost");
     EXPECT_TRUE(Clock().showGhost);
     EXPECT_EQ(w.Saved("SettingGhost"), 1);
+}
+
+// The engine's note is an effect like the others: the effects volume scales it and the sound
+// switched off silences it, from the saved settings and at once from the panel.
+struct EngineVolumeCase {
+    const char* what;
+    int effectsVolume;  // saved, %
+    bool soundOff;
+    float scale;  // of the engine sound's own curve
+};
+
+class EngineSoundVolume : public ::testing::TestWithParam<EngineVolumeCase> {};
+
+TEST_P(EngineSoundVolume, FollowsTheEffectsVolume) {
+    const EngineVolumeCase& c = GetParam();
+    DefaultSettingsAfter restore;
+    GamePlayWorld::Options o;
+    o.saved = {{"SettingsSaved", 1},
+               {"SettingEffectsVolume", c.effectsVolume},
+               {"Sound", c.soundOff ? 1 : 0}};
+    o.online = false;
+    GamePlayWorld w(o);
+    auto* sound = w.car().GetComponent<sl::EngineSound>();
+    auto* source = w.car().GetComponent<sl::AudioSource>();
+    ASSERT_TRUE(sound && source);
+    w.car().GetComponent<sl::vehicle::CarController>()->input.throttle = 1.0f;
+    w.Simulate(1.5);
+    const float curve = sound->idleVolume + (sound->maxVolume - sound->idleVolume) * sound->rpm01();
+    ASSERT_GT(curve, 0.3f);
+    EXPECT_NEAR(source->volume, curve * c.scale, 0.01f) << c.what;
+    GameAssets::isSoundOff = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EngineSoundVolume,
+                         ::testing::Values(EngineVolumeCase{"full", 100, false, 1.0f},
+                                           EngineVolumeCase{"forty", 40, false, 0.4f},
+                                           EngineVolumeCase{"none", 0, false, 0.0f},
+                                           EngineVolumeCase{"soundOff", 100, true, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(PlayerSettings, TheEffectsButtonsChangeTheEngineSoundAtOnce) {
+    DefaultSettingsAfter restore;
+    GamePlayWorld::Options o;
+    o.online = false;
+    GamePlayWorld w(o);
+    auto* sound = w.car().GetComponent<sl::EngineSound>();
+    auto* source = w.car().GetComponent<sl::AudioSource>();
+    ASSERT_TRUE(sound && source);
+    w.Frames(5);
+    const float before = source->volume;
+    ASSERT_GT(before, 0.2f);
+    w.Press("Canvas/HUD/SettingsButton");
+    const std::string row = "Canvas/SettingPanel/PlayerSettings/";
+    for (int i = 0; i < 5; ++i) w.Press(row + "Effects/Down");
+    ASSERT_EQ(w.Saved("SettingEffectsVolume"), 50);
+    w.Frames(2);  // the game is paused under the panel; the note still follows the setting
+    EXPECT_NEAR(source->volume, before * 0.5f, 0.02f);
+}
+
+// The in-game Buttons / Wheel switch is the control-scheme setting: saved with the others, kept on
+// the next launch, and not undone by the settings panel beside it saving what it read earlier.
+TEST(PlayerSettings, TheInGameControlSwitchIsSavedLikeTheOtherSettings) {
+    DefaultSettingsAfter restore;
+    std::vector<std::pair<std::string, int>> saved;
+    {
+        GamePlayWorld w;
+        w.Press("Canvas/HUD/SettingsButton");
+        ASSERT_TRUE(w.Active("Canvas/SettingPanel"));
+        w.Press("Canvas/SettingPanel/SteeringControl");
+        EXPECT_EQ(w.Saved("SettingControlScheme"), 1);
+        EXPECT_EQ(w.Saved("SettingsSaved"), 1);
+        // Another setting changed on the same panel keeps the wheel.
+        w.Press("Canvas/SettingPanel/PlayerSettings/Effects/Down");
+        EXPECT_EQ(w.Saved("SettingControlScheme"), 1);
+        EXPECT_EQ(sl::vehicle::CarControls::mode(), sl::vehicle::ControlMode::SteeringWheel);
+        for (const auto& [key, value] : sl::Store::Current().All()) saved.emplace_back(key, value);
+    }
+    // The next launch starts in the default mode until the saved settings are applied.
+    sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons);
+    GamePlayWorld::Options o;
+    o.saved = saved;
+    GamePlayWorld w(o);
+    EXPECT_EQ(sl::vehicle::CarControls::mode(), sl::vehicle::ControlMode::SteeringWheel);
+    EXPECT_TRUE(w.Get("Canvas/SettingPanel/SteeringControl/Chosen")
+                    .GetComponent<sl::ui::Image>()
+                    ->enabled());
+    w.Press("Canvas/SettingPanel/ButtonControl");
+    EXPECT_EQ(w.Saved("SettingControlScheme"), 0);
+    sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons);
 }
 
 TEST(PlayerSettings, AReboundKeyDrivesAndRestarts) {
