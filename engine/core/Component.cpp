@@ -34,6 +34,8 @@ void Component::SetEnabled(bool enabled) {
         enabledCalled_ = false;
         OnDisable();
     }
+    if (firstFrameParked_ && isActiveAndEnabled())
+        object_->engine().RequeueFirstFrame(*this);
 }
 
 RoutineId Component::StartCoroutine(Routine routine) {

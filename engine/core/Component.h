@@ -69,6 +69,9 @@ class Component {
     bool enabled_ = true;
     bool created_ = false;
     bool firstFrameDone_ = false;
+    // Its first frame waits for the component to be active and enabled; it is queued again
+    // when it becomes so, instead of being looked at every frame.
+    bool firstFrameParked_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroyPending_ = false;
     static constexpr uint8_t kNoPhysicsStep = 1, kNoFrame = 2, kNoAfterFrame = 4;

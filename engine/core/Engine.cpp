@@ -217,6 +217,15 @@ void Engine::ActivateComponent(Component& c) {
         c.enabledCalled_ = true;
         c.OnEnable();
     }
+    if (c.firstFrameParked_ && c.isActiveAndEnabled())
+        RequeueFirstFrame(c);
+}
+
+void Engine::RequeueFirstFrame(Component& c) {
+    c.firstFrameParked_ = false;
+    if (!pendingFirstFrame_.empty() && pendingFirstFrame_.back()->engineIndex_ > c.engineIndex_)
+        firstFrameOutOfOrder_ = true;
+    pendingFirstFrame_.push_back(&c);
 }
 
 void Engine::DeactivateComponent(Component& c) {
@@ -230,15 +239,24 @@ void Engine::DeactivateComponent(Component& c) {
 void Engine::RunFirstFrames() {
     if (pendingFirstFrame_.empty())
         return;
-    // Calls may add components; those wait for the next pass. The two lists swap their storage,
-    // so that a frame with components waiting on inactive objects allocates nothing.
+    // Calls may add (or activate) components; those wait for the next pass. The two lists swap
+    // their storage, so that the pass allocates nothing once warm.
     firstFrameScratch_.clear();
     firstFrameScratch_.swap(pendingFirstFrame_);
+    // Components come first in creation order, also those queued again when they activated.
+    if (firstFrameOutOfOrder_) {
+        firstFrameOutOfOrder_ = false;
+        std::sort(firstFrameScratch_.begin(), firstFrameScratch_.end(),
+                  [](const Component* a, const Component* b) {
+                      return a->engineIndex_ < b->engineIndex_;
+                  });
+    }
     for (Component* c : firstFrameScratch_) {
         if (c->destroyPending_)
             continue;
         if (!c->isActiveAndEnabled()) {
-            pendingFirstFrame_.push_back(c);
+            // Off the list until ActivateComponent or SetEnabled finds it active and enabled.
+            c->firstFrameParked_ = true;
             continue;
         }
         c->firstFrameDone_ = true;

@@ -146,6 +146,8 @@ class Engine {
     void ActivateComponent(Component& c);
     void DeactivateComponent(Component& c);
     void RunFirstFrames();
+    // A component waiting for its first frame has become active and enabled.
+    void RequeueFirstFrame(Component& c);
     void ResumeRoutines(bool physicsStep);
     void Resume(RoutineEntry& entry);
     void FlushDestroys();
@@ -178,6 +180,7 @@ class Engine {
     bool callbackListsStale_ = false;
     std::vector<Component*> pendingFirstFrame_;
     std::vector<Component*> firstFrameScratch_;
+    bool firstFrameOutOfOrder_ = false;  // a requeued component went behind newer ones
     std::vector<HandleId> destroyQueue_;
     std::vector<HandleId> componentDestroyQueue_;
     int batchDepth_ = 0;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <engine/core/Engine.h>
@@ -80,6 +82,62 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoFrameCallsAndItsFirstFrameWaits) {
     engine.RunFrame(1.0 / 60);
     EXPECT_EQ(journal.entries.back(), "r.first");
     EXPECT_EQ(r->frames, 1);
+}
+
+// Components whose first frame waits (inactive object, switched off) are not looked at again
+// until they activate; then they run in creation order with the others waiting, once.
+TEST_F(LifecycleTest, WaitingFirstFramesRunInCreationOrderOnceTheyActivate) {
+    Object* sleeping = engine.CreateObject("sleeping");
+    sleeping->SetActive(false);
+    sleeping->AddComponent<Recorder>(journal, "a");
+    Object* awake = engine.CreateObject("awake");
+    auto* off = awake->AddComponent<Recorder>(journal, "b");
+    off->SetEnabled(false);
+    Object* doomed = engine.CreateObject("doomed");
+    doomed->SetActive(false);
+    doomed->AddComponent<Recorder>(journal, "gone");
+    engine.RunFrames(3);
+    journal.Clear();
+
+    // Woken in the reverse of their creation order, with a component made meanwhile.
+    auto* late = awake->AddComponent<Recorder>(journal, "c");
+    off->SetEnabled(true);
+    sleeping->SetActive(true);
+    engine.Destroy(doomed);
+    journal.Clear();
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(journal.entries, (Entries{"a.first", "b.first", "c.first"}));
+    EXPECT_EQ(late->frames, 1);
+
+    // Off and on again: the first frame does not come back.
+    journal.Clear();
+    sleeping->SetActive(false);
+    sleeping->SetActive(true);
+    off->SetEnabled(false);
+    off->SetEnabled(true);
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(journal.entries, (Entries{"a.disable", "a.enable", "b.disable", "b.enable"}));
+}
+
+// An object switched on by another component's first frame waits for the next pass, and still
+// gets its first frame before its first OnFrame.
+TEST_F(LifecycleTest, ObjectWokenByAFirstFrameRunsItsFirstFrameBeforeItsFrames) {
+    Object* later = engine.CreateObject("later");
+    later->SetActive(false);
+    auto* r = later->AddComponent<Recorder>(journal, "r");
+    engine.RunFrame(1.0 / 60);
+    struct Waker : Component {
+        Object* target = nullptr;
+        void OnFirstFrame() override { target->SetActive(true); }
+    };
+    engine.CreateObject("waker")->AddComponent<Waker>()->target = later;
+    journal.Clear();
+    engine.RunFrame(1.0 / 60);
+    engine.RunFrame(1.0 / 60);
+    ASSERT_FALSE(journal.entries.empty());
+    EXPECT_EQ(std::count(journal.entries.begin(), journal.entries.end(), "r.first"), 1);
+    EXPECT_EQ(journal.entries, (Entries{"r.create", "r.enable", "r.first"}));
+    EXPECT_EQ(r->frames, 2);
 }
 
 TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameAndHandlesReadEmpty) {
