@@ -4,6 +4,7 @@
 // is a raycast target: a graphic in front blocks every element behind it.
 #include <engine/core/Color.h>
 #include <engine/core/Component.h>
+#include <engine/render/Overlay.h>
 #include <engine/ui/UiGeometry.h>
 
 namespace sl {
@@ -27,6 +28,16 @@ class Graphic : public Component {
     virtual void Build(const Rect& screenRect, float scale, UiTriangles& out) = 0;
     // The texture the triangles sample; null = plain white.
     virtual const Texture* drawTexture() const = 0;
+
+    // Build's triangles as overlay vertices (y down from the top of a screen `screenHeight`
+    // pixels high), for graphics that keep them from frame to frame and make them again only
+    // when something that shapes them changed; null from graphics that keep none (the UI then
+    // calls Build). Sets what drawTexture() returns, as Build does.
+    virtual const std::vector<OverlayVertex>* KeptOverlay(const Rect& screenRect, float scale,
+                                                          float screenHeight) {
+        (void)screenRect, (void)scale, (void)screenHeight;
+        return nullptr;
+    }
 };
 
 }  // namespace sl::ui

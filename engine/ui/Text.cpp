@@ -22,11 +22,11 @@ Font* Text::drawFont() const {
     return f.value().get();
 }
 
-void Text::Build(const Rect& screenRect, float scale, UiTriangles& out) {
+bool Text::UpdateLayout(const Rect& screenRect, float scale) {
     atlas_ = nullptr;
     Font* f = drawFont();
     if (!f || text.empty() || screenRect.width < 0.0f || screenRect.height < 0.0f)
-        return;
+        return false;
     int px = Font::ClampPixelSize(fontSize * scale);
     glm::vec2 box = screenRect.size();
     glm::vec2 origin = screenRect.min();
@@ -52,16 +52,61 @@ void Text::Build(const Rect& screenRect, float scale, UiTriangles& out) {
         c.wrap = wrap;
         c.clip = clipVertical;
         c.lineSpacing = lineSpacing;
+        ++layoutVersion_;
     }
     atlas_ = c.layout.atlas;
+    return true;
+}
+
+void Text::Build(const Rect& screenRect, float scale, UiTriangles& out) {
+    if (!UpdateLayout(screenRect, scale))
+        return;
+    const glm::vec2 origin = screenRect.min();
     Color col = drawColor();
-    out.reserve(out.size() + c.layout.glyphs.size() * 6);
-    for (const PlacedGlyph& g : c.layout.glyphs) {
+    out.reserve(out.size() + cache_.layout.glyphs.size() * 6);
+    for (const PlacedGlyph& g : cache_.layout.glyphs) {
         Rect r = g.rect;
         r.x += origin.x;
         r.y += origin.y;
         AppendQuad(out, r, g.uv, col);
     }
+}
+
+const std::vector<OverlayVertex>* Text::KeptOverlay(const Rect& screenRect, float scale,
+                                                    float screenHeight) {
+    if (!UpdateLayout(screenRect, scale)) {
+        kept_.vertices.clear();
+        kept_.layoutVersion = 0;  // made again once there is text
+        return &kept_.vertices;
+    }
+    const glm::vec2 origin = screenRect.min();
+    const Color col = drawColor();
+    Kept& k = kept_;
+    if (k.layoutVersion == layoutVersion_ && k.origin == origin && k.screenHeight == screenHeight &&
+        k.color == col)
+        return &k.vertices;
+    k.layoutVersion = layoutVersion_;
+    k.origin = origin;
+    k.screenHeight = screenHeight;
+    k.color = col;
+    // The same two triangles a glyph as Build's AppendQuad, flipped to y down.
+    k.vertices.clear();
+    k.vertices.reserve(cache_.layout.glyphs.size() * 6);
+    for (const PlacedGlyph& g : cache_.layout.glyphs) {
+        const Rect& r = g.rect;
+        if (r.empty())
+            continue;
+        // Computed as AppendQuad does, so that the pixels are the same.
+        const float x0 = origin.x + r.x, y0 = origin.y + r.y;
+        const float x1 = x0 + 1.0f * r.width, y1 = y0 + 1.0f * r.height;
+        const float u0 = g.uv.uvMin.x, u1 = g.uv.uvMin.x + 1.0f * (g.uv.uvMax.x - g.uv.uvMin.x);
+        const float v0 = g.uv.uvMax.y, v1 = g.uv.uvMax.y + 1.0f * (g.uv.uvMin.y - g.uv.uvMax.y);
+        const float bottom = screenHeight - y0, top = screenHeight - y1;
+        const OverlayVertex a{{x0, bottom}, {u0, v0}, col}, b{{x1, bottom}, {u1, v0}, col},
+            d{{x1, top}, {u1, v1}, col}, e{{x0, top}, {u0, v1}, col};
+        k.vertices.insert(k.vertices.end(), {a, b, d, a, d, e});
+    }
+    return &k.vertices;
 }
 
 }  // namespace sl::ui

@@ -27,6 +27,10 @@ class Text : public Graphic {
 
     void Build(const Rect& screenRect, float scale, UiTriangles& out) override;
     const Texture* drawTexture() const override { return atlas_; }
+    // The glyph quads of the last layout, kept while the layout, the position and the colour
+    // stay: a label that does not change costs a copy a frame, not a layout.
+    const std::vector<OverlayVertex>* KeptOverlay(const Rect& screenRect, float scale,
+                                                  float screenHeight) override;
     // The font drawn with (the default when `font` is null); null when none can be loaded.
     Font* drawFont() const;
 
@@ -43,7 +47,20 @@ class Text : public Graphic {
         float lineSpacing = 0.0f;
         TextLayoutResult layout;
     };
+    // Lays out again if what shapes the layout changed; false when there is nothing to draw.
+    bool UpdateLayout(const Rect& screenRect, float scale);
+
+    // The quads of a layout in overlay pixels, and what they were made from.
+    struct Kept {
+        std::vector<OverlayVertex> vertices;
+        uint64_t layoutVersion = 0;
+        glm::vec2 origin{0.0f};
+        Color color;
+        float screenHeight = -1.0f;
+    };
     Cache cache_;
+    uint64_t layoutVersion_ = 0;  // counts the layouts made
+    Kept kept_;
     const Texture* atlas_ = nullptr;
 };
 

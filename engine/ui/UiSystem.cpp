@@ -568,49 +568,35 @@ std::vector<UiSystem::Batch> UiSystem::BuildCameraBatches(const Camera& camera,
     return Batches(items, false);
 }
 
-size_t UiSystem::FillBatches(const std::vector<UiDrawItem>& items, bool onScreenOnly,
-                             std::vector<Batch>& out) {
-    size_t used = 0;
-    UiTriangles& tris = trianglesScratch_;
-    for (const UiDrawItem& item : items) {
-        if (onScreenOnly && !item.onScreen)
-            continue;
-        Graphic* g = item.graphic.get();
-        if (!g)
-            continue;
-        tris.clear();
-        g->Build(item.screenRect, item.scale, tris);
-        if (tris.empty())
-            continue;
-        const Texture* tex = g->drawTexture();
-        // Neighbours with the same texture and order share a batch.
-        if (used == 0 || out[used - 1].texture != tex || out[used - 1].order != item.order) {
-            if (used == out.size())
-                out.emplace_back();
-            Batch& b = out[used++];
-            b.texture = tex;
-            b.order = item.order;
-            b.triangles.clear();  // keeps its storage for the next frame
-        }
-        UiTriangles& dest = out[used - 1].triangles;
-        dest.insert(dest.end(), tris.begin(), tris.end());
-    }
-    return used;
-}
-
 void UiSystem::Submit() {
     EnsureLayout();
     const float height = static_cast<float>(screenSize().y);
     std::vector<OverlayVertex>& verts = overlayScratch_;
-    const size_t count = FillBatches(items_, true, frameBatches_);
-    for (size_t i = 0; i < count; ++i) {
-        const Batch& b = frameBatches_[i];
-        verts.clear();
-        verts.reserve(b.triangles.size());
-        for (const UiVertex& v : b.triangles) {
-            verts.push_back(OverlayVertex{{v.position.x, height - v.position.y}, v.uv, v.color});
+    UiTriangles& tris = trianglesScratch_;
+    // Graphic by graphic in drawing order; the overlay joins neighbours with one texture and
+    // order into one batch, as BuildBatches does. Graphics that keep their vertices (texts) are
+    // only copied while they do not change.
+    for (const UiDrawItem& item : items_) {
+        if (!item.onScreen)
+            continue;
+        Graphic* g = item.graphic.get();
+        if (!g)
+            continue;
+        if (const std::vector<OverlayVertex>* kept =
+                g->KeptOverlay(item.screenRect, item.scale, height)) {
+            if (!kept->empty())
+                Overlay::Add(g->drawTexture(), kept->data(), kept->size(), item.order);
+            continue;
         }
-        Overlay::Add(b.texture, verts.data(), verts.size(), b.order);
+        tris.clear();
+        g->Build(item.screenRect, item.scale, tris);
+        if (tris.empty())
+            continue;
+        verts.clear();
+        verts.reserve(tris.size());
+        for (const UiVertex& v : tris)
+            verts.push_back(OverlayVertex{{v.position.x, height - v.position.y}, v.uv, v.color});
+        Overlay::Add(g->drawTexture(), verts.data(), verts.size(), item.order);
     }
 }
 

@@ -121,7 +121,8 @@ class UiSystem : public EngineSystem {
         UiTriangles triangles;
     };
     std::vector<Batch> BuildBatches(bool onScreenOnly = true);
-    // Submits BuildBatches() to the overlay.
+    // Submits BuildBatches()'s triangles to the overlay (texts that did not change are copied,
+    // not built again).
     void Submit();
 
     // The triangles of the canvases drawn for `camera` whose object's layer is in `cullingMask`,
@@ -155,10 +156,6 @@ class UiSystem : public EngineSystem {
     // On the last layout.
     UiHit HitTestLaidOut(glm::vec2 screenPoint) const;
     static std::vector<Batch> Batches(const std::vector<UiDrawItem>& items, bool onScreenOnly);
-    // The same into storage kept from frame to frame (the per-frame path allocates nothing once
-    // warm); returns the number of batches filled.
-    size_t FillBatches(const std::vector<UiDrawItem>& items, bool onScreenOnly,
-                       std::vector<Batch>& out);
     static void SortItems(std::vector<UiDrawItem>& items);
 
     struct LayoutFrame {
@@ -170,7 +167,6 @@ class UiSystem : public EngineSystem {
     };
     std::vector<LayoutFrame> layoutStack_;
     std::vector<Canvas*> canvasScratch_;
-    std::vector<Batch> frameBatches_;
     UiTriangles trianglesScratch_;
     std::vector<OverlayVertex> overlayScratch_;
 

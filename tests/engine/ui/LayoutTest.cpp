@@ -1,5 +1,9 @@
 #include "UiFixture.h"
 
+#include <functional>
+
+#include <engine/render/Overlay.h>
+
 namespace sl::test {
 namespace {
 
@@ -201,6 +205,74 @@ TEST_F(LayoutTest, OverlayTransformsHoldScreenPoints) {
     uint64_t version = child->transform().version();
     ui.Layout();
     EXPECT_EQ(child->transform().version(), version);
+}
+
+// What Submit hands the overlay is BuildBatches' triangles flipped to y down, frame after frame,
+// whatever changed in between: texts keep their vertices between frames and must notice.
+TEST_F(LayoutTest, SubmittedVerticesFollowEveryChangeOfAText) {
+    ui::Canvas* canvas = MakeCanvas();
+    Object* panel = MakeElement(&canvas->object(), "Panel", {100, 100}, {600, 200});
+    panel->AddComponent<ui::Image>();
+    Object* label = MakeElement(panel, "Label", {10, 10}, {500, 120});
+    auto* text = label->AddComponent<ui::Text>();
+    text->text = "Lap 1/3";
+    text->fontSize = 40;
+    auto* after = MakeElement(panel, "After", {0, 0}, {50, 50})->AddComponent<ui::Image>();
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first frame", [] {}},
+        {"nothing changed", [] {}},
+        {"the string", [&] { text->text = "Lap 2/3"; }},
+        {"the colour", [&] { text->color = Color(1, 0, 0, 1); }},
+        {"the tint", [&] { text->tint = Color(0.5f, 0.5f, 0.5f, 1); }},
+        {"moved by whole pixels",
+         [&] {
+             label->GetComponent<ui::UiRect>()->Place({0, 0}, {30, 20}, {500, 120});
+         }},
+        {"moved within a pixel",
+         [&] {
+             label->GetComponent<ui::UiRect>()->Place({0, 0}, {30.5f, 20.25f}, {500, 120});
+         }},
+        {"the font size", [&] { text->fontSize = 30; }},
+        {"the alignment", [&] { text->alignment = ui::TextAnchor::MiddleCenter; }},
+        {"the screen height",
+         [&] {
+             ui.SetScreenSize({1920, 1200});
+         }},
+        {"emptied", [&] { text->text.clear(); }},
+        {"text again", [&] { text->text = "Best 0:41.20"; }},
+        {"hidden", [&] { text->SetEnabled(false); }},
+        {"shown", [&] { text->SetEnabled(true); }},
+        {"the image after it", [&] { after->color = Color(0, 0, 1, 1); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        engine.RunFrame(1.0 / 60);  // a frame's layout
+        Overlay::Clear();
+        ui.Layout();
+        ui.Submit();
+        const float height = static_cast<float>(ui.screenSize().y);
+        std::vector<OverlayVertex> expected;
+        for (const auto& batch : ui.BuildBatches()) {
+            for (const ui::UiVertex& v : batch.triangles)
+                expected.push_back({{v.position.x, height - v.position.y}, v.uv, v.color});
+        }
+        const std::vector<OverlayVertex>& got = Overlay::vertices();
+        ASSERT_EQ(got.size(), expected.size()) << step.what;
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].position, expected[i].position) << step.what << ", vertex " << i;
+            ASSERT_EQ(got[i].uv, expected[i].uv) << step.what << ", vertex " << i;
+            ASSERT_EQ(got[i].color, expected[i].color) << step.what << ", vertex " << i;
+        }
+        // The text's glyphs (6 vertices each) lie between the panel and the last image.
+        const size_t glyphVertices = text->isActiveAndEnabled() && !text->text.empty() ? 6 : 0;
+        EXPECT_GE(got.size(), 12 + glyphVertices) << step.what;
+    }
+    Overlay::Clear();
 }
 
 }  // namespace
