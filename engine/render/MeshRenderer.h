@@ -14,8 +14,16 @@ class MeshRenderer : public Renderer {
 
     std::shared_ptr<Mesh> mesh;
 
-    // World-space bounds of the mesh (axis aligned around the transformed local box).
+    // World-space bounds of the mesh (axis aligned around the transformed local box). Kept
+    // until the transform (or an ancestor's) or the mesh's bounds change: most of a course
+    // stands still, and culling asks for every renderer's bounds twice a frame.
     Bounds worldBounds() const;
+
+  private:
+    mutable Bounds worldBounds_;
+    mutable Bounds boundsLocal_;  // the mesh's bounds they were made from
+    mutable uint64_t boundsTransformVersion_ = 0;
+    mutable bool boundsKept_ = false;
 };
 
 class SkinnedMeshRenderer : public MeshRenderer {};

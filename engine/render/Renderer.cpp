@@ -65,15 +65,23 @@ Bounds MeshRenderer::worldBounds() const {
         glm::vec3 p = transform().position();
         return {p, p};
     }
+    const Transform& t = transform();
     const Bounds& local = mesh->bounds();
-    const glm::mat4& m = transform().localToWorld();
+    if (boundsKept_ && boundsTransformVersion_ == t.version() && boundsLocal_.min == local.min &&
+        boundsLocal_.max == local.max)
+        return worldBounds_;
+    boundsKept_ = true;
+    boundsLocal_ = local;
+    boundsTransformVersion_ = t.version();
+    const glm::mat4& m = t.localToWorld();
     glm::vec3 center = glm::vec3(m * glm::vec4(local.center(), 1.0f));
     glm::vec3 half = local.size() * 0.5f;
     glm::vec3 extent(0.0f);
     for (int i = 0; i < 3; ++i) {
         extent += glm::abs(glm::vec3(m[i])) * half[i];
     }
-    return {center - extent, center + extent};
+    worldBounds_ = {center - extent, center + extent};
+    return worldBounds_;
 }
 
 SL_REGISTER_COMPONENT(Renderer, "Renderer") {

@@ -1,6 +1,8 @@
 // Draw calls are batched by material and mesh, and counted the same way with and without GL.
 #include "RenderFixture.h"
 
+#include <functional>
+
 namespace sl::test {
 namespace {
 
@@ -45,6 +47,83 @@ TEST_P(Batching, OneDrawPerMaterialAndMesh) {
     all[1]->material()->SetColor("_Color", {1, 1, 0, 1});
     w.Frame();
     EXPECT_EQ(w.system->stats().drawCalls - w.system->stats().shadowDrawCalls, 1 + 4 * 2 + 1);
+}
+
+// Culling keeps each renderer's world bounds between frames: they must follow every change of
+// its transform, an ancestor's, and its mesh.
+TEST(WorldBounds, FollowTransformsAncestorsAndMeshChanges) {
+    RenderWorld w(RenderBackendKind::Null);
+    Object* parent = w.engine.CreateObject("parent");
+    MeshRenderer* r = w.AddMesh("box", std::make_shared<Material>("Lit"), {1, 2, 3});
+    r->object().SetParent(parent);
+    auto mesh = std::make_shared<Mesh>();
+    mesh->positions = Mesh::Builtin("box")->positions;
+    mesh->indices = Mesh::Builtin("box")->indices;
+    mesh->MarkChanged();
+    r->mesh = mesh;
+    // Every corner of the local box, transformed now.
+    auto expected = [&] {
+        const Bounds& local = r->mesh->bounds();
+        const glm::mat4& m = r->transform().localToWorld();
+        Bounds b{glm::vec3(1e30f), glm::vec3(-1e30f)};
+        for (int i = 0; i < 8; ++i) {
+            glm::vec3 c((i & 1) ? local.max.x : local.min.x, (i & 2) ? local.max.y : local.min.y,
+                        (i & 4) ? local.max.z : local.min.z);
+            glm::vec3 p = glm::vec3(m * glm::vec4(c, 1.0f));
+            b.min = glm::min(b.min, p);
+            b.max = glm::max(b.max, p);
+        }
+        return b;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    Object* grandparent = w.engine.CreateObject("grandparent");
+    const Step steps[] = {
+        {"first", [] {}},
+        {"unchanged", [] {}},
+        {"moved",
+         [&] {
+             r->transform().SetPosition({5, 0, 0});
+         }},
+        {"turned",
+         [&] {
+             r->transform().SetLocalEulerDegrees({0, 45, 0});
+         }},
+        {"scaled",
+         [&] {
+             r->transform().SetLocalScale({2, 1, 3});
+         }},
+        {"parent moved",
+         [&] {
+             parent->transform().SetPosition({0, 10, 0});
+         }},
+        {"parent moved twice unread",
+         [&] {
+             parent->transform().SetPosition({0, 20, 0});
+             parent->transform().SetPosition({0, 30, 0});
+         }},
+        {"reparented", [&] { parent->SetParent(grandparent); }},
+        {"grandparent turned",
+         [&] {
+             grandparent->transform().SetLocalEulerDegrees({30, 0, 0});
+         }},
+        {"mesh grown",
+         [&] {
+             for (glm::vec3& p : mesh->positions) p *= 4.0f;
+             mesh->MarkChanged();
+         }},
+        {"mesh replaced", [&] { r->mesh = Mesh::Builtin("sphere"); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const Bounds got = r->worldBounds(), want = expected();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(got.min[k], want.min[k], 1e-4f) << step.what;
+            EXPECT_NEAR(got.max[k], want.max[k], 1e-4f) << step.what;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Batching,
