@@ -82,6 +82,27 @@ struct StopwatchStop final : sl::EngineSystem {
     Stopwatch& watch;
 };
 
+// Two systems around the simulated ad networks' frame (their input and clocks), for the
+// allocations made there.
+struct AdsWatch {
+    uint64_t allocations = 0;
+    uint64_t atStart = 0;
+};
+struct AdsWatchStart final : sl::EngineSystem {
+    explicit AdsWatchStart(AdsWatch& w) : watch(w) {}
+    sl::SystemPhase phase() const override { return sl::SystemPhase::Ui; }
+    void OnFrameBegin() override { watch.atStart = sl::bench::AllocationCount(); }
+    AdsWatch& watch;
+};
+struct AdsWatchStop final : sl::EngineSystem {
+    explicit AdsWatchStop(AdsWatch& w) : watch(w) {}
+    sl::SystemPhase phase() const override { return sl::SystemPhase::Ui; }
+    void OnFrameBegin() override {
+        watch.allocations += sl::bench::AllocationCount() - watch.atStart;
+    }
+    AdsWatch& watch;
+};
+
 // The executable's headless set of systems (null renderer, silent audio), offline unless asked;
 // or the same with the offscreen GL renderer at 1280 x 720 for the frame's real drawing cost.
 struct World {
@@ -106,8 +127,10 @@ struct World {
         engine->AddSystem(&physicsStart);
         physics = std::make_unique<sl::PhysicsSystem>(*engine);
         engine->AddSystem(&physicsStop);
+        engine->AddSystem(&adsStart);
         ads = std::make_unique<sl::adsdk::SimulatedAdNetworks>(
             *engine, online ? sl::adsdk::AdSettings::FromContent() : sl::adsdk::AdSettings{});
+        engine->AddSystem(&adsStop);
         engine->scenes().AddSource(
             sl::MakeFileSceneSource(std::string(STUNTLINE_SOURCE_DIR) + "/content/scenes"));
     }
@@ -115,6 +138,8 @@ struct World {
         engine->DestroyAllObjects();
         engine->RemoveSystem(&physicsStart);
         engine->RemoveSystem(&physicsStop);
+        engine->RemoveSystem(&adsStart);
+        engine->RemoveSystem(&adsStop);
         ads.reset();
         physics.reset();
         audio.reset();
@@ -155,6 +180,9 @@ struct World {
     Stopwatch physicsWatch;
     StopwatchStart physicsStart{physicsWatch};
     StopwatchStop physicsStop{physicsWatch};
+    AdsWatch adsWatch;
+    AdsWatchStart adsStart{adsWatch};
+    AdsWatchStop adsStop{adsWatch};
     std::unique_ptr<sl::Engine> engine;
     std::unique_ptr<sl::InputSystem> input;
     std::unique_ptr<sl::ui::UiSystem> ui;
@@ -284,6 +312,32 @@ BENCHMARK(BM_GamePlayAllocationsPerFrame)
     ->ArgName("after_a_lap")
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1200);
+
+// The same with the simulated ad networks online (a banner up while driving, an ad card after
+// the finish), after a lap: allocations per frame in the ad networks' own frame (their input
+// handling and clocks, SimulationCore::Advance) and in the whole frame.
+void BM_AdNetworksAllocationsPerFrame(benchmark::State& state) {
+    World w(true);
+    w.StartDriving();
+    for (int i = 0; i < 1200; ++i) {
+        w.KeepDriving();
+        w.engine->RunFrame(1.0 / 60.0);
+    }
+    w.adsWatch = {};
+    uint64_t allocations = 0, frames = 0;
+    for (auto _ : state) {
+        w.KeepDriving();
+        const uint64_t before = sl::bench::AllocationCount();
+        MeasuredFrame(*w.engine);
+        allocations += sl::bench::AllocationCount() - before;
+        ++frames;
+    }
+    const double n = static_cast<double>(frames);
+    state.counters["ad_network_allocations_per_frame"] =
+        static_cast<double>(w.adsWatch.allocations) / n;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / n;
+}
+BENCHMARK(BM_AdNetworksAllocationsPerFrame)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
 // Recording a run: the controls of every physics step and a pose every 100 ms of a 60 s run with
 // the controls changing at every step (the autopilot's case, the largest file), into storage the

@@ -23,19 +23,32 @@ void SimulationCore::Schedule(double delaySeconds, std::function<void()> work) {
 }
 
 void SimulationCore::Advance(double seconds) {
-    std::vector<std::function<void()>> due;
+    // Both lists keep their storage from frame to frame: a frame in which nothing comes due
+    // allocates nothing (std::stable_partition took a buffer from the heap every frame).
+    std::vector<std::function<void()>>& due = dueScratch_;
+    due.clear();
     {
         std::lock_guard lock(mutex_);
         now_ += seconds;
-        std::vector<Timed> ready;
-        auto split = std::stable_partition(timeline_.begin(), timeline_.end(),
-                                           [this](const Timed& t) { return t.due > now_; });
-        std::move(split, timeline_.end(), std::back_inserter(ready));
-        timeline_.erase(split, timeline_.end());
+        // What has come due leaves the timeline; the rest keeps its order.
+        std::vector<Timed>& ready = readyScratch_;
+        ready.clear();
+        size_t kept = 0;
+        for (size_t i = 0; i < timeline_.size(); ++i) {
+            if (timeline_[i].due > now_) {
+                if (kept != i)
+                    timeline_[kept] = std::move(timeline_[i]);
+                ++kept;
+            } else {
+                ready.push_back(std::move(timeline_[i]));
+            }
+        }
+        timeline_.erase(timeline_.begin() + static_cast<std::ptrdiff_t>(kept), timeline_.end());
         std::sort(ready.begin(), ready.end(), [](const Timed& a, const Timed& b) {
             return a.due != b.due ? a.due < b.due : a.seq < b.seq;
         });
         for (auto& t : ready) due.push_back(std::move(t.work));
+        ready.clear();
 
         if (show_) {
             show_->elapsed += seconds;
@@ -56,6 +69,7 @@ void SimulationCore::Advance(double seconds) {
     if (due.empty())
         return;
     for (auto& work : due) thread_->Post(std::move(work));
+    due.clear();
     thread_->Drain();
 }
 

@@ -125,6 +125,9 @@ class SimulationCore : public std::enable_shared_from_this<SimulationCore> {
     double now_ = 0.0;
     uint64_t nextSeq_ = 1;
     std::vector<Timed> timeline_;
+    // Advance's lists, kept between frames (main thread only).
+    std::vector<Timed> readyScratch_;
+    std::vector<std::function<void()>> dueScratch_;
     std::unique_ptr<Show> show_;
     uint64_t nextShowId_ = 1;
     bool interactive_ = false;
