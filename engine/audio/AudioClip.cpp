@@ -15,10 +15,29 @@ std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int chann
     clip->channels_ = channels;
     clip->sourceRate_ = rate;
     clip->loop_ = loop;
-    clip->samples_ = audio_detail::Resample(samples, channels, rate, kMixRate, loop);
-    clip->frames_ = clip->samples_.size() / static_cast<size_t>(channels);
     clip->SetAssetPath(std::move(name));
+    if (rate == kMixRate) {
+        clip->samples_ = std::move(samples);
+        clip->frames_ = clip->samples_.size() / static_cast<size_t>(channels);
+        return clip;
+    }
+    // Only the worker touches samples_ and frames_ until the future is ready; the clip waits for
+    // it before any read and in its destructor.
+    AudioClip* raw = clip.get();
+    auto work = [raw, in = std::move(samples), channels, rate, loop]() {
+        raw->samples_ = audio_detail::Resample(in, channels, rate, kMixRate, loop);
+        raw->frames_ = raw->samples_.size() / static_cast<size_t>(channels);
+    };
+#ifdef __EMSCRIPTEN__
+    work();
+#else
+    clip->resampling_ = std::async(std::launch::async, std::move(work)).share();
+#endif
     return clip;
+}
+
+AudioClip::~AudioClip() {
+    WaitForSamples();
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::span<const float> interleaved, int channels,
@@ -54,6 +73,7 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromFile(const std::filesystem::pa
 }
 
 float AudioClip::Sample(size_t frame, int channel) const {
+    WaitForSamples();
     if (frame >= frames_)
         return 0.0f;
     channel = std::clamp(channel, 0, channels_ - 1);
@@ -61,6 +81,7 @@ float AudioClip::Sample(size_t frame, int channel) const {
 }
 
 float AudioClip::Peak() const {
+    WaitForSamples();
     float peak = 0.0f;
     for (float s : samples_) peak = std::max(peak, std::fabs(s));
     return peak;

@@ -4,6 +4,7 @@
 // Assets ("audio clip" kind), or made from samples in code.
 #include <cstddef>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,23 +32,39 @@ class AudioClip final : public Asset {
     const std::string& name() const { return assetPath(); }
     int channels() const { return channels_; }
     // Frames at the mix rate.
-    size_t frames() const { return frames_; }
-    double length() const { return static_cast<double>(frames_) / kMixRate; }
+    size_t frames() const {
+        WaitForSamples();
+        return frames_;
+    }
+    double length() const { return static_cast<double>(frames()) / kMixRate; }
     // The rate of the data the clip was made from.
     int sourceRate() const { return sourceRate_; }
     // Made as a loop (a WAV sampler chunk spanning the file, or FromSamples with `isLoop`): it was
     // resampled as one period of a cycle, so its end runs into its start without a seam.
     bool madeAsLoop() const { return loop_; }
     // Interleaved samples at the mix rate.
-    const float* data() const { return samples_.data(); }
+    const float* data() const {
+        WaitForSamples();
+        return samples_.data();
+    }
     float Sample(size_t frame, int channel = 0) const;
     float Peak() const;
+
+    ~AudioClip() override;
 
   private:
     AudioClip() = default;
     static std::shared_ptr<AudioClip> Make(std::vector<float> samples, int channels, int rate,
                                            std::string name, bool loop);
+    // Clips at another rate are brought to the mix rate on a worker thread, so that loading a
+    // scene does not wait for it; the first use of the samples waits for that (by then it is
+    // usually done). In the browser build, which has no threads, at once.
+    void WaitForSamples() const {
+        if (resampling_.valid())
+            resampling_.wait();
+    }
 
+    std::shared_future<void> resampling_;
     std::vector<float> samples_;
     int channels_ = 1;
     size_t frames_ = 0;
