@@ -152,16 +152,27 @@ const Font::Face& Font::FaceAt(int pixelSize) {
         coverage.assign(1, 0);
     }
 
-    std::vector<uint8_t> rgba(coverage.size() * 4);
-    for (size_t i = 0; i < coverage.size(); ++i) {
+    // The packer fills rows from the top: the atlas ends one blank row below the lowest glyph
+    // (the square it was packed in is sized for the worst case and mostly empty), which saves
+    // converting, copying and uploading the rest.
+    int rows = side;
+    if (ok) {
+        int used = 1;
+        for (const stbtt_packedchar& p : packed) used = std::max(used, static_cast<int>(p.y1) + 1);
+        rows = std::min(side, used);
+    }
+    const size_t texels = static_cast<size_t>(side) * static_cast<size_t>(rows);
+    std::vector<uint8_t> rgba(texels * 4);
+    for (size_t i = 0; i < texels; ++i) {
         rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
         rgba[i * 4 + 3] = coverage[i];
     }
-    face->atlas = Texture::FromPixels(side, side, rgba.data());
+    face->atlas = Texture::FromPixels(side, rows, rgba.data());
     face->atlas->SetAssetPath(assetPath() + "#" + std::to_string(pixelSize));
 
     if (ok) {
         const float inv = 1.0f / static_cast<float>(side);
+        const float invRows = 1.0f / static_cast<float>(rows);
         for (size_t i = 0; i < codepoints.size(); ++i) {
             const stbtt_packedchar& p = packed[i];
             bool missing = stbtt_FindGlyphIndex(&info, codepoints[i]) == 0 && codepoints[i] != 32;
@@ -170,8 +181,8 @@ const Font::Face& Font::FaceAt(int pixelSize) {
             Glyph g;
             g.min = {p.xoff, -p.yoff2};
             g.max = {p.xoff2, -p.yoff};
-            g.uvMin = {p.x0 * inv, p.y0 * inv};
-            g.uvMax = {p.x1 * inv, p.y1 * inv};
+            g.uvMin = {p.x0 * inv, p.y0 * invRows};
+            g.uvMax = {p.x1 * inv, p.y1 * invRows};
             g.advance = p.xadvance;
             face->glyphs[static_cast<uint32_t>(codepoints[i])] = g;
         }

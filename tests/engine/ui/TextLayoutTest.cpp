@@ -79,9 +79,11 @@ TEST_F(TextLayoutTest, AtlasHoldsGlyphCoverage) {
     EXPECT_GT(face.lineHeight, 24.0f);
     // The glyph's part of the atlas has covered pixels; the atlas is white with alpha coverage.
     const auto& px = face.atlas->pixels();
-    int w = face.atlas->width();
+    int w = face.atlas->width(), h = face.atlas->height();
+    // The atlas ends below its lowest glyph, not at the square it was packed in.
+    EXPECT_LT(h, w);
     int covered = 0;
-    for (int y = static_cast<int>(a.uvMin.y * w); y < static_cast<int>(a.uvMax.y * w); ++y) {
+    for (int y = static_cast<int>(a.uvMin.y * h); y < static_cast<int>(a.uvMax.y * h); ++y) {
         for (int x = static_cast<int>(a.uvMin.x * w); x < static_cast<int>(a.uvMax.x * w); ++x) {
             size_t i = (static_cast<size_t>(y) * w + x) * 4;
             covered += px[i + 3] > 128;
@@ -90,6 +92,12 @@ TEST_F(TextLayoutTest, AtlasHoldsGlyphCoverage) {
     }
     EXPECT_GT(covered, 20);
     EXPECT_EQ(&font->FaceAt(24), &face) << "baked once per size";
+    // Every glyph, the lowest ones too, lies inside the shortened atlas.
+    for (uint32_t c = 32; c < 256; ++c) {
+        const Font::Glyph& g = face.Get(c);
+        EXPECT_LE(g.uvMax.y, 1.0f) << c;
+        EXPECT_LE(g.uvMin.y, g.uvMax.y) << c;
+    }
 }
 
 TEST_F(TextLayoutTest, WrappingKeepsLinesInsideTheBox) {
