@@ -1,5 +1,6 @@
 #include <engine/ui/detail/ComponentKind.h>
 
+#include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -13,11 +14,23 @@ namespace sl::ui::detail {
 
 uint8_t KindOf(const Component& c) {
     // Keyed by the type_info's address: a type seen under two addresses just gets two entries.
+    // The layout asks for every component of every UI object each frame: a small table in front
+    // of the map answers most of those without hashing.
+    struct Slot {
+        const std::type_info* type = nullptr;
+        uint8_t kind = 0;
+    };
+    static Slot recent[64];
     static std::unordered_map<const std::type_info*, uint8_t> kinds;
     const std::type_info* t = &typeid(c);
+    Slot& slot = recent[(reinterpret_cast<uintptr_t>(t) >> 4) & 63];
+    if (slot.type == t)
+        return slot.kind;
     auto it = kinds.find(t);
-    if (it != kinds.end())
+    if (it != kinds.end()) {
+        slot = {t, it->second};
         return it->second;
+    }
     uint8_t k = 0;
     if (dynamic_cast<const Graphic*>(&c))
         k |= kGraphic;
@@ -28,6 +41,7 @@ uint8_t KindOf(const Component& c) {
     if (dynamic_cast<const Canvas*>(&c))
         k |= kCanvas;
     kinds.emplace(t, k);
+    slot = {t, k};
     return k;
 }
 
