@@ -2,7 +2,8 @@
 """Launch to first frame: the wall time of `stuntline --headless --frames 1` (process start,
 content, the first scene's load, one frame, exit), the median of several runs, for the build's
 first scene and for the gameplay scene; the peak resident memory of such a run; and, with
---callgrind, the instructions of one run (stable, unlike times on a shared machine).
+--callgrind, the instructions of one run, all threads and the main thread's (stable, unlike times
+on a shared machine).
 
     tools/perf/startup.py [--build build/release] [--runs 15] [--callgrind]
 """
@@ -38,10 +39,20 @@ with tempfile.TemporaryDirectory(prefix="startup.") as scratch:
     print(f"peak resident memory of those runs: {peak / 1024:.1f} MB")
     if args.callgrind:
         for scene in scenes:
-            out = os.path.join(scratch, "cg.out")
-            cg = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"] + command(scene),
+            out = os.path.join(scratch, f"cg.{scene or 'first'}.out")
+            cg = subprocess.run(["valgrind", "--tool=callgrind", "--separate-threads=yes",
+                                 f"--callgrind-out-file={out}"] + command(scene),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
             collected = [l for l in cg.stderr.splitlines() if "Collected" in l]
             if cg.returncode != 0 or not collected:
                 sys.exit("startup: the callgrind run failed:\n" + cg.stderr[-2000:])
-            print(f"{scene or 'first scene':12} {int(collected[-1].split()[-1]):,} instructions")
+            # Thread 1 is the main thread, the one the first frame waits for (clips are resampled
+            # on workers meanwhile).
+            main = 0
+            with open(out + "-01") as f:
+                for line in f:
+                    if line.startswith("summary:") or line.startswith("totals:"):
+                        main = int(line.split()[1])
+                        break
+            print(f"{scene or 'first scene':12} {int(collected[-1].split()[-1]):,} instructions,"
+                  f" {main:,} of them on the main thread")
