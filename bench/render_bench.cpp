@@ -5,6 +5,7 @@
 #include <engine/automation/AutomationModule.h>
 #include <engine/input/InputModule.h>
 #include <engine/render/RenderModule.h>
+#include "AllocationCounter.h"
 #include "BenchMain.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <engine/render/MeshRenderer.h>
 #include <engine/render/ParticleSystem.h>
 #include <engine/render/RenderSystem.h>
+#include <engine/render/RenderTarget.h>
+#include <engine/render/Texture.h>
 
 namespace {
 
@@ -120,6 +123,43 @@ void BM_OffscreenFrames(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OffscreenFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Heap allocations of whole offscreen frames once warm: the course with a textured material and
+// a second camera drawing into a render target that a prop shows, so every kind of GPU resource
+// (mesh, texture, target) is looked up each frame. The goal is none.
+void BM_OffscreenFrameAllocations(benchmark::State& state) {
+    Course course(sl::RenderBackendKind::Offscreen);
+    if (!course.system) {
+        state.SkipWithError("no offscreen rendering on this machine");
+        return;
+    }
+    auto target = sl::RenderTarget::Create(256, 256);
+    sl::Object* mirror = course.engine.CreateObject("MirrorCamera");
+    mirror->transform().SetPosition({0, 10, -20});
+    mirror->AddComponent<sl::Camera>()->targetTexture = target;
+    auto shown = std::make_shared<sl::Material>("Unlit");
+    shown->SetTexture("_MainTex", target);
+    auto checker = std::make_shared<sl::Material>("Lit");
+    checker->SetTexture("_MainTex", sl::Texture::FromPixels(2, 2, nullptr));
+    sl::Object* screen = course.engine.CreateObject("Screen");
+    auto* screenRenderer = screen->AddComponent<sl::MeshRenderer>();
+    screenRenderer->mesh = sl::Mesh::Builtin("quad");
+    screenRenderer->SetSharedMaterial(shown);
+    sl::Object* floor = course.engine.CreateObject("Floor");
+    auto* floorRenderer = floor->AddComponent<sl::MeshRenderer>();
+    floorRenderer->mesh = sl::Mesh::Builtin("plane");
+    floorRenderer->SetSharedMaterial(checker);
+    for (int i = 0; i < 5; ++i) course.engine.RunFrame(1.0 / 60);
+    uint64_t before = sl::bench::AllocationCount();
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        course.engine.RunFrame(1.0 / 60);
+        ++frames;
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(sl::bench::AllocationCount() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_OffscreenFrameAllocations)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // One target's particles: 3,000 with gravity and noise, stepped once a frame.
 void BM_ParticleStep(benchmark::State& state) {
