@@ -3,13 +3,8 @@
 #include <algorithm>
 
 #include <engine/core/Assets.h>
-#include <engine/render/gl/GpuResources.h>
 
 namespace sl {
-
-Mesh::~Mesh() {
-    gl::ReleaseMesh(gpu);
-}
 
 void Mesh::MarkChanged() {
     if (normals.size() != positions.size())

@@ -13,6 +13,7 @@
 
 #include <engine/core/Asset.h>
 #include <engine/core/Result.h>
+#include <engine/render/GpuResource.h>
 
 namespace sl {
 
@@ -23,18 +24,10 @@ struct Bounds {
     glm::vec3 size() const { return max - min; }
 };
 
-struct GpuMesh {
-    uint32_t vertexArray = 0;
-    uint32_t vertexBuffer = 0;
-    uint32_t indexBuffer = 0;
-    uint32_t deviceGeneration = 0;
-    uint64_t uploadedVersion = 0;
-};
-
 class Mesh : public Asset {
   public:
     Mesh() = default;
-    ~Mesh() override;
+    ~Mesh() override = default;
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
 
@@ -58,15 +51,18 @@ class Mesh : public Asset {
     // The procedural meshes by name ("box", "wedge", ...); null for an unknown name.
     static std::shared_ptr<Mesh> Builtin(std::string_view name);
 
-    GpuMesh gpu;
+    // The copy on the GPU (vertex and index buffers), if a device has drawn the mesh.
+    const GpuResource<GpuPool::Mesh>& gpu() const { return gpu_; }
 
   private:
+    friend class gl::Device;
     void BuildSurfaceTable() const;
 
     Bounds bounds_;
     uint64_t version_ = 1;
     mutable std::vector<float> cumulativeArea_;
     mutable uint64_t surfaceVersion_ = 0;
+    GpuResource<GpuPool::Mesh> gpu_;
 };
 
 }  // namespace sl

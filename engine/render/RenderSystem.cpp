@@ -77,6 +77,10 @@ bool RenderSystem::hasGpu() const {
     return device_ != nullptr;
 }
 
+LiveGpuResources RenderSystem::gpuResources() const {
+    return device_ ? device_->liveResources() : LiveGpuResources{};
+}
+
 glm::ivec2 RenderSystem::screenSize() const {
     return screen_ ? glm::ivec2(screen_->width(), screen_->height()) : backend_->drawableSize();
 }
@@ -217,7 +221,7 @@ void RenderSystem::DrawFrame() {
     frameStats_.Add(scene_->DrawOverlay(*screen_));
     Overlay::Clear();
     if (device_)
-        backend_->Present(screen_->gpuFramebuffer, {screen_->width(), screen_->height()});
+        backend_->Present(device_->FramebufferOf(*screen_), {screen_->width(), screen_->height()});
     lastStats_ = frameStats_;
     frameStats_ = {};
     ++framesDrawn_;
@@ -263,7 +267,7 @@ void RenderSystem::ReadBack(const RenderTarget* source, const PixelRect& rect, I
         return;
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 0);
     if (device_)
-        device_->ReadPixels(const_cast<RenderTarget&>(src), x0, y0, w, h, pixels.data());
+        device_->ReadPixels(src, x0, y0, w, h, pixels.data());
     for (int row = 0; row < h; ++row) {
         std::memcpy(into.data() + (static_cast<size_t>(destY + row) * into.width() + destX) * 4,
                     pixels.data() + static_cast<size_t>(row) * w * 4, static_cast<size_t>(w) * 4);

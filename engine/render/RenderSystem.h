@@ -53,6 +53,8 @@ class RenderSystem : public EngineSystem {
     RenderBackendKind backendKind() const;
     const RenderBackend& backend() const { return *backend_; }
     bool hasGpu() const;
+    // The copies of textures, meshes and targets the GPU holds now (none without a GPU).
+    LiveGpuResources gpuResources() const;
 
     // Drawable pixels of the screen (the window's, or the offscreen/null size).
     glm::ivec2 screenSize() const;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <engine/render/gl/GpuResources.h>
-
 namespace sl {
 
 RenderTarget::RenderTarget(int width, int height, int depthBits, RenderTargetFormat format)
@@ -11,12 +9,8 @@ RenderTarget::RenderTarget(int width, int height, int depthBits, RenderTargetFor
     SetSize(std::max(1, width), std::max(1, height));
 }
 
-RenderTarget::~RenderTarget() {
-    gl::ReleaseRenderTarget(*this);
-}
-
 void RenderTarget::Release() {
-    gl::ReleaseRenderTarget(*this);
+    target_.Release();
 }
 
 void RenderTarget::Resize(int width, int height) {

@@ -16,7 +16,7 @@ class RenderTarget : public Texture {
     // depthBits 0 = no depth buffer; otherwise 24.
     RenderTarget(int width, int height, int depthBits = 24,
                  RenderTargetFormat format = RenderTargetFormat::Rgba8);
-    ~RenderTarget() override;
+    ~RenderTarget() override = default;
 
     static std::shared_ptr<RenderTarget> Create(int width, int height, int depthBits = 24) {
         return std::make_shared<RenderTarget>(width, height, depthBits);
@@ -30,13 +30,14 @@ class RenderTarget : public Texture {
     void Release();
     // New size; drops the GPU buffers.
     void Resize(int width, int height);
-    bool created() const { return gpu.handle != 0; }
-
-    // Backend bookkeeping: framebuffer and depth buffer handles.
-    uint32_t gpuFramebuffer = 0;
-    uint32_t gpuDepth = 0;
+    // Whether a live device holds its buffers.
+    bool created() const { return target_.live(); }
+    // The buffers on the GPU (colour texture, framebuffer, depth), if a device has drawn into it.
+    const GpuResource<GpuPool::Target>& gpuTarget() const { return target_; }
 
   private:
+    friend class gl::Device;
+    mutable GpuResource<GpuPool::Target> target_;
     int depthBits_ = 24;
     RenderTargetFormat format_ = RenderTargetFormat::Rgba8;
 };

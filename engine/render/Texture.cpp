@@ -11,17 +11,12 @@
 
 #include <engine/core/Assets.h>
 #include <engine/render/Image.h>
-#include <engine/render/gl/GpuResources.h>
 
 namespace sl {
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
     : width_(std::max(0, width)), height_(std::max(0, height)), pixels_(std::move(rgba)) {
     pixels_.resize(static_cast<size_t>(width_) * height_ * 4, 255);
-}
-
-Texture::~Texture() {
-    gl::ReleaseTexture(gpu);
 }
 
 std::shared_ptr<Texture> Texture::FromPixels(int w, int h, const uint8_t* rgba) {

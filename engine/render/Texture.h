@@ -1,7 +1,8 @@
 #pragma once
 // A 2D RGBA8 texture: loaded from a PNG asset or made from pixels in memory. Pixels are kept on
 // the CPU (rows top to bottom, so uv v = 0 is the top row) and the active backend uploads them
-// when the texture is first drawn, again after SetPixels, and frees its copy when the texture dies.
+// when the texture is first drawn, again after SetPixels, and frees its copy when the texture dies
+// (GpuResource.h: the device owns the copy; the texture keeps a handle to it).
 // A render target is a texture too (see RenderTarget.h): its pixels live only on the GPU.
 //
 // A PNG asset may have a settings file beside it, NAME.texture.toml next to NAME.png:
@@ -15,6 +16,7 @@
 
 #include <engine/core/Asset.h>
 #include <engine/core/Result.h>
+#include <engine/render/GpuResource.h>
 
 namespace sl {
 
@@ -23,17 +25,10 @@ class Image;
 enum class TextureFilter { Nearest, Linear };
 enum class TextureWrap { Clamp, Repeat };
 
-// What a backend keeps for a texture; freed with it.
-struct GpuTexture {
-    uint32_t handle = 0;
-    uint32_t deviceGeneration = 0;  // which device made it (0: none)
-    uint64_t uploadedVersion = 0;
-};
-
 class Texture : public Asset {
   public:
     Texture(int width, int height, std::vector<uint8_t> rgba);
-    ~Texture() override;
+    ~Texture() override = default;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
@@ -60,7 +55,8 @@ class Texture : public Asset {
     // the device has it); only for linear filtering.
     bool mipmaps = false;
 
-    GpuTexture gpu;
+    // The copy on the GPU, if a device has drawn the texture.
+    const GpuResource<GpuPool::Texture>& gpu() const { return gpu_; }
 
   protected:
     Texture() = default;
@@ -75,6 +71,8 @@ class Texture : public Asset {
     int height_ = 0;
     std::vector<uint8_t> pixels_;
     uint64_t version_ = 1;
+    friend class gl::Device;
+    mutable GpuResource<GpuPool::Texture> gpu_;
 };
 
 }  // namespace sl

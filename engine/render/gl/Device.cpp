@@ -9,7 +9,6 @@
 
 #include <engine/core/Log.h>
 #include <engine/render/RenderQuality.h>
-#include <engine/render/gl/GpuResources.h>
 #include <engine/render/gl/Shaders.h>
 
 namespace sl::gl {
@@ -17,8 +16,7 @@ namespace sl::gl {
 namespace {
 // Texture unit 0 holds the material's texture, this one the sun's shadow map.
 constexpr int kShadowUnit = 1;
-Device* gDevice = nullptr;
-uint32_t gGeneration = 0;
+uint32_t gLastSerial = 0;
 
 Result<uint32_t> Compile(GLenum kind, const std::string& source, const std::string& what) {
     GLuint s = glCreateShader(kind);
@@ -38,45 +36,24 @@ Result<uint32_t> Compile(GLenum kind, const std::string& source, const std::stri
 }
 }  // namespace
 
-// --- resources freed from asset destructors -------------------------------------------------
-
-void ReleaseTexture(GpuTexture& t) {
-    if (t.handle && gDevice && t.deviceGeneration == gDevice->generation())
-        gDevice->ReleaseTexture(t);
-    t = {};
-}
-
-void ReleaseMesh(GpuMesh& m) {
-    if (m.vertexArray && gDevice && m.deviceGeneration == gDevice->generation())
-        gDevice->ReleaseMesh(m);
-    m = {};
-}
-
-void ReleaseRenderTarget(RenderTarget& target) {
-    if (target.gpu.handle && gDevice && target.gpu.deviceGeneration == gDevice->generation())
-        gDevice->ReleaseTarget(target);
-    target.gpu = {};
-    target.gpuFramebuffer = 0;
-    target.gpuDepth = 0;
-}
-
 // --- device ----------------------------------------------------------------------------------
 
-Device::Device(bool gles) : gles_(gles), generation_(++gGeneration) {}
-
-Device* Device::Current() {
-    return gDevice;
+Device::Device(bool gles) : gles_(gles) {
+    if (++gLastSerial == 0)
+        gLastSerial = 1;
+    pools_ = std::make_shared<ResourcePools>(gLastSerial);
 }
 
 Result<std::unique_ptr<Device>> Device::Create(bool gles) {
     std::unique_ptr<Device> d(new Device(gles));
     if (Status s = d->Build(); !s)
         return Error{s.error()};
-    gDevice = d.get();
     return d;
 }
 
 Device::~Device() {
+    // Every texture, mesh and target copy; the assets' handles go stale.
+    pools_.reset();
     for (auto* list : {&meshPrograms_, &dynamicPrograms_, &shadowedPrograms_}) {
         for (auto& p : *list) glDeleteProgram(p.id);
     }
@@ -92,9 +69,6 @@ Device::~Device() {
     glDeleteVertexArrays(1, &dynamicVao_);
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteTextures(1, &whiteTexture_);
-    // Assets still holding handles of this device forget them (the context goes with it).
-    if (gDevice == this)
-        gDevice = nullptr;
 }
 
 Result<uint32_t> Device::Link(const std::string& vs, const std::string& fs,
@@ -275,11 +249,8 @@ Status Device::Build() {
 // --- targets -----------------------------------------------------------------------------------
 
 bool Device::BindTarget(RenderTarget& t) {
-    bool stale = !t.gpuFramebuffer || t.gpu.deviceGeneration != generation_ ||
-                 t.gpu.uploadedVersion != t.version();
-    if (stale) {
-        if (t.gpuFramebuffer && t.gpu.deviceGeneration == generation_)
-            ReleaseTarget(t);
+    const TargetObject* made = pools_->Find(t.target_);
+    if (!made || made->version != t.version()) {
         GLuint tex = 0, fbo = 0, depth = 0;
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
@@ -289,7 +260,6 @@ bool Device::BindTarget(RenderTarget& t) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        boundTexture_ = nullptr;
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
@@ -300,11 +270,8 @@ bool Device::BindTarget(RenderTarget& t) {
                                   std::max(1, t.height()));
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         }
-        t.gpu.handle = tex;
-        t.gpu.deviceGeneration = generation_;
-        t.gpu.uploadedVersion = t.version();
-        t.gpuFramebuffer = fbo;
-        t.gpuDepth = depth;
+        // An out-of-date copy (the target was resized) is freed as the new one takes its place.
+        pools_->Adopt(t.target_, TargetObject{tex, fbo, depth, t.version()});
         GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE) {
             LogError("GL: render target " + std::to_string(t.width()) + "x" +
@@ -319,8 +286,13 @@ bool Device::BindTarget(RenderTarget& t) {
         glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
         return true;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, t.gpuFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, made->framebuffer);
     return true;
+}
+
+uint32_t Device::FramebufferOf(const RenderTarget& target) const {
+    const TargetObject* made = pools_->Find(target.target_);
+    return made ? made->framebuffer : 0;
 }
 
 void Device::SetViewport(int x, int y, int w, int h) {
@@ -446,27 +418,23 @@ void Device::BindTexture(const Texture* texture, int unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     if (!texture) {
         glBindTexture(GL_TEXTURE_2D, whiteTexture_);
-        boundTexture_ = nullptr;
         return;
     }
     if (texture->isRenderTarget()) {
-        auto* rt = static_cast<const RenderTarget*>(texture);
-        bool live = rt->gpu.handle && rt->gpu.deviceGeneration == generation_;
-        glBindTexture(GL_TEXTURE_2D, live ? rt->gpu.handle : whiteTexture_);
-        boundTexture_ = nullptr;
+        // Drawn before anything was rendered into it (or on an earlier device): white.
+        const TargetObject* made = pools_->Find(static_cast<const RenderTarget*>(texture)->target_);
+        glBindTexture(GL_TEXTURE_2D, made ? made->texture : whiteTexture_);
         return;
     }
-    auto* t = const_cast<Texture*>(texture);
-    bool stale = !t->gpu.handle || t->gpu.deviceGeneration != generation_ ||
-                 t->gpu.uploadedVersion != t->version();
-    if (stale) {
-        if (!t->gpu.handle || t->gpu.deviceGeneration != generation_) {
+    const Texture* t = texture;
+    TextureObject* made = pools_->Find(t->gpu_);
+    if (!made || made->version != t->version()) {
+        if (!made) {
             GLuint h = 0;
             glGenTextures(1, &h);
-            t->gpu.handle = h;
-            t->gpu.deviceGeneration = generation_;
+            made = &pools_->Adopt(t->gpu_, TextureObject{h, 0});
         }
-        glBindTexture(GL_TEXTURE_2D, t->gpu.handle);
+        glBindTexture(GL_TEXTURE_2D, made->texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(1, t->width()), std::max(1, t->height()),
                      0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -485,11 +453,10 @@ void Device::BindTexture(const Texture* texture, int unit) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-        t->gpu.uploadedVersion = t->version();
+        made->version = t->version();
     } else {
-        glBindTexture(GL_TEXTURE_2D, t->gpu.handle);
+        glBindTexture(GL_TEXTURE_2D, made->texture);
     }
-    boundTexture_ = t;
 }
 
 void Device::ApplyMaterial(const Material& material) {
@@ -525,17 +492,18 @@ void Device::ApplyMaterial(const Material& material) {
     }
 }
 
-void Device::UploadMesh(Mesh& mesh) {
-    GpuMesh& g = mesh.gpu;
-    if (g.vertexArray && g.deviceGeneration == generation_ && g.uploadedVersion == mesh.version())
-        return;
-    if (!g.vertexArray || g.deviceGeneration != generation_) {
-        g = {};
+const MeshObject& Device::UploadMesh(Mesh& mesh) {
+    MeshObject* made = pools_->Find(mesh.gpu_);
+    if (made && made->version == mesh.version())
+        return *made;
+    if (!made) {
+        MeshObject g;
         glGenVertexArrays(1, &g.vertexArray);
         glGenBuffers(1, &g.vertexBuffer);
         glGenBuffers(1, &g.indexBuffer);
-        g.deviceGeneration = generation_;
+        made = &pools_->Adopt(mesh.gpu_, g);
     }
+    MeshObject& g = *made;
     std::vector<float> data;
     data.reserve(mesh.positions.size() * 8);
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
@@ -569,7 +537,8 @@ void Device::UploadMesh(Mesh& mesh) {
         glVertexAttribDivisor(kModel0 + c, 1);
     }
     glBindVertexArray(0);
-    g.uploadedVersion = mesh.version();
+    g.version = mesh.version();
+    return g;
 }
 
 void Device::UploadInstances(const glm::mat4* models, size_t count) {
@@ -582,8 +551,7 @@ void Device::UploadInstances(const glm::mat4* models, size_t count) {
 void Device::DrawMeshInstanced(Mesh& mesh, size_t firstInstance, size_t count) {
     if (count == 0 || mesh.indices.empty())
         return;
-    UploadMesh(mesh);
-    glBindVertexArray(mesh.gpu.vertexArray);
+    glBindVertexArray(UploadMesh(mesh).vertexArray);
     // No base instance in ES 3.0: the per-instance attributes point at the batch's slice.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     size_t base = firstInstance * sizeof(glm::mat4);
@@ -729,44 +697,21 @@ void Device::DrawOverlay(const Texture* texture, const DynamicVertex* vertices, 
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
 }
 
-void Device::ReadPixels(RenderTarget& target, int x, int y, int w, int h, uint8_t* out) {
+void Device::ReadPixels(const RenderTarget& target, int x, int y, int w, int h, uint8_t* out) {
     if (w <= 0 || h <= 0)
         return;
-    if (!target.gpuFramebuffer || target.gpu.deviceGeneration != generation_) {
+    const TargetObject* made = pools_->Find(target.target_);
+    if (!made) {
         std::memset(out, 0, static_cast<size_t>(w) * h * 4);
         return;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, target.gpuFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, made->framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
 }
 
 void Device::Finish() {
     glFinish();
-}
-
-void Device::ReleaseTexture(GpuTexture& t) {
-    GLuint h = t.handle;
-    glDeleteTextures(1, &h);
-    boundTexture_ = nullptr;
-}
-
-void Device::ReleaseMesh(GpuMesh& m) {
-    glDeleteVertexArrays(1, &m.vertexArray);
-    glDeleteBuffers(1, &m.vertexBuffer);
-    glDeleteBuffers(1, &m.indexBuffer);
-}
-
-void Device::ReleaseTarget(RenderTarget& t) {
-    GLuint tex = t.gpu.handle, fbo = t.gpuFramebuffer, depth = t.gpuDepth;
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &tex);
-    if (depth)
-        glDeleteRenderbuffers(1, &depth);
-    boundTexture_ = nullptr;
-    t.gpu = {};
-    t.gpuFramebuffer = 0;
-    t.gpuDepth = 0;
 }
 
 }  // namespace sl::gl

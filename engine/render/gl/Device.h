@@ -2,7 +2,12 @@
 // The GL side of the renderer: programs, buffers, textures and framebuffers, and the few draw
 // operations the scene renderer needs. One device per GL context; everything runs on the thread
 // that owns the context. Private to engine/render.
+//
+// The device owns the GPU copies of textures, meshes and render targets, in its ResourcePools;
+// the assets keep handles (GpuResource.h). Destroying the device deletes every copy it made, so
+// it must go while its context is still current.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,7 @@
 #include <engine/render/Material.h>
 #include <engine/render/Mesh.h>
 #include <engine/render/RenderTarget.h>
+#include <engine/render/gl/ResourcePools.h>
 
 namespace sl::gl {
 
@@ -52,8 +58,15 @@ class Device {
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    static Device* Current();
-    uint32_t generation() const { return generation_; }
+    // Tells this device from earlier and later ones; never 0.
+    uint32_t serial() const { return pools_->device(); }
+    // The copies of assets this device holds now.
+    LiveGpuResources liveResources() const { return pools_->live(); }
+    // Whether the resource's handle names a copy on this device (false: none, or stale).
+    template <GpuPool Kind>
+    bool Holds(const GpuResource<Kind>& resource) const {
+        return pools_->Find(resource) != nullptr;
+    }
 
     // Binds the target's framebuffer (made or remade on demand) and returns false when it cannot
     // be made complete.
@@ -83,12 +96,10 @@ class Device {
     void DrawOverlay(const Texture* texture, const DynamicVertex* vertices, size_t count);
 
     // Rows bottom to top, RGBA8, into `out` (w * h * 4 bytes).
-    void ReadPixels(RenderTarget& target, int x, int y, int w, int h, uint8_t* out);
+    void ReadPixels(const RenderTarget& target, int x, int y, int w, int h, uint8_t* out);
     void Finish();
-
-    void ReleaseTexture(GpuTexture& t);
-    void ReleaseMesh(GpuMesh& m);
-    void ReleaseTarget(RenderTarget& t);
+    // The target's GL framebuffer for the platform to present from; 0 before it is first bound.
+    uint32_t FramebufferOf(const RenderTarget& target) const;
 
   private:
     struct Program {
@@ -110,12 +121,12 @@ class Device {
     void Bind(Program& p);
     void ApplyFrame(Program& p);
     void BindTexture(const Texture* texture, int unit);
-    void UploadMesh(Mesh& mesh);
+    const MeshObject& UploadMesh(Mesh& mesh);
     void SetBlend(BlendMode blend, bool depthWrite, bool cullBack, bool depthTest);
     void MakeShadowMap(int size);
 
     bool gles_;
-    uint32_t generation_;
+    std::shared_ptr<ResourcePools> pools_;
     std::vector<Program> meshPrograms_;      // by shader id
     std::vector<Program> dynamicPrograms_;   // by shader id
     std::vector<Program> shadowedPrograms_;  // by shader id: lit meshes that sample the shadow map
@@ -127,7 +138,6 @@ class Device {
     int shadowSize_ = 0;
     float maxAnisotropy_ = 1.0f;  // 1: the device has no anisotropic filtering
     Program* current_ = nullptr;
-    const Texture* boundTexture_ = nullptr;
     FrameUniforms frame_;
     uint64_t frameSerial_ = 0;
     uint32_t instanceBuffer_ = 0;
