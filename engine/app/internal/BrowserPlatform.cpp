@@ -7,8 +7,12 @@ namespace sl::browser {
 
 namespace {
 
-EM_JS(int, JsIsOnline, (),
-      { return (typeof navigator == = "undefined" || navigator.onLine != = false) ? 1 : 0; });
+// JavaScript: not C++ to the formatter, which would split its === into "== =".
+// clang-format off
+EM_JS(int, JsIsOnline, (), {
+    return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0;
+});
+// clang-format on
 
 // noopener: the opened page gets no handle back to the game's page.
 // With noopener the browser returns null even when the tab opened: only an exception (a page
