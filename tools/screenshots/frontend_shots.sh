@@ -9,6 +9,8 @@ out=${2:-/tmp/stuntline-shots}
 exe=$build/app/stuntline
 mkdir -p "$out"
 # One run per scene, offline so that no full-screen ad covers what is shown; runs in parallel.
+# A tap takes three frames, as a player's does, and a load is over by then: the menu's loading
+# panel is shown by switching it on.
 run() {  # name, scene, script lines...
     name=$1; scene=$2; shift 2
     script=$out/$name.txt
@@ -23,7 +25,8 @@ run splash Splash "screenshot $out/splash-consent.png" \
 run menu MainMenu "screenshot $out/menu.png" \
     "press Canvas/HowToPlayButton" "frames 2" "screenshot $out/menu-how-to-play.png" \
     "press Canvas/HowToPlayPanel/CloseButton" "key tap escape" "frames 2" "screenshot $out/menu-exit.png" \
-    "press Canvas/ExitPanel/NoButton" "press Canvas/PlayButton" "frames 2" "screenshot $out/menu-loading.png"
+    "press Canvas/ExitPanel/NoButton" "activate Canvas/LoadingPanel true" "frames 2" \
+    "screenshot $out/menu-loading.png"
 run levels Levels "screenshot $out/levels-fresh.png" \
     "store set LevelsCompleted 6" "load Levels" "wait-until scene Levels 5" "wait 0.5" "screenshot $out/levels-six-done.png"
 run showroom PlayerSelection "store set Coins 2500" "load PlayerSelection" "wait-until scene PlayerSelection 5" \
