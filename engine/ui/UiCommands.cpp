@@ -108,7 +108,8 @@ void RunGesture(ScriptCall& c, std::vector<glm::vec2> path,
                 }
                 return false;
             }
-            // Fed in frame F: the press is read in F + 1, the release in F + 2.
+            // The release fed in frame F is read in F + 1, or in F + 2 when its press was fed
+            // with it (a press and its release are never read in the same frame).
             if (++g->framesAfterUp < 3)
                 return false;
             UiSystem* now = UiSystem::Active();
