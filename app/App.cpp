@@ -59,8 +59,12 @@ namespace {
 // Keeps the WAL small: its checkpoints happen when a scene has loaded, never in the middle of play.
 class StoreCheckpoints final : public EngineSystem {
   public:
+    explicit StoreCheckpoints(Store& store) : store_(store) {}
     SystemPhase phase() const override { return SystemPhase::Simulation; }
-    void OnSceneLoaded(const std::string&) override { Store::Current().Checkpoint(); }
+    void OnSceneLoaded(const std::string&) override { store_.Checkpoint(); }
+
+  private:
+    Store& store_;
 };
 
 std::unique_ptr<Store> OpenStore(const AppOptions& options) {
@@ -152,7 +156,7 @@ class AppRun {
     AppRun& operator=(const AppRun&) = delete;
     ~AppRun() {
         if (engine_) {
-            engine_->RemoveSystem(&checkpoints_);
+            engine_->RemoveSystem(checkpoints_.get());
             // The objects go before the systems their components use.
             engine_->DestroyAllObjects();
         }
@@ -167,7 +171,6 @@ class AppRun {
         input_.reset();
         engine_.reset();
         game::RaceClock::SetReplay(nullptr);
-        Store::SetCurrent(nullptr);
     }
 
     // Opens everything; a non-zero result is the exit code of a run that cannot start.
@@ -190,7 +193,7 @@ class AppRun {
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<adsdk::SimulatedAdNetworks> adNetworks_;
     std::unique_ptr<game::SaveNotice> saveNotice_;
-    StoreCheckpoints checkpoints_;
+    std::unique_ptr<StoreCheckpoints> checkpoints_;
     std::unique_ptr<ScriptDriver> driver_;
     std::unique_ptr<Autoplay> autoplay_;
     int exitCode_ = 0;
@@ -217,7 +220,6 @@ int AppRun::Start() {
     store_ = replay_         ? Store::OpenInMemory()
              : autoplaySave_ ? autoplaySave_->OpenStore()
                              : OpenStore(options);
-    Store::SetCurrent(store_.get());
     if (replay_) {
         store_->SetInt(game::savekeys::kCurrentLevelNum, replay_->level);
         store_->SetInt(game::savekeys::kLevelsCompleted, replay_->level);
@@ -248,6 +250,8 @@ int AppRun::Start() {
     settings.seed = options.seed != 0 || !replay_ ? options.seed : replay_->seed;
     engine_ = std::make_unique<Engine>(settings);
     Engine& engine = *engine_;
+    // Lent for the run: the store outlives the engine (it is made first and goes last).
+    engine.Provide<Store>(store_.get());
     engine.scenes().AddSource(MakeFileSceneSource(options.contentDir / "scenes"));
 
     // Each system runs in its phase (input, automation, UI, simulation, render, audio), not in
@@ -294,7 +298,8 @@ int AppRun::Start() {
     SetAdsClickSound([] { game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick); });
     // Above the ad cards: a failed save or a run without its save file is always seen.
     saveNotice_ = std::make_unique<game::SaveNotice>(engine);
-    engine.AddSystem(&checkpoints_);
+    checkpoints_ = std::make_unique<StoreCheckpoints>(*store_);
+    engine.AddSystem(checkpoints_.get());
 
     if (options.script) {
         driver_ = std::make_unique<ScriptDriver>(engine);

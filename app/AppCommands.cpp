@@ -12,9 +12,9 @@
 namespace sl {
 namespace {
 
-Value StoreState() {
+Value StoreState(Engine& engine) {
     Value v = Value::Table{};
-    for (auto& [key, value] : Store::Current().All()) v.Set(key, value);
+    for (auto& [key, value] : Store::Of(engine).All()) v.Set(key, value);
     return v;
 }
 
@@ -31,8 +31,8 @@ const char* ReachabilityName(InternetReachability r) {
 }
 
 // The recording audio backend's plays, or an error naming why there are none to read.
-Result<const AudioRecording*> Recording() {
-    AudioSystem* audio = AudioSystem::Current();
+Result<const AudioRecording*> Recording(Engine& engine) {
+    AudioSystem* audio = engine.Get<AudioSystem>();
     if (!audio || !audio->recording())
         return Error{"no recording audio backend runs (headless runs have one)"};
     return static_cast<const AudioRecording*>(audio->recording());
@@ -48,22 +48,23 @@ std::map<std::string, size_t>& SoundMarks() {
 
 void AddAppCommands(Registry& registry) {
     ScriptCommands& commands = ScriptCommands::Global();
-    SL_SCRIPT_COMMAND("store", "store set KEY VALUE | store dump",
-                      "writes a saved value or prints them all", [](ScriptCall& c) -> Status {
-                          if (c.Arg(0) == "dump") {
-                              c.Print("{\"store\":" + StoreState().ToJson() + "}");
-                              return {};
-                          }
-                          if (c.Arg(0) == "set") {
-                              auto v = c.Integer(2);
-                              if (!v)
-                                  return Error{v.error()};
-                              if (!Store::Current().SetInt(c.Arg(1), static_cast<int>(v.value())))
-                                  return Error{"the write failed"};
-                              return {};
-                          }
-                          return Error{"expected set or dump"};
-                      });
+    SL_SCRIPT_COMMAND(
+        "store", "store set KEY VALUE | store dump", "writes a saved value or prints them all",
+        [](ScriptCall& c) -> Status {
+            if (c.Arg(0) == "dump") {
+                c.Print("{\"store\":" + StoreState(c.engine()).ToJson() + "}");
+                return {};
+            }
+            if (c.Arg(0) == "set") {
+                auto v = c.Integer(2);
+                if (!v)
+                    return Error{v.error()};
+                if (!Store::Of(c.engine()).SetInt(c.Arg(1), static_cast<int>(v.value())))
+                    return Error{"the write failed"};
+                return {};
+            }
+            return Error{"expected set or dump"};
+        });
 
     // "expect store KEY OP VALUE" goes through the generic expect command.
     SL_SCRIPT_COMMAND(
@@ -71,7 +72,7 @@ void AddAppCommands(Registry& registry) {
         [](ScriptCall& c) -> Status {
             if (c.count() < 3)
                 return Error{"expected KEY OP VALUE"};
-            int actual = Store::Current().GetInt(c.Arg(0));
+            int actual = Store::Of(c.engine()).GetInt(c.Arg(0));
             auto want = c.Integer(2);
             if (!want)
                 return Error{want.error()};
@@ -120,7 +121,7 @@ void AddAppCommands(Registry& registry) {
     SL_SCRIPT_COMMAND("screenshot", "screenshot FILE.png",
                       "saves the last drawn frame (blank in headless runs)",
                       [](ScriptCall& c) -> Status {
-                          RenderSystem* render = RenderSystem::Current();
+                          RenderSystem* render = c.engine().Get<RenderSystem>();
                           if (!render)
                               return Error{"no renderer runs"};
                           return render->SaveScreenshot(c.Rest(0));
@@ -129,7 +130,7 @@ void AddAppCommands(Registry& registry) {
     SL_SCRIPT_COMMAND("dump-audio", "dump audio",
                       "prints every play the recording audio backend has made, oldest first",
                       [](ScriptCall& c) -> Status {
-                          auto rec = Recording();
+                          auto rec = Recording(c.engine());
                           if (!rec)
                               return Error{rec.error()};
                           Value::List plays;
@@ -154,7 +155,7 @@ void AddAppCommands(Registry& registry) {
         [](ScriptCall& c) -> Status {
             if (c.count() < 2 || c.Arg(0) != "mark")
                 return Error{"expected: sound mark NAME"};
-            auto rec = Recording();
+            auto rec = Recording(c.engine());
             if (!rec)
                 return Error{rec.error()};
             SoundMarks()[c.Arg(1)] = rec.value()->plays().size();
@@ -168,7 +169,7 @@ void AddAppCommands(Registry& registry) {
         [](ScriptCall& c) -> Status {
             if (c.count() < 3)
                 return Error{"expected CLIP OP N [since MARK]"};
-            auto rec = Recording();
+            auto rec = Recording(c.engine());
             if (!rec)
                 return Error{rec.error()};
             auto want = c.Integer(2);
@@ -206,8 +207,9 @@ void AddAppCommands(Registry& registry) {
             return {};
         });
 
-    registry.Check(commands.AddStateProvider(
-        "reachability", [] { return Value(ReachabilityName(Platform::internetReachability())); }));
+    registry.Check(commands.AddStateProvider("reachability", [](Engine&) {
+        return Value(ReachabilityName(Platform::internetReachability()));
+    }));
 }
 
 }  // namespace sl

@@ -85,7 +85,6 @@ size_t ResumeIndex(const std::vector<glm::vec3>& path, const glm::vec3& position
 
 namespace {
 
-Autoplay* gCurrent = nullptr;
 
 // How many seconds of trying to tap a button count as "it cannot be tapped".
 constexpr double kPressPatience = 3.0;
@@ -125,17 +124,13 @@ const char* StepName(int step) {
 
 Autoplay::Autoplay(Engine& engine, AutoplayOptions options) : engine_(engine), options_(options) {
     engine_.AddSystem(this);
-    gCurrent = this;
+    engine_.Provide<Autoplay>(this);
 }
 
 Autoplay::~Autoplay() {
     engine_.RemoveSystem(this);
-    if (gCurrent == this)
-        gCurrent = nullptr;
-}
-
-Autoplay* Autoplay::Current() {
-    return gCurrent;
+    if (engine_.Get<Autoplay>() == this)
+        engine_.Provide<Autoplay>(nullptr);
 }
 
 void Autoplay::Fail(std::string message) {
@@ -175,7 +170,7 @@ bool Autoplay::AdCoversTheGame() {
 }
 
 bool Autoplay::Press(const std::string& handler, std::optional<int> argument, std::string* why) {
-    ui::UiSystem* uiSystem = ui::UiSystem::Active();
+    ui::UiSystem* uiSystem = engine_.Get<ui::UiSystem>();
     if (!uiSystem) {
         *why = "no UI runs";
         return false;
@@ -234,7 +229,7 @@ std::vector<CarOffer> Autoplay::Cars() const {
 }
 
 bool Autoplay::WorthShopping() const {
-    return ChooseCarToBuy(Cars(), Store::Current().GetInt(game::savekeys::kCoins)) >= 0;
+    return ChooseCarToBuy(Cars(), Store::Of(engine_).GetInt(game::savekeys::kCoins)) >= 0;
 }
 
 void Autoplay::OnFrameBegin() {
@@ -244,7 +239,7 @@ void Autoplay::OnFrameBegin() {
         startFrame_ = engine_.time().frameCount();
         // Progress in the store would make the table and the coin check meaningless; a player's
         // save is never played over.
-        for (const auto& [key, value] : Store::Current().All()) {
+        for (const auto& [key, value] : Store::Of(engine_).All()) {
             if (key == game::savekeys::kUserAgreed || key == game::savekeys::kSound || value == 0)
                 continue;
             Fail("the save file already holds progress (" + key + " = " + std::to_string(value) +
@@ -332,7 +327,7 @@ void Autoplay::OnShowroom() {
                                       : "?";
         Fail(Context() + ": the showroom refused car " + std::to_string(car) + " (price " + price +
              ") for lack of coins with " +
-             std::to_string(Store::Current().GetInt(game::savekeys::kCoins)) + " coins saved");
+             std::to_string(Store::Of(engine_).GetInt(game::savekeys::kCoins)) + " coins saved");
         return;
     }
     std::vector<CarOffer> cars = Cars();
@@ -347,7 +342,7 @@ void Autoplay::OnShowroom() {
         return;
     }
     int goal = shopping_ && !bought_
-                   ? ChooseCarToBuy(cars, Store::Current().GetInt(game::savekeys::kCoins))
+                   ? ChooseCarToBuy(cars, Store::Of(engine_).GetInt(game::savekeys::kCoins))
                    : -1;
     if (goal < 0)
         goal = BestOwnedCar(cars);
@@ -533,7 +528,7 @@ void Autoplay::AtLevelEnd() {
         r.checkPointTotal = parent ? static_cast<int>(parent->childCount()) : 0;
         r.revives = revives_;
         r.tries = tries_;
-        r.coinsAfter = Store::Current().GetInt(game::savekeys::kCoins);
+        r.coinsAfter = Store::Of(engine_).GetInt(game::savekeys::kCoins);
         results_.push_back(r);
     }
     const bool last = nextLevel_ + 1 >= options_.levels;
@@ -562,11 +557,11 @@ void Autoplay::AtLevelEnd() {
 }
 
 void Autoplay::Finish() {
-    const int completed = Store::Current().GetInt(game::savekeys::kLevelsCompleted);
+    const int completed = Store::Of(engine_).GetInt(game::savekeys::kLevelsCompleted);
     int earned = 0, spent = 0;
     for (const auto& r : results_) earned += FirstCompletionPay(r.level);
     for (const auto& p : purchases_) spent += p.price;
-    const int coins = Store::Current().GetInt(game::savekeys::kCoins);
+    const int coins = Store::Of(engine_).GetInt(game::savekeys::kCoins);
     finished_ = true;
     engine_.Quit();
     if (completed != options_.levels) {
@@ -607,8 +602,8 @@ int Autoplay::Report(std::ostream& out, std::ostream& err) {
                   " for " + std::to_string(p.price) + " after level " +
                   std::to_string(p.afterLevel);
     }
-    const int coins = Store::Current().GetInt(game::savekeys::kCoins);
-    const int completed = Store::Current().GetInt(game::savekeys::kLevelsCompleted);
+    const int coins = Store::Of(engine_).GetInt(game::savekeys::kCoins);
+    const int completed = Store::Of(engine_).GetInt(game::savekeys::kLevelsCompleted);
     out << "Cars bought: " << (bought.empty() ? "none" : bought) << "\n";
     out << "Coins check: first completions pay " << earned << ", cars cost " << spent
         << ", expected " << earned - spent << ", saved " << coins << ": "
@@ -632,9 +627,9 @@ int Autoplay::Report(std::ostream& out, std::ostream& err) {
 
 // What a script sees of the run ("wait-until engine autoplay.finished == true").
 Status AddAutoplayState(ScriptCommands& commands) {
-    return commands.AddStateProvider("autoplay", [] {
+    return commands.AddStateProvider("autoplay", [](Engine& engine) {
         Value::Table t;
-        Autoplay* run = Autoplay::Current();
+        Autoplay* run = engine.Get<Autoplay>();
         t.emplace_back("running", run != nullptr);
         if (run) {
             t.emplace_back("finished", run->finished());

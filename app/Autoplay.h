@@ -82,8 +82,8 @@ class Autoplay final : public EngineSystem {
     Autoplay(const Autoplay&) = delete;
     Autoplay& operator=(const Autoplay&) = delete;
 
-    // The run that is going on, or null (the automation driver's state dump reads it).
-    static Autoplay* Current();
+    // The run that is going on is `engine.Get<Autoplay>()` (the automation driver's state dump
+    // reads it).
 
     SystemPhase phase() const override { return SystemPhase::Automation; }
     void OnFrameBegin() override;

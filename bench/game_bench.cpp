@@ -112,8 +112,8 @@ struct World {
         sl::Assets::Shared().SetRoot(std::string(STUNTLINE_SOURCE_DIR) + "/content");
         sl::Platform::SetReachabilityOverride(online ? sl::InternetReachability::ViaLocalAreaNetwork
                                                      : sl::InternetReachability::NotReachable);
-        sl::Store::SetCurrent(store.get());
         engine = std::make_unique<sl::Engine>();
+        engine->Provide<sl::Store>(store.get());
         input = std::make_unique<sl::InputSystem>(*engine);
         ui = std::make_unique<sl::ui::UiSystem>(*engine);
         sl::RenderSystemDesc desc;
@@ -147,7 +147,6 @@ struct World {
         ui.reset();
         input.reset();
         engine.reset();
-        sl::Store::SetCurrent(nullptr);
     }
     // Level 0 with the autopilot on, past the first second.
     void StartDriving() {

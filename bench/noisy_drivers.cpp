@@ -88,11 +88,11 @@ Run Drive(int level, int style, int seed, float noise, float reaction) {
     store->SetInt("SelectedPlayer", CampaignCar(level));
     for (int car = 1; car <= CampaignCar(level); ++car)
         store->SetInt("Car" + std::to_string(car) + "Bought", 1);
-    sl::Store::SetCurrent(store.get());
     {
         sl::EngineSettings settings;
         settings.seed = static_cast<uint64_t>(seed);
         sl::Engine engine(settings);
+        engine.Provide<sl::Store>(store.get());
         sl::InputSystem input(engine);
         sl::PhysicsSystem physics(engine);
         sl::AudioSystem audio(engine, sl::AudioSettings{sl::AudioBackendKind::Silent});
@@ -154,7 +154,6 @@ Run Drive(int level, int style, int seed, float noise, float reaction) {
         r.rescues = rescue ? rescue->rescues() : 0;
         engine.DestroyAllObjects();
     }
-    sl::Store::SetCurrent(nullptr);
     return r;
 }
 

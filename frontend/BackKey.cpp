@@ -11,7 +11,7 @@ SL_REGISTER_COMPONENT(BackKey, "BackKey") {
 }
 
 void BackKey::OnFrame() {
-    if (pressed_ || !sl::Input::Current().GetKeyDown(sl::Key::Escape))
+    if (pressed_ || !sl::Input::Of(engine()).GetKeyDown(sl::Key::Escape))
         return;
     for (const auto& blocker : blockers) {
         if (const sl::Object* b = blocker.get(); b && b->activeInHierarchy())

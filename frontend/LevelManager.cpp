@@ -13,7 +13,7 @@
 #include <game/SoundManager.h>
 
 void LevelManager::OnFirstFrame() {
-    int k = sl::Store::Current().GetInt(game::savekeys::kLevelsCompleted);
+    int k = sl::Store::Of(engine()).GetInt(game::savekeys::kLevelsCompleted);
     levelsCompltedSoFar = k;
     if (k < 1 || !levelsParent)
         return;
@@ -33,7 +33,7 @@ void LevelManager::PlayLevel(int i) {
     game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick);
     AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
     currentLevel = i;
-    sl::Store::Current().SetInt(game::savekeys::kCurrentLevelNum, i);
+    sl::Store::Of(engine()).SetInt(game::savekeys::kCurrentLevelNum, i);
     if (loadingScreen)
         loadingScreen->SetActive(true);
     StartCoroutine(WaitForSceneLoad());

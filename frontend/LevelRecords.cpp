@@ -33,7 +33,7 @@ void LevelRecords::OnFirstFrame() {
     sl::Object* parent = levelsParent.get();
     if (!parent)
         return;
-    sl::Store& store = sl::Store::Current();
+    sl::Store& store = sl::Store::Of(engine());
     for (size_t i = 0; i < parent->childCount(); ++i) {
         sl::Object* record = parent->child(i)->FindChild("Record");
         auto* text = record ? record->GetComponent<sl::ui::Text>() : nullptr;

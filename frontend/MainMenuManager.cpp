@@ -26,7 +26,7 @@ void MainMenuManager::OnFirstFrame() {
 
 void MainMenuManager::OnFrame() {
     // Held, not pressed: the panel is shown and the click plays in every frame the key is down.
-    if (sl::Input::Current().GetKey(sl::Key::Back)) {
+    if (sl::Input::Of(engine()).GetKey(sl::Key::Back)) {
         if (exitPanel)
             exitPanel->SetActive(true);
         Click();

@@ -44,7 +44,7 @@ const game::GameAssets::CarData* CarAt(int index) {
 
 void PlayerSelectionManager::OnFirstFrame() {
     // Every entry starts again from the first car.
-    sl::Store::Current().SetInt(game::savekeys::kSelectedPlayer, spriteCount);
+    sl::Store::Of(engine()).SetInt(game::savekeys::kSelectedPlayer, spriteCount);
     select = ComponentOf<sl::ui::Button>(selectButton);
     speed = ComponentOf<sl::ui::Image>(speedBar);
     handle = ComponentOf<sl::ui::Image>(handleBar);
@@ -52,7 +52,7 @@ void PlayerSelectionManager::OnFirstFrame() {
     carValue = ComponentOf<sl::ui::Text>(boughtButton, true);
     coinsValue = ComponentOf<sl::ui::Text>(coins);
     if (coinsValue)
-        coinsValue->text = std::to_string(sl::Store::Current().GetInt(game::savekeys::kCoins));
+        coinsValue->text = std::to_string(sl::Store::Of(engine()).GetInt(game::savekeys::kCoins));
     BringCarDetails(spriteCount);
     totalPlayers = static_cast<int>(playerModels.size());
     // Ownership and the arrows are left as the scene is built: in the state for car 0.
@@ -104,7 +104,7 @@ void PlayerSelectionManager::Step(int delta) {
     CarBoughtOrNot();
     BringCarDetails(spriteCount);
     UpdateArrows();
-    sl::Store::Current().SetInt(game::savekeys::kSelectedPlayer, spriteCount);
+    sl::Store::Of(engine()).SetInt(game::savekeys::kSelectedPlayer, spriteCount);
 }
 
 void PlayerSelectionManager::Left() {
@@ -120,7 +120,7 @@ void PlayerSelectionManager::BuyItem() {
     if (!r)
         return;
     int price = r->price;
-    sl::Store& store = sl::Store::Current();
+    sl::Store& store = sl::Store::Of(engine());
     if (store.GetInt(game::savekeys::kCoins) < price) {
         SetActive(notEnoughCoinsPanel, true);
     } else {
@@ -165,8 +165,8 @@ void PlayerSelectionManager::RewardCoin() {
     // The video may end after the showroom is gone: the coins are paid all the same, and the
     // label only while it exists.
     sl::Handle<PlayerSelectionManager> self = this;
-    AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, [self] {
-        sl::Store& store = sl::Store::Current();
+    AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, [self, &engine = engine()] {
+        sl::Store& store = sl::Store::Of(engine);
         store.Batch([](sl::StoreBatch& b) { game::coins::Pay(b, kRewardCoins); });
         if (!self)
             return;

@@ -47,7 +47,7 @@ void ShowroomLabels::OnFrame() {
         return;
     }
     SetText(selectLabel, lockedWord);
-    const int coins = sl::Store::Current().GetInt(game::savekeys::kCoins);
+    const int coins = sl::Store::Of(engine()).GetInt(game::savekeys::kCoins);
     std::string reason = "Buy it first: " + std::to_string(data.price) + " coins";
     if (coins < data.price)
         reason += " (" + std::to_string(data.price - coins) + " more needed)";

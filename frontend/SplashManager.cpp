@@ -18,7 +18,7 @@ void SetActive(const sl::Handle<sl::Object>& o, bool active) {
 
 void SplashManager::OnFirstFrame() {
     bar = loadingBar ? loadingBar->GetComponent<sl::ui::Image>() : nullptr;
-    if (sl::Store::Current().GetInt(game::savekeys::kUserAgreed) == 1) {
+    if (sl::Store::Of(engine()).GetInt(game::savekeys::kUserAgreed) == 1) {
         SetActive(loadingPanel, true);
         SetActive(userConsentPanel, false);
         StartCoroutine(WaitForConsoliLoad(2.5f));
@@ -29,7 +29,7 @@ void SplashManager::UserAgree() {
     SetActive(userConsentPanel, false);
     SetActive(loadingPanel, true);
     // Saved before the wait: a player who closes the game now is not asked again.
-    sl::Store::Current().SetInt(game::savekeys::kUserAgreed, 1);
+    sl::Store::Of(engine()).SetInt(game::savekeys::kUserAgreed, 1);
     game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick);
     StartCoroutine(WaitForConsoliLoad(5.0f));
 }

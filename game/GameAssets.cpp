@@ -102,14 +102,14 @@ void GameAssets::OnCreate() {
     engine().DontDestroyOnLoad(&object());
     // The scene's own set-up (the sound button) may look at the flag before the first frame
     // applies the setting to the music.
-    isSoundOff = sl::Store::Current().GetInt(savekeys::kSound) == 1;
+    isSoundOff = sl::Store::Of(engine()).GetInt(savekeys::kSound) == 1;
 }
 
 void GameAssets::OnFirstFrame() {
     if (instance.get() != this)
         return;
     CheckSoundStatus();
-    sl::Store& store = sl::Store::Current();
+    sl::Store& store = sl::Store::Of(engine());
     for (size_t i = 0; i < carDataArray.size(); ++i) {
         // Only ever sets the flag: a car configured as owned stays owned.
         if (store.GetInt(savekeys::CarBought(static_cast<int>(i))) == 1)
@@ -118,7 +118,7 @@ void GameAssets::OnFirstFrame() {
 }
 
 void GameAssets::CheckSoundStatus() {
-    if (sl::Store::Current().GetInt(savekeys::kSound) == 1) {
+    if (sl::Store::Of(engine()).GetInt(savekeys::kSound) == 1) {
         StopBGMusic();
         isSoundOff = true;
     } else {

@@ -14,7 +14,7 @@ bool Up(const sl::Handle<sl::Object>& panel) {
     return p && p->activeInHierarchy();
 }
 
-sl::Value PlayState() {
+sl::Value PlayState(sl::Engine&) {
     sl::Value::Table t;
     GameManager* gm = GameManager::instance.get();
     if (!gm || gm->destroyPending()) {

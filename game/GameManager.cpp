@@ -157,7 +157,7 @@ int GameManager::ClampedLevel(int stored) {
     if (level != stored) {
         sl::LogWarning("GAME: saved CurrentLevelNum " + std::to_string(stored) +
                        " names no level; playing level " + std::to_string(level));
-        sl::Store::Current().SetInt(savekeys::kCurrentLevelNum, level);
+        sl::Store::Of(engine()).SetInt(savekeys::kCurrentLevelNum, level);
     }
     return level;
 }
@@ -170,7 +170,7 @@ int GameManager::ClampedCar(int stored) {
     if (carIndex != stored) {
         sl::LogWarning("GAME: saved SelectedPlayer " + std::to_string(stored) +
                        " names no car; driving car " + std::to_string(carIndex));
-        sl::Store::Current().SetInt(savekeys::kSelectedPlayer, carIndex);
+        sl::Store::Of(engine()).SetInt(savekeys::kSelectedPlayer, carIndex);
     }
     return carIndex;
 }
@@ -179,13 +179,13 @@ int GameManager::ClampedCar(int stored) {
 // Saved values
 
 int GameManager::GetCurrentLevel() {
-    return sl::Store::Current().GetInt(savekeys::kCurrentLevelNum);
+    return sl::Store::Of(engine()).GetInt(savekeys::kCurrentLevelNum);
 }
 int GameManager::GetLevelsCompleted() {
-    return sl::Store::Current().GetInt(savekeys::kLevelsCompleted);
+    return sl::Store::Of(engine()).GetInt(savekeys::kLevelsCompleted);
 }
 int GameManager::GetSelectedPlayer() {
-    return sl::Store::Current().GetInt(savekeys::kSelectedPlayer);
+    return sl::Store::Of(engine()).GetInt(savekeys::kSelectedPlayer);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,7 +216,7 @@ void GameManager::OnEnable() {
     StartCoroutine(ChangeIconURL());
     if (sl::Object* holder = coinsValue.get())
         coins = holder->GetComponent<sl::ui::Text>();
-    ShowCoins(sl::Store::Current().GetInt(savekeys::kCoins));
+    ShowCoins(sl::Store::Of(engine()).GetInt(savekeys::kCoins));
     currentState = GameState::Playing;
     SetSprite(soundButton, GameAssets::isSoundOff ? soundOff : soundOn);
     // The kit keeps its control mode across loads: the tick shows the mode in use, not the scene's
@@ -259,7 +259,7 @@ void GameManager::OnFrame() {
     if (gamekit::SteeringWheelInUse() != ticksShowWheel_)
         ShowControlScheme();
     sl::Object* exit = exitPanel.get();
-    if (exit && sl::Input::Current().GetKey(sl::Key::Back) && !exit->activeSelf())
+    if (exit && sl::Input::Of(engine()).GetKey(sl::Key::Back) && !exit->activeSelf())
         exit->SetActive(true);
 }
 

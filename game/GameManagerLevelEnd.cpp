@@ -27,7 +27,7 @@ bool GameManager::ReachFinish() {
 bool GameManager::RecordCompletion() {
     if (finish != Finish::Reached)
         return finish == Finish::Recorded;
-    sl::Store& store = sl::Store::Current();
+    sl::Store& store = sl::Store::Of(engine());
     const std::string levelKey = savekeys::LevelComplete(std::max(currentLevel, 0));
     // One transaction: a crash can never leave the level marked complete without its coins.
     auto complete = [&](sl::StoreBatch& b) {
@@ -71,7 +71,7 @@ sl::Routine GameManager::WiatForAdLoad() {
     // The end panel shows only once the completion is on disk; while the disk refuses it (full,
     // failing) it is tried again every few seconds.
     while (!RecordCompletion()) co_await sl::WaitRealSeconds(kSaveRetrySeconds);
-    sl::Store& store = sl::Store::Current();
+    sl::Store& store = sl::Store::Of(engine());
     if (store.GetInt(savekeys::kLevelsCompleted) < totalLevels) {
         Show(levelCompletePanel, true);
     } else {

@@ -59,7 +59,7 @@ void GameManager::BackFromSetting() {
 void GameManager::Sound() {
     // The click comes first: switching sound off still clicks, switching it on is silent.
     Click();
-    sl::Store& store = sl::Store::Current();
+    sl::Store& store = sl::Store::Of(engine());
     int stored = store.GetInt(savekeys::kSound);
     GameAssets* assets = GameAssets::instance.get();
     if (stored == 0) {
@@ -111,7 +111,7 @@ void GameManager::ReplayButton() {
     // so that the level just driven is played again.
     RecordCompletion();
     if (finish == Finish::Recorded) {
-        sl::Store& store = sl::Store::Current();
+        sl::Store& store = sl::Store::Of(engine());
         store.SetInt(savekeys::kCurrentLevelNum, store.GetInt(savekeys::kCurrentLevelNum) - 1);
     }
     StartCoroutine(WaitForSceneLoad());

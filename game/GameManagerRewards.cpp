@@ -18,7 +18,9 @@ namespace {
 constexpr int kVideoCoins = 500;
 
 bool PayVideoCoins() {
-    return sl::Store::Current().Batch([](sl::StoreBatch& b) { coins::Pay(b, kVideoCoins); });
+    return sl::Store::Of(sl::Engine::Current()).Batch([](sl::StoreBatch& b) {
+        coins::Pay(b, kVideoCoins);
+    });
 }
 
 // The ad layer may deliver the completion after this scene has gone; the handle then reads empty.
@@ -61,7 +63,7 @@ void GameManager::RewardedVideoCompleted() {
     } else if (coinVid) {
         if (!PayVideoCoins())
             sl::LogError("GAME: the video reward could not be saved");
-        ShowCoins(sl::Store::Current().GetInt(savekeys::kCoins));
+        ShowCoins(sl::Store::Of(engine()).GetInt(savekeys::kCoins));
         coinVid = false;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <engine/audio/AudioSource.h>
+#include <engine/core/Engine.h>
 #include <engine/input/Input.h>
 #include <engine/store/Store.h>
 #include <game/GameAssets.h>
@@ -33,7 +34,7 @@ const char* PlayerKeyName(PlayerKey key) {
 
 PlayerSettings PlayerSettings::Load() {
     PlayerSettings s;
-    const sl::Store& store = sl::Store::Current();
+    const sl::Store& store = sl::Store::Of(sl::Engine::Current());
     if (store.GetInt(settingkeys::kSaved) != 1)
         return s;
     s.musicVolume = std::clamp(store.GetInt(settingkeys::kMusicVolume), 0, 100);
@@ -61,7 +62,7 @@ void PlayerSettings::Write(sl::StoreBatch& b) const {
 }
 
 bool PlayerSettings::Save() const {
-    return sl::Store::Current().Batch([&](sl::StoreBatch& b) { Write(b); });
+    return sl::Store::Of(sl::Engine::Current()).Batch([&](sl::StoreBatch& b) { Write(b); });
 }
 
 void PlayerSettings::Apply() const {
@@ -77,7 +78,7 @@ void PlayerSettings::Apply() const {
     } else {
         gamekit::UseTouchButtons();
     }
-    sl::Input& in = sl::Input::Current();
+    sl::Input& in = sl::Input::Of(sl::Engine::Current());
     in.BindDriveKey(sl::DriveControl::Throttle, key(PlayerKey::Throttle));
     in.BindDriveKey(sl::DriveControl::Brake, key(PlayerKey::Brake));
     in.BindDriveKey(sl::DriveControl::Left, key(PlayerKey::Left));

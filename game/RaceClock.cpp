@@ -148,7 +148,7 @@ void RaceClock::OnFirstFrame() {
     if (!gm)
         return;
     level_ = gm->currentLevel;
-    coinsAtStart_ = sl::Store::Current().GetInt(savekeys::kCoins);
+    coinsAtStart_ = sl::Store::Of(engine()).GetInt(savekeys::kCoins);
     if (const CourseBuilder* builder = BuilderOf(*gm); builder && builder->course) {
         course_ = builder->course.get();
         limitMs_ = static_cast<int>(std::lround(course_->timeLimit * 1000.0));
@@ -363,7 +363,7 @@ void RaceClock::ShowSplit(int k) {
     if (!splitText.get())
         return;
     const int now = timer_.elapsedMs();
-    sl::Store& store = sl::Store::Current();
+    sl::Store& store = sl::Store::Of(engine());
     const int best = level_ >= 0 && store.GetInt(savekeys::LevelBestMs(level_)) > 0
                          ? store.GetInt(savekeys::LevelSplitMs(level_, k))
                          : 0;
@@ -444,7 +444,7 @@ void RaceClock::ShowResult() {
     if (!complete && !failed)
         return;
     resultShown_ = true;
-    sl::Store& store = sl::Store::Current();
+    sl::Store& store = sl::Store::Of(engine());
     const int best = level_ >= 0 ? store.GetInt(savekeys::LevelBestMs(level_)) : 0;
     std::string bestText = best > 0 ? FormatRaceTime(best) : std::string("-");
     if (complete) {
@@ -465,7 +465,7 @@ void RaceClock::ShowResult() {
 }
 
 void RaceClock::ReadKeys() {
-    const sl::Input& in = sl::Input::Current();
+    const sl::Input& in = sl::Input::Of(engine());
     const sl::Key restart = sl::KeyFromName(restartKey);
     const sl::Key pause = sl::KeyFromName(pauseKey);
     if ((restart != sl::Key::None && in.GetKeyDown(restart)) ||
@@ -488,7 +488,7 @@ void RaceClock::Restart() {
         return;
     restarting_ = true;
     // The level being played, whatever the completion did to the stored choice.
-    sl::Store& store = sl::Store::Current();
+    sl::Store& store = sl::Store::Of(engine());
     if (store.GetInt(savekeys::kCurrentLevelNum) != gm->currentLevel)
         store.SetInt(savekeys::kCurrentLevelNum, gm->currentLevel);
     gm->StartCoroutine(gm->WaitForSceneLoad());
@@ -535,7 +535,7 @@ void RaceClock::RecordFinishedRun(sl::StoreBatch& batch, int level) {
 
 namespace {
 
-sl::Value RaceState() {
+sl::Value RaceState(sl::Engine& engine) {
     sl::Value::Table t;
     RaceClock* clock = RaceClock::instance.get();
     if (!clock || clock->destroyPending()) {
@@ -555,7 +555,7 @@ sl::Value RaceState() {
     for (int k = 0; k < timer.splitCount(); ++k) splits.emplace_back(timer.split(k));
     t.emplace_back("splits", std::move(splits));
     const int level = clock->level();
-    sl::Store& store = sl::Store::Current();
+    sl::Store& store = sl::Store::Of(engine);
     const int best = level >= 0 ? store.GetInt(savekeys::LevelBestMs(level)) : 0;
     t.emplace_back("bestMs", best);
     t.emplace_back(

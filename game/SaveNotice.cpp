@@ -35,7 +35,7 @@ SaveNotice::~SaveNotice() {
 }
 
 void SaveNotice::OnFrameBegin() {
-    const sl::Store::Notice& notice = sl::Store::Current().notice();
+    const sl::Store::Notice& notice = sl::Store::Of(engine_).notice();
     const double now = engine_.time().realTime();
     if (notice.serial != shownSerial_) {
         shownSerial_ = notice.serial;
@@ -57,7 +57,7 @@ void SaveNotice::OnRender() {
             sl::LogWarning("GAME: the save notice is drawn without text: " + f.error());
         }
     }
-    const glm::vec2 screen = sl::RenderSystem::ScreenSize();
+    const glm::vec2 screen = sl::RenderSystem::ScreenSize(engine_);
     if (screen.x <= 0 || screen.y <= 0)
         return;
     const float u = std::max(1.0f, std::min(screen.x, screen.y) / 360.0f);

@@ -144,7 +144,7 @@ void SettingsPanel::ResetKeys() {
 void SettingsPanel::OnFrame() {
     if (listening_ < 0)
         return;
-    const sl::Input& in = sl::Input::Current();
+    const sl::Input& in = sl::Input::Of(engine());
     if (in.GetKeyDown(sl::Key::Escape)) {
         listening_ = -1;
         Show();

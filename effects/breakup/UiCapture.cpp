@@ -65,7 +65,7 @@ void DrawTriangle(sl::Image& image, const sl::Texture* texture, const sl::ui::Ui
 }  // namespace
 
 int CompositeCameraCanvases(const sl::Camera& camera, uint32_t cullingMask, sl::Image& into) {
-    sl::ui::UiSystem* ui = sl::ui::UiSystem::Active();
+    sl::ui::UiSystem* ui = camera.engine().Get<sl::ui::UiSystem>();
     if (!ui)
         return 0;
     int triangles = 0;

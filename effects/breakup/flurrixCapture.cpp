@@ -209,7 +209,7 @@ void flurrix::ReadCapture(std::shared_ptr<sl::Image>& into, uint32_t cullingMask
     }
     // The read rectangle is the camera's own, clipped to the target; without a render system the
     // image stays blank, so every particle finds empty background.
-    sl::RenderSystem* rs = sl::RenderSystem::Current();
+    sl::RenderSystem* rs = engine().Get<sl::RenderSystem>();
     if (!rs)
         return;
     rs->ReadBack(_renderTexture.get(), _viewRect, *into, 0, 0);

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include <engine/audio/AudioSystem.h>
+#include <engine/core/Engine.h>
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 
@@ -33,7 +34,7 @@ int AudioSource::effectivePriority() const {
 }
 
 void AudioSource::Play() {
-    AudioSystem* system = AudioSystem::Current();
+    AudioSystem* system = engine().Get<AudioSystem>();
     if (!system || !enabled() || !object().activeInHierarchy() || destroyPending())
         return;
     if (mainVoice_ != 0)
@@ -50,7 +51,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShotClip, float volumeScale) {
-    AudioSystem* system = AudioSystem::Current();
+    AudioSystem* system = engine().Get<AudioSystem>();
     if (!system || !oneShotClip || !enabled() || !object().activeInHierarchy() || destroyPending())
         return;
     if (!(volumeScale == volumeScale))
@@ -61,7 +62,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShotClip, flo
 void AudioSource::Stop() {
     mainVoice_ = 0;
     paused_ = false;
-    if (AudioSystem* system = AudioSystem::Current())
+    if (AudioSystem* system = engine().Get<AudioSystem>())
         system->StopSource(sourceId_, AudioStopReason::Stopped);
 }
 
@@ -69,7 +70,7 @@ void AudioSource::Pause() {
     if (paused_)
         return;
     paused_ = true;
-    if (AudioSystem* system = AudioSystem::Current())
+    if (AudioSystem* system = engine().Get<AudioSystem>())
         system->PauseSource(sourceId_, true);
 }
 
@@ -77,14 +78,14 @@ void AudioSource::UnPause() {
     if (!paused_)
         return;
     paused_ = false;
-    if (AudioSystem* system = AudioSystem::Current())
+    if (AudioSystem* system = engine().Get<AudioSystem>())
         system->PauseSource(sourceId_, false);
 }
 
 bool AudioSource::isPlaying() const {
     if (paused_)
         return false;
-    AudioSystem* system = AudioSystem::Current();
+    AudioSystem* system = engine().Get<AudioSystem>();
     return system && system->SourceSounding(sourceId_);
 }
 
@@ -96,14 +97,14 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() {
     mainVoice_ = 0;
     paused_ = false;
-    if (AudioSystem* system = AudioSystem::Current()) {
+    if (AudioSystem* system = engine().Get<AudioSystem>()) {
         system->StopSource(
             sourceId_, destroyPending() ? AudioStopReason::SourceGone : AudioStopReason::Stopped);
     }
 }
 
 void AudioSource::OnDestroy() {
-    if (AudioSystem* system = AudioSystem::Current())
+    if (AudioSystem* system = engine().Get<AudioSystem>())
         system->ForgetSource(sourceId_);
 }
 

@@ -16,13 +16,12 @@ using audio_detail::MixCommand;
 using audio_detail::MixEvent;
 
 namespace {
-AudioSystem* gCurrent = nullptr;
 std::atomic<uint32_t> gNextVoice{1};
 }  // namespace
 
 AudioSystem::AudioSystem(Engine& engine, const AudioSettings& settings)
     : engine_(engine), settings_(settings), backend_(settings.backend) {
-    assert(!gCurrent && "one audio system at a time");
+    assert(!engine.Get<AudioSystem>() && "one audio system per engine");
     settings_.maxVoices = std::max(1, settings_.maxVoices);
     settings_.declickFrames = std::max(0, settings_.declickFrames);
     settings_.deviceBufferFrames = std::clamp(settings_.deviceBufferFrames, 64, 8192);
@@ -61,20 +60,16 @@ AudioSystem::AudioSystem(Engine& engine, const AudioSettings& settings)
         sync_->Exchange(commands_, engine_.time().realTime(), none);
     }
     engine_.AddSystem(this);
-    gCurrent = this;
+    engine_.Provide<AudioSystem>(this);
 }
 
 AudioSystem::~AudioSystem() {
     engine_.RemoveSystem(this);
-    if (gCurrent == this)
-        gCurrent = nullptr;
+    if (engine_.Get<AudioSystem>() == this)
+        engine_.Provide<AudioSystem>(nullptr);
     // The device goes first: its thread may still read the clips the voices below keep alive.
     output_.reset();
     voices_.clear();
-}
-
-AudioSystem* AudioSystem::Current() {
-    return gCurrent;
 }
 
 AudioSystem::SourceState& AudioSystem::StateOf(AudioSource& source) {

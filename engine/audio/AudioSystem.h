@@ -50,8 +50,7 @@ class AudioSystem final : public EngineSystem {
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
-    // The running system, or null (then every source is silent).
-    static AudioSystem* Current();
+    // The engine's system is `engine.Get<AudioSystem>()`; without one every source is silent.
 
     // What actually runs: Silent when the device could not be opened.
     AudioBackendKind backend() const { return backend_; }

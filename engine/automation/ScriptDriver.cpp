@@ -327,7 +327,7 @@ std::vector<const ScriptCommand*> ScriptCommands::All() const {
     return out;
 }
 
-Status ScriptCommands::AddStateProvider(std::string name, std::function<Value()> provider,
+Status ScriptCommands::AddStateProvider(std::string name, std::function<Value(Engine&)> provider,
                                         std::source_location where) {
     RegistrationPlace place{where.file_name(), static_cast<int>(where.line())};
     for (auto& p : providers_) {
@@ -350,7 +350,7 @@ Value ScriptCommands::EngineState(Engine& engine) const {
     state.Set("timeScale", static_cast<double>(engine.time().timeScale()));
     state.Set("physicsStep", static_cast<double>(engine.time().physicsStepLength()));
     state.Set("droppedPhysicsSeconds", engine.time().droppedPhysicsSeconds());
-    for (auto& p : providers_) state.Set(p.name, p.provide());
+    for (auto& p : providers_) state.Set(p.name, p.provide(engine));
     return state;
 }
 

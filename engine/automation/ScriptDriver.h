@@ -76,7 +76,7 @@ class ScriptCommands {
 
     // Values for "dump engine": each provider adds a part under its name (the game adds its play
     // state, the ad layer what it has shown, ...).
-    Status AddStateProvider(std::string name, std::function<Value()> provider,
+    Status AddStateProvider(std::string name, std::function<Value(Engine&)> provider,
                             std::source_location where = std::source_location::current());
     Value EngineState(Engine& engine) const;
 
@@ -87,7 +87,7 @@ class ScriptCommands {
     };
     struct Provider {
         std::string name;
-        std::function<Value()> provide;
+        std::function<Value(Engine&)> provide;
         RegistrationPlace place;
     };
     std::map<std::string, Entry, std::less<>> commands_;

@@ -1,6 +1,7 @@
 #include <engine/core/Engine.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include <engine/core/Log.h>
@@ -35,7 +36,7 @@ Engine::Engine(const EngineSettings& settings) : scenes_(*this), seed_(settings.
     gCurrent = this;
     if (settings.seed != 0)
         random_.Seed(settings.seed);
-    Random::Shared().Seed(settings.seed != 0 ? settings.seed : 0x5eed);
+    seedRandom_.Seed(settings.seed != 0 ? settings.seed : 0x5eed);
 }
 
 Engine::~Engine() {
@@ -45,7 +46,44 @@ Engine::~Engine() {
             r->handle.destroy();
     }
     routines_.clear();
+    DestroyServices();
     gCurrent = nullptr;
+}
+
+namespace detail {
+uint32_t NextServiceId() {
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
+
+void*& Engine::ServiceSlot(uint32_t id) {
+    if (id >= services_.size())
+        services_.resize(id + 1, nullptr);
+    return services_[id];
+}
+
+void Engine::KeepService(uint32_t id, void* object, void (*destroy)(void*)) {
+    for (auto it = ownedServices_.begin(); it != ownedServices_.end(); ++it) {
+        if (it->id == id) {
+            it->destroy(it->object);
+            ownedServices_.erase(it);
+            break;
+        }
+    }
+    ownedServices_.push_back({id, object, destroy});
+    ServiceSlot(id) = object;
+}
+
+void Engine::DestroyServices() {
+    // Newest first: a table made later may use one made before it.
+    while (!ownedServices_.empty()) {
+        OwnedService s = ownedServices_.back();
+        ownedServices_.pop_back();
+        if (s.id < services_.size() && services_[s.id] == s.object)
+            services_[s.id] = nullptr;
+        s.destroy(s.object);
+    }
 }
 
 Engine& Engine::Current() {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <engine/core/Component.h>
@@ -55,6 +56,17 @@ class EngineSystem {
     virtual void OnSceneLoaded(const std::string& name) { (void)name; }
 };
 
+namespace detail {
+// A small number per service type, handed out on first use: the index of its slot in every
+// engine.
+uint32_t NextServiceId();
+template <class T>
+uint32_t ServiceId() {
+    static const uint32_t id = NextServiceId();
+    return id;
+}
+}  // namespace detail
+
 struct EngineSettings {
     uint64_t seed = 0;  // 0 = the default seed
 };
@@ -66,9 +78,27 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine game code runs in. One at a time.
+    // The engine game code runs in. One at a time. This is the one process-wide pointer: code
+    // with an object or component in hand reaches its engine through it (`object().engine()`,
+    // `engine()`), and everything else the engine owns or has been lent is reached from here.
     static Engine& Current();
     static bool HasCurrent();
+
+    // Services: at most one of each type per engine, found by type. The modules above core hang
+    // their systems and tables here without the engine knowing their types: a system lends
+    // itself for its lifetime (Provide, withdrawn with nullptr), a table is made on first use
+    // and owned by the engine (GetOrMake), which destroys it after its objects, newest first.
+    // A look-up is an index into a short vector, cheap enough for a per-frame path.
+    template <class T>
+    T* Get() const;
+    template <class T>
+    void Provide(T* service);
+    // The lent or owned T, or a new one the engine owns: T(Engine&) when T has it, else T().
+    template <class T>
+    T& GetOrMake();
+    // Hands the engine a T to own (replacing one it owned before) and returns it.
+    template <class T>
+    T& Own(std::unique_ptr<T> service);
 
     // Objects.
     Object* CreateObject(std::string name = "Object", Object* parent = nullptr);
@@ -109,6 +139,9 @@ class Engine {
     SceneManager& scenes() { return scenes_; }
     DispatchQueue& dispatch() { return dispatch_; }
     Random& random() { return random_; }
+    // A second source with the same seed, for what picks its own seed when it starts (a particle
+    // system's): its draws never move the game's stream.
+    Random& seedRandom() { return seedRandom_; }
     // The seed the run was started with (0 = the default seed): a recorded run names it.
     uint64_t seed() const { return seed_; }
 
@@ -139,6 +172,15 @@ class Engine {
     friend class SceneManager;
 
     struct RoutineEntry;
+    struct OwnedService {
+        uint32_t id = 0;
+        void* object = nullptr;
+        void (*destroy)(void*) = nullptr;
+    };
+
+    void*& ServiceSlot(uint32_t id);
+    void KeepService(uint32_t id, void* object, void (*destroy)(void*));
+    void DestroyServices();
 
     static bool Runs(const Component* c);
 
@@ -162,6 +204,7 @@ class Engine {
 
     Time time_;
     Random random_;
+    Random seedRandom_;
     DispatchQueue dispatch_;
     SceneManager scenes_;
     std::vector<EngineSystem*> systems_;  // in phase order
@@ -186,10 +229,41 @@ class Engine {
     int batchDepth_ = 0;
     std::vector<Object*> batchObjects_;
 
+    std::vector<void*> services_;              // by detail::ServiceId
+    std::vector<OwnedService> ownedServices_;  // in the order made
+
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     RoutineId nextRoutineId_ = 1;
     bool quitRequested_ = false;
 };
+
+template <class T>
+T* Engine::Get() const {
+    uint32_t id = detail::ServiceId<T>();
+    return id < services_.size() ? static_cast<T*>(services_[id]) : nullptr;
+}
+
+template <class T>
+void Engine::Provide(T* service) {
+    ServiceSlot(detail::ServiceId<T>()) = service;
+}
+
+template <class T>
+T& Engine::GetOrMake() {
+    if (T* t = Get<T>())
+        return *t;
+    if constexpr (std::is_constructible_v<T, Engine&>)
+        return Own(std::make_unique<T>(*this));
+    else
+        return Own(std::make_unique<T>());
+}
+
+template <class T>
+T& Engine::Own(std::unique_ptr<T> service) {
+    T* t = service.release();
+    KeepService(detail::ServiceId<T>(), t, [](void* p) { delete static_cast<T*>(p); });
+    return *t;
+}
 
 template <class T>
 T* Engine::FindComponent(bool includeInactive) const {

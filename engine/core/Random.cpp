@@ -41,9 +41,4 @@ float Random::Range(float lo, float hi) {
     return lo + (hi - lo) * Value();
 }
 
-Random& Random::Shared() {
-    static Random shared;
-    return shared;
-}
-
 }  // namespace sl

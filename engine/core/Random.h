@@ -18,9 +18,6 @@ class Random {
     float Value();
     uint64_t NextU64();
 
-    // The engine's shared source, seeded by --seed.
-    static Random& Shared();
-
   private:
     uint64_t state_[2]{};
 };

@@ -1,5 +1,7 @@
 #include <engine/input/Input.h>
 
+#include <engine/core/Engine.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,9 +33,8 @@ size_t Index(PadButton b) {
 
 }  // namespace
 
-Input& Input::Current() {
-    static Input input;
-    return input;
+Input& Input::Of(Engine& engine) {
+    return engine.GetOrMake<Input>();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,6 +35,8 @@
 
 namespace sl {
 
+class Engine;
+
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -61,8 +63,9 @@ enum class DriveControl : uint8_t { Throttle, Brake, Left, Right, Handbrake, Cou
 
 class Input {
   public:
-    // The one input state of the process.
-    static Input& Current();
+    // The engine's input state, made (empty) the first time it is asked for; it goes with the
+    // engine, so a new engine starts with nothing held.
+    static Input& Of(Engine& engine);
 
     // --- Reading (game code) ---
 

@@ -24,7 +24,7 @@ void AddInputCommands(Registry& registry) {
                           auto key = KeyArg(c, 1);
                           if (!key)
                               return Error{key.error()};
-                          Input& input = Input::Current();
+                          Input& input = Input::Of(c.engine());
                           const std::string& how = c.Arg(0);
                           if (how == "down") {
                               input.KeyDown(key.value());

@@ -5,7 +5,7 @@
 namespace sl {
 
 InputSystem::InputSystem(Engine& engine, Input* input)
-    : engine_(engine), input_(input ? *input : Input::Current()) {
+    : engine_(engine), input_(input ? *input : Input::Of(engine)) {
     input_.Reset();
     engine_.AddSystem(this);
 }

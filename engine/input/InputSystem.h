@@ -11,7 +11,7 @@ class Input;
 
 class InputSystem : public EngineSystem {
   public:
-    // Resets the shared input state, so a new engine starts with nothing held.
+    // Feeds the engine's input state (Input::Of), or `input` when given, and resets it.
     explicit InputSystem(Engine& engine, Input* input = nullptr);
     ~InputSystem() override;
     InputSystem(const InputSystem&) = delete;

@@ -1,5 +1,6 @@
 #include <engine/physics/Collider.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/physics/PhysicsSystem.h>
 #include <engine/physics/internal/World.h>
@@ -8,25 +9,25 @@ namespace sl {
 
 Collider::~Collider() {
     if (registered_) {
-        if (PhysicsSystem* s = PhysicsSystem::Current())
+        if (PhysicsSystem* s = engine().Get<PhysicsSystem>())
             s->world().Unregister(*this);
     }
 }
 
 void Collider::OnEnable() {
-    if (PhysicsSystem* s = PhysicsSystem::Current())
+    if (PhysicsSystem* s = engine().Get<PhysicsSystem>())
         s->world().Register(*this);
 }
 
 void Collider::OnDisable() {
-    if (PhysicsSystem* s = PhysicsSystem::Current())
+    if (PhysicsSystem* s = engine().Get<PhysicsSystem>())
         s->world().Unregister(*this);
 }
 
 void Collider::Refresh() {
     if (!registered_)
         return;
-    if (PhysicsSystem* s = PhysicsSystem::Current())
+    if (PhysicsSystem* s = engine().Get<PhysicsSystem>())
         s->world().Refresh(*this);
 }
 

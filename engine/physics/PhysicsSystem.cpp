@@ -9,15 +9,11 @@
 
 namespace sl {
 
-namespace {
-PhysicsSystem* gCurrent = nullptr;
-}
-
 PhysicsSystem::PhysicsSystem(Engine& engine, const PhysicsSettings& settings)
     : engine_(engine), settings_(settings) {
     settings_.maxSubStep = std::max(settings_.maxSubStep, 1e-4f);
     world_ = std::make_unique<physics_detail::World>(engine, settings_);
-    gCurrent = this;
+    engine.Provide<PhysicsSystem>(this);
     engine.AddSystem(this);
     // Components that came into being before the system join now.
     engine.ForEachComponent([&](Component& c) {
@@ -31,15 +27,12 @@ PhysicsSystem::PhysicsSystem(Engine& engine, const PhysicsSettings& settings)
 }
 
 PhysicsSystem::~PhysicsSystem() {
-    if (Engine::HasCurrent() && &Engine::Current() == &engine_)
+    if (Engine::HasCurrent() && &Engine::Current() == &engine_) {
         engine_.RemoveSystem(this);
-    if (gCurrent == this)
-        gCurrent = nullptr;
+        if (engine_.Get<PhysicsSystem>() == this)
+            engine_.Provide<PhysicsSystem>(nullptr);
+    }
     world_.reset();
-}
-
-PhysicsSystem* PhysicsSystem::Current() {
-    return gCurrent;
 }
 
 void PhysicsSystem::OnPhysicsStep(float stepSeconds) {
@@ -90,18 +83,25 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float
     return Raycast(q, hit);
 }
 
+namespace {
+// The static queries act on the running engine's world, like the component calls they stand for.
+PhysicsSystem* RunningSystem() {
+    return Engine::HasCurrent() ? Engine::Current().Get<PhysicsSystem>() : nullptr;
+}
+}  // namespace
+
 bool Physics::Raycast(const RaycastQuery& query, RaycastHit* hit) {
-    PhysicsSystem* s = PhysicsSystem::Current();
+    PhysicsSystem* s = RunningSystem();
     return s && s->Raycast(query, hit);
 }
 
 glm::vec3 Physics::gravity() {
-    PhysicsSystem* s = PhysicsSystem::Current();
+    PhysicsSystem* s = RunningSystem();
     return s ? s->gravity() : glm::vec3(0.0f, kDefaultGravity, 0.0f);
 }
 
 void Physics::SetGravity(const glm::vec3& gravity) {
-    if (PhysicsSystem* s = PhysicsSystem::Current())
+    if (PhysicsSystem* s = RunningSystem())
         s->SetGravity(gravity);
 }
 

@@ -47,8 +47,7 @@ class PhysicsSystem final : public EngineSystem {
     PhysicsSystem(const PhysicsSystem&) = delete;
     PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
-    // The system of the running engine, or null.
-    static PhysicsSystem* Current();
+    // The engine's system is `engine.Get<PhysicsSystem>()`.
 
     SystemPhase phase() const override { return SystemPhase::Simulation; }
     void OnPhysicsStep(float stepSeconds) override;

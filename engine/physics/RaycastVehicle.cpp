@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include <engine/core/Engine.h>
 #include <engine/physics/PhysicsSystem.h>
 #include <engine/physics/Rigidbody.h>
 #include <engine/physics/internal/World.h>
@@ -11,8 +12,10 @@ namespace sl {
 
 namespace {
 physics_detail::VehicleEntry& Attach(physics_detail::VehicleEntry& e) {
-    if (!e.world) {
-        if (PhysicsSystem* s = PhysicsSystem::Current())
+    // The chassis may be gone; its handle says so.
+    auto* chassis = static_cast<Component*>(HandleTable::Resolve(e.chassisHandle));
+    if (!e.world && chassis) {
+        if (PhysicsSystem* s = chassis->engine().Get<PhysicsSystem>())
             s->world().Register(e);
     }
     return e;

@@ -1,5 +1,6 @@
 #include <engine/physics/Rigidbody.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/physics/PhysicsSystem.h>
@@ -18,18 +19,18 @@ btRigidBody* Live(physics_detail::BodyEntry* e) {
 
 Rigidbody::~Rigidbody() {
     if (registered_) {
-        if (PhysicsSystem* s = PhysicsSystem::Current())
+        if (PhysicsSystem* s = engine().Get<PhysicsSystem>())
             s->world().Unregister(*this);
     }
 }
 
 void Rigidbody::OnEnable() {
-    if (PhysicsSystem* s = PhysicsSystem::Current())
+    if (PhysicsSystem* s = engine().Get<PhysicsSystem>())
         s->world().Register(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (PhysicsSystem* s = PhysicsSystem::Current())
+    if (PhysicsSystem* s = engine().Get<PhysicsSystem>())
         s->world().Unregister(*this);
 }
 

@@ -51,7 +51,7 @@ void Camera::AllCameras(std::vector<Camera*>& out) {
 glm::ivec2 Camera::targetSize() const {
     if (targetTexture)
         return {targetTexture->width(), targetTexture->height()};
-    return RenderSystem::ScreenSize();
+    return RenderSystem::ScreenSize(engine());
 }
 
 PixelRect Camera::pixelRect() const {
@@ -138,7 +138,7 @@ Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
 }
 
 void Camera::Render() {
-    if (RenderSystem* rs = RenderSystem::Current())
+    if (RenderSystem* rs = engine().Get<RenderSystem>())
         rs->RenderCamera(*this);
 }
 

@@ -5,6 +5,7 @@
 
 #include <stb_perlin.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Object.h>
 #include <engine/render/MeshRenderer.h>
 #include <engine/render/detail/Registry.h>
@@ -56,7 +57,7 @@ float ParticleSystem::HierarchyScale() const {
 
 void ParticleSystem::Restart() {
     uint64_t seed =
-        useAutoRandomSeed ? Random::Shared().NextU64() : static_cast<uint64_t>(randomSeed);
+        useAutoRandomSeed ? engine().seedRandom().NextU64() : static_cast<uint64_t>(randomSeed);
     random_.Seed(seed);
     idSalt_ = static_cast<uint32_t>(seed * 0x9E3779B97F4A7C15ull >> 32);
     time_ = 0.0f;

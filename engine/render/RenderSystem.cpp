@@ -15,10 +15,6 @@
 
 namespace sl {
 
-namespace {
-RenderSystem* gCurrent = nullptr;
-}
-
 Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
                                                            const RenderSystemDesc& desc) {
     auto backend = CreateRenderBackend(desc);
@@ -37,10 +33,10 @@ Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
     rs->EnsureScreen();
     if (rs->backend_->kind() == RenderBackendKind::Window) {
         RenderSystem* self = rs.get();
-        Input::Current().SetEventPump([self] { self->PumpEvents(); });
+        Input::Of(engine).SetEventPump([self] { self->PumpEvents(); });
     }
     engine.AddSystem(rs.get());
-    gCurrent = rs.get();
+    engine.Provide<RenderSystem>(rs.get());
     return rs;
 }
 
@@ -51,22 +47,19 @@ RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backen
 RenderSystem::~RenderSystem() {
     engine_.RemoveSystem(this);
     if (backend_->kind() == RenderBackendKind::Window)
-        Input::Current().SetEventPump(nullptr);
+        Input::Of(engine_).SetEventPump(nullptr);
     Overlay::Clear();
     screen_.reset();
     scene_.reset();
     device_.reset();  // before the context goes
     backend_.reset();
-    if (gCurrent == this)
-        gCurrent = nullptr;
+    if (engine_.Get<RenderSystem>() == this)
+        engine_.Provide<RenderSystem>(nullptr);
 }
 
-RenderSystem* RenderSystem::Current() {
-    return gCurrent;
-}
-
-glm::ivec2 RenderSystem::ScreenSize() {
-    return gCurrent ? gCurrent->screenSize() : glm::ivec2(1280, 720);
+glm::ivec2 RenderSystem::ScreenSize(const Engine& engine) {
+    const RenderSystem* rs = engine.Get<RenderSystem>();
+    return rs ? rs->screenSize() : glm::ivec2(1280, 720);
 }
 
 RenderBackendKind RenderSystem::backendKind() const {
@@ -112,7 +105,7 @@ void RenderSystem::PumpEvents() {
 }
 
 void RenderSystem::HandleEvent(const WindowEvent& e) {
-    Input& in = Input::Current();
+    Input& in = Input::Of(engine_);
     using T = WindowEvent::Type;
     switch (e.type) {
         case T::KeyDown:

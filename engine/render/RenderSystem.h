@@ -45,10 +45,8 @@ class RenderSystem : public EngineSystem {
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
 
-    // The system of the running engine, or null.
-    static RenderSystem* Current();
-    // The current system's screen size, or 1280 x 720 without one.
-    static glm::ivec2 ScreenSize();
+    // The engine's system (`engine.Get<RenderSystem>()`) screen size, or 1280 x 720 without one.
+    static glm::ivec2 ScreenSize(const Engine& engine);
 
     RenderBackendKind backendKind() const;
     const RenderBackend& backend() const { return *backend_; }

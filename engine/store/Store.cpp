@@ -1,5 +1,6 @@
 #include <engine/store/Store.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/store/DamagedFile.h>
 #include <engine/store/internal/FaultVfs.h>
@@ -41,8 +42,6 @@ std::string Quoted(std::string_view key) {
 constexpr int kRetryPauseMs[] = {2, 8, 24};
 // How often a store that runs in memory tries to get its file back on a write.
 constexpr auto kReattachInterval = std::chrono::seconds(3);
-
-std::atomic<Store*> gCurrent{nullptr};
 
 // What went wrong while opening, and so what may be done about it.
 enum class Failure {
@@ -513,10 +512,7 @@ std::optional<std::map<std::string, int>> ReadOnlyEntries(const fs::path& path, 
 Store::Store(std::unique_ptr<Impl> impl, fs::path path)
     : impl_(std::move(impl)), path_(std::move(path)) {}
 
-Store::~Store() {
-    Store* self = this;
-    gCurrent.compare_exchange_strong(self, nullptr);
-}
+Store::~Store() = default;
 
 Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
     const std::string where = path.string();
@@ -864,19 +860,12 @@ Status Store::CheckIntegrity() const {
     return Status::Ok();
 }
 
-Store& Store::Current() {
-    if (Store* store = gCurrent.load(std::memory_order_acquire))
+Store& Store::Of(Engine& engine) {
+    if (Store* store = engine.Get<Store>())
         return *store;
-    static const std::unique_ptr<Store> fallback = [] {
-        LogWarning(
-            "STORE: no save file is open; using a temporary in-memory store, so nothing is kept");
-        return OpenInMemory();
-    }();
-    return *fallback;
-}
-
-void Store::SetCurrent(Store* store) {
-    gCurrent.store(store, std::memory_order_release);
+    LogWarning(
+        "STORE: no save file is open; using a temporary in-memory store, so nothing is kept");
+    return engine.Own(OpenInMemory());
 }
 
 fs::path DefaultStorePath() {

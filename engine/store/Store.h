@@ -19,6 +19,8 @@
 
 namespace sl {
 
+class Engine;
+
 class Store;
 
 // Reads and writes inside one transaction: reads see the batch's earlier writes, and the writes
@@ -117,13 +119,11 @@ class Store {
     // The save file; empty for an in-memory store.
     const std::filesystem::path& path() const { return path_; }
 
-    // The store game code uses. When the application (or a test fixture) has set none, this is a
-    // process-wide in-memory store, announced once with a "STORE: " warning: game code never has to
-    // test for a missing store, and nothing it writes then outlives the process.
-    static Store& Current();
-    // Sets the current store (nullptr: back to the in-memory fallback). The caller keeps ownership;
-    // destroying the current store unsets it, so Current() never dangles.
-    static void SetCurrent(Store* store);
+    // The engine's store, the one game code uses: the one the application (or a test) lent it
+    // with `engine.Provide<Store>(store)` (the lender keeps it alive while lent), else an
+    // in-memory store the engine makes and owns, announced once with a "STORE: " warning: game
+    // code never has to test for a missing store, and nothing it writes then outlives the engine.
+    static Store& Of(Engine& engine);
 
   private:
     struct Impl;

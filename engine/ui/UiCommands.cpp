@@ -13,8 +13,8 @@
 namespace sl::ui {
 namespace {
 
-Result<UiSystem*> System() {
-    UiSystem* ui = UiSystem::Active();
+Result<UiSystem*> System(Engine& engine) {
+    UiSystem* ui = engine.Get<UiSystem>();
     if (!ui)
         return Error{"no UI system runs"};
     return ui;
@@ -47,8 +47,8 @@ void PrintHit(ScriptCall& c, const std::string* clicked) {
 // one too.
 constexpr int kScriptTouchId = 0x5C417;
 
-void PointerDown(glm::vec2 p) {
-    Input& in = Input::Current();
+void PointerDown(Engine& engine, glm::vec2 p) {
+    Input& in = Input::Of(engine);
     if (in.touchSupported()) {
         in.TouchBegin(kScriptTouchId, p);
     } else {
@@ -56,16 +56,16 @@ void PointerDown(glm::vec2 p) {
         in.MouseButton(kMouseLeft, true);
     }
 }
-void PointerMove(glm::vec2 p) {
-    Input& in = Input::Current();
+void PointerMove(Engine& engine, glm::vec2 p) {
+    Input& in = Input::Of(engine);
     if (in.touchSupported()) {
         in.TouchMove(kScriptTouchId, p);
     } else {
         in.MouseMove(p);
     }
 }
-void PointerUp(glm::vec2 p) {
-    Input& in = Input::Current();
+void PointerUp(Engine& engine, glm::vec2 p) {
+    Input& in = Input::Of(engine);
     if (in.touchSupported()) {
         in.TouchEnd(kScriptTouchId, p);
     } else {
@@ -80,7 +80,8 @@ void PointerUp(glm::vec2 p) {
 // release clicked, if anything.
 void RunGesture(ScriptCall& c, std::vector<glm::vec2> path,
                 std::function<void(ScriptCall&, const std::string*)> done) {
-    UiSystem* ui = UiSystem::Active();
+    Engine& engine = c.engine();
+    UiSystem* ui = engine.Get<UiSystem>();
     struct Gesture {
         std::vector<glm::vec2> path;
         size_t next = 1;         // the next point to move to
@@ -90,20 +91,20 @@ void RunGesture(ScriptCall& c, std::vector<glm::vec2> path,
     auto g = std::make_shared<Gesture>();
     g->path = std::move(path);
     g->clicksBefore = ui ? ui->clickCount() : 0;
-    PointerDown(g->path.front());
+    PointerDown(engine, g->path.front());
     if (g->path.size() == 1) {
-        PointerUp(g->path.front());
+        PointerUp(engine, g->path.front());
         g->framesAfterUp = 0;
     }
     ScriptDriver* driver = &c.driver();
     const int line = c.line();
     c.WaitUntil(
-        [g, driver, line, done = std::move(done)]() {
+        [g, driver, line, &engine, done = std::move(done)]() {
             if (g->framesAfterUp < 0) {
                 if (g->next < g->path.size()) {
-                    PointerMove(g->path[g->next++]);
+                    PointerMove(engine, g->path[g->next++]);
                 } else {
-                    PointerUp(g->path.back());
+                    PointerUp(engine, g->path.back());
                     g->framesAfterUp = 0;
                 }
                 return false;
@@ -112,7 +113,7 @@ void RunGesture(ScriptCall& c, std::vector<glm::vec2> path,
             // with it (a press and its release are never read in the same frame).
             if (++g->framesAfterUp < 3)
                 return false;
-            UiSystem* now = UiSystem::Active();
+            UiSystem* now = engine.Get<UiSystem>();
             const std::string* clicked =
                 now && now->clickCount() != g->clicksBefore ? &now->lastClickedPath() : nullptr;
             ScriptCall report(*driver, {}, line);
@@ -133,7 +134,7 @@ void AddUiCommands(Registry& registry) {
         [](ScriptCall& c) -> Status {
             if (c.count() < 1)
                 return Error{"an object path is missing"};
-            auto ui = System();
+            auto ui = System(c.engine());
             if (!ui)
                 return Error{ui.error()};
             std::string path = PathArg(c.Arg(0));
@@ -144,7 +145,7 @@ void AddUiCommands(Registry& registry) {
             if (!point)
                 return Error{point.error()};
             // A full-screen ad or a banner above the UI takes a player's tap there.
-            if (Input::Current().PositionClaimed(point.value()))
+            if (Input::Of(c.engine()).PositionClaimed(point.value()))
                 return Error{"'" + path +
                              "' is under an ad, which takes the tap (a script "
                              "waits for a full-screen ad with wait-until engine "
@@ -163,7 +164,7 @@ void AddUiCommands(Registry& registry) {
                       "taps the screen point (pixels from the bottom-left corner) through the "
                       "input, as a player's finger; prints what it clicked",
                       [](ScriptCall& c) -> Status {
-                          auto ui = System();
+                          auto ui = System(c.engine());
                           if (!ui)
                               return Error{ui.error()};
                           auto p = Point(c, 0);
@@ -180,7 +181,7 @@ void AddUiCommands(Registry& registry) {
                       "presses at one point, moves to the other (a step a frame) and releases, "
                       "through the input; prints what it clicked",
                       [](ScriptCall& c) -> Status {
-                          auto ui = System();
+                          auto ui = System(c.engine());
                           if (!ui)
                               return Error{ui.error()};
                           auto from = Point(c, 0);
@@ -217,7 +218,7 @@ void AddUiCommands(Registry& registry) {
         [](ScriptCall& c) -> Status {
             if (c.count() < 1)
                 return Error{"an object path is missing"};
-            auto ui = System();
+            auto ui = System(c.engine());
             if (!ui)
                 return Error{ui.error()};
             std::string path = PathArg(c.Arg(0));
@@ -237,9 +238,9 @@ void AddUiCommands(Registry& registry) {
         });
 
     // "dump engine" shows what a player could press.
-    registry.Check(commands.AddStateProvider("ui", [] {
+    registry.Check(commands.AddStateProvider("ui", [](Engine& engine) {
         Value v = Value::Table{};
-        UiSystem* ui = UiSystem::Active();
+        UiSystem* ui = engine.Get<UiSystem>();
         if (!ui)
             return v;
         Value::List pressable;

@@ -20,11 +20,6 @@
 namespace sl::ui {
 namespace {
 
-UiSystem*& ActiveSlot() {
-    static UiSystem* active = nullptr;
-    return active;
-}
-
 // Overlay canvases above camera canvases, each by sort order.
 constexpr int kOverlayBase = 65536;
 constexpr int kCameraBase = -65536;
@@ -51,19 +46,15 @@ bool IsRootCanvasInTree(const Canvas& c) {
 }  // namespace
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
-    previousActive_ = ActiveSlot();
-    ActiveSlot() = this;
+    previousActive_ = engine_.Get<UiSystem>();
+    engine_.Provide<UiSystem>(this);
     engine_.AddSystem(this);
 }
 
 UiSystem::~UiSystem() {
     engine_.RemoveSystem(this);
-    if (ActiveSlot() == this)
-        ActiveSlot() = previousActive_;
-}
-
-UiSystem* UiSystem::Active() {
-    return ActiveSlot();
+    if (engine_.Get<UiSystem>() == this)
+        engine_.Provide<UiSystem>(previousActive_);
 }
 
 void UiSystem::OnSceneLoaded(const std::string&) {
@@ -99,7 +90,7 @@ int UiSystem::BakeTextFaces() {
 }
 
 glm::ivec2 UiSystem::screenSize() const {
-    if (RenderSystem* rs = RenderSystem::Current())
+    if (RenderSystem* rs = engine_.Get<RenderSystem>())
         return rs->screenSize();
     return screenSize_;
 }
@@ -352,7 +343,7 @@ void UiSystem::PointerCancel(int id) {
 }
 
 void UiSystem::ReadInput() {
-    const Input& in = Input::Current();
+    const Input& in = Input::Of(engine_);
     // Pointers claimed by a layer above the UI (an ad) never reach it: neither the press nor
     // its release. A release over such a layer that came up while the pointer was held clicks
     // nothing either.

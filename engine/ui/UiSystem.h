@@ -69,8 +69,8 @@ class UiSystem : public EngineSystem {
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
-    // The most recently made system that still lives, or null.
-    static UiSystem* Active();
+    // The engine's system is `engine.Get<ui::UiSystem>()`: the most recently made one that
+    // still lives, or null.
 
     // The screen: the render system's drawable size when one runs, else the size set here
     // (default 1920 x 1080).

@@ -164,7 +164,8 @@ ScreenRect LayoutBanner(glm::vec2 screen, BannerPosition position) {
     return {{x, y}, glm::vec2(x, y) + size};
 }
 
-AdScreen::AdScreen(HouseAdSettings houseAd) : houseAd_(std::move(houseAd)) {}
+AdScreen::AdScreen(Engine& engine, HouseAdSettings houseAd)
+    : engine_(engine), houseAd_(std::move(houseAd)) {}
 
 AdScreen::~AdScreen() {
     delete art_;
@@ -174,7 +175,7 @@ bool AdScreen::Covers(const SimulationCore& display, const SimulationCore& video
                       glm::vec2 point) const {
     if (display.showing() || video.showing())
         return true;
-    const glm::vec2 screen = RenderSystem::ScreenSize();
+    const glm::vec2 screen = RenderSystem::ScreenSize(engine_);
     const glm::vec2 topLeft{point.x, screen.y - point.y};
     for (auto& b : display.Banners()) {
         if (b.visible && LayoutBanner(screen, b.position).Contains(topLeft))
@@ -184,7 +185,7 @@ bool AdScreen::Covers(const SimulationCore& display, const SimulationCore& video
 }
 
 void AdScreen::HandleInput(SimulationCore& display, SimulationCore& video) {
-    const Input& input = Input::Current();
+    const Input& input = Input::Of(engine_);
     std::vector<glm::vec2> presses;
     if (input.touchSupported()) {
         for (auto& t : input.touches()) {
@@ -196,7 +197,7 @@ void AdScreen::HandleInput(SimulationCore& display, SimulationCore& video) {
     }
     if (presses.empty())
         return;
-    const glm::vec2 screen = RenderSystem::ScreenSize();
+    const glm::vec2 screen = RenderSystem::ScreenSize(engine_);
     for (glm::vec2 p : presses) {
         glm::vec2 topLeft{p.x, screen.y - p.y};  // input points have a bottom-left origin
         SimulationCore* showing = display.showing() ? &display : video.showing() ? &video : nullptr;
@@ -243,9 +244,9 @@ void AdScreen::Prepare(glm::vec2 screen, bool all) {
 
 void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
     // Without a renderer nothing would ever clear the overlay.
-    if (!RenderSystem::Current())
+    if (!engine_.Get<RenderSystem>())
         return;
-    const glm::vec2 screen = RenderSystem::ScreenSize();
+    const glm::vec2 screen = RenderSystem::ScreenSize(engine_);
     const std::vector<BannerView> banners = display.Banners();
     Prepare(screen, /*all=*/display.showing() || video.showing() || !banners.empty());
     const float u = UnitScale(screen);

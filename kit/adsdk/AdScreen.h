@@ -8,6 +8,10 @@
 #include <kit/adsdk/AdSettings.h>
 #include <kit/adsdk/DisplayNetwork.h>
 
+namespace sl {
+class Engine;
+}
+
 namespace sl::adsdk {
 
 class SimulationCore;
@@ -30,7 +34,7 @@ ScreenRect LayoutBanner(glm::vec2 screen, BannerPosition position);
 
 class AdScreen {
   public:
-    explicit AdScreen(HouseAdSettings houseAd);
+    AdScreen(Engine& engine, HouseAdSettings houseAd);
     ~AdScreen();
 
     // Whether a press at this point (pixels, bottom-left origin, as input gives them) is the
@@ -47,6 +51,7 @@ class AdScreen {
 
   private:
     struct Art;
+    Engine& engine_;
     HouseAdSettings houseAd_;
     Art* art_ = nullptr;
     glm::vec2 preparedFor_{-1.0f, -1.0f};

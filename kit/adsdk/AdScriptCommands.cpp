@@ -36,7 +36,7 @@ SimulationCore* Showing() {
     return nullptr;
 }
 
-Value AdsState() {
+Value AdsState(Engine&) {
     Value::List shown;
     for (auto& ad : ShownAds()) shown.push_back(ShownValue(ad));
     Value::Table t;
@@ -140,11 +140,11 @@ void AddAdCommands(Registry& registry) {
                 return Error{"the ad's close button is not shown yet (its countdown runs)"};
             if (c.Arg(0) == "skip" && (!view.rewarded || view.canClose))
                 return Error{"the ad shows no skip button"};
-            const glm::vec2 screen = RenderSystem::ScreenSize();
+            const glm::vec2 screen = RenderSystem::ScreenSize(c.engine());
             CardLayout l = LayoutCard(screen);
             const ScreenRect& r = c.Arg(0) == "close" ? l.close : l.skip;
             glm::vec2 topLeft = (r.min + r.max) * 0.5f;
-            Input& input = Input::Current();
+            Input& input = Input::Of(c.engine());
             input.MouseMove({topLeft.x, screen.y - topLeft.y});
             input.MouseButton(kMouseLeft, true);
             input.MouseButton(kMouseLeft, false);

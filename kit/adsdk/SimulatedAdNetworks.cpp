@@ -17,7 +17,7 @@ SimulatedAdNetworks::SimulatedAdNetworks(Engine& engine, const AdSettings& setti
     : engine_(engine),
       display_(std::make_shared<SimulatedDisplayNetwork>(settings.display, settings.houseAd)),
       video_(std::make_shared<SimulatedVideoNetwork>(settings.video)),
-      screen_(std::make_unique<AdScreen>(settings.houseAd)) {
+      screen_(std::make_unique<AdScreen>(engine, settings.houseAd)) {
     assert(!gInstalled && "one set of simulated networks at a time");
     gInstalled = this;
     display_->core().SetInteractive(options.interactive);
@@ -25,14 +25,14 @@ SimulatedAdNetworks::SimulatedAdNetworks(Engine& engine, const AdSettings& setti
     DisplayNetwork::SetCurrent(display_);
     // The card takes every press and its release, a banner those on its strip: nothing beneath
     // them sees either.
-    pointerClaimer_ = Input::Current().AddPointerClaimer(
+    pointerClaimer_ = Input::Of(engine_).AddPointerClaimer(
         [this](glm::vec2 p) { return screen_->Covers(display_->core(), video_->core(), p); });
     VideoNetwork::SetCurrent(video_);
     engine_.AddSystem(this);
 }
 
 SimulatedAdNetworks::~SimulatedAdNetworks() {
-    Input::Current().RemovePointerClaimer(pointerClaimer_);
+    Input::Of(engine_).RemovePointerClaimer(pointerClaimer_);
     engine_.RemoveSystem(this);
     DisplayNetwork::SetCurrent(nullptr);
     VideoNetwork::SetCurrent(nullptr);

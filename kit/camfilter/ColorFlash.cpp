@@ -34,7 +34,7 @@ void ColorFlash::OnAfterFrame() {
     if (a <= 0.0f)
         return;
 
-    glm::vec2 screen = RenderSystem::ScreenSize();
+    glm::vec2 screen = RenderSystem::ScreenSize(engine());
     PixelRect r = camera ? camera->pixelRect() : PixelRect{0, 0, screen.x, screen.y};
     // Overlay points run from the top-left corner; camera rectangles from the bottom-left.
     float left = r.x, right = r.x + r.width;

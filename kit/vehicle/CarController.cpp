@@ -200,7 +200,7 @@ void CarController::BuildWheels() {
 CarInput CarController::GatherInput() const {
     CarInput in = input;
     if (playerInput) {
-        const Input& keys = Input::Current();
+        const Input& keys = Input::Of(engine());
         // The steering keys are on/off controls, eased by the car itself (the keys' own easing
         // would stretch a tap); the stick is analog.
         float keySteer =

@@ -25,7 +25,7 @@ std::string Fixed(float v) {
     return buf;
 }
 
-Value CarState() {
+Value CarState(Engine&) {
     CarController* car = CarController::Player();
     if (!car)
         return Value{};

@@ -14,7 +14,7 @@ constexpr glm::ivec2 kScreen{1280, 720};  // the ads' screen without a renderer
 // A mouse click as a window delivers it: moved there, pressed in one frame, released in a later
 // one.
 void ClickAt(FrontendWorld& w, glm::vec2 bottomLeftPoint) {
-    sl::Input& in = sl::Input::Current();
+    sl::Input& in = sl::Input::Of(sl::Engine::Current());
     in.MouseMove(bottomLeftPoint);
     in.MouseButton(sl::kMouseLeft, true);
     w.Frames(2);
@@ -44,7 +44,7 @@ struct Interactive : FrontendWorld {
         ui.SetScreenSize(kScreen);
         networks.display().core().SetInteractive(true);
         networks.video().core().SetInteractive(true);
-        sl::Input::Current().Reset();
+        sl::Input::Of(sl::Engine::Current()).Reset();
         Frames(5);  // first frames; the videos load
     }
 };
@@ -79,7 +79,7 @@ TEST(AdTapThrough, ClosingTheRewardVideoStartsNoOther) {
 TEST(AdTapThrough, OnlyPressesOnTheAdsAreTaken) {
     Interactive w("PlayerSelection");
     const glm::vec2 button = CentreOf(w, "Canvas/CoinsVideoButton");
-    sl::Input& in = sl::Input::Current();
+    sl::Input& in = sl::Input::Of(sl::Engine::Current());
     EXPECT_FALSE(in.PositionClaimed(button)) << "no ad is up";
     ClickAt(w, button);
     ASSERT_EQ(w.Shown("rewarded"), 1);
@@ -116,7 +116,7 @@ TEST(AdTapThrough, ABannerTakesTapsOnItsStripOnly) {
     const glm::vec2 inside{(strip.min.x + strip.max.x) * 0.5f,
                            static_cast<float>(kScreen.y) - (strip.min.y + 2.0f)};
     const glm::vec2 below{inside.x, static_cast<float>(kScreen.y) - (strip.max.y + 2.0f)};
-    sl::Input& in = sl::Input::Current();
+    sl::Input& in = sl::Input::Of(sl::Engine::Current());
     EXPECT_TRUE(in.PositionClaimed(inside));
     EXPECT_FALSE(in.PositionClaimed(below));
 }

@@ -56,6 +56,7 @@ struct FrontendWorld {
 
     explicit FrontendWorld(const Options& options)
         : store(InstallStore(options)), networks(engine, InstantAds()) {
+        engine.Provide<sl::Store>(store.get());
         sl::Platform::SetReachabilityOverride(options.online
                                                   ? sl::InternetReachability::ViaLocalAreaNetwork
                                                   : sl::InternetReachability::NotReachable);
@@ -71,8 +72,6 @@ struct FrontendWorld {
         // The objects go while the systems their components use still exist.
         engine.DestroyAllObjects();
         sl::Platform::SetReachabilityOverride(std::nullopt);
-        sl::Input::Current().ReleaseAll();
-        sl::Store::SetCurrent(nullptr);
     }
 
     sl::Object* Find(const std::string& path) { return engine.FindIncludingInactive(path); }
@@ -120,7 +119,7 @@ struct FrontendWorld {
         return frames;
     }
 
-    int Saved(const std::string& key) { return sl::Store::Current().GetInt(key); }
+    int Saved(const std::string& key) { return sl::Store::Of(engine).GetInt(key); }
     int Clicks() { return static_cast<int>(audio.recording()->PlaysOf(kClick).size()); }
     // Ads put on screen so far, by format ("interstitial", "rewarded", "banner").
     int Shown(const std::string& format) {
@@ -162,7 +161,6 @@ struct FrontendWorld {
         game::GameAssets::isSoundOff = false;
         auto s = sl::Store::OpenInMemory();
         for (const auto& [key, value] : options.saved) s->SetInt(key, value);
-        sl::Store::SetCurrent(s.get());
         return s;
     }
 };
@@ -170,7 +168,7 @@ struct FrontendWorld {
 // Every saved value, to start a later launch from (the player closed the game and came back).
 inline std::vector<std::pair<std::string, int>> SavedValues() {
     std::vector<std::pair<std::string, int>> out;
-    for (const auto& [k, v] : sl::Store::Current().All()) out.emplace_back(k, v);
+    for (const auto& [k, v] : sl::Store::Of(sl::Engine::Current()).All()) out.emplace_back(k, v);
     return out;
 }
 

@@ -177,9 +177,9 @@ namespace {
 TEST(Levels, EscapeGoesBackLikeTheBackButton) {
     FrontendWorld w("Levels");
     w.Frames(2);
-    sl::Input::Current().KeyDown(sl::Key::Escape);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Escape);
     w.Frames(1);
-    sl::Input::Current().KeyUp(sl::Key::Escape);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Escape);
     EXPECT_EQ(w.Clicks(), 1);
     w.Simulate(0.4);
     EXPECT_EQ(w.scene(), "PlayerSelection");
@@ -189,9 +189,9 @@ TEST(Levels, EscapeDoesNothingWhileTheLevelLoads) {
     FrontendWorld w("Levels");
     w.Frames(2);
     w.Get("Canvas/LoadingScreen").SetActive(true);
-    sl::Input::Current().KeyDown(sl::Key::Escape);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Escape);
     w.Frames(1);
-    sl::Input::Current().KeyUp(sl::Key::Escape);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Escape);
     w.Simulate(0.4);
     EXPECT_EQ(w.Clicks(), 0);
     EXPECT_EQ(w.scene(), "Levels");

@@ -69,19 +69,19 @@ TEST(MainMenu, BackKeyHeldShowsTheExitPanelAndClicksInEveryFrame) {
     w.Frames(2);
     EXPECT_FALSE(w.Active(kExit));
     const int before = w.Clicks();
-    sl::Input::Current().KeyDown(sl::Key::Back);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Back);
     w.Frames(5);
     EXPECT_TRUE(w.Active(kExit));
     EXPECT_EQ(w.Clicks() - before, 5) << "one click per frame the key is held";
-    sl::Input::Current().KeyUp(sl::Key::Back);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Back);
     w.Frames(5);
     EXPECT_TRUE(w.Active(kExit));
     EXPECT_EQ(w.Clicks() - before, 5);
 
     // Held again while the panel is up: it stays, and clicks again.
-    sl::Input::Current().KeyDown(sl::Key::Back);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Back);
     w.Frames(1);
-    sl::Input::Current().KeyUp(sl::Key::Back);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Back);
     w.Frames(1);
     EXPECT_TRUE(w.Active(kExit));
     EXPECT_EQ(w.Clicks() - before, 6);
@@ -91,9 +91,9 @@ TEST(MainMenu, BackKeyHeldShowsTheExitPanelAndClicksInEveryFrame) {
     w.Frames(1);
     EXPECT_FALSE(w.Active(kExit));
     EXPECT_EQ(w.Clicks() - before, 7);
-    sl::Input::Current().KeyDown(sl::Key::Back);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Back);
     w.Frames(1);
-    sl::Input::Current().KeyUp(sl::Key::Back);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Back);
     w.Frames(1);
     EXPECT_TRUE(w.Active(kExit));
     EXPECT_FALSE(w.engine.quitRequested());
@@ -102,9 +102,9 @@ TEST(MainMenu, BackKeyHeldShowsTheExitPanelAndClicksInEveryFrame) {
 TEST(MainMenu, YesQuitsTheGame) {
     FrontendWorld w("MainMenu");
     w.Frames(2);
-    sl::Input::Current().KeyDown(sl::Key::Back);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Back);
     w.Frames(1);
-    sl::Input::Current().KeyUp(sl::Key::Back);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Back);
     w.Frames(1);
     const int before = w.Clicks();
     w.Press(kExit + std::string("/YesButton"));

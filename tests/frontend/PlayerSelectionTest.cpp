@@ -245,7 +245,7 @@ TEST_P(PlayerSelectionPurchase, BuysOnlyWhenTheCoinsCoverThePrice) {
     w.Frames(1);
     w.Press(kRight);
     w.Frames(1);
-    const auto before = sl::Store::Current().All();
+    const auto before = sl::Store::Of(sl::Engine::Current()).All();
     const int clicks = w.Clicks();
     w.Press(kBuy);
     w.Frames(1);
@@ -264,7 +264,7 @@ TEST_P(PlayerSelectionPurchase, BuysOnlyWhenTheCoinsCoverThePrice) {
         EXPECT_TRUE(w.Interactable(kSelect));
         w.Press(kSuccess + std::string("/CloseButton"));
     } else {
-        EXPECT_EQ(sl::Store::Current().All(), before) << "nothing is written";
+        EXPECT_EQ(sl::Store::Of(sl::Engine::Current()).All(), before) << "nothing is written";
         EXPECT_FALSE(w.Cars()[1].isBought);
         EXPECT_EQ(w.TextOf(kCoins), std::to_string(coins));
         EXPECT_TRUE(w.Active(kBuy));
@@ -309,7 +309,8 @@ TEST(PlayerSelection, ABoughtCarStaysOwnedOnTheNextLaunch) {
 // A save file of its own in a fresh folder, current in place of the world's in-memory store.
 class FileSave {
   public:
-    explicit FileSave(const std::vector<std::pair<std::string, int>>& saved) {
+    FileSave(sl::Engine& engine, const std::vector<std::pair<std::string, int>>& saved)
+        : engine_(engine), previous_(engine.Get<sl::Store>()) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "sl_showroom_XXXXXX").string();
         if (::mkdtemp(pattern.data()))
@@ -319,9 +320,10 @@ class FileSave {
             throw std::runtime_error(opened.error());
         store_ = std::move(opened).value();
         for (const auto& [key, value] : saved) store_->SetInt(key, value);
-        sl::Store::SetCurrent(store_.get());
+        engine_.Provide<sl::Store>(store_.get());
     }
     ~FileSave() {
+        engine_.Provide<sl::Store>(previous_);
         sl::storefaults::Reset();
         store_.reset();
         std::error_code ec;
@@ -330,13 +332,15 @@ class FileSave {
     sl::Store& store() { return *store_; }
 
   private:
+    sl::Engine& engine_;
+    sl::Store* previous_;
     std::filesystem::path folder_;
     std::unique_ptr<sl::Store> store_;
 };
 
 TEST(PlayerSelection, APurchaseThatCannotBeSavedShowsNoSuccessAndChangesNothing) {
     FrontendWorld w("PlayerSelection");
-    FileSave save({{"Coins", 100000}});
+    FileSave save(w.engine, {{"Coins", 100000}});
     game::SaveNotice notice(w.engine);
     w.Frames(1);
     w.Press(kRight);
@@ -477,17 +481,17 @@ TEST(Showroom, EscapeGoesBackUnlessAPanelIsUp) {
         FrontendWorld w("PlayerSelection");
         w.Frames(2);
         w.Get("Canvas/NotEnoughCoinsPanel").SetActive(true);
-        sl::Input::Current().KeyDown(sl::Key::Escape);
+        sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Escape);
         w.Frames(1);
-        sl::Input::Current().KeyUp(sl::Key::Escape);
+        sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Escape);
         w.Simulate(0.8);
         EXPECT_EQ(w.scene(), "PlayerSelection");
     }
     FrontendWorld w("PlayerSelection");
     w.Frames(2);
-    sl::Input::Current().KeyDown(sl::Key::Escape);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Escape);
     w.Frames(1);
-    sl::Input::Current().KeyUp(sl::Key::Escape);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Escape);
     w.Simulate(0.8);
     EXPECT_EQ(w.scene(), "MainMenu");
 }

@@ -51,7 +51,7 @@ TEST_P(SplashNotAgreed, WaitsOnTheConsentPanelAndOpensThePrivacyLinkOnEachPress)
 
     const std::string link = AppSettings().GetString("links.privacyPolicy");
     ASSERT_FALSE(link.empty());
-    const auto before = sl::Store::Current().All();
+    const auto before = sl::Store::Of(sl::Engine::Current()).All();
     for (int i = 0; i < 3; ++i) {
         w.Press(kConsent + std::string("/PrivacyPolicyButton"));
         w.Simulate(2.0);
@@ -62,7 +62,7 @@ TEST_P(SplashNotAgreed, WaitsOnTheConsentPanelAndOpensThePrivacyLinkOnEachPress)
     EXPECT_TRUE(w.Active(kConsent));
     EXPECT_FALSE(w.Active(kLoading));
     EXPECT_FLOAT_EQ(w.Fill(kBar), 0.0f);
-    EXPECT_EQ(sl::Store::Current().All(), before);
+    EXPECT_EQ(sl::Store::Of(sl::Engine::Current()).All(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SplashNotAgreed,

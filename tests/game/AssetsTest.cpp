@@ -13,9 +13,8 @@ struct RegistryWorld {
     RegistryWorld() {
         sl::SetLogPrinting(false);
         GameAssets::isSoundOff = false;
-        sl::Store::SetCurrent(store.get());
+        engine.Provide<sl::Store>(store.get());
     }
-    ~RegistryWorld() { sl::Store::SetCurrent(nullptr); }
     GameAssets* Make(std::vector<GameAssets::CarData> cars) {
         sl::Object* o = engine.CreateObject("Registry");
         o->SetActive(false);

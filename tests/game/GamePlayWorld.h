@@ -70,6 +70,7 @@ struct GamePlayWorld {
     GamePlayWorld() : GamePlayWorld(Options{}) {}
     explicit GamePlayWorld(const Options& options)
         : store(InstallStore(options)), engine(Settings(options)), networks(engine, InstantAds()) {
+        engine.Provide<sl::Store>(store.get());
         networks.display().core().SetFill(options.admobFill);
         networks.video().core().SetFill(options.videoFill);
         SetOnline(options.online);
@@ -86,10 +87,7 @@ struct GamePlayWorld {
         engine.RunFrames(3);
     }
 
-    ~GamePlayWorld() {
-        sl::Platform::SetReachabilityOverride(std::nullopt);
-        sl::Store::SetCurrent(nullptr);
-    }
+    ~GamePlayWorld() { sl::Platform::SetReachabilityOverride(std::nullopt); }
 
     GameManager& gm() {
         GameManager* m = GameManager::instance.get();
@@ -147,7 +145,7 @@ struct GamePlayWorld {
         for (const auto& ad : networks.video().core().Shown()) n += ad.format == format;
         return n;
     }
-    int Saved(const std::string& key) { return sl::Store::Current().GetInt(key); }
+    int Saved(const std::string& key) { return sl::Store::Of(engine).GetInt(key); }
     int Plays(const std::string& clip) {
         return static_cast<int>(audio.recording()->PlaysOf(clip).size());
     }
@@ -169,7 +167,6 @@ struct GamePlayWorld {
         GameAssets::isSoundOff = false;
         auto s = sl::Store::OpenInMemory();
         for (const auto& [key, value] : options.saved) s->SetInt(key, value);
-        sl::Store::SetCurrent(s.get());
         return s;
     }
     static sl::EngineSettings Settings(const Options& options) {

@@ -83,7 +83,7 @@ TEST(Completion, ShowsOnlyOnceTheCompletionIsSaved) {
         auto opened = sl::Store::Open(folder / "save.db");
         ASSERT_TRUE(opened.ok()) << opened.error();
         std::unique_ptr<sl::Store> save = std::move(opened).value();
-        sl::Store::SetCurrent(save.get());
+        w.engine.Provide<sl::Store>(save.get());
         SaveNotice notice(w.engine);
 
         w.Enter(w.Finish());
@@ -100,6 +100,7 @@ TEST(Completion, ShowsOnlyOnceTheCompletionIsSaved) {
         EXPECT_EQ(save->GetInt(savekeys::kLevelsCompleted), 1);
         EXPECT_EQ(w.CoinsText(), "250");
         sl::storefaults::Reset();
+        w.engine.Provide<sl::Store>(w.store.get());
     }
     std::filesystem::remove_all(folder);
 }

@@ -238,9 +238,9 @@ namespace game::test {
 namespace {
 
 void Tap(GamePlayWorld& w, sl::Key key) {
-    sl::Input::Current().KeyDown(key);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(key);
     w.Frames(1);
-    sl::Input::Current().KeyUp(key);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(key);
     w.Frames(1);
 }
 
@@ -248,10 +248,10 @@ void Tap(GamePlayWorld& w, sl::Key key) {
 // old one was). True when one did within `limit` frames.
 bool ReloadedAfterTap(GamePlayWorld& w, sl::Key key, int limit) {
     const sl::HandleId was = w.gm().handleId();
-    sl::Input::Current().KeyDown(key);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(key);
     for (int i = 0; i < limit; ++i) {
         if (i == 1)
-            sl::Input::Current().KeyUp(key);
+            sl::Input::Of(sl::Engine::Current()).KeyUp(key);
         w.Frames(1);
         GameManager* now = GameManager::instance.get();
         if (now && !(now->handleId() == was))
@@ -303,10 +303,10 @@ TEST(RaceKeys, PauseKeyAndGamepadStartPauseAndResume) {
     EXPECT_FALSE(w.Active("Canvas/PausePanel"));
     EXPECT_EQ(w.engine.time().timeScale(), 1.0f);
 
-    sl::Input::Current().GamepadConnected(true);
-    sl::Input::Current().GamepadButton(sl::PadButton::Start, true);
+    sl::Input::Of(sl::Engine::Current()).GamepadConnected(true);
+    sl::Input::Of(sl::Engine::Current()).GamepadButton(sl::PadButton::Start, true);
     w.Frames(1);
-    sl::Input::Current().GamepadButton(sl::PadButton::Start, false);
+    sl::Input::Of(sl::Engine::Current()).GamepadButton(sl::PadButton::Start, false);
     w.Frames(1);
     EXPECT_EQ(w.gm().currentState, GameState::Pause);
 

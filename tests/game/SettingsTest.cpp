@@ -16,21 +16,20 @@
 namespace game::test {
 namespace {
 
-// Puts the defaults back for the tests that follow (the bindings and volumes are global).
+// Puts the defaults back for the tests that follow (the effects volume is the game's, not the
+// engine's; the key bindings go with the engine's input).
 struct DefaultSettingsAfter {
     ~DefaultSettingsAfter() {
         if (sl::Engine::HasCurrent())
             PlayerSettings{}.Apply();
         SoundManager::effectsVolume = 1.0f;
-        for (int c = 0; c < static_cast<int>(sl::DriveControl::Count); ++c) {
-            sl::Input::Current().BindDriveKey(static_cast<sl::DriveControl>(c), sl::Key::None);
-        }
     }
 };
 
 TEST(PlayerSettings, DefaultsUntilSavedThenEveryValueBackAndOutOfRangePulledIn) {
     auto store = sl::Store::OpenInMemory();
-    sl::Store::SetCurrent(store.get());
+    sl::Engine engine;
+    engine.Provide<sl::Store>(store.get());
     PlayerSettings fresh = PlayerSettings::Load();
     EXPECT_EQ(fresh.musicVolume, 100);
     EXPECT_EQ(fresh.effectsVolume, 100);
@@ -65,7 +64,6 @@ TEST(PlayerSettings, DefaultsUntilSavedThenEveryValueBackAndOutOfRangePulledIn) 
     EXPECT_EQ(odd.musicVolume, 100);
     EXPECT_EQ(odd.effectsVolume, 0);
     EXPECT_EQ(odd.key(PlayerKey::Brake), sl::Key::None);
-    sl::Store::SetCurrent(nullptr);
 }
 
 RaceClock& Clock() {
@@ -220,46 +218,46 @@ TEST(PlayerSettings, AReboundKeyDrivesAndRestarts) {
     // Listening for the throttle's key: the next key pressed is it; a key taken moves.
     panel.Rebind(static_cast<int>(PlayerKey::Throttle));
     EXPECT_EQ(panel.listening(), static_cast<int>(PlayerKey::Throttle));
-    sl::Input::Current().KeyDown(sl::Key::I);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::I);
     w.Frames(1);
-    sl::Input::Current().KeyUp(sl::Key::I);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::I);
     w.Frames(1);
     EXPECT_EQ(panel.listening(), -1);
     EXPECT_EQ(w.Saved("SettingKeyThrottle"), static_cast<int>(sl::Key::I));
     panel.Rebind(static_cast<int>(PlayerKey::Restart));
-    sl::Input::Current().KeyDown(sl::Key::I);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::I);
     w.Frames(1);
-    sl::Input::Current().KeyUp(sl::Key::I);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::I);
     w.Frames(1);
     EXPECT_EQ(w.Saved("SettingKeyRestart"), static_cast<int>(sl::Key::I));
     EXPECT_EQ(w.Saved("SettingKeyThrottle"), 0) << "one control per key";
     // Escape while listening keeps the binding as it was.
     panel.Rebind(static_cast<int>(PlayerKey::Throttle));
-    sl::Input::Current().KeyDown(sl::Key::Escape);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Escape);
     w.Frames(1);
-    sl::Input::Current().KeyUp(sl::Key::Escape);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Escape);
     EXPECT_EQ(panel.listening(), -1);
     EXPECT_EQ(w.Saved("SettingKeyThrottle"), 0);
 
     panel.Rebind(static_cast<int>(PlayerKey::Throttle));
-    sl::Input::Current().KeyDown(sl::Key::U);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::U);
     w.Frames(1);
-    sl::Input::Current().KeyUp(sl::Key::U);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::U);
     w.Frames(1);
     w.Press("Canvas/SettingPanel/BackToDriving");
     // The car goes with the new key (held for a while: the clock starts with it).
-    sl::Input::Current().KeyDown(sl::Key::U);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::U);
     w.Simulate(1.0);
     EXPECT_GT(w.car().GetComponent<sl::vehicle::CarController>()->appliedInput().throttle, 0.5f);
     EXPECT_TRUE(Clock().timer().started());
-    sl::Input::Current().KeyUp(sl::Key::U);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::U);
     // The restart key bound to I restarts as R does.
     const sl::HandleId was = w.gm().handleId();
-    sl::Input::Current().KeyDown(sl::Key::I);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::I);
     bool reloaded = false;
     for (int i = 0; i < 300 && !reloaded; ++i) {
         if (i == 1)
-            sl::Input::Current().KeyUp(sl::Key::I);
+            sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::I);
         w.Frames(1);
         GameManager* now = GameManager::instance.get();
         reloaded = now && !(now->handleId() == was);

@@ -141,7 +141,7 @@ TEST(GamePlayStart, OfflineAtCreationOnlyLogsNoreachable) {
 TEST(GamePlayStart, BackKeyOpensTheExitPanelOverPauseAndNoCloses) {
     GamePlayWorld w;
     w.Press("Canvas/HUD/PauseButton");
-    sl::Input::Current().KeyDown(sl::Key::Back);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Back);
     w.Frames(1);
     EXPECT_TRUE(w.Active("Canvas/ExitPanel"));
     EXPECT_EQ(w.engine.time().timeScale(), 0.0f);
@@ -151,7 +151,7 @@ TEST(GamePlayStart, BackKeyOpensTheExitPanelOverPauseAndNoCloses) {
     EXPECT_FALSE(w.Active("Canvas/ExitPanel"));
     w.Frames(1);
     EXPECT_TRUE(w.Active("Canvas/ExitPanel"));
-    sl::Input::Current().KeyUp(sl::Key::Back);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Back);
     w.Frames(1);
     w.Press("Canvas/ExitPanel/No");
     w.Frames(2);
@@ -160,12 +160,12 @@ TEST(GamePlayStart, BackKeyOpensTheExitPanelOverPauseAndNoCloses) {
 
 TEST(GamePlayStart, YesQuitsWithoutWritingTheStore) {
     GamePlayWorld w;
-    auto before = sl::Store::Current().All();
+    auto before = sl::Store::Of(sl::Engine::Current()).All();
     w.Get("Canvas/ExitPanel").SetActive(true);
     w.Press("Canvas/ExitPanel/Yes");
     w.Frames(1);
     EXPECT_TRUE(w.engine.quitRequested());
-    EXPECT_EQ(sl::Store::Current().All(), before);
+    EXPECT_EQ(sl::Store::Of(sl::Engine::Current()).All(), before);
 }
 
 }  // namespace

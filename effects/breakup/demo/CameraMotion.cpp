@@ -2,12 +2,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <engine/core/Engine.h>
 #include <engine/input/Input.h>
 
 namespace breakup {
 
 bool Modifiers::Match() const {
-    const sl::Input& input = sl::Input::Current();
+    const sl::Input& input = sl::Input::Of(sl::Engine::Current());
     return input.GetKey(sl::Key::LeftAlt) == leftAlt &&
            input.GetKey(sl::Key::LeftControl) == leftControl &&
            input.GetKey(sl::Key::LeftShift) == leftShift;

@@ -10,7 +10,7 @@ void KeyboardCameraControl::OnFirstFrame() {
 }
 
 void KeyboardCameraControl::OnAfterFrame() {
-    const sl::Input& input = sl::Input::Current();
+    const sl::Input& input = sl::Input::Of(engine());
     auto axis = [&](KeyboardAxis a) {
         return input.GetAxis(a == KeyboardAxis::Horizontal ? keyboardHorizontalAxisName
                                                            : keyboardVerticalAxisName);

@@ -1,5 +1,6 @@
 #include <effects/breakup/demo/MouseCameraControl.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/input/Input.h>
 
@@ -8,11 +9,12 @@ namespace breakup {
 bool MouseCameraControl::MouseMotion::isActivated() const {
     if (!activate || mouseButton == MouseButton::None)
         return false;
-    return sl::Input::Current().GetMouseButton(static_cast<int>(mouseButton)) && modifiers.Match();
+    return sl::Input::Of(sl::Engine::Current()).GetMouseButton(static_cast<int>(mouseButton)) &&
+           modifiers.Match();
 }
 
 void MouseCameraControl::OnAfterFrame() {
-    const sl::Input& input = sl::Input::Current();
+    const sl::Input& input = sl::Input::Of(engine());
     float x = input.GetAxis(mouseHorizontalAxisName);
     float y = input.GetAxis(mouseVerticalAxisName);
     using breakup::Motion;

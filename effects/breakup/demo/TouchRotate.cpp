@@ -8,7 +8,7 @@
 namespace breakup {
 
 void TouchRotate::OnFrame() {
-    sl::Input& input = sl::Input::Current();
+    sl::Input& input = sl::Input::Of(engine());
     if (input.touchCount() != 1)
         return;
     touchZero = input.GetTouch(0);

@@ -29,7 +29,7 @@ void magicEffectButton::offOnButton() {
 }
 
 void magicEffectButton::OnFrame() {
-    if (!button.empty() && sl::Input::Current().GetKeyDown(std::string_view(button)))
+    if (!button.empty() && sl::Input::Of(engine()).GetKeyDown(std::string_view(button)))
         offOnButton();
 }
 

@@ -37,7 +37,7 @@ void sunSlider::sun() {
 void sunSlider::OnFrame() {
     if (!mainSlider)
         return;
-    sl::Input& input = sl::Input::Current();
+    sl::Input& input = sl::Input::Of(engine());
     if (input.GetKey(sl::Key::Up)) {
         float v = mainSlider->value();
         mainSlider->SetValue(v >= 1.0f ? 0.001f : v + 0.01f);

@@ -61,7 +61,7 @@ void toggleControl::OnFirstFrame() {
 void toggleControl::OnFrame() {
     if (mobile)
         return;
-    sl::Input& input = sl::Input::Current();
+    sl::Input& input = sl::Input::Of(engine());
     if (input.GetKeyDown(sl::Key::Space) && toggleButton)
         toggleButton->Flip();
     if (input.GetKeyDown(sl::Key::Right))

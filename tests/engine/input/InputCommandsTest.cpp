@@ -12,7 +12,7 @@ namespace {
 struct KeyWatcher : Component {
     int spaceDowns = 0, spaceFrames = 0, wFrames = 0;
     void OnFrame() override {
-        const Input& in = Input::Current();
+        const Input& in = Input::Of(Engine::Current());
         spaceDowns += in.GetKeyDown(Key::Space);
         spaceFrames += in.GetKey(Key::Space);
         wFrames += in.GetKey(Key::W);
@@ -37,7 +37,7 @@ TEST(InputCommandsTest, KeyTapHoldsForOneFrameAndDownUpHold) {
     driver.RunToEnd(5);
     EXPECT_EQ(driver.failures(), 1);
     engine.RemoveSystem(&driver);
-    Input::Current().Reset();
+    Input::Of(Engine::Current()).Reset();
 }
 
 }  // namespace

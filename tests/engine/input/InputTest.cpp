@@ -335,7 +335,7 @@ TEST_F(InputTest, PadButtonsAndDisconnect) {
 TEST(InputSystemTest, AxesRunOnRealTimeWhilePaused) {
     SetLogPrinting(false);
     Engine engine;
-    Input& input = Input::Current();
+    Input& input = Input::Of(Engine::Current());
     InputSystem system(engine);  // adds itself
     engine.time().SetTimeScale(0.0f);
     input.KeyDown(Key::Left);
@@ -348,14 +348,14 @@ TEST(InputSystemTest, AxesRunOnRealTimeWhilePaused) {
 TEST(InputSystemTest, ComponentsSeeTheFramesEdgeDuringTheFrame) {
     SetLogPrinting(false);
     Engine engine;
-    Input& input = Input::Current();
+    Input& input = Input::Of(Engine::Current());
     InputSystem system(engine);
     struct Watcher : Component {
         int downs = 0;
         int helds = 0;
         void OnFrame() override {
-            downs += Input::Current().GetKeyDown(Key::Enter);
-            helds += Input::Current().GetKey(Key::Enter);
+            downs += Input::Of(Engine::Current()).GetKeyDown(Key::Enter);
+            helds += Input::Of(Engine::Current()).GetKey(Key::Enter);
         }
     };
     auto* w = engine.CreateObject("w")->AddComponent<Watcher>();

@@ -123,16 +123,15 @@ TEST(RenderSystem, TargetFrameRateIsKeptAndNeverHoldsBackHeadlessRuns) {
     EXPECT_EQ(w.system->targetFrameRate(), -1) << "0 means uncapped too";
 }
 
-TEST(RenderSystem, ScreenSizeIsTheBackendsAndCurrentFollowsTheSystem) {
-    EXPECT_EQ(RenderSystem::Current(), nullptr);
-    EXPECT_EQ(RenderSystem::ScreenSize(), glm::ivec2(1280, 720)) << "the default without a system";
-    {
-        RenderWorld w(RenderBackendKind::Null, 800, 600);
-        EXPECT_EQ(RenderSystem::Current(), w.system.get());
-        EXPECT_EQ(w.system->screenSize(), glm::ivec2(800, 600));
-        EXPECT_EQ(RenderSystem::ScreenSize(), glm::ivec2(800, 600));
-    }
-    EXPECT_EQ(RenderSystem::Current(), nullptr);
+TEST(RenderSystem, ScreenSizeIsTheBackendsAndTheEngineFindsItsSystemWhileItLives) {
+    RenderWorld w(RenderBackendKind::Null, 800, 600);
+    EXPECT_EQ(w.engine.Get<RenderSystem>(), w.system.get());
+    EXPECT_EQ(w.system->screenSize(), glm::ivec2(800, 600));
+    EXPECT_EQ(RenderSystem::ScreenSize(w.engine), glm::ivec2(800, 600));
+    w.system.reset();
+    EXPECT_EQ(w.engine.Get<RenderSystem>(), nullptr);
+    EXPECT_EQ(RenderSystem::ScreenSize(w.engine), glm::ivec2(1280, 720))
+        << "the default without a system";
 }
 
 }  // namespace

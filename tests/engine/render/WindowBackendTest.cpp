@@ -43,7 +43,7 @@ TEST(WindowBackend, DrawsFramesAndFeedsInput) {
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     engine.RunFrame(1.0 / 60);
-    EXPECT_TRUE(Input::Current().GetKeyDown(Key::A));
+    EXPECT_TRUE(Input::Of(Engine::Current()).GetKeyDown(Key::A));
     EXPECT_TRUE(engine.quitRequested());
 
     // The screen follows the window's size.

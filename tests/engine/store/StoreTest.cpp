@@ -1,3 +1,4 @@
+#include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/store/Store.h>
 #include <tests/engine/store/StoreTestDir.h>
@@ -302,21 +303,29 @@ TEST(StoreOpen, FailsCleanlyWhenNoFileCanBeMade) {
     SetLogPrinting(true);
 }
 
-TEST(StoreCurrent, SetCurrentSelectsTheStoreAndDestructionUnsetsIt) {
+TEST(StoreOfEngine, TheLentStoreElseOneInMemoryPerEngine) {
     SetLogPrinting(false);
     auto store = Store::OpenInMemory();
-    Store::SetCurrent(store.get());
-    EXPECT_EQ(&Store::Current(), store.get());
-    Store::Current().SetInt("Coins", 3);
-    EXPECT_EQ(store->GetInt("Coins"), 3);
+    {
+        Engine engine;
+        engine.Provide<Store>(store.get());
+        EXPECT_EQ(&Store::Of(engine), store.get());
+        Store::Of(engine).SetInt("Coins", 3);
+        EXPECT_EQ(store->GetInt("Coins"), 3);
 
-    store.reset();  // must not leave Current() dangling
-    Store& fallback = Store::Current();
-    EXPECT_TRUE(fallback.path().empty()) << "the fallback is in memory";
-    fallback.SetInt("FallbackKey", 9);
-    EXPECT_EQ(Store::Current().GetInt("FallbackKey"), 9);
-    EXPECT_EQ(&Store::Current(), &fallback);
-    Store::SetCurrent(nullptr);
+        engine.Provide<Store>(nullptr);  // withdrawn: the engine makes one of its own
+        Store& fallback = Store::Of(engine);
+        EXPECT_NE(&fallback, store.get());
+        EXPECT_TRUE(fallback.path().empty()) << "the fallback is in memory";
+        fallback.SetInt("FallbackKey", 9);
+        EXPECT_EQ(Store::Of(engine).GetInt("FallbackKey"), 9);
+        EXPECT_EQ(&Store::Of(engine), &fallback) << "made once, then kept";
+        EXPECT_EQ(store->GetInt("FallbackKey"), 0);
+    }
+    // The next engine starts clean: nothing of the last one's fallback store is left.
+    Engine next;
+    EXPECT_EQ(Store::Of(next).GetInt("FallbackKey"), 0);
+    EXPECT_EQ(store->GetInt("Coins"), 3) << "the lent store outlives the engine";
     SetLogPrinting(true);
 }
 

@@ -186,7 +186,7 @@ struct InputDrivenTest : HitTest {
 };
 
 TEST_F(InputDrivenTest, MouseClickWithinOneFrameClicksOnce) {
-    Input& in = Input::Current();
+    Input& in = Input::Of(Engine::Current());
     in.MouseMove(inside);
     in.MouseButton(kMouseLeft, true);
     in.MouseButton(kMouseLeft, false);
@@ -200,7 +200,7 @@ TEST_F(InputDrivenTest, MouseClickWithinOneFrameClicksOnce) {
 }
 
 TEST_F(InputDrivenTest, MouseDragOffTheButtonCancelsTheClick) {
-    Input& in = Input::Current();
+    Input& in = Input::Of(Engine::Current());
     in.MouseMove(inside);
     in.MouseButton(kMouseLeft, true);
     engine.RunFrame(1.0 / 60);
@@ -213,7 +213,7 @@ TEST_F(InputDrivenTest, MouseDragOffTheButtonCancelsTheClick) {
 }
 
 TEST_F(InputDrivenTest, TouchesTapAndTheEmulatedMouseIsIgnored) {
-    Input& in = Input::Current();
+    Input& in = Input::Of(Engine::Current());
     in.TouchBegin(3, inside);
     engine.RunFrame(1.0 / 60);
     // Touch screens also send a mouse click for the same finger: it must not click twice.
@@ -229,7 +229,7 @@ TEST_F(InputDrivenTest, TouchesTapAndTheEmulatedMouseIsIgnored) {
 TEST_F(InputDrivenTest, TwoFingersOnTwoButtons) {
     int otherClicks = 0;
     MakeButton(root, "Other", {600, 100}, {100, 100}, otherClicks);
-    Input& in = Input::Current();
+    Input& in = Input::Of(Engine::Current());
     in.TouchBegin(1, inside);
     in.TouchBegin(2, {650, 150});
     engine.RunFrame(1.0 / 60);

@@ -20,15 +20,11 @@ namespace sl::test {
 struct UiFixture : ::testing::Test {
     UiFixture() {
         SetLogPrinting(false);
-        Input::Current().Reset();
         ui.SetScreenSize({1920, 1080});
         ui.readInput = false;
         engine.AddSystem(&ui);
     }
-    ~UiFixture() override {
-        engine.RemoveSystem(&ui);
-        Input::Current().Reset();
-    }
+    ~UiFixture() override { engine.RemoveSystem(&ui); }
 
     ui::Canvas* MakeCanvas(const std::string& name = "Canvas", int sortOrder = 0) {
         Object* o = engine.CreateObject(name);

@@ -139,7 +139,7 @@ TEST_F(CarControllerTest, WheelObjectsFollowTheSimulatedWheelsAndSpin) {
 }
 
 TEST_F(CarControllerTest, KeysDriveThePlayerCarAndOthersIgnoreThem) {
-    Input& keys = Input::Current();
+    Input& keys = Input::Of(Engine::Current());
     InputSystem input(world.engine());
     world.engine().AddSystem(&input);
     TestCar other = BuildCar(world, CarSettings{}, {10, 0.6f, 0}, 0.0f, "Other");

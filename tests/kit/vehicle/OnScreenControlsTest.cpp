@@ -57,7 +57,7 @@ struct OnScreenControlsTest : ::testing::Test {
     }
 
     OnScreenControlsTest() {
-        Input::Current().Reset();
+        Input::Of(Engine::Current()).Reset();
         ui.SetScreenSize({1920, 1080});
         ui.readInput = false;
         CarControls::SetMode(ControlMode::TouchButtons);
@@ -81,7 +81,7 @@ struct OnScreenControlsTest : ::testing::Test {
     }
     ~OnScreenControlsTest() override {
         CarControls::SetMode(ControlMode::TouchButtons);
-        Input::Current().Reset();
+        Input::Of(Engine::Current()).Reset();
     }
 };
 

@@ -36,7 +36,7 @@ struct SteeringRun {
         Hold(1.0);
     }
     ~SteeringRun() {
-        Input::Current().Reset();
+        Input::Of(Engine::Current()).Reset();
         world.engine().RemoveSystem(&input);
     }
     // Runs for `seconds`, the throttle keeping the speed.
@@ -66,13 +66,13 @@ TEST_P(Tap, NudgesTheCarByAFewDegrees) {
     const float heading0 = Heading(run.car);
     const float x0 = run.car.position().x;
     if (c.keys) {
-        Input::Current().KeyDown(Key::Right);
+        Input::Of(Engine::Current()).KeyDown(Key::Right);
     } else {
         run.car.controller->input.keySteer = 1.0f;
     }
     run.Hold(c.tap);
     if (c.keys) {
-        Input::Current().KeyUp(Key::Right);
+        Input::Of(Engine::Current()).KeyUp(Key::Right);
     } else {
         run.car.controller->input.keySteer = 0.0f;
     }
@@ -110,7 +110,7 @@ TEST(Steering, HeldKeyTurnsTighterThanEveryBendAtItsSpeed) {
     for (HeldCase c : {HeldCase{11.8f, 26.0f}, HeldCase{12.7f, 30.0f}, HeldCase{13.5f, 34.0f},
                        HeldCase{14.7f, 40.0f}, HeldCase{15.4f, 26.0f}, HeldCase{17.0f, 34.0f}}) {
         SteeringRun run(c.speed);
-        Input::Current().KeyDown(Key::Left);
+        Input::Of(Engine::Current()).KeyDown(Key::Left);
         run.Hold(1.0);  // into the turn
         float h0 = Heading(run.car);
         run.Hold(1.0);

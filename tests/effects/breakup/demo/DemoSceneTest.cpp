@@ -70,9 +70,9 @@ struct DemoScene : ::testing::Test {
         engine.RunFrame(kFrame);
     }
     void Key(sl::Key key) {
-        sl::Input::Current().KeyDown(key);
+        sl::Input::Of(sl::Engine::Current()).KeyDown(key);
         engine.RunFrame(kFrame);
-        sl::Input::Current().KeyUp(key);
+        sl::Input::Of(sl::Engine::Current()).KeyUp(key);
         engine.RunFrame(kFrame);
     }
 
@@ -129,9 +129,9 @@ TEST_F(DemoScene, KeysRunTheEffectStepModesAndMoveTheSun) {
     auto* sun = Get<sl::ui::Slider>("Canvas/Controls/SunSlider");
     auto* light = Get<sl::Light>("Sun");
     float before = sun->value();
-    sl::Input::Current().KeyDown(sl::Key::Up);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Up);
     engine.RunFrames(5, kFrame);
-    sl::Input::Current().KeyUp(sl::Key::Up);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Up);
     EXPECT_NEAR(sun->value(), before + 0.05f, 0.011f);
     EXPECT_FLOAT_EQ(light->intensity, std::clamp(2.0f * sun->value(), 0.001f, 3.0f))
         << "the slider calls sun()";

@@ -78,14 +78,14 @@ TEST(SunSlider, ArrowKeysMoveTheSliderAndWrapAtTheEnds) {
     auto* sun = w.engine.CreateObject("Sun")->AddComponent<sunSlider>();
     auto* slider = MakeSlider(w.engine, 0.98f);
     sun->mainSlider = slider;
-    sl::Input::Current().KeyDown(sl::Key::Up);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Up);
     w.engine.RunFrames(2, kFrame);
     EXPECT_NEAR(slider->value(), 1.0f, 1e-5f);
     w.engine.RunFrame(kFrame);
     EXPECT_NEAR(slider->value(), 0.001f, 1e-6f) << "past the end: back to the start";
-    sl::Input::Current().KeyUp(sl::Key::Up);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::Up);
     slider->SetValueWithoutNotify(0.0f);
-    sl::Input::Current().KeyDown(sl::Key::Down);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::Down);
     w.engine.RunFrame(kFrame);
     EXPECT_FLOAT_EQ(slider->value(), 1.0f);
     w.engine.RunFrame(kFrame);
@@ -379,9 +379,9 @@ TEST(MagicEffectButton, RestartsOnlyOnceTheLastRunHasDiedOut) {
     o->SetActive(true);
     w.engine.RunFrames(3, kFrame);
     EXPECT_EQ(button->liveParticles(), 0) << "stopped and cleared on the first frame";
-    sl::Input::Current().KeyDown(sl::Key::E);
+    sl::Input::Of(sl::Engine::Current()).KeyDown(sl::Key::E);
     w.engine.RunFrames(2, kFrame);
-    sl::Input::Current().KeyUp(sl::Key::E);
+    sl::Input::Of(sl::Engine::Current()).KeyUp(sl::Key::E);
     EXPECT_EQ(button->liveParticles(), 20);
     button->offOnButton();
     w.engine.RunFrame(kFrame);
@@ -400,7 +400,7 @@ TEST(CameraControls, MotionsNeedTheirButtonAndExactlyTheirModifiers) {
     auto* mouse = cam->AddComponent<MouseCameraControl>();
     mouse->yaw.activate = true;
     mouse->pitch.activate = true;
-    sl::Input& in = sl::Input::Current();
+    sl::Input& in = sl::Input::Of(sl::Engine::Current());
     in.MouseMove({100, 100});
     w.engine.RunFrame(kFrame);
     // Right button, no modifiers: yaw only (pitch wants left Control as well).

@@ -82,9 +82,9 @@ struct DemoWorld {
     }
 
     void Press(sl::Key key) {
-        sl::Input::Current().KeyDown(key);
+        sl::Input::Of(sl::Engine::Current()).KeyDown(key);
         w.engine.RunFrame(kFrame);
-        sl::Input::Current().KeyUp(key);
+        sl::Input::Of(sl::Engine::Current()).KeyUp(key);
         w.engine.RunFrame(kFrame);
     }
 };
@@ -183,10 +183,10 @@ TEST(ToggleControl, AClickOnTheGroundStartsAnOutInRunAndTheTargetGlidesThere) {
     d.w.Run(0.1);  // the ground joins the physics world
     glm::vec3 start = d.cube->transform().position();
     glm::vec3 click = d.w.mainCamera->WorldToScreenPoint({5, 0, 1});
-    sl::Input::Current().MouseMove({click.x, click.y});
-    sl::Input::Current().MouseButton(sl::kMouseLeft, true);
+    sl::Input::Of(sl::Engine::Current()).MouseMove({click.x, click.y});
+    sl::Input::Of(sl::Engine::Current()).MouseButton(sl::kMouseLeft, true);
     d.w.engine.RunFrame(kFrame);
-    sl::Input::Current().MouseButton(sl::kMouseLeft, false);
+    sl::Input::Of(sl::Engine::Current()).MouseButton(sl::kMouseLeft, false);
     EXPECT_NEAR(d.tc->mousePos.x, 3.0f, 1e-4f) << "x = 5 is clamped to 3";
     EXPECT_NEAR(d.tc->mousePos.z, 1.0f, 1e-3f);
     EXPECT_EQ(d.tc->mousePos.y, 0.0f);
