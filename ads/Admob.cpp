@@ -12,7 +12,7 @@ using sl::adsdk::DisplayNetwork;
 void Admob::OnCreate() {
     if (auto* panel = adNativePanel.get())
         panel->SetActive(false);
-    DisplayNetwork::Current().Start(idApp);
+    DisplayNetwork::Of(engine()).Start(idApp);
 }
 
 void Admob::OnEnable() {
@@ -27,8 +27,8 @@ void Admob::OnEnable() {
 }
 
 void Admob::RequestNativeAd() {
-    adLoader_ =
-        DisplayNetwork::Current().CreateNativeLoader(idNative, sl::adsdk::NativeAdFormat::Unified);
+    adLoader_ = DisplayNetwork::Of(engine()).CreateNativeLoader(idNative,
+                                                                sl::adsdk::NativeAdFormat::Unified);
     adLoader_->loaded.Subscribe(OnMainThread(*this, &Admob::HandleOnUnifiedNativeAdLoaded));
     adLoader_->Load(AdRequestBuild());
 }

@@ -23,7 +23,7 @@ void AdmobAdsController::OnFirstFrame() {
 // --- Interstitial ---
 
 void AdmobAdsController::RequestInterstitial() {
-    interstitial = DisplayNetwork::Current().CreateInterstitial(interstitialAndroidID);
+    interstitial = DisplayNetwork::Of(engine()).CreateInterstitial(interstitialAndroidID);
     interstitial->failedToLoad.Subscribe(
         OnMainThread(*this, &AdmobAdsController::HandleInterstitialFailedToLoad));
     interstitial->closed.Subscribe(
@@ -65,8 +65,8 @@ void AdmobAdsController::RequestAndShowBanner(BannerPosition bannerPos) {
     // The view being replaced would otherwise stay on screen with nothing left to remove it.
     if (bannerView)
         bannerView->Destroy();
-    bannerView = DisplayNetwork::Current().CreateBanner(bannerAndroidID,
-                                                        sl::adsdk::BannerSize::Standard, bannerPos);
+    bannerView = DisplayNetwork::Of(engine()).CreateBanner(
+        bannerAndroidID, sl::adsdk::BannerSize::Standard, bannerPos);
     bannerView->failedToLoad.Subscribe(
         OnMainThread(*this, &AdmobAdsController::HandleBannerFailedToLoad));
     bannerView->closed.Subscribe(OnMainThread(*this, &AdmobAdsController::HandleBannerClosed));
@@ -106,7 +106,7 @@ void AdmobAdsController::HandleBannerClosed(const AdSender&, const AdEventArgs&)
 // --- Rewarded video ---
 
 void AdmobAdsController::RequestRewardBasedVideo() {
-    rewardBasedVideo = DisplayNetwork::Current().SharedRewardedVideo();
+    rewardBasedVideo = DisplayNetwork::Of(engine()).SharedRewardedVideo();
     if (subscribedVideo_.lock() != rewardBasedVideo) {
         rewardBasedVideo->rewarded.Subscribe(
             OnMainThread(*this, &AdmobAdsController::HandleRewardBasedVideoRewarded));

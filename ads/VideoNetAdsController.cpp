@@ -12,15 +12,15 @@ using sl::adsdk::VideoNetwork;
 void VideoNetAdsController::OnFirstFrame() {
     // The only start of the SDK in a run: offline now means never started.
     if (IsInternetReachable())
-        VideoNetwork::Current().Start(gameId, isTestMode);
+        VideoNetwork::Of(engine()).Start(gameId, isTestMode);
 }
 
 bool VideoNetAdsController::IsInterstitialAvailable() {
-    return VideoNetwork::Current().IsReady(interstitialPlacementId);
+    return VideoNetwork::Of(engine()).IsReady(interstitialPlacementId);
 }
 
 void VideoNetAdsController::ShowInterstitial() {
-    VideoNetwork& sdk = VideoNetwork::Current();
+    VideoNetwork& sdk = VideoNetwork::Of(engine());
     if (!sdk.IsReady(interstitialPlacementId))
         return;
     auto content =
@@ -31,18 +31,18 @@ void VideoNetAdsController::ShowInterstitial() {
 }
 
 bool VideoNetAdsController::IsRewardedVideoAvailable() {
-    return VideoNetwork::Current().IsReady(rewardedVideoPlacementId);
+    return VideoNetwork::Of(engine()).IsReady(rewardedVideoPlacementId);
 }
 
 void VideoNetAdsController::ShowRewardedVideo(std::function<void()> _onRewarded) {
-    if (!VideoNetwork::Current().IsReady(rewardedVideoPlacementId))
+    if (!VideoNetwork::Of(engine()).IsReady(rewardedVideoPlacementId))
         return;
     onRewarded = std::move(_onRewarded);
     ShowRewardedPlacement();
 }
 
 void VideoNetAdsController::ShowRewardedVideo() {
-    if (!VideoNetwork::Current().IsReady(rewardedVideoPlacementId))
+    if (!VideoNetwork::Of(engine()).IsReady(rewardedVideoPlacementId))
         return;
     onRewarded = nullptr;
     ShowRewardedPlacement();
@@ -50,7 +50,7 @@ void VideoNetAdsController::ShowRewardedVideo() {
 
 void VideoNetAdsController::ShowRewardedPlacement() {
     auto content = std::dynamic_pointer_cast<ShowAdContent>(
-        VideoNetwork::Current().GetPlacementContent(rewardedVideoPlacementId));
+        VideoNetwork::Of(engine()).GetPlacementContent(rewardedVideoPlacementId));
     if (!content)
         return;
     // The report comes on the SDK's thread; its effect belongs on the main thread.

@@ -157,7 +157,7 @@ double Autoplay::ScreenSeconds() const {
 }
 
 bool Autoplay::AdOnScreen() const {
-    adsdk::SimulatedAdNetworks* ads = adsdk::SimulatedAdNetworks::Installed();
+    adsdk::SimulatedAdNetworks* ads = engine_.Get<adsdk::SimulatedAdNetworks>();
     return ads && (ads->display().core().showing() || ads->video().core().showing());
 }
 

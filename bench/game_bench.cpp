@@ -428,7 +428,7 @@ void BM_LevelWithAdFrames(benchmark::State& state) {
             if (finishFrame >= 0 && i > finishFrame + 6 * 60)
                 break;  // the ad and its countdown
         }
-        if (finishFrame < 0 || sl::adsdk::ShownAds().empty()) {
+        if (finishFrame < 0 || sl::adsdk::ShownAds(*w.engine).empty()) {
             state.SkipWithError(finishFrame < 0 ? "the car did not reach the finish"
                                                 : "no ad was shown");
             return;

@@ -74,7 +74,7 @@ void SaveNotice::OnRender() {
     v.push_back({{min.x, min.y}, {0, 0}, back});
     v.push_back({{max.x, max.y}, {1, 1}, back});
     v.push_back({{min.x, max.y}, {0, 1}, back});
-    sl::Overlay::Add(nullptr, v.data(), v.size(), kNoticeOrder);
+    sl::Overlay::Of(engine_).Add(nullptr, v.data(), v.size(), kNoticeOrder);
     if (!art_->font)
         return;
 
@@ -99,7 +99,8 @@ void SaveNotice::OnRender() {
         v.push_back({{x0, y1}, {a.x, b.y}, ink});
     }
     if (v.size() > first)
-        sl::Overlay::Add(layout.atlas, v.data() + first, v.size() - first, kNoticeOrder + 1);
+        sl::Overlay::Of(engine_).Add(layout.atlas, v.data() + first, v.size() - first,
+                                     kNoticeOrder + 1);
 }
 
 }  // namespace game

@@ -15,7 +15,10 @@ namespace sl {
 
 Camera* Camera::main() {
     Camera* fallback = nullptr;
-    for (Camera* c : detail::Cameras().items()) {
+    detail::RenderLists* lists = detail::RunningLists();
+    if (!lists)
+        return nullptr;
+    for (Camera* c : lists->cameras.items()) {
         if (c->object().CompareTag("MainCamera"))
             return c;
         if (!c->targetTexture && (!fallback || c->depth < fallback->depth))
@@ -31,7 +34,11 @@ std::vector<Camera*> Camera::allCameras() {
 }
 
 void Camera::AllCameras(std::vector<Camera*>& out) {
-    out.assign(detail::Cameras().items().begin(), detail::Cameras().items().end());
+    out.clear();
+    detail::RenderLists* lists = detail::RunningLists();
+    if (!lists)
+        return;
+    out.assign(lists->cameras.items().begin(), lists->cameras.items().end());
     // Cameras with a target first, then by depth; an insertion sort keeps equal ones in order
     // without the heap buffer a stable sort takes, and there are only a few cameras.
     auto before = [](const Camera* a, const Camera* b) {
@@ -143,11 +150,11 @@ void Camera::Render() {
 }
 
 void Camera::OnEnable() {
-    detail::Cameras().Add(this);
+    detail::Lists(engine()).cameras.Add(this);
 }
 
 void Camera::OnDisable() {
-    detail::Cameras().Remove(this);
+    detail::Lists(engine()).cameras.Remove(this);
 }
 
 namespace {

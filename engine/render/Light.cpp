@@ -1,12 +1,16 @@
 #include <engine/render/Light.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/render/detail/Registry.h>
 
 namespace sl {
 
 Light* Light::Sun() {
-    for (Light* l : detail::Lights().items()) {
+    detail::RenderLists* lists = detail::RunningLists();
+    if (!lists)
+        return nullptr;
+    for (Light* l : lists->lights.items()) {
         if (l->type == LightType::Directional)
             return l;
     }
@@ -14,11 +18,11 @@ Light* Light::Sun() {
 }
 
 void Light::OnEnable() {
-    detail::Lights().Add(this);
+    detail::Lists(engine()).lights.Add(this);
 }
 
 void Light::OnDisable() {
-    detail::Lights().Remove(this);
+    detail::Lists(engine()).lights.Remove(this);
 }
 
 SL_REGISTER_COMPONENT(Light, "Light") {

@@ -2,46 +2,40 @@
 
 #include <algorithm>
 
+#include <engine/core/Engine.h>
+
 namespace sl {
 
-namespace {
-struct OverlayFrame {
-    std::vector<OverlayVertex> vertices;
-    std::vector<Overlay::Batch> batches;
-};
-OverlayFrame& Frame() {
-    static OverlayFrame frame;
-    return frame;
+Overlay& Overlay::Of(Engine& engine) {
+    return engine.GetOrMake<Overlay>();
 }
-}  // namespace
 
 void Overlay::Add(const Texture* texture, const OverlayVertex* vertices, size_t count, int order) {
     count -= count % 3;
     if (!vertices || count == 0)
         return;
-    auto& f = Frame();
     // Consecutive submissions with the same texture and order share a batch.
-    if (!f.batches.empty()) {
-        Batch& last = f.batches.back();
+    if (!batches_.empty()) {
+        Batch& last = batches_.back();
         if (last.texture == texture && last.order == order &&
-            last.firstVertex + last.vertexCount == f.vertices.size()) {
+            last.firstVertex + last.vertexCount == vertices_.size()) {
             last.vertexCount += count;
-            f.vertices.insert(f.vertices.end(), vertices, vertices + count);
+            vertices_.insert(vertices_.end(), vertices, vertices + count);
             return;
         }
     }
-    f.batches.push_back({texture, order, f.vertices.size(), count});
-    f.vertices.insert(f.vertices.end(), vertices, vertices + count);
+    batches_.push_back({texture, order, vertices_.size(), count});
+    vertices_.insert(vertices_.end(), vertices, vertices + count);
 }
 
-std::vector<Overlay::Batch> Overlay::SortedBatches() {
+std::vector<Overlay::Batch> Overlay::SortedBatches() const {
     std::vector<Batch> out;
     SortedBatches(out);
     return out;
 }
 
-void Overlay::SortedBatches(std::vector<Batch>& out) {
-    out.assign(Frame().batches.begin(), Frame().batches.end());
+void Overlay::SortedBatches(std::vector<Batch>& out) const {
+    out.assign(batches_.begin(), batches_.end());
     // Insertion sort: stable like std::stable_sort without its heap buffer; a frame has few
     // batches.
     for (size_t i = 1; i < out.size(); ++i) {
@@ -52,17 +46,9 @@ void Overlay::SortedBatches(std::vector<Batch>& out) {
     }
 }
 
-const std::vector<OverlayVertex>& Overlay::vertices() {
-    return Frame().vertices;
-}
-
-size_t Overlay::batchCount() {
-    return Frame().batches.size();
-}
-
 void Overlay::Clear() {
-    Frame().vertices.clear();
-    Frame().batches.clear();
+    vertices_.clear();
+    batches_.clear();
 }
 
 }  // namespace sl

@@ -2,7 +2,7 @@
 // The 2D overlay: textured triangle lists in screen pixels, drawn after every camera's 3D scene,
 // sorted by `order` and then by submission order. The UI submits its quads here each frame; the
 // list is cleared after the frame has been drawn. Works in every backend (the null backend keeps
-// the list for inspection and draws nothing).
+// the list for inspection and draws nothing). Each engine has one (Overlay::Of).
 #include <cstddef>
 #include <vector>
 
@@ -12,6 +12,7 @@
 
 namespace sl {
 
+class Engine;
 class Texture;
 
 struct OverlayVertex {
@@ -29,17 +30,24 @@ class Overlay {
         size_t vertexCount = 0;
     };
 
+    // The engine's overlay, made with it.
+    static Overlay& Of(Engine& engine);
+
     // Adds `count` vertices (a triangle list: count is a multiple of 3) for this frame.
     // `texture` must stay alive until the frame is drawn.
-    static void Add(const Texture* texture, const OverlayVertex* vertices, size_t count, int order);
+    void Add(const Texture* texture, const OverlayVertex* vertices, size_t count, int order);
 
     // The frame's submissions, stably sorted by order (the renderer and tests read these).
-    static std::vector<Batch> SortedBatches();
+    std::vector<Batch> SortedBatches() const;
     // The same into `out`, whose storage is kept (the frame's path allocates nothing once warm).
-    static void SortedBatches(std::vector<Batch>& out);
-    static const std::vector<OverlayVertex>& vertices();
-    static size_t batchCount();
-    static void Clear();
+    void SortedBatches(std::vector<Batch>& out) const;
+    const std::vector<OverlayVertex>& vertices() const { return vertices_; }
+    size_t batchCount() const { return batches_.size(); }
+    void Clear();
+
+  private:
+    std::vector<OverlayVertex> vertices_;
+    std::vector<Batch> batches_;
 };
 
 }  // namespace sl

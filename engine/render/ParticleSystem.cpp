@@ -284,17 +284,17 @@ void ParticleSystem::SetParticles(const Particle* in, int count) {
 }
 
 void ParticleSystem::OnEnable() {
-    detail::ParticleSystems().Add(this);
+    detail::Lists(engine()).particleSystems.Add(this);
     if (main.playOnAwake && !playing_)
         Play(false);
 }
 
 void ParticleSystem::OnDisable() {
-    detail::ParticleSystems().Remove(this);
+    detail::Lists(engine()).particleSystems.Remove(this);
 }
 
 void ParticleSystem::OnDestroy() {
-    detail::ParticleSystems().Remove(this);
+    detail::Lists(engine()).particleSystems.Remove(this);
 }
 
 }  // namespace sl

@@ -8,7 +8,10 @@
 namespace sl {
 
 RenderSettings* RenderSettings::Active() {
-    auto& items = detail::Settings().items();
+    detail::RenderLists* lists = detail::RunningLists();
+    if (!lists)
+        return nullptr;
+    auto& items = lists->settings.items();
     return items.empty() ? nullptr : items.back();
 }
 
@@ -36,11 +39,11 @@ Color RenderSettings::Ambient() {
 }
 
 void RenderSettings::OnEnable() {
-    detail::Settings().Add(this);
+    detail::Lists(engine()).settings.Add(this);
 }
 
 void RenderSettings::OnDisable() {
-    detail::Settings().Remove(this);
+    detail::Lists(engine()).settings.Remove(this);
 }
 
 SL_REGISTER_COMPONENT(RenderSettings, "RenderSettings") {

@@ -29,7 +29,7 @@ Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
         LogInfo("RENDER: " + std::string(rs->backend_->name()) + " backend, " +
                 rs->backend_->description());
     }
-    rs->scene_ = std::make_unique<SceneRenderer>(rs->device_.get());
+    rs->scene_ = std::make_unique<SceneRenderer>(engine, rs->device_.get());
     rs->EnsureScreen();
     if (rs->backend_->kind() == RenderBackendKind::Window) {
         RenderSystem* self = rs.get();
@@ -48,7 +48,7 @@ RenderSystem::~RenderSystem() {
     engine_.RemoveSystem(this);
     if (backend_->kind() == RenderBackendKind::Window)
         Input::Of(engine_).SetEventPump(nullptr);
-    Overlay::Clear();
+    Overlay::Of(engine_).Clear();
     screen_.reset();
     scene_.reset();
     device_.reset();  // before the context goes
@@ -190,11 +190,11 @@ void RenderSystem::OnRender() {
 
 void RenderSystem::StepEffects(float seconds) {
     // Copies: a step never enables or disables components, but stay safe against it.
-    effectsScratch_.assign(detail::ParticleSystems().items().begin(),
-                           detail::ParticleSystems().items().end());
+    detail::RenderLists& lists = detail::Lists(engine_);
+    effectsScratch_.assign(lists.particleSystems.items().begin(),
+                           lists.particleSystems.items().end());
     for (ParticleSystem* ps : effectsScratch_) ps->Simulate(seconds);
-    renderersScratch_.assign(detail::Renderers().items().begin(),
-                             detail::Renderers().items().end());
+    renderersScratch_.assign(lists.renderers.items().begin(), lists.renderers.items().end());
     for (Renderer* r : renderersScratch_) {
         if (r->kind() == RendererKind::Trail)
             static_cast<TrailRenderer*>(r)->Simulate(seconds);
@@ -212,7 +212,7 @@ void RenderSystem::DrawFrame() {
     Camera::AllCameras(camerasScratch_);
     for (Camera* camera : camerasScratch_) frameStats_.Add(scene_->RenderCamera(*camera, *screen_));
     frameStats_.Add(scene_->DrawOverlay(*screen_));
-    Overlay::Clear();
+    Overlay::Of(engine_).Clear();
     if (device_)
         backend_->Present(device_->FramebufferOf(*screen_), {screen_->width(), screen_->height()});
     lastStats_ = frameStats_;

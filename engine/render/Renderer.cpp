@@ -1,5 +1,6 @@
 #include <engine/render/Renderer.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/render/Camera.h>
@@ -13,25 +14,11 @@
 namespace sl {
 
 namespace detail {
-Registry<Renderer>& Renderers() {
-    static Registry<Renderer> r;
-    return r;
+RenderLists& Lists(Engine& engine) {
+    return engine.GetOrMake<RenderLists>();
 }
-Registry<ParticleSystem>& ParticleSystems() {
-    static Registry<ParticleSystem> r;
-    return r;
-}
-OrderedRegistry<Camera>& Cameras() {
-    static OrderedRegistry<Camera> r;
-    return r;
-}
-OrderedRegistry<Light>& Lights() {
-    static OrderedRegistry<Light> r;
-    return r;
-}
-OrderedRegistry<RenderSettings>& Settings() {
-    static OrderedRegistry<RenderSettings> r;
-    return r;
+RenderLists* RunningLists() {
+    return Engine::HasCurrent() ? &Lists(Engine::Current()) : nullptr;
 }
 }  // namespace detail
 
@@ -53,11 +40,11 @@ const Material& Renderer::drawMaterial() const {
 }
 
 void Renderer::OnEnable() {
-    detail::Renderers().Add(this);
+    detail::Lists(engine()).renderers.Add(this);
 }
 
 void Renderer::OnDisable() {
-    detail::Renderers().Remove(this);
+    detail::Lists(engine()).renderers.Remove(this);
 }
 
 Bounds MeshRenderer::worldBounds() const {

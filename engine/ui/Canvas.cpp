@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/render/Camera.h>
@@ -10,24 +11,29 @@
 namespace sl::ui {
 namespace {
 
-std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
+// The engine's enabled canvases.
+struct EnabledCanvases {
+    std::vector<Canvas*> canvases;
+};
+
+std::vector<Canvas*>& Registry(Engine& engine) {
+    return engine.GetOrMake<EnabledCanvases>().canvases;
 }
 
 void Forget(Canvas* c) {
-    std::erase(Registry(), c);
+    std::erase(Registry(c->engine()), c);
 }
 
 }  // namespace
 
-const std::vector<Canvas*>& Canvas::enabledCanvases() {
-    return Registry();
+const std::vector<Canvas*>& Canvas::enabledCanvases(Engine& engine) {
+    return Registry(engine);
 }
 
 void Canvas::OnEnable() {
-    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end())
-        Registry().push_back(this);
+    auto& canvases = Registry(engine());
+    if (std::find(canvases.begin(), canvases.end(), this) == canvases.end())
+        canvases.push_back(this);
 }
 void Canvas::OnDisable() {
     Forget(this);

@@ -63,8 +63,8 @@ class Canvas : public Component {
         screenRect_ = screenRect;
     }
 
-    // Canvases that are enabled on active objects, in the order they were enabled.
-    static const std::vector<Canvas*>& enabledCanvases();
+    // The engine's canvases that are enabled on active objects, in the order they were enabled.
+    static const std::vector<Canvas*>& enabledCanvases(Engine& engine);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -223,7 +223,7 @@ void UiSystem::SortItems(std::vector<UiDrawItem>& items) {
 void UiSystem::Layout() {
     items_.clear();
     // A copy: handlers of nothing run here, but a canvas list changing under us must not hurt.
-    canvasScratch_ = Canvas::enabledCanvases();
+    canvasScratch_ = Canvas::enabledCanvases(engine_);
     for (Canvas* c : canvasScratch_) {
         if (&c->object().engine() != &engine_ || !c->isActiveAndEnabled() || c->destroyPending())
             continue;
@@ -542,7 +542,7 @@ std::vector<UiSystem::Batch> UiSystem::BuildBatches(bool onScreenOnly) {
 std::vector<UiSystem::Batch> UiSystem::BuildCameraBatches(const Camera& camera,
                                                           uint32_t cullingMask) {
     std::vector<UiDrawItem> items;
-    std::vector<Canvas*> canvases = Canvas::enabledCanvases();
+    std::vector<Canvas*> canvases = Canvas::enabledCanvases(engine_);
     for (Canvas* c : canvases) {
         if (&c->object().engine() != &engine_ || !c->isActiveAndEnabled() ||
             !IsRootCanvasInTree(*c))
@@ -564,6 +564,7 @@ void UiSystem::Submit() {
     const float height = static_cast<float>(screenSize().y);
     std::vector<OverlayVertex>& verts = overlayScratch_;
     UiTriangles& tris = trianglesScratch_;
+    Overlay& overlay = Overlay::Of(engine_);
     // Graphic by graphic in drawing order; the overlay joins neighbours with one texture and
     // order into one batch, as BuildBatches does. Graphics that keep their vertices (texts) are
     // only copied while they do not change.
@@ -576,7 +577,7 @@ void UiSystem::Submit() {
         if (const std::vector<OverlayVertex>* kept =
                 g->KeptOverlay(item.screenRect, item.scale, height)) {
             if (!kept->empty())
-                Overlay::Add(g->drawTexture(), kept->data(), kept->size(), item.order);
+                overlay.Add(g->drawTexture(), kept->data(), kept->size(), item.order);
             continue;
         }
         tris.clear();
@@ -587,7 +588,7 @@ void UiSystem::Submit() {
         verts.reserve(tris.size());
         for (const UiVertex& v : tris)
             verts.push_back(OverlayVertex{{v.position.x, height - v.position.y}, v.uv, v.color});
-        Overlay::Add(g->drawTexture(), verts.data(), verts.size(), item.order);
+        overlay.Add(g->drawTexture(), verts.data(), verts.size(), item.order);
     }
 }
 

@@ -29,13 +29,16 @@ float AppliedThrottle(const sl::Object& car) {
 }
 
 void UseTouchButtons() {
-    sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons);
+    sl::vehicle::CarControls::SetMode(sl::Engine::Current(),
+                                      sl::vehicle::ControlMode::TouchButtons);
 }
 void UseSteeringWheel() {
-    sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::SteeringWheel);
+    sl::vehicle::CarControls::SetMode(sl::Engine::Current(),
+                                      sl::vehicle::ControlMode::SteeringWheel);
 }
 bool SteeringWheelInUse() {
-    return sl::vehicle::CarControls::mode() == sl::vehicle::ControlMode::SteeringWheel;
+    return sl::vehicle::CarControls::mode(sl::Engine::Current()) ==
+           sl::vehicle::ControlMode::SteeringWheel;
 }
 void PullBackChaseCamera(float extraDistance, float extraHeight) {
     auto* camera = sl::Engine::Current().FindComponent<sl::vehicle::ChaseCamera>(true);

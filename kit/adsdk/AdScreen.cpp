@@ -30,13 +30,13 @@ float UnitScale(glm::vec2 screen) {
     return std::max(1.0f, std::min(screen.x, screen.y) / 360.0f);
 }
 
-void Quad(const Texture* texture, const ScreenRect& r, Color color, int order) {
+void Quad(Overlay& overlay, const Texture* texture, const ScreenRect& r, Color color, int order) {
     const OverlayVertex v[6] = {
         {{r.min.x, r.min.y}, {0, 0}, color}, {{r.max.x, r.min.y}, {1, 0}, color},
         {{r.max.x, r.max.y}, {1, 1}, color}, {{r.min.x, r.min.y}, {0, 0}, color},
         {{r.max.x, r.max.y}, {1, 1}, color}, {{r.min.x, r.max.y}, {0, 1}, color},
     };
-    Overlay::Add(texture, v, 6, order);
+    overlay.Add(texture, v, 6, order);
 }
 
 ScreenRect Inset(const ScreenRect& r, float by) {
@@ -65,8 +65,8 @@ struct AdScreen::Art {
 
     // Text in a rectangle given with a top-left origin. Layouts are kept while their text, size
     // and box stay the same: a card is drawn every frame and its texts change once a second.
-    void Text(const std::string& text, const ScreenRect& r, float pixelSize, ui::TextAnchor anchor,
-              Color color, int order, float screenHeight) {
+    void Text(Overlay& overlay, const std::string& text, const ScreenRect& r, float pixelSize,
+              ui::TextAnchor anchor, Color color, int order, float screenHeight) {
         Font* f = GetFont();
         if (!f || text.empty())
             return;
@@ -102,7 +102,7 @@ struct AdScreen::Art {
             vertices.push_back({{x0, y1}, {a.x, b.y}, color});
         }
         if (!vertices.empty())
-            Overlay::Add(layout.atlas, vertices.data(), vertices.size(), order);
+            overlay.Add(layout.atlas, vertices.data(), vertices.size(), order);
     }
 
     struct CachedLayout {
@@ -247,6 +247,7 @@ void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
     if (!engine_.Get<RenderSystem>())
         return;
     const glm::vec2 screen = RenderSystem::ScreenSize(engine_);
+    Overlay& overlay = Overlay::Of(engine_);
     const std::vector<BannerView> banners = display.Banners();
     Prepare(screen, /*all=*/display.showing() || video.showing() || !banners.empty());
     const float u = UnitScale(screen);
@@ -255,18 +256,18 @@ void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
         if (!b.visible)
             continue;
         ScreenRect r = LayoutBanner(screen, b.position);
-        Quad(nullptr, r, Color(0.08f, 0.10f, 0.22f, 1.0f), kBannerOrder);
+        Quad(overlay, nullptr, r, Color(0.08f, 0.10f, 0.22f, 1.0f), kBannerOrder);
         float h = r.max.y - r.min.y;
         ScreenRect icon{r.min + glm::vec2(4.0f * u), r.min + glm::vec2(h - 4.0f * u)};
-        Quad(art_->icon.get(), icon, Color(1, 1, 1, 1), kBannerOrder);
+        Quad(overlay, art_->icon.get(), icon, Color(1, 1, 1, 1), kBannerOrder);
         ScreenRect text{{icon.max.x + 6.0f * u, r.min.y}, {r.max.x - 22.0f * u, r.max.y}};
-        art_->Text(houseAd_.title + "  " + houseAd_.headline, text, kSmallText * u,
+        art_->Text(overlay, houseAd_.title + "  " + houseAd_.headline, text, kSmallText * u,
                    ui::TextAnchor::MiddleLeft, Color(1, 1, 1, 1), kBannerOrder, screen.y);
         ScreenRect mark{{r.max.x - 20.0f * u, r.min.y + 2.0f * u},
                         {r.max.x - 2.0f * u, r.min.y + 14.0f * u}};
-        Quad(nullptr, mark, Color(0.95f, 0.75f, 0.1f, 1.0f), kBannerOrder);
-        art_->Text("Ad", mark, kMarkText * u, ui::TextAnchor::MiddleCenter, Color(0, 0, 0, 1),
-                   kBannerOrder, screen.y);
+        Quad(overlay, nullptr, mark, Color(0.95f, 0.75f, 0.1f, 1.0f), kBannerOrder);
+        art_->Text(overlay, "Ad", mark, kMarkText * u, ui::TextAnchor::MiddleCenter,
+                   Color(0, 0, 0, 1), kBannerOrder, screen.y);
     }
 
     SimulationCore* showing = display.showing() ? &display : video.showing() ? &video : nullptr;
@@ -274,17 +275,17 @@ void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
         return;
     ShowView view = showing->CurrentShow();
     CardLayout l = LayoutCard(screen);
-    Quad(nullptr, l.card, Color(0.02f, 0.02f, 0.05f, 0.94f), kCardOrder);
+    Quad(overlay, nullptr, l.card, Color(0.02f, 0.02f, 0.05f, 0.94f), kCardOrder);
     const float iconSide = std::min(screen.x, screen.y) * 0.35f;
     glm::vec2 centre = screen * 0.5f;
     ScreenRect icon{{centre.x - iconSide * 0.5f, centre.y - iconSide * 0.75f},
                     {centre.x + iconSide * 0.5f, centre.y + iconSide * 0.25f}};
-    Quad(art_->icon.get(), icon, Color(1, 1, 1, 1), kCardOrder);
+    Quad(overlay, art_->icon.get(), icon, Color(1, 1, 1, 1), kCardOrder);
     ScreenRect title{{0, icon.max.y + 8.0f * u}, {screen.x, icon.max.y + 40.0f * u}};
-    art_->Text(houseAd_.title, title, kTitleText * u, ui::TextAnchor::MiddleCenter,
+    art_->Text(overlay, houseAd_.title, title, kTitleText * u, ui::TextAnchor::MiddleCenter,
                Color(1, 1, 1, 1), kCardOrder, screen.y);
     ScreenRect headline{{screen.x * 0.1f, title.max.y}, {screen.x * 0.9f, title.max.y + 30.0f * u}};
-    art_->Text(houseAd_.headline, headline, kBodyText * u, ui::TextAnchor::UpperCenter,
+    art_->Text(overlay, houseAd_.headline, headline, kBodyText * u, ui::TextAnchor::UpperCenter,
                Color(0.85f, 0.85f, 0.9f, 1), kCardOrder, screen.y);
 
     const int secondsLeft = static_cast<int>(std::ceil(view.secondsLeft));
@@ -292,21 +293,21 @@ void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
                                        : (view.rewarded ? "Reward in " : "Ad ends in ") +
                                              std::to_string(secondsLeft);
     ScreenRect statusRect{{12.0f * u, 12.0f * u}, {screen.x * 0.6f, 40.0f * u}};
-    art_->Text(status, statusRect, kBodyText * u, ui::TextAnchor::MiddleLeft, Color(1, 1, 1, 1),
-               kCardOrder, screen.y);
+    art_->Text(overlay, status, statusRect, kBodyText * u, ui::TextAnchor::MiddleLeft,
+               Color(1, 1, 1, 1), kCardOrder, screen.y);
     if (view.testMode) {
         ScreenRect test{{12.0f * u, screen.y - 36.0f * u}, {screen.x * 0.5f, screen.y - 12.0f * u}};
-        art_->Text("Test ad", test, kSmallText * u, ui::TextAnchor::MiddleLeft,
+        art_->Text(overlay, "Test ad", test, kSmallText * u, ui::TextAnchor::MiddleLeft,
                    Color(0.95f, 0.75f, 0.1f, 1), kCardOrder, screen.y);
     }
     if (view.canClose) {
-        Quad(nullptr, l.close, Color(1, 1, 1, 0.9f), kCardOrder);
-        art_->Text("X", Inset(l.close, 2.0f * u), kCloseText * u, ui::TextAnchor::MiddleCenter,
-                   Color(0, 0, 0, 1), kCardOrder, screen.y);
+        Quad(overlay, nullptr, l.close, Color(1, 1, 1, 0.9f), kCardOrder);
+        art_->Text(overlay, "X", Inset(l.close, 2.0f * u), kCloseText * u,
+                   ui::TextAnchor::MiddleCenter, Color(0, 0, 0, 1), kCardOrder, screen.y);
     } else if (view.rewarded) {
-        Quad(nullptr, l.skip, Color(1, 1, 1, 0.25f), kCardOrder);
-        art_->Text("Skip", l.skip, kBodyText * u, ui::TextAnchor::MiddleCenter, Color(1, 1, 1, 1),
-                   kCardOrder, screen.y);
+        Quad(overlay, nullptr, l.skip, Color(1, 1, 1, 0.25f), kCardOrder);
+        art_->Text(overlay, "Skip", l.skip, kBodyText * u, ui::TextAnchor::MiddleCenter,
+                   Color(1, 1, 1, 1), kCardOrder, screen.y);
     }
 }
 

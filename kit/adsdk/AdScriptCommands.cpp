@@ -25,8 +25,8 @@ Value ShownValue(const ShownAd& ad) {
 }
 
 // The core with a full-screen ad up, or null.
-SimulationCore* Showing() {
-    auto* installed = SimulatedAdNetworks::Installed();
+SimulationCore* Showing(Engine& engine) {
+    auto* installed = engine.Get<SimulatedAdNetworks>();
     if (!installed)
         return nullptr;
     for (SimulationCore* core : {&installed->display().core(), &installed->video().core()}) {
@@ -36,14 +36,14 @@ SimulationCore* Showing() {
     return nullptr;
 }
 
-Value AdsState(Engine&) {
+Value AdsState(Engine& engine) {
     Value::List shown;
-    for (auto& ad : ShownAds()) shown.push_back(ShownValue(ad));
+    for (auto& ad : ShownAds(engine)) shown.push_back(ShownValue(ad));
     Value::Table t;
-    t.emplace_back("installed", SimulatedAdNetworks::Installed() != nullptr);
+    t.emplace_back("installed", engine.Get<SimulatedAdNetworks>() != nullptr);
     t.emplace_back("shownCount", static_cast<int64_t>(shown.size()));
     t.emplace_back("shown", Value(std::move(shown)));
-    SimulationCore* core = Showing();
+    SimulationCore* core = Showing(engine);
     t.emplace_back("showing", core != nullptr);
     t.emplace_back("closable", core != nullptr && core->CurrentShow().canClose);
     return Value(std::move(t));
@@ -62,7 +62,7 @@ void AddAdCommands(Registry& registry) {
                               return Error{network.error()};
                           if (c.count() < 2 || (c.Arg(1) != "on" && c.Arg(1) != "off"))
                               return Error{"expected on or off"};
-                          return SetAdNetworkFill(network.value(), c.Arg(1) == "on");
+                          return SetAdNetworkFill(c.engine(), network.value(), c.Arg(1) == "on");
                       });
 
     SL_SCRIPT_COMMAND("ads-outcome", "ads-outcome display|video finished|skipped|failed",
@@ -76,22 +76,22 @@ void AddAdCommands(Registry& registry) {
                           auto outcome = ParseRewardOutcome(c.Arg(1));
                           if (!outcome)
                               return Error{outcome.error()};
-                          return SetAdNetworkOutcome(network.value(), outcome.value());
+                          return SetAdNetworkOutcome(c.engine(), network.value(), outcome.value());
                       });
 
     SL_SCRIPT_COMMAND("ads-shown", "ads-shown",
                       "prints one JSON line for every ad the simulated networks have put on screen",
                       [](ScriptCall& c) -> Status {
-                          if (!SimulatedAdNetworks::Installed())
+                          if (!c.engine().Get<SimulatedAdNetworks>())
                               return Error{"no simulated ad networks are installed"};
-                          for (auto& ad : ShownAds()) c.Print(ShownValue(ad).ToJson());
+                          for (auto& ad : ShownAds(c.engine())) c.Print(ShownValue(ad).ToJson());
                           return {};
                       });
 
     SL_SCRIPT_COMMAND("ads-press", "ads-press close|skip",
                       "presses a button of the full-screen ad on screen (windowed runs)",
                       [](ScriptCall& c) -> Status {
-                          auto* installed = SimulatedAdNetworks::Installed();
+                          auto* installed = c.engine().Get<SimulatedAdNetworks>();
                           if (!installed)
                               return Error{"no simulated ad networks are installed"};
                           if (c.count() < 1 || (c.Arg(0) != "close" && c.Arg(0) != "skip"))
@@ -113,7 +113,7 @@ void AddAdCommands(Registry& registry) {
         "ads-interactive", "ads-interactive on|off",
         "whether full-screen ads wait for their close and skip buttons, as in a window",
         [](ScriptCall& c) -> Status {
-            auto* installed = SimulatedAdNetworks::Installed();
+            auto* installed = c.engine().Get<SimulatedAdNetworks>();
             if (!installed)
                 return Error{"no simulated ad networks are installed"};
             if (c.count() < 1 || (c.Arg(0) != "on" && c.Arg(0) != "off"))
@@ -132,7 +132,7 @@ void AddAdCommands(Registry& registry) {
         [](ScriptCall& c) -> Status {
             if (c.count() < 1 || (c.Arg(0) != "close" && c.Arg(0) != "skip"))
                 return Error{"expected close or skip"};
-            SimulationCore* core = Showing();
+            SimulationCore* core = Showing(c.engine());
             if (!core)
                 return Error{"no full-screen ad is on screen"};
             ShowView view = core->CurrentShow();

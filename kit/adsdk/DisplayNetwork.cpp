@@ -1,5 +1,7 @@
 #include <kit/adsdk/DisplayNetwork.h>
 
+#include <engine/core/Engine.h>
+
 namespace sl::adsdk {
 namespace {
 
@@ -52,10 +54,10 @@ class SilentDisplayNetwork final : public DisplayNetwork {
     std::shared_ptr<RewardedSlot> rewarded_ = std::make_shared<SilentRewarded>();
 };
 
-std::shared_ptr<DisplayNetwork>& CurrentDisplay() {
-    static std::shared_ptr<DisplayNetwork> current;
-    return current;
-}
+// The engine's slot for its installed network.
+struct InstalledDisplay {
+    std::shared_ptr<DisplayNetwork> network;
+};
 
 }  // namespace
 
@@ -63,15 +65,15 @@ std::shared_ptr<DisplayNetwork> MakeSilentDisplayNetwork() {
     return std::make_shared<SilentDisplayNetwork>();
 }
 
-DisplayNetwork& DisplayNetwork::Current() {
-    auto& current = CurrentDisplay();
+DisplayNetwork& DisplayNetwork::Of(Engine& engine) {
+    auto& current = engine.GetOrMake<InstalledDisplay>().network;
     if (!current)
         current = MakeSilentDisplayNetwork();
     return *current;
 }
 
-void DisplayNetwork::SetCurrent(std::shared_ptr<DisplayNetwork> network) {
-    CurrentDisplay() = std::move(network);
+void DisplayNetwork::Install(Engine& engine, std::shared_ptr<DisplayNetwork> network) {
+    engine.GetOrMake<InstalledDisplay>().network = std::move(network);
 }
 
 }  // namespace sl::adsdk

@@ -9,6 +9,7 @@
 #include <kit/adsdk/AdEvent.h>
 
 namespace sl {
+class Engine;
 class Object;
 class Texture;
 }  // namespace sl
@@ -135,10 +136,11 @@ class DisplayNetwork {
     virtual std::shared_ptr<NativeAdLoader> CreateNativeLoader(const std::string& adUnitId,
                                                                NativeAdFormat format) = 0;
 
-    // The SDK the game talks to. Without one installed it is a network that never fills and
-    // raises nothing. Main thread.
-    static DisplayNetwork& Current();
-    static void SetCurrent(std::shared_ptr<DisplayNetwork> network);
+    // The SDK the game in this engine talks to. Without one installed it is a network that never
+    // fills and raises nothing. Main thread.
+    static DisplayNetwork& Of(Engine& engine);
+    // nullptr: back to the silent network.
+    static void Install(Engine& engine, std::shared_ptr<DisplayNetwork> network);
 };
 
 // Never fills, never raises an event.

@@ -8,39 +8,31 @@
 #include <kit/adsdk/AdScreen.h>
 
 namespace sl::adsdk {
-namespace {
-SimulatedAdNetworks* gInstalled = nullptr;
-}
-
 SimulatedAdNetworks::SimulatedAdNetworks(Engine& engine, const AdSettings& settings,
                                          SimulatedAdNetworksOptions options)
     : engine_(engine),
       display_(std::make_shared<SimulatedDisplayNetwork>(settings.display, settings.houseAd)),
       video_(std::make_shared<SimulatedVideoNetwork>(settings.video)),
       screen_(std::make_unique<AdScreen>(engine, settings.houseAd)) {
-    assert(!gInstalled && "one set of simulated networks at a time");
-    gInstalled = this;
+    assert(!engine.Get<SimulatedAdNetworks>() && "one set of simulated networks per engine");
+    engine.Provide<SimulatedAdNetworks>(this);
     display_->core().SetInteractive(options.interactive);
     video_->core().SetInteractive(options.interactive);
-    DisplayNetwork::SetCurrent(display_);
+    DisplayNetwork::Install(engine_, display_);
     // The card takes every press and its release, a banner those on its strip: nothing beneath
     // them sees either.
     pointerClaimer_ = Input::Of(engine_).AddPointerClaimer(
         [this](glm::vec2 p) { return screen_->Covers(display_->core(), video_->core(), p); });
-    VideoNetwork::SetCurrent(video_);
+    VideoNetwork::Install(engine_, video_);
     engine_.AddSystem(this);
 }
 
 SimulatedAdNetworks::~SimulatedAdNetworks() {
     Input::Of(engine_).RemovePointerClaimer(pointerClaimer_);
     engine_.RemoveSystem(this);
-    DisplayNetwork::SetCurrent(nullptr);
-    VideoNetwork::SetCurrent(nullptr);
-    gInstalled = nullptr;
-}
-
-SimulatedAdNetworks* SimulatedAdNetworks::Installed() {
-    return gInstalled;
+    DisplayNetwork::Install(engine_, nullptr);
+    VideoNetwork::Install(engine_, nullptr);
+    engine_.Provide<SimulatedAdNetworks>(nullptr);
 }
 
 void SimulatedAdNetworks::OnFrameBegin() {
@@ -70,32 +62,32 @@ const char* AdNetworkName(AdNetworkId id) {
 }
 
 namespace {
-Result<SimulationCore*> CoreOf(AdNetworkId id) {
-    auto* installed = SimulatedAdNetworks::Installed();
+Result<SimulationCore*> CoreOf(Engine& engine, AdNetworkId id) {
+    auto* installed = engine.Get<SimulatedAdNetworks>();
     if (!installed)
         return Error{"no simulated ad networks are installed"};
     return id == AdNetworkId::Display ? &installed->display().core() : &installed->video().core();
 }
 }  // namespace
 
-Status SetAdNetworkFill(AdNetworkId network, bool fill) {
-    auto core = CoreOf(network);
+Status SetAdNetworkFill(Engine& engine, AdNetworkId network, bool fill) {
+    auto core = CoreOf(engine, network);
     if (!core)
         return Error{core.error()};
     core.value()->SetFill(fill);
     return {};
 }
 
-Status SetAdNetworkOutcome(AdNetworkId network, RewardOutcome outcome) {
-    auto core = CoreOf(network);
+Status SetAdNetworkOutcome(Engine& engine, AdNetworkId network, RewardOutcome outcome) {
+    auto core = CoreOf(engine, network);
     if (!core)
         return Error{core.error()};
     core.value()->SetOutcome(outcome);
     return {};
 }
 
-std::vector<ShownAd> ShownAds() {
-    auto* installed = SimulatedAdNetworks::Installed();
+std::vector<ShownAd> ShownAds(Engine& engine) {
+    auto* installed = engine.Get<SimulatedAdNetworks>();
     if (!installed)
         return {};
     auto all = installed->display().core().Shown();

@@ -40,8 +40,7 @@ class SimulatedAdNetworks final : public EngineSystem {
     void OnFrameBegin() override;
     void OnRender() override;
 
-    // The one installed now, or null.
-    static SimulatedAdNetworks* Installed();
+    // The engine's, if any, is `engine.Get<SimulatedAdNetworks>()`.
 
   private:
     Engine& engine_;
@@ -56,9 +55,9 @@ enum class AdNetworkId { Display, Video };
 // "display" (the first network, also "admob") or "video" (the second, also "videonet").
 Result<AdNetworkId> ParseAdNetworkId(std::string_view word);
 const char* AdNetworkName(AdNetworkId id);
-Status SetAdNetworkFill(AdNetworkId network, bool fill);
-Status SetAdNetworkOutcome(AdNetworkId network, RewardOutcome outcome);
+Status SetAdNetworkFill(Engine& engine, AdNetworkId network, bool fill);
+Status SetAdNetworkOutcome(Engine& engine, AdNetworkId network, RewardOutcome outcome);
 // Every ad put on screen so far by both networks, oldest first.
-std::vector<ShownAd> ShownAds();
+std::vector<ShownAd> ShownAds(Engine& engine);
 
 }  // namespace sl::adsdk

@@ -1,5 +1,7 @@
 #include <kit/adsdk/VideoNetwork.h>
 
+#include <engine/core/Engine.h>
+
 namespace sl::adsdk {
 namespace {
 
@@ -16,10 +18,10 @@ class SilentVideoNetwork final : public VideoNetwork {
     bool started_ = false;
 };
 
-std::shared_ptr<VideoNetwork>& CurrentVideo() {
-    static std::shared_ptr<VideoNetwork> current;
-    return current;
-}
+// The engine's slot for its installed network.
+struct InstalledVideo {
+    std::shared_ptr<VideoNetwork> network;
+};
 
 }  // namespace
 
@@ -27,15 +29,15 @@ std::shared_ptr<VideoNetwork> MakeSilentVideoNetwork() {
     return std::make_shared<SilentVideoNetwork>();
 }
 
-VideoNetwork& VideoNetwork::Current() {
-    auto& current = CurrentVideo();
+VideoNetwork& VideoNetwork::Of(Engine& engine) {
+    auto& current = engine.GetOrMake<InstalledVideo>().network;
     if (!current)
         current = MakeSilentVideoNetwork();
     return *current;
 }
 
-void VideoNetwork::SetCurrent(std::shared_ptr<VideoNetwork> network) {
-    CurrentVideo() = std::move(network);
+void VideoNetwork::Install(Engine& engine, std::shared_ptr<VideoNetwork> network) {
+    engine.GetOrMake<InstalledVideo>().network = std::move(network);
 }
 
 }  // namespace sl::adsdk

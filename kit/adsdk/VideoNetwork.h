@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace sl {
+class Engine;
+}
+
 namespace sl::adsdk {
 
 // How a video show ended. The values are the network's.
@@ -39,9 +43,10 @@ class VideoNetwork {
     virtual std::shared_ptr<PlacementContent> GetPlacementContent(
         const std::string& placementId) = 0;
 
-    // Without one installed: never ready, no content. Main thread.
-    static VideoNetwork& Current();
-    static void SetCurrent(std::shared_ptr<VideoNetwork> network);
+    // The engine's network; without one installed, never ready and no content. Main thread.
+    static VideoNetwork& Of(Engine& engine);
+    // nullptr: back to the silent network.
+    static void Install(Engine& engine, std::shared_ptr<VideoNetwork> network);
 };
 
 std::shared_ptr<VideoNetwork> MakeSilentVideoNetwork();

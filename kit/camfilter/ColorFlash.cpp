@@ -44,7 +44,7 @@ void ColorFlash::OnAfterFrame() {
         {{left, top}, {0, 0}, c}, {{left, bottom}, {0, 1}, c},  {{right, bottom}, {1, 1}, c},
         {{left, top}, {0, 0}, c}, {{right, bottom}, {1, 1}, c}, {{right, top}, {1, 0}, c},
     };
-    Overlay::Add(nullptr, quad, 6, overlayOrder);
+    Overlay::Of(engine()).Add(nullptr, quad, 6, overlayOrder);
 }
 
 }  // namespace sl::camfilter

@@ -220,7 +220,7 @@ CarInput CarController::GatherInput() const {
         in.handbrake = in.handbrake || keys.GetKey(Key::Space) ||
                        keys.DriveKeyHeld(DriveControl::Handbrake) ||
                        keys.GetPadButton(PadButton::RightShoulder);
-        const CarInput screen = CarControls::onScreen();
+        const CarInput screen = CarControls::onScreen(engine());
         in.throttle += screen.throttle;
         in.steer += screen.steer;
         in.keySteer += screen.keySteer;

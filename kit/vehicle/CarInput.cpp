@@ -2,25 +2,19 @@
 
 #include <algorithm>
 
+#include <engine/core/Engine.h>
 #include <kit/vehicle/DriveButton.h>
 #include <kit/vehicle/SteeringWheel.h>
 
 namespace sl::vehicle {
 
-namespace {
-ControlMode gMode = ControlMode::TouchButtons;
-}  // namespace
-
-ControlMode CarControls::mode() {
-    return gMode;
-}
-void CarControls::SetMode(ControlMode mode) {
-    gMode = mode;
+CarControls& CarControls::Of(Engine& engine) {
+    return engine.GetOrMake<CarControls>();
 }
 
-CarInput CarControls::onScreen() {
+CarInput CarControls::onScreen(Engine& engine) {
     CarInput in;
-    for (const DriveButton* b : DriveButton::OnScreen()) {
+    for (const DriveButton* b : DriveButton::OnScreen(engine)) {
         if (!b->held())
             continue;
         switch (b->action) {
@@ -41,7 +35,7 @@ CarInput CarControls::onScreen() {
                 break;
         }
     }
-    for (const SteeringWheel* w : SteeringWheel::OnScreen()) in.steer += w->steer();
+    for (const SteeringWheel* w : SteeringWheel::OnScreen(engine)) in.steer += w->steer();
     in.throttle = std::clamp(in.throttle, -1.0f, 1.0f);
     in.steer = std::clamp(in.steer, -1.0f, 1.0f);
     in.keySteer = std::clamp(in.keySteer, -1.0f, 1.0f);

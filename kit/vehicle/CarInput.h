@@ -1,7 +1,16 @@
 #pragma once
 // What drives a car: throttle, steering and brake, from whichever source (keys, gamepad,
 // on-screen controls, the autopilot, the automation driver).
+#include <vector>
+
+namespace sl {
+class Engine;
+}
+
 namespace sl::vehicle {
+
+class DriveButton;
+class SteeringWheel;
 
 struct CarInput {
     float throttle = 0.0f;  // -1 (reverse) .. 1 (full ahead)
@@ -13,16 +22,26 @@ struct CarInput {
     float keySteer = 0.0f;
 };
 
-// The two on-screen driving schemes; the choice holds for the whole run.
+// The two on-screen driving schemes; the choice holds for the whole run of an engine.
 enum class ControlMode : int { TouchButtons, SteeringWheel };
 
+// One engine's on-screen driving: the scheme chosen and the controls on screen now.
 class CarControls {
   public:
-    static ControlMode mode();
-    static void SetMode(ControlMode mode);
+    static CarControls& Of(Engine& engine);
+
+    static ControlMode mode(Engine& engine) { return Of(engine).mode_; }
+    static void SetMode(Engine& engine, ControlMode mode) { Of(engine).mode_ = mode; }
     // What the on-screen controls (DriveButtons, SteeringWheels) hold now; every player-driven
     // car adds it to its keys and gamepad.
-    static CarInput onScreen();
+    static CarInput onScreen(Engine& engine);
+
+  private:
+    friend class DriveButton;
+    friend class SteeringWheel;
+    ControlMode mode_ = ControlMode::TouchButtons;
+    std::vector<DriveButton*> buttons_;  // enabled on active objects, in the order they came
+    std::vector<SteeringWheel*> wheels_;
 };
 
 }  // namespace sl::vehicle

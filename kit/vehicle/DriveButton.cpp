@@ -2,37 +2,35 @@
 
 #include <algorithm>
 
+#include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
+#include <kit/vehicle/CarInput.h>
 
 namespace sl::vehicle {
 
 namespace {
-std::vector<DriveButton*>& Registry() {
-    static std::vector<DriveButton*> buttons;
-    return buttons;
-}
-void Forget(DriveButton* b) {
-    auto& r = Registry();
+void Forget(std::vector<DriveButton*>& r, DriveButton* b) {
     r.erase(std::remove(r.begin(), r.end(), b), r.end());
 }
 }  // namespace
 
-const std::vector<DriveButton*>& DriveButton::OnScreen() {
-    return Registry();
+const std::vector<DriveButton*>& DriveButton::OnScreen(Engine& engine) {
+    return CarControls::Of(engine).buttons_;
 }
 
 void DriveButton::OnEnable() {
-    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end())
-        Registry().push_back(this);
+    auto& r = CarControls::Of(engine()).buttons_;
+    if (std::find(r.begin(), r.end(), this) == r.end())
+        r.push_back(this);
 }
 
 void DriveButton::OnDisable() {
-    Forget(this);
+    Forget(CarControls::Of(engine()).buttons_, this);
     Selectable::OnDisable();
 }
 
 DriveButton::~DriveButton() {
-    Forget(this);
+    Forget(CarControls::Of(engine()).buttons_, this);
 }
 
 }  // namespace sl::vehicle

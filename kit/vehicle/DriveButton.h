@@ -17,8 +17,8 @@ class DriveButton : public ui::Selectable {
 
     bool held() const { return pressed(); }
 
-    // The buttons that are on screen now, in the order they came.
-    static const std::vector<DriveButton*>& OnScreen();
+    // The engine's buttons that are on screen now, in the order they came.
+    static const std::vector<DriveButton*>& OnScreen(Engine& engine);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -7,7 +7,7 @@
 namespace sl::vehicle {
 
 void OnScreenControls::Apply() {
-    bool wheel = CarControls::mode() == ControlMode::SteeringWheel;
+    bool wheel = CarControls::mode(engine()) == ControlMode::SteeringWheel;
     if (Object* o = touchButtons.get(); o && o->activeSelf() == wheel)
         o->SetActive(!wheel);
     if (Object* o = steeringWheel.get(); o && o->activeSelf() != wheel)

@@ -7,17 +7,13 @@
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/ui/UiRect.h>
+#include <kit/vehicle/CarInput.h>
 #include <kit/vehicle/RotatingImage.h>
 
 namespace sl::vehicle {
 
 namespace {
-std::vector<SteeringWheel*>& Registry() {
-    static std::vector<SteeringWheel*> wheels;
-    return wheels;
-}
-void Forget(SteeringWheel* w) {
-    auto& r = Registry();
+void Forget(std::vector<SteeringWheel*>& r, SteeringWheel* w) {
     r.erase(std::remove(r.begin(), r.end(), w), r.end());
 }
 float Wrap180(float degrees) {
@@ -27,8 +23,8 @@ float Wrap180(float degrees) {
 }
 }  // namespace
 
-const std::vector<SteeringWheel*>& SteeringWheel::OnScreen() {
-    return Registry();
+const std::vector<SteeringWheel*>& SteeringWheel::OnScreen(Engine& engine) {
+    return CarControls::Of(engine).wheels_;
 }
 
 float SteeringWheel::steer() const {
@@ -70,8 +66,9 @@ void SteeringWheel::OnDrag(glm::vec2 p) {
 }
 
 void SteeringWheel::OnEnable() {
-    if (std::find(Registry().begin(), Registry().end(), this) == Registry().end())
-        Registry().push_back(this);
+    auto& r = CarControls::Of(engine()).wheels_;
+    if (std::find(r.begin(), r.end(), this) == r.end())
+        r.push_back(this);
 }
 
 void SteeringWheel::OnFrame() {
@@ -94,7 +91,7 @@ void SteeringWheel::ShowAngle() {
 }
 
 void SteeringWheel::OnDisable() {
-    Forget(this);
+    Forget(CarControls::Of(engine()).wheels_, this);
     held_ = false;
     angle_ = 0.0f;
     ShowAngle();
@@ -102,7 +99,7 @@ void SteeringWheel::OnDisable() {
 }
 
 SteeringWheel::~SteeringWheel() {
-    Forget(this);
+    Forget(CarControls::Of(engine()).wheels_, this);
 }
 
 }  // namespace sl::vehicle

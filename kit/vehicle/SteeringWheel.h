@@ -20,7 +20,8 @@ class SteeringWheel : public ui::Selectable {
     float steer() const;                    // -1 (left) .. 1 (right)
     bool held() const { return held_; }
 
-    static const std::vector<SteeringWheel*>& OnScreen();
+    // The engine's wheels on screen now.
+    static const std::vector<SteeringWheel*>& OnScreen(Engine& engine);
 
     void OnPointerDown(glm::vec2 screenPoint) override;
     void OnDrag(glm::vec2 screenPoint) override;

@@ -98,8 +98,8 @@ TEST(MainThreadTest, EventsFromAFreeRunningThreadAreAllHandledOnTheMainThread) {
     sl::Engine engine;
     auto display = std::make_shared<FreeNetwork>();
     auto video = std::make_shared<FreeVideoNetwork>();
-    sl::adsdk::DisplayNetwork::SetCurrent(display);
-    sl::adsdk::VideoNetwork::SetCurrent(video);
+    sl::adsdk::DisplayNetwork::Install(engine, display);
+    sl::adsdk::VideoNetwork::Install(engine, video);
 
     auto* admob = Place<AdmobAdsController>(engine, "Admob");
     auto* videoNet = Place<VideoNetAdsController>(engine, "VideoNet");
@@ -142,8 +142,6 @@ TEST(MainThreadTest, EventsFromAFreeRunningThreadAreAllHandledOnTheMainThread) {
     EXPECT_EQ(display->rewarded->loads, 1 + 2 * kEvents);
     (void)videoNet;
 
-    sl::adsdk::DisplayNetwork::SetCurrent(nullptr);
-    sl::adsdk::VideoNetwork::SetCurrent(nullptr);
     sl::Platform::SetReachabilityOverride(std::nullopt);
 }
 

@@ -168,7 +168,7 @@ class PromoOnlyNetwork final : public sl::adsdk::VideoNetwork {
 TEST(VideoNetTest, ContentMissingOrOfAnotherKindDropsTheShowAfterKeepingTheCallback) {
     AdsWorld world;
     auto fake = std::make_shared<PromoOnlyNetwork>();
-    sl::adsdk::VideoNetwork::SetCurrent(fake);
+    sl::adsdk::VideoNetwork::Install(world.engine, fake);
     auto* videoNet = PlaceVideoNet(world);
     for (const char* placement : {"rewardedVideo", "missing"}) {
         videoNet->rewardedVideoPlacementId = placement;
@@ -180,7 +180,7 @@ TEST(VideoNetTest, ContentMissingOrOfAnotherKindDropsTheShowAfterKeepingTheCallb
             << placement << ": stored before the content was looked at";
     }
     EXPECT_EQ(fake->contentAsked, 2);
-    sl::adsdk::VideoNetwork::SetCurrent(world.networks.video().shared_from_this());
+    sl::adsdk::VideoNetwork::Install(world.engine, world.networks.video().shared_from_this());
 }
 
 }  // namespace

@@ -122,12 +122,13 @@ TEST(ControlScheme, ExactlyTheChosenImageIsOn) {
     };
     for (int twice = 0; twice < 2; ++twice) {
         w.Press("Canvas/SettingPanel/SteeringControl");
-        EXPECT_EQ(sl::vehicle::CarControls::mode(), sl::vehicle::ControlMode::SteeringWheel);
+        EXPECT_EQ(sl::vehicle::CarControls::mode(w.engine),
+                  sl::vehicle::ControlMode::SteeringWheel);
         EXPECT_TRUE(chosen("SteeringControl"));
         EXPECT_FALSE(chosen("ButtonControl"));
     }
     w.Press("Canvas/SettingPanel/ButtonControl");
-    EXPECT_EQ(sl::vehicle::CarControls::mode(), sl::vehicle::ControlMode::TouchButtons);
+    EXPECT_EQ(sl::vehicle::CarControls::mode(w.engine), sl::vehicle::ControlMode::TouchButtons);
     EXPECT_FALSE(chosen("SteeringControl"));
     EXPECT_TRUE(chosen("ButtonControl"));
 }
@@ -160,12 +161,12 @@ TEST(ControlScheme, TheTickShowsTheModeInUseAfterAReload) {
         w.Press("Canvas/PausePanel/Replay");
         ASSERT_GT(RunUntilReloaded(w, old), 0);
         const bool wheel = std::string(option) == "SteeringControl";
-        EXPECT_EQ(sl::vehicle::CarControls::mode() == sl::vehicle::ControlMode::SteeringWheel,
-                  wheel);
+        EXPECT_EQ(
+            sl::vehicle::CarControls::mode(w.engine) == sl::vehicle::ControlMode::SteeringWheel,
+            wheel);
         EXPECT_EQ(chosen("SteeringControl"), wheel) << "after choosing " << option;
         EXPECT_EQ(chosen("ButtonControl"), !wheel) << "after choosing " << option;
     }
-    sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons);
 }
 
 struct ReplayCase {

@@ -84,10 +84,10 @@ TEST(CoinsVideo, PaysTheRewardAskedForLast) {
     w.CaptureCheckPoints(1);
     w.Enter(w.FailZone());
     ASSERT_TRUE(w.Active("Canvas/RevivePanel"));
-    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Video,
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(w.engine, sl::adsdk::AdNetworkId::Video,
                                                sl::adsdk::RewardOutcome::Skipped)
                     .ok());
-    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Display,
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(w.engine, sl::adsdk::AdNetworkId::Display,
                                                sl::adsdk::RewardOutcome::Skipped)
                     .ok());
     w.Press("Canvas/RevivePanel/Revive");
@@ -98,10 +98,10 @@ TEST(CoinsVideo, PaysTheRewardAskedForLast) {
     w.Press("Canvas/RevivePanel/GiveUp");
     EXPECT_EQ(w.gm().currentState, GameState::Failed);
     glm::vec3 revivePoint = w.CheckPointChild(0).transform().position() + glm::vec3(0, 2, 0);
-    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Video,
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(w.engine, sl::adsdk::AdNetworkId::Video,
                                                sl::adsdk::RewardOutcome::Finished)
                     .ok());
-    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(sl::adsdk::AdNetworkId::Display,
+    ASSERT_TRUE(sl::adsdk::SetAdNetworkOutcome(w.engine, sl::adsdk::AdNetworkId::Display,
                                                sl::adsdk::RewardOutcome::Finished)
                     .ok());
     w.Simulate(1.0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace sl {
+class Engine;
 class Renderer;
 class Camera;
 class Light;
@@ -57,10 +58,16 @@ class OrderedRegistry {
     std::vector<T*> items_;
 };
 
-Registry<Renderer>& Renderers();
-Registry<ParticleSystem>& ParticleSystems();
-OrderedRegistry<Camera>& Cameras();
-OrderedRegistry<Light>& Lights();
-OrderedRegistry<RenderSettings>& Settings();
+// One engine's lists, made with it (components reach theirs through engine()).
+struct RenderLists {
+    Registry<Renderer> renderers;
+    Registry<ParticleSystem> particleSystems;
+    OrderedRegistry<Camera> cameras;
+    OrderedRegistry<Light> lights;
+    OrderedRegistry<RenderSettings> settings;
+};
+RenderLists& Lists(Engine& engine);
+// The running engine's lists (the static look-ups such as Camera::main), or null without one.
+RenderLists* RunningLists();
 
 }  // namespace sl::detail

@@ -6,6 +6,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Object.h>
 #include <engine/render/Light.h>
 #include <engine/render/MeshRenderer.h>
@@ -238,7 +239,7 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     // draw per mesh.
     casters_.clear();
     Frustum frustum(lightViewProj);
-    for (Renderer* r : detail::Renderers().items()) {
+    for (Renderer* r : detail::Lists(engine_).renderers.items()) {
         if (r->kind() != RendererKind::Mesh || !r->castShadows ||
             !InMask(camera.cullingMask, r->object().layer()))
             continue;
@@ -291,7 +292,7 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
         return camera.orthographic ? glm::dot(p - eye, forward) : glm::length(p - eye);
     };
 
-    for (Renderer* r : detail::Renderers().items()) {
+    for (Renderer* r : detail::Lists(engine_).renderers.items()) {
         if (!InMask(mask, r->object().layer()))
             continue;
         const Material& mat = r->drawMaterial();
@@ -325,7 +326,7 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
         }
         items_.push_back(item);
     }
-    for (ParticleSystem* ps : detail::ParticleSystems().items()) {
+    for (ParticleSystem* ps : detail::Lists(engine_).particleSystems.items()) {
         if (!ps->renderer.enabled || ps->particleCount() == 0 ||
             !InMask(mask, ps->object().layer()))
             continue;
@@ -532,7 +533,7 @@ void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera)
 
 RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
     RenderStats stats;
-    if (Overlay::batchCount() == 0)
+    if (Overlay::Of(engine_).batchCount() == 0)
         return stats;
     auto start = Clock::now();
     bool ready = device_ && device_->BindTarget(screen);
@@ -540,9 +541,10 @@ RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
         device_->SetViewport(0, 0, screen.width(), screen.height());
         device_->BeginOverlay({screen.width(), screen.height()});
     }
-    const auto& all = Overlay::vertices();
+    const Overlay& overlay = Overlay::Of(engine_);
+    const auto& all = overlay.vertices();
     std::vector<Overlay::Batch>& batches = overlayBatches_;
-    Overlay::SortedBatches(batches);
+    overlay.SortedBatches(batches);
     size_t i = 0;
     while (i < batches.size()) {
         vertices_.clear();

@@ -21,7 +21,7 @@ class TrailRenderer;
 
 class SceneRenderer {
   public:
-    explicit SceneRenderer(gl::Device* device) : device_(device) {}
+    SceneRenderer(Engine& engine, gl::Device* device) : engine_(engine), device_(device) {}
 
     // Draws `camera` into its target, or into `screen` when it has none.
     RenderStats RenderCamera(const Camera& camera, RenderTarget& screen);
@@ -52,6 +52,7 @@ class SceneRenderer {
     void BuildParticles(const ParticleSystem& ps, const Camera& camera);
     void BuildTrail(const TrailRenderer& trail, const Camera& camera);
 
+    Engine& engine_;
     gl::Device* device_;
     std::vector<Item> items_;
     struct Caster {

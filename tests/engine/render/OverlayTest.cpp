@@ -8,19 +8,21 @@ namespace sl::test {
 namespace {
 
 // Two triangles covering the pixel rect (x0, y0)-(x1, y1), uv 0..1 with v = 0 at the top.
-void AddRect(const Texture* t, float x0, float y0, float x1, float y1, Color c, int order) {
+void AddRect(Overlay& overlay, const Texture* t, float x0, float y0, float x1, float y1, Color c,
+             int order) {
     OverlayVertex v[6] = {{{x0, y0}, {0, 0}, c}, {{x1, y0}, {1, 0}, c}, {{x1, y1}, {1, 1}, c},
                           {{x0, y0}, {0, 0}, c}, {{x1, y1}, {1, 1}, c}, {{x0, y1}, {0, 1}, c}};
-    Overlay::Add(t, v, 6, order);
+    overlay.Add(t, v, 6, order);
 }
 
 TEST(Overlay, BatchesSortByOrderThenSubmission) {
-    Overlay::Clear();
-    AddRect(nullptr, 0, 0, 1, 1, Color::White(), 5);
-    AddRect(nullptr, 0, 0, 1, 1, Color::White(), 5);  // joins the batch before
-    AddRect(nullptr, 0, 0, 1, 1, Color::White(), -1);
-    AddRect(nullptr, 0, 0, 1, 1, Color::White(), 5);
-    auto batches = Overlay::SortedBatches();
+    Engine engine;
+    Overlay& overlay = Overlay::Of(engine);
+    AddRect(overlay, nullptr, 0, 0, 1, 1, Color::White(), 5);
+    AddRect(overlay, nullptr, 0, 0, 1, 1, Color::White(), 5);  // joins the batch before
+    AddRect(overlay, nullptr, 0, 0, 1, 1, Color::White(), -1);
+    AddRect(overlay, nullptr, 0, 0, 1, 1, Color::White(), 5);
+    auto batches = overlay.SortedBatches();
     ASSERT_EQ(batches.size(), 3u);
     EXPECT_EQ(batches[0].order, -1);
     EXPECT_EQ(batches[1].vertexCount, 12u);
@@ -28,9 +30,11 @@ TEST(Overlay, BatchesSortByOrderThenSubmission) {
     EXPECT_EQ(batches[2].firstVertex, 18u);
     // A count that is not whole triangles is cut to whole ones.
     OverlayVertex v[4] = {};
-    Overlay::Add(nullptr, v, 4, 0);
-    EXPECT_EQ(Overlay::vertices().size(), 27u);
-    Overlay::Clear();
+    overlay.Add(nullptr, v, 4, 0);
+    EXPECT_EQ(overlay.vertices().size(), 27u);
+    EXPECT_EQ(&Overlay::Of(engine), &overlay) << "made once, with the engine";
+    overlay.Clear();
+    EXPECT_EQ(overlay.batchCount(), 0u);
 }
 
 TEST(Overlay, DrawsOverTheSceneInOrder) {
@@ -39,18 +43,19 @@ TEST(Overlay, DrawsOverTheSceneInOrder) {
     Camera* cam = w.AddCamera();
     cam->clearFlags = CameraClear::SolidColor;
     cam->backgroundColor = {0, 0, 0, 1};
+    Overlay& overlay = Overlay::Of(w.engine);
     // Submitted first but with a higher order: drawn last, on top.
-    AddRect(nullptr, 0, 0, 20, 20, {1, 0, 0, 1}, 1);
-    AddRect(nullptr, 0, 0, 20, 20, {0, 0, 1, 1}, 0);
+    AddRect(overlay, nullptr, 0, 0, 20, 20, {1, 0, 0, 1}, 1);
+    AddRect(overlay, nullptr, 0, 0, 20, 20, {0, 0, 1, 1}, 0);
     // Half-transparent white over black.
-    AddRect(nullptr, 100, 60, 160, 90, {1, 1, 1, 0.5f}, 0);
+    AddRect(overlay, nullptr, 100, 60, 160, 90, {1, 1, 1, 0.5f}, 0);
     Image frame = w.Frame();
     MaybeSave(frame, "overlay");
     EXPECT_TRUE(ColorNear(frame.GetPixel(10, 89 - 10), {1, 0, 0, 1}, 0.01f)) << "top-left corner";
     EXPECT_TRUE(ColorNear(frame.GetPixel(130, 89 - 75), {0.5f, 0.5f, 0.5f, 1}, 2.0f / 255))
         << "bottom-right corner";
     EXPECT_TRUE(ColorNear(frame.GetPixel(60, 45), {0, 0, 0, 1}, 0.01f));
-    EXPECT_EQ(Overlay::batchCount(), 0u) << "cleared after the frame";
+    EXPECT_EQ(overlay.batchCount(), 0u) << "cleared after the frame";
     EXPECT_EQ(w.system->stats().drawCalls, 1)
         << "one texture (white) all through the sorted list: one draw";
 
@@ -79,8 +84,9 @@ TEST(Overlay, TexturesAndRenderTargetsAreTheRightWayUp) {
     const uint8_t px[] = {255, 0, 0, 255, 255, 255, 0, 255};  // row 0 red, row 1 yellow
     auto t = Texture::FromPixels(1, 2, px);
     t->filter = TextureFilter::Nearest;
-    AddRect(t.get(), 0, 0, 40, 40, Color::White(), 0);
-    AddRect(target.get(), 80, 0, 160, 80, Color::White(), 0);
+    Overlay& overlay = Overlay::Of(w.engine);
+    AddRect(overlay, t.get(), 0, 0, 40, 40, Color::White(), 0);
+    AddRect(overlay, target.get(), 80, 0, 160, 80, Color::White(), 0);
     Image frame = w.Frame();
     MaybeSave(frame, "overlay-textures");
     EXPECT_TRUE(ColorNear(frame.GetPixel(20, 89 - 10), {1, 0, 0, 1}, 0.01f));

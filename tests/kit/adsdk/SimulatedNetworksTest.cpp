@@ -131,7 +131,7 @@ TEST_P(RewardedOutcomeTest, TheConfiguredOutcomeDecidesTheEvents) {
     EXPECT_EQ(e.rewarded, c.rewarded);
     EXPECT_EQ(e.closed, c.closed);
     EXPECT_TRUE(e.offMainThread);
-    auto shown = ShownAds();
+    auto shown = ShownAds(w.engine);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].format, "rewarded");
     EXPECT_EQ(shown[0].result, c.result);
@@ -233,12 +233,12 @@ TEST(SimulatedDisplayTest, NativeAdsCarryTheHouseAdAndCountOnceLinked) {
     EXPECT_EQ(ad->Headline(), "h");
     ASSERT_TRUE(ad->IconTexture());
     EXPECT_EQ(ad->IconTexture()->width(), 64);
-    EXPECT_TRUE(ShownAds().empty());
+    EXPECT_TRUE(ShownAds(w.engine).empty());
     Object* o = w.engine.CreateObject("Headline");
     EXPECT_TRUE(ad->RegisterHeadlineObject(*o));
     EXPECT_TRUE(ad->RegisterHeadlineObject(*o));
-    ASSERT_EQ(ShownAds().size(), 1u);
-    EXPECT_EQ(ShownAds()[0].format, "native");
+    ASSERT_EQ(ShownAds(w.engine).size(), 1u);
+    EXPECT_EQ(ShownAds(w.engine)[0].format, "native");
 }
 
 TEST(SimulatedVideoTest, PlacementsAreReadyAfterStartAndAgainAfterAShow) {
@@ -294,15 +294,19 @@ TEST(SimulatedVideoTest, WithoutFillNothingIsReadyUntilItFillsAgain) {
 }
 
 TEST(SimulatedNetworksTest, InstallingReplacesTheSilentNetworksForItsLifetime) {
+    SetLogPrinting(false);
+    Engine engine;
     {
-        SimWorld w;
-        EXPECT_EQ(&DisplayNetwork::Current(), &w.networks.display());
-        EXPECT_EQ(&VideoNetwork::Current(), &w.networks.video());
+        SimulatedAdNetworks networks(engine, Settings());
+        EXPECT_EQ(engine.Get<SimulatedAdNetworks>(), &networks);
+        EXPECT_EQ(&DisplayNetwork::Of(engine), &networks.display());
+        EXPECT_EQ(&VideoNetwork::Of(engine), &networks.video());
     }
-    EXPECT_EQ(SimulatedAdNetworks::Installed(), nullptr);
-    EXPECT_FALSE(DisplayNetwork::Current().SharedRewardedVideo()->IsLoaded());
-    EXPECT_FALSE(VideoNetwork::Current().IsReady("video"));
-    EXPECT_FALSE(SetAdNetworkFill(AdNetworkId::Display, true).ok());
+    EXPECT_EQ(engine.Get<SimulatedAdNetworks>(), nullptr);
+    EXPECT_FALSE(DisplayNetwork::Of(engine).SharedRewardedVideo()->IsLoaded());
+    EXPECT_FALSE(VideoNetwork::Of(engine).IsReady("video"));
+    EXPECT_FALSE(SetAdNetworkFill(engine, AdNetworkId::Display, true).ok());
+    SetLogPrinting(true);
 }
 
 TEST(SimulatedNetworksTest, ScriptCommandsSetFillAndOutcomeAndListTheShownAds) {

@@ -73,15 +73,16 @@ TEST(ColorFlash, DrawsOneQuadOverTheCamerasRectangleBelowTheUi) {
     w.flash->flashSpeed = 0.0f;
     w.flash->color = {1, 0, 0, 0.5f};
     w.camera->rect = {0.5f, 0.0f, 0.5f, 1.0f};  // the right half
-    Overlay::Clear();
+    Overlay& overlay = Overlay::Of(w.engine);
+    overlay.Clear();
     w.flash->OnAfterFrame();
-    auto batches = Overlay::SortedBatches();
+    auto batches = overlay.SortedBatches();
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(batches[0].vertexCount, 6u);
     EXPECT_LT(batches[0].order, 0) << "under the UI";
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (size_t k = 0; k < batches[0].vertexCount; ++k) {
-        const OverlayVertex& v = Overlay::vertices()[batches[0].firstVertex + k];
+        const OverlayVertex& v = overlay.vertices()[batches[0].firstVertex + k];
         minX = std::min(minX, v.position.x);
         maxX = std::max(maxX, v.position.x);
         minY = std::min(minY, v.position.y);
@@ -92,20 +93,21 @@ TEST(ColorFlash, DrawsOneQuadOverTheCamerasRectangleBelowTheUi) {
     EXPECT_FLOAT_EQ(maxX, 320.0f);
     EXPECT_FLOAT_EQ(minY, 0.0f);
     EXPECT_FLOAT_EQ(maxY, 180.0f);
-    Overlay::Clear();
+    overlay.Clear();
 }
 
 TEST(ColorFlash, NothingIsDrawnForARenderTargetCameraOrWhileSwitchedOff) {
     FlashWorld w;
     w.flash->flashSpeed = 0.0f;
     w.camera->targetTexture = RenderTarget::Create(64, 64, 0);
-    Overlay::Clear();
+    Overlay& overlay = Overlay::Of(w.engine);
+    overlay.Clear();
     w.flash->OnAfterFrame();
-    EXPECT_EQ(Overlay::batchCount(), 0u);
+    EXPECT_EQ(overlay.batchCount(), 0u);
     w.camera->targetTexture = nullptr;
     w.flash->SetEnabled(false);
     w.engine.RunFrame(kFrame);
-    EXPECT_EQ(Overlay::batchCount(), 0u);
+    EXPECT_EQ(overlay.batchCount(), 0u);
 }
 
 TEST(ColorFlash, WashesThePictureOnTheOffscreenRenderer) {

@@ -57,10 +57,8 @@ struct OnScreenControlsTest : ::testing::Test {
     }
 
     OnScreenControlsTest() {
-        Input::Of(Engine::Current()).Reset();
         ui.SetScreenSize({1920, 1080});
         ui.readInput = false;
-        CarControls::SetMode(ControlMode::TouchButtons);
         canvas = world.engine().CreateObject("Canvas");
         canvas->AddComponent<ui::UiRect>();
         canvas->AddComponent<ui::Canvas>();
@@ -79,10 +77,6 @@ struct OnScreenControlsTest : ::testing::Test {
         controls->touchButtons = buttonsPanel;
         controls->steeringWheel = wheelPanel;
     }
-    ~OnScreenControlsTest() override {
-        CarControls::SetMode(ControlMode::TouchButtons);
-        Input::Of(Engine::Current()).Reset();
-    }
 };
 
 TEST_F(OnScreenControlsTest, HeldButtonsDriveTheCarAndLettingGoStops) {
@@ -93,7 +87,7 @@ TEST_F(OnScreenControlsTest, HeldButtonsDriveTheCarAndLettingGoStops) {
     ui.PointerDown(1, {1750, 150});  // throttle
     ui.PointerDown(2, {400, 150});   // right, with a second finger
     world.Simulate(0.1);
-    vehicle::CarInput in = CarControls::onScreen();
+    vehicle::CarInput in = CarControls::onScreen(world.engine());
     EXPECT_EQ(in.throttle, 1.0f);
     EXPECT_EQ(in.keySteer, 1.0f) << "a button steers on and off, eased by the car";
     world.Simulate(1.5);
@@ -103,22 +97,24 @@ TEST_F(OnScreenControlsTest, HeldButtonsDriveTheCarAndLettingGoStops) {
     ui.PointerUp(1, {1750, 150});
     ui.PointerUp(2, {400, 150});
     world.Simulate(0.1);
-    in = CarControls::onScreen();
+    in = CarControls::onScreen(world.engine());
     EXPECT_EQ(in.throttle, 0.0f);
     EXPECT_EQ(in.steer, 0.0f);
 
     ui.PointerDown(3, {1500, 150});  // brake
     world.Simulate(0.1);
-    EXPECT_EQ(CarControls::onScreen().throttle, -1.0f) << "brakes, and would reverse once stopped";
+    EXPECT_EQ(CarControls::onScreen(world.engine()).throttle, -1.0f)
+        << "brakes, and would reverse once stopped";
     ui.PointerUp(3, {1500, 150});
 }
 
 TEST_F(OnScreenControlsTest, SteeringWheelTurnsWithTheFingerAndSpringsBack) {
-    CarControls::SetMode(ControlMode::SteeringWheel);
+    CarControls::SetMode(world.engine(), ControlMode::SteeringWheel);
     world.Simulate(0.1);
     ASSERT_TRUE(wheelPanel->activeInHierarchy());
     EXPECT_FALSE(buttonsPanel->activeInHierarchy());
-    EXPECT_TRUE(DriveButton::OnScreen().size() == 1u) << "the hidden panel's buttons do not count";
+    EXPECT_TRUE(DriveButton::OnScreen(world.engine()).size() == 1u)
+        << "the hidden panel's buttons do not count";
 
     // Grab the wheel at its top and turn it a quarter turn clockwise, in small moves.
     ui.PointerDown(1, {300, 480});
@@ -129,7 +125,7 @@ TEST_F(OnScreenControlsTest, SteeringWheelTurnsWithTheFingerAndSpringsBack) {
     world.Simulate(0.05);
     EXPECT_NEAR(wheel->angle(), 90.0f, 0.5f);
     EXPECT_NEAR(wheel->steer(), 90.0f / wheel->maxAngle, 0.01f);
-    EXPECT_NEAR(CarControls::onScreen().steer, wheel->steer(), 1e-6f);
+    EXPECT_NEAR(CarControls::onScreen(world.engine()).steer, wheel->steer(), 1e-6f);
     EXPECT_NEAR(wheelImage->angleDegrees, 90.0f, 0.5f) << "the picture turns too";
 
     // Beyond full lock it stays at full lock.
