@@ -85,7 +85,6 @@ size_t ResumeIndex(const std::vector<glm::vec3>& path, const glm::vec3& position
 
 namespace {
 
-
 // How many seconds of trying to tap a button count as "it cannot be tapped".
 constexpr double kPressPatience = 3.0;
 // Real seconds without a revive (and without the video on screen) before giving up on it.
