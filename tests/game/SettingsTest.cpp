@@ -193,21 +193,21 @@ TEST(PlayerSettings, TheInGameControlSwitchIsSavedLikeTheOtherSettings) {
         // Another setting changed on the same panel keeps the wheel.
         w.Press("Canvas/SettingPanel/PlayerSettings/Effects/Down");
         EXPECT_EQ(w.Saved("SettingControlScheme"), 1);
-        EXPECT_EQ(sl::vehicle::CarControls::mode(), sl::vehicle::ControlMode::SteeringWheel);
-        for (const auto& [key, value] : sl::Store::Current().All()) saved.emplace_back(key, value);
+        EXPECT_EQ(sl::vehicle::CarControls::mode(w.engine),
+                  sl::vehicle::ControlMode::SteeringWheel);
+        for (const auto& [key, value] : sl::Store::Of(w.engine).All()) saved.emplace_back(key, value);
     }
-    // The next launch starts in the default mode until the saved settings are applied.
-    sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons);
+    // The next launch (a new engine) starts in the default mode until the saved settings are
+    // applied.
     GamePlayWorld::Options o;
     o.saved = saved;
     GamePlayWorld w(o);
-    EXPECT_EQ(sl::vehicle::CarControls::mode(), sl::vehicle::ControlMode::SteeringWheel);
+    EXPECT_EQ(sl::vehicle::CarControls::mode(w.engine), sl::vehicle::ControlMode::SteeringWheel);
     EXPECT_TRUE(w.Get("Canvas/SettingPanel/SteeringControl/Chosen")
                     .GetComponent<sl::ui::Image>()
                     ->enabled());
     w.Press("Canvas/SettingPanel/ButtonControl");
     EXPECT_EQ(w.Saved("SettingControlScheme"), 0);
-    sl::vehicle::CarControls::SetMode(sl::vehicle::ControlMode::TouchButtons);
 }
 
 TEST(PlayerSettings, AReboundKeyDrivesAndRestarts) {

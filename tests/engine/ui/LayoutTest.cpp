@@ -252,7 +252,8 @@ TEST_F(LayoutTest, SubmittedVerticesFollowEveryChangeOfAText) {
     for (const Step& step : steps) {
         step.change();
         engine.RunFrame(1.0 / 60);  // a frame's layout
-        Overlay::Clear();
+        Overlay& overlay = Overlay::Of(engine);
+        overlay.Clear();
         ui.Layout();
         ui.Submit();
         const float height = static_cast<float>(ui.screenSize().y);
@@ -261,7 +262,7 @@ TEST_F(LayoutTest, SubmittedVerticesFollowEveryChangeOfAText) {
             for (const ui::UiVertex& v : batch.triangles)
                 expected.push_back({{v.position.x, height - v.position.y}, v.uv, v.color});
         }
-        const std::vector<OverlayVertex>& got = Overlay::vertices();
+        const std::vector<OverlayVertex>& got = overlay.vertices();
         ASSERT_EQ(got.size(), expected.size()) << step.what;
         for (size_t i = 0; i < got.size(); ++i) {
             ASSERT_EQ(got[i].position, expected[i].position) << step.what << ", vertex " << i;
@@ -272,7 +273,6 @@ TEST_F(LayoutTest, SubmittedVerticesFollowEveryChangeOfAText) {
         const size_t glyphVertices = text->isActiveAndEnabled() && !text->text.empty() ? 6 : 0;
         EXPECT_GE(got.size(), 12 + glyphVertices) << step.what;
     }
-    Overlay::Clear();
 }
 
 }  // namespace

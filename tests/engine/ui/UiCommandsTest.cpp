@@ -49,7 +49,7 @@ TEST_F(UiCommandsTest, PressTapAndDrag) {
 TEST_F(UiCommandsTest, ALayerThatClaimsThePointerTakesTheScriptsTapsToo) {
     bool cardUp = true;
     int presses = 0;
-    const int claimer = Input::Current().AddPointerClaimer([&](glm::vec2) {
+    const int claimer = Input::Of(engine).AddPointerClaimer([&](glm::vec2) {
         ++presses;
         return cardUp;
     });
@@ -71,7 +71,7 @@ TEST_F(UiCommandsTest, ALayerThatClaimsThePointerTakesTheScriptsTapsToo) {
     engine.RemoveSystem(&again);
     EXPECT_EQ(again.failures(), 0);
     EXPECT_EQ(clicks, 2);
-    Input::Current().RemovePointerClaimer(claimer);
+    Input::Of(engine).RemovePointerClaimer(claimer);
 }
 
 // A script's tap takes the frames a player's does: pressed in one frame, released in the next,
