@@ -195,7 +195,8 @@ TEST(PlayerSettings, TheInGameControlSwitchIsSavedLikeTheOtherSettings) {
         EXPECT_EQ(w.Saved("SettingControlScheme"), 1);
         EXPECT_EQ(sl::vehicle::CarControls::mode(w.engine),
                   sl::vehicle::ControlMode::SteeringWheel);
-        for (const auto& [key, value] : sl::Store::Of(w.engine).All()) saved.emplace_back(key, value);
+        for (const auto& [key, value] : sl::Store::Of(w.engine).All())
+            saved.emplace_back(key, value);
     }
     // The next launch (a new engine) starts in the default mode until the saved settings are
     // applied.
