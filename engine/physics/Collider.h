@@ -68,6 +68,7 @@ class Collider : public Component {
     friend class physics_detail::World;
     physics_detail::ColliderEntry* entry_ = nullptr;
     bool registered_ = false;
+    size_t worldSlot_ = 0;  // index in the world's list of registered colliders
 };
 
 }  // namespace sl

@@ -56,6 +56,8 @@ World::~World() {
     }
     vehicles_.clear();
     for (Collider* c : colliders_) {
+        if (!c)
+            continue;
         c->entry_ = nullptr;
         c->registered_ = false;
     }
@@ -70,7 +72,10 @@ World::~World() {
                 dynamics_->removeCollisionObject(m->object.get());
         }
     }
-    for (auto& s : statics_) RemoveStaticObject(*s);
+    for (auto& s : statics_) {
+        if (s)
+            RemoveStaticObject(*s);
+    }
     bodies_.clear();
     statics_.clear();
 }
@@ -82,6 +87,7 @@ void World::Register(Collider& c) {
     if (c.registered_)
         return;
     c.registered_ = true;
+    c.worldSlot_ = colliders_.size();
     colliders_.push_back(&c);
     structureDirty_ = true;
 }
@@ -91,7 +97,8 @@ void World::Unregister(Collider& c) {
         return;
     DetachCollider(c);
     c.registered_ = false;
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    colliders_[c.worldSlot_] = nullptr;
+    ++colliderHoles_;
     structureDirty_ = true;
 }
 
@@ -162,10 +169,10 @@ void World::DetachCollider(Collider& c) {
     c.entry_ = nullptr;
     if (!e->body) {
         RemoveStaticObject(*e);
-        auto it =
-            std::find_if(statics_.begin(), statics_.end(), [&](auto& p) { return p.get() == e; });
-        if (it != statics_.end())
-            statics_.erase(it);
+        // Still waiting for the broadphase (it left in the pass that built it)?
+        joining_.erase(std::remove(joining_.begin(), joining_.end(), e), joining_.end());
+        statics_[e->staticSlot].reset();
+        ++staticHoles_;
         probesDirty_ = true;
         return;
     }
@@ -192,10 +199,39 @@ BodyEntry* World::FindOwner(Collider& c) const {
     return nullptr;
 }
 
+void World::CompactColliders() {
+    if (colliderHoles_ == 0)
+        return;
+    size_t kept = 0;
+    for (Collider* c : colliders_) {
+        if (!c)
+            continue;
+        c->worldSlot_ = kept;
+        colliders_[kept++] = c;
+    }
+    colliders_.resize(kept);
+    colliderHoles_ = 0;
+}
+
+void World::CompactStatics() {
+    if (staticHoles_ == 0)
+        return;
+    size_t kept = 0;
+    for (auto& e : statics_) {
+        if (!e)
+            continue;
+        e->staticSlot = kept;
+        statics_[kept++] = std::move(e);
+    }
+    statics_.resize(kept);
+    staticHoles_ = 0;
+}
+
 void World::ResolveStructure() {
     if (!structureDirty_)
         return;
     structureDirty_ = false;
+    CompactColliders();
     for (Rigidbody* r : rigidbodies_) {
         if (r->entry_)
             continue;
@@ -225,6 +261,8 @@ void World::ResolveStructure() {
             AddStatic(*c);
         }
     }
+    InsertJoiningStatics();
+    CompactStatics();
     for (auto& b : bodies_) {
         if (b->dirty)
             RebuildBody(*b);
@@ -331,6 +369,7 @@ void World::SyncBody(BodyEntry& b) {
 
 void World::SyncIn() {
     ResolveStructure();
+    CompactStatics();
     // Static colliders: one look at each transform's version, from a packed list; their fields
     // are read again when they move or are refreshed (a course has hundreds of them).
     if (probesDirty_) {
@@ -574,7 +613,7 @@ PhysicsStats World::stats() const {
     PhysicsStats s = stats_;
     s.bodies = 0;
     for (auto& b : bodies_) s.bodies += b->inWorld ? 1 : 0;
-    s.staticColliders = static_cast<int>(statics_.size());
+    s.staticColliders = static_cast<int>(statics_.size() - staticHoles_);
     return s;
 }
 

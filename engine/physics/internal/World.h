@@ -77,6 +77,7 @@ struct ColliderEntry {
     // Static colliders and triggers riding on a body have a collision object of their own.
     std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
+    size_t staticSlot = 0;  // index in the world's list of statics (static colliders)
     // Pose in the body's centre-of-mass frame (body members).
     btTransform inBody = btTransform::getIdentity();
     glm::vec3 relPosition{0.0f};  // relative to the body object, to notice moves of children
@@ -221,7 +222,14 @@ class World {
     void DetachCollider(Collider& c);
     void AddStatic(Collider& c);
     void RebuildStatic(ColliderEntry& e);
+    // A static's collision object from its collider's fields; false when it has no shape.
+    bool PrepareStatic(ColliderEntry& e);
+    void InsertStatic(ColliderEntry& e);
+    void InsertJoiningStatics();
     void RemoveStaticObject(ColliderEntry& e);
+    // Drop the holes that leaving colliders and statics left in their lists (order kept).
+    void CompactColliders();
+    void CompactStatics();
     void WakeBodiesTouching(const btCollisionObject& o);
     void RebuildBody(BodyEntry& b);
     void RemoveBodyFromWorld(BodyEntry& b);
@@ -253,9 +261,14 @@ class World {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
 
-    std::vector<Collider*> colliders_;  // registered, in order
+    // Registered colliders, in order; one that leaves leaves a null until the next compaction, so
+    // that a scene's thousands of colliders leave in linear time.
+    std::vector<Collider*> colliders_;
+    size_t colliderHoles_ = 0;
     std::vector<Rigidbody*> rigidbodies_;
-    std::vector<std::unique_ptr<ColliderEntry>> statics_;
+    std::vector<std::unique_ptr<ColliderEntry>> statics_;  // with null holes, as colliders_
+    size_t staticHoles_ = 0;
+    std::vector<ColliderEntry*> joining_;  // statics built this pass, not yet in the broadphase
     std::vector<StaticProbe> probes_;
     bool probesDirty_ = true;
     bool refreshPending_ = false;

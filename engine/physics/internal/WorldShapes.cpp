@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
@@ -148,10 +150,32 @@ void World::AddStatic(Collider& c) {
     e->handle = c.handleId();
     e->serial = nextSerial_++;
     c.entry_ = e.get();
+    e->staticSlot = statics_.size();
     ColliderEntry& ref = *e;
     statics_.push_back(std::move(e));
     probesDirty_ = true;
-    RebuildStatic(ref);
+    if (PrepareStatic(ref))
+        joining_.push_back(&ref);
+}
+
+// Bullet's broadphase tree takes its leaves one at a time, each walking down to its nearest
+// neighbour. A course's pieces arrive in the order they were laid, each next to the last: in
+// that order the tree grows into a chain as long as the course, every insert (and every later
+// move of a leaf into the tree of resting objects) walks all of it, and a 20,000-piece course
+// took minutes to load. Put in a scattered order the tree stays about log2(n) deep and the
+// same statics go in in linear-logarithmic time. The order is a fixed shuffle (the same on every
+// run and platform), so the simulation stays reproducible.
+void World::InsertJoiningStatics() {
+    uint64_t state = 0x9e3779b97f4a7c15ull;
+    auto next = [&state] {  // splitmix64
+        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    };
+    for (size_t i = joining_.size(); i > 1; --i) std::swap(joining_[i - 1], joining_[next() % i]);
+    for (ColliderEntry* e : joining_) InsertStatic(*e);
+    joining_.clear();
 }
 
 void World::RemoveStaticObject(ColliderEntry& e) {
@@ -178,6 +202,11 @@ void World::WakeBodiesTouching(const btCollisionObject& o) {
 
 void World::RebuildStatic(ColliderEntry& e) {
     RemoveStaticObject(e);
+    if (PrepareStatic(e))
+        InsertStatic(e);
+}
+
+bool World::PrepareStatic(ColliderEntry& e) {
     Collider& c = *e.collider;
     const Transform& t = c.object().transform();
     if (e.isTrigger != c.isTrigger)
@@ -190,7 +219,7 @@ void World::RebuildStatic(ColliderEntry& e) {
     bool built = BuildShape(c, c.Describe(), t.lossyScale(), false, e.built);
     if (!built) {
         e.object.reset();
-        return;
+        return false;
     }
     if (!e.object)
         e.object = std::make_unique<btCollisionObject>();
@@ -207,8 +236,12 @@ void World::RebuildStatic(ColliderEntry& e) {
     o.setWorldTransform(ToBt(t.TransformPoint(c.center), t.rotation()));
     // Static objects never wake; with forced bound updates off they cost nothing per step.
     o.forceActivationState(ISLAND_SLEEPING);
-    int group = c.isTrigger ? kGroupStaticTrigger : kGroupStatic;
-    dynamics_->addCollisionObject(&o, group, MaskOf(group));
+    return true;
+}
+
+void World::InsertStatic(ColliderEntry& e) {
+    int group = e.isTrigger ? kGroupStaticTrigger : kGroupStatic;
+    dynamics_->addCollisionObject(e.object.get(), group, MaskOf(group));
     e.inWorld = true;
 }
 

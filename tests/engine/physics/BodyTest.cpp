@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include <engine/physics/MeshCollider.h>
+#include <engine/physics/Physics.h>
 
 #include "PhysicsWorld.h"
 
@@ -125,6 +129,50 @@ TEST_F(BodyTest, InactiveObjectsAreNotInTheWorld) {
     EXPECT_EQ(box->velocity(), glm::vec3(0.0f)) << "back in the world at rest";
     world.Simulate(2.0);
     EXPECT_NEAR(box->object().transform().position().y, 0.5f, 0.05f);
+}
+
+// A course's worth of statics laid end to end, then half of them leaving in one frame (the
+// world drops them in bulk and scatters the order they join the broadphase in): every ray still
+// finds exactly the boxes that are left, and one made and destroyed before any step never joins.
+TEST_F(BodyTest, ThousandsOfStaticsJoinAndLeaveTogether) {
+    constexpr int kBoxes = 3000;
+    std::vector<Object*> boxes;
+    for (int i = 0; i < kBoxes; ++i)
+        boxes.push_back(
+            world.StaticBox("Box" + std::to_string(i), {0, -0.5f, i + 0.5f}, {4, 1, 1}));
+    world.Simulate(0.1);
+    EXPECT_EQ(world.physics().stats().staticColliders, kBoxes);
+    for (int i = 0; i < kBoxes; i += 2) world.engine().Destroy(boxes[i]);
+    Object* brief = world.StaticBox("Brief", {0, 5, 0.5f}, {4, 1, 1});
+    world.engine().Destroy(brief);
+    world.Simulate(0.1);
+    EXPECT_EQ(world.physics().stats().staticColliders, kBoxes / 2);
+    auto wrongRays = [&](int keptEvery, int keptAt) {
+        int wrong = 0;
+        for (int i = 1; i < kBoxes; ++i) {
+            RaycastHit hit;
+            bool found = Physics::Raycast({1, 10, i + 0.5f}, {0, -1, 0}, 20.0f,
+                                          Physics::kDefaultRaycastLayers, &hit);
+            bool kept = i % keptEvery == keptAt;
+            if (found != kept || (found && hit.object()->name() != "Box" + std::to_string(i)))
+                ++wrong;
+        }
+        return wrong;
+    };
+    EXPECT_EQ(wrongRays(2, 1), 0) << "rays that found a box that left, or missed one that stayed";
+    // One that joins after the holes is found where it stands; a second round of leaving (after
+    // the lists were packed) takes the right ones.
+    Object* late = world.StaticBox("Late", {0, -0.5f, 0.5f}, {4, 1, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(
+        Physics::Raycast({1, 10, 0.5f}, {0, -1, 0}, 20.0f, Physics::kDefaultRaycastLayers, &hit));
+    EXPECT_EQ(hit.object()->name(), "Late");
+    world.engine().Destroy(late);
+    for (int i = 1; i < kBoxes; i += 4) world.engine().Destroy(boxes[i]);
+    world.Simulate(0.1);
+    EXPECT_EQ(world.physics().stats().staticColliders, kBoxes / 4);
+    EXPECT_EQ(wrongRays(4, 3), 0);
+    EXPECT_FALSE(Physics::Raycast({1, 10, 0.5f}, {0, -1, 0}, 20.0f));
 }
 
 TEST_F(BodyTest, SleepingBodyFallsWhenItsFloorGoesOrMoves) {
