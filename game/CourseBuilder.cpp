@@ -414,6 +414,17 @@ void CourseBuilder::Build() {
         return;
     }
     built_ = true;
+    PrepareMaterials();
+    StartBuild();
+    Laying lay;
+    LayStartPad(lay);
+    const auto& pieces = course->pieces;
+    for (size_t i = 0; i < pieces.size(); ++i) LayPiece(i, lay);
+    AddFailZone();
+    CheckWhatWasBuilt();
+}
+
+void CourseBuilder::PrepareMaterials() {
     trackMat_ = Coloured(trackColor);
     rampMat_ = Coloured(rampColor);
     wallMat_ = Coloured(wallColor);
@@ -422,8 +433,10 @@ void CourseBuilder::Build() {
     slowMat_ = Coloured(slowMotionColor);
     beamMat_ = Coloured(beamColor);
     UseSurfaceMaterials();
-    timeZones_.clear();
+}
 
+void CourseBuilder::StartBuild() {
+    timeZones_.clear();
     track_ = engine().CreateObject("Track", &object());
     if (!checkPoints) {
         sl::Object* existing = object().FindChild("CheckPoints");
@@ -433,155 +446,159 @@ void CourseBuilder::Build() {
     built_pieces_.clear();
     faults_.clear();
     boundsMin_ = boundsMax_ = glm::vec3(0.0f);
+}
 
-    Cursor c;
-    // A pad behind the start, so that a car standing on the start marker has all four wheels down.
+// A pad behind the start, so that a car standing on the start marker has all four wheels down,
+// closed by a wall.
+void CourseBuilder::LayStartPad(Laying& lay) {
     Cursor pad;
     pad.position = {0.0f, 0.0f, -kStartPad};
     // Its faults are reported at the first piece, which it leads into.
     BeginPiece(0, "start pad",
                course->pieces.empty() ? sl::SourceLocation{} : course->pieces.front().location);
-    Slab(pad, c.position, course->width, course->walls, trackMat_);
+    Slab(pad, lay.cursor.position, course->width, course->walls, trackMat_);
     MakeWallCollider(
         *Box(track_, "StartWall", {0.0f, wallHeight, -kStartPad - kWallThickness * 0.5f},
              glm::quat(1, 0, 0, 0),
              {course->width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness},
              wallMat_, false));
-    AddPoint(c.position, cruiseSpeed, false);
-    const auto& pieces = course->pieces;
-    int checkPointIndex = 0;
-    bool slowed = false;  // a slow-motion zone waits for its landing to bring time back
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const CoursePiece& p = pieces[i];
-        float width = p.width > 0.0f ? p.width : course->width;
-        bool walls = p.walls < 0 ? course->walls : p.walls == 1;
-        glm::vec3 f = Forward(c.yaw);
-        if (p.kind != CoursePieceKind::CheckPoint && p.kind != CoursePieceKind::SlowMotion) {
-            BeginPiece(i,
-                       p.kind == CoursePieceKind::Finish ? "run-off" : CoursePieceKindName(p.kind),
-                       p.location);
-        }
-        switch (p.kind) {
-            case CoursePieceKind::Straight: {
-                glm::vec3 to = c.position + f * p.length;
-                Slab(c, to, width, walls, width < course->width * 0.75f ? beamMat_ : trackMat_);
-                // A straight that runs into a ramp is the run-up: ask for the jump's speed at its
-                // end.
-                c.position = to;
-                AddPoint(c.position, SpeedBefore(i), false);
-                break;
-            }
-            case CoursePieceKind::Ramp: {
-                glm::vec3 to = c.position + f * p.length + glm::vec3(0, p.rise, 0);
-                Slab(c, to, width, walls, rampMat_);
-                c.position = to;
-                AddPoint(c.position, JumpSpeed(i), false);
-                break;
-            }
-            case CoursePieceKind::Landing: {
-                glm::vec3 to = c.position + f * p.length - glm::vec3(0, p.drop, 0);
-                Slab(c, to, width, walls, landingMat_);
-                c.position = to;
-                // Straight into the next ramp when jumps are stacked.
-                AddPoint(c.position, SpeedBefore(i), false);
-                if (slowed) {
-                    // A few metres on, so that the car is down on all four wheels first.
-                    Cursor after = c;
-                    after.position += f * 4.0f;
-                    TimeZone(after, width, 1.0f, false);
-                    slowed = false;
-                }
-                break;
-            }
-            case CoursePieceKind::Gap: {
-                float speed = path_.empty() ? cruiseSpeed : path_.back().speed;
-                c.position += f * p.length - glm::vec3(0, p.drop, 0);
-                AddPoint(c.position, speed, true);
-                Grow(c.position);
-                break;
-            }
-            case CoursePieceKind::Turn: {
-                // Cornering speed with some grip to spare.
-                // A banked turn holds more: the lean carries part of the load.
-                float lean = std::tan(glm::radians(p.bank));
-                float speed = std::min(
-                    cruiseSpeed,
-                    std::sqrt((0.55f + lean) / (1.0f - 0.55f * lean) * kGravity * p.radius));
-                if (!path_.empty())
-                    path_.back().speed = std::min(path_.back().speed, speed);
-                Bend(c, p, width, walls, speed);
-                break;
-            }
-            case CoursePieceKind::CheckPoint: {
-                sl::Object* cp = engine().CreateObject(
-                    "CheckPoint" + std::to_string(checkPointIndex), checkPoints.get());
-                cp->transform().SetPosition(transform().TransformPoint(c.position));
-                cp->transform().SetRotation(transform().rotation() * Yaw(c.yaw));
-                // The chain starts with only its first checkpoint armed.
-                if (checkPointIndex > 0)
-                    cp->SetActive(false);
-                auto* trigger = cp->AddComponent<sl::BoxCollider>();
-                trigger->isTrigger = true;
-                trigger->size = {width + 2.0f, 6.0f, 2.0f};
-                trigger->center = {0.0f, 3.0f, 0.0f};
-                cp->AddComponent<CheckPoint>();
-                Gate(cp, width, checkMat_, checkPointBanner);
-                ++checkPointIndex;
-                break;
-            }
-            case CoursePieceKind::SlowMotion: {
-                TimeZone(c, width, p.timeScale, true);
-                slowed = true;
-                break;
-            }
-            case CoursePieceKind::Finish: {
-                sl::Object* fin = engine().CreateObject("Finish", &object());
-                fin->transform().SetLocalPosition(c.position);
-                fin->transform().SetLocalRotation(Yaw(c.yaw));
-                auto* trigger = fin->AddComponent<sl::BoxCollider>();
-                trigger->isTrigger = true;
-                trigger->size = {width + 2.0f, 6.0f, 2.0f};
-                trigger->center = {0.0f, 3.0f, 0.0f};
-                sl::Object* fx = engine().CreateObject("Celebration", fin);
-                fx->transform().SetLocalPosition({0.0f, 5.0f, 0.0f});
-                auto* ps = fx->AddComponent<sl::ParticleSystem>();
-                ps->main.playOnAwake = false;
-                ps->main.looping = false;
-                ps->main.duration = 2.0f;
-                ps->main.startLifetime = {1.2f, 2.2f};
-                ps->main.startSpeed = {6.0f, 12.0f};
-                ps->main.startSize = {0.3f, 0.7f};
-                ps->main.gravityModifier = 1.0f;
-                ps->main.simulationSpace = sl::ParticleSimulationSpace::World;
-                ps->emission.rateOverTime = 0.0f;
-                ps->emission.bursts = {sl::ParticleBurst{0.0f, 120, 1, 0.01f}};
-                ps->shape.shapeType = sl::ParticleShapeType::Sphere;
-                ps->shape.radius = 1.0f;
-                ps->shape.randomizeDirection = 1.0f;
-                ps->colorOverLifetime.enabled = true;
-                ps->colorOverLifetime.start = sl::Color(1.0f, 0.85f, 0.2f, 1.0f);
-                ps->colorOverLifetime.end = sl::Color(1.0f, 0.3f, 0.1f, 0.0f);
-                auto* finishComponent = fin->AddComponent<LevelComplete>();
-                finishComponent->celebration = ps;
-                Gate(fin, width, finishMat_, finishBanner);
-                finish_ = fin;
-                // Room to stop after the line, closed by a wall.
-                glm::vec3 to = c.position + f * runOff;
-                Slab(c, to, width, true, trackMat_);
-                glm::quat rot = Yaw(c.yaw);
-                MakeWallCollider(*Box(
-                    track_, "EndWall",
-                    to + f * (kWallThickness * 0.5f) + glm::vec3(0, wallHeight, 0), rot,
-                    {width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness},
-                    wallMat_, false));
-                AddPoint(c.position + f * 8.0f, 4.0f, false);
-                AddPoint(to - f * 6.0f, 0.0f, false);
-                break;
-            }
-        }
-    }
+    AddPoint(lay.cursor.position, cruiseSpeed, false);
+}
 
-    // One fail zone under everything: whatever leaves the track falls into it.
+void CourseBuilder::LayPiece(size_t i, Laying& lay) {
+    const CoursePiece& p = course->pieces[i];
+    Cursor& c = lay.cursor;
+    float width = p.width > 0.0f ? p.width : course->width;
+    bool walls = p.walls < 0 ? course->walls : p.walls == 1;
+    glm::vec3 f = Forward(c.yaw);
+    if (p.kind != CoursePieceKind::CheckPoint && p.kind != CoursePieceKind::SlowMotion) {
+        BeginPiece(i, p.kind == CoursePieceKind::Finish ? "run-off" : CoursePieceKindName(p.kind),
+                   p.location);
+    }
+    switch (p.kind) {
+        case CoursePieceKind::Straight: {
+            glm::vec3 to = c.position + f * p.length;
+            Slab(c, to, width, walls, width < course->width * 0.75f ? beamMat_ : trackMat_);
+            // A straight that runs into a ramp is the run-up: ask for the jump's speed at its
+            // end.
+            c.position = to;
+            AddPoint(c.position, SpeedBefore(i), false);
+            break;
+        }
+        case CoursePieceKind::Ramp: {
+            glm::vec3 to = c.position + f * p.length + glm::vec3(0, p.rise, 0);
+            Slab(c, to, width, walls, rampMat_);
+            c.position = to;
+            AddPoint(c.position, JumpSpeed(i), false);
+            break;
+        }
+        case CoursePieceKind::Landing: {
+            glm::vec3 to = c.position + f * p.length - glm::vec3(0, p.drop, 0);
+            Slab(c, to, width, walls, landingMat_);
+            c.position = to;
+            // Straight into the next ramp when jumps are stacked.
+            AddPoint(c.position, SpeedBefore(i), false);
+            if (lay.slowed) {
+                // A few metres on, so that the car is down on all four wheels first.
+                Cursor after = c;
+                after.position += f * 4.0f;
+                TimeZone(after, width, 1.0f, false);
+                lay.slowed = false;
+            }
+            break;
+        }
+        case CoursePieceKind::Gap: {
+            float speed = path_.empty() ? cruiseSpeed : path_.back().speed;
+            c.position += f * p.length - glm::vec3(0, p.drop, 0);
+            AddPoint(c.position, speed, true);
+            Grow(c.position);
+            break;
+        }
+        case CoursePieceKind::Turn: {
+            // Cornering speed with some grip to spare.
+            // A banked turn holds more: the lean carries part of the load.
+            float lean = std::tan(glm::radians(p.bank));
+            float speed = std::min(cruiseSpeed, std::sqrt((0.55f + lean) / (1.0f - 0.55f * lean) *
+                                                          kGravity * p.radius));
+            if (!path_.empty())
+                path_.back().speed = std::min(path_.back().speed, speed);
+            Bend(c, p, width, walls, speed);
+            break;
+        }
+        case CoursePieceKind::CheckPoint:
+            PlaceCheckPoint(c, width, lay.checkPoints++);
+            break;
+        case CoursePieceKind::SlowMotion:
+            TimeZone(c, width, p.timeScale, true);
+            lay.slowed = true;
+            break;
+        case CoursePieceKind::Finish:
+            PlaceFinish(c, width);
+            break;
+    }
+}
+
+void CourseBuilder::PlaceCheckPoint(const Cursor& c, float width, int index) {
+    sl::Object* cp = engine().CreateObject("CheckPoint" + std::to_string(index), checkPoints.get());
+    cp->transform().SetPosition(transform().TransformPoint(c.position));
+    cp->transform().SetRotation(transform().rotation() * Yaw(c.yaw));
+    // The chain starts with only its first checkpoint armed.
+    if (index > 0)
+        cp->SetActive(false);
+    auto* trigger = cp->AddComponent<sl::BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->size = {width + 2.0f, 6.0f, 2.0f};
+    trigger->center = {0.0f, 3.0f, 0.0f};
+    cp->AddComponent<CheckPoint>();
+    Gate(cp, width, checkMat_, checkPointBanner);
+}
+
+// The finish line with its celebration, and room to stop after it, closed by a wall.
+void CourseBuilder::PlaceFinish(const Cursor& c, float width) {
+    glm::vec3 f = Forward(c.yaw);
+    sl::Object* fin = engine().CreateObject("Finish", &object());
+    fin->transform().SetLocalPosition(c.position);
+    fin->transform().SetLocalRotation(Yaw(c.yaw));
+    auto* trigger = fin->AddComponent<sl::BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->size = {width + 2.0f, 6.0f, 2.0f};
+    trigger->center = {0.0f, 3.0f, 0.0f};
+    sl::Object* fx = engine().CreateObject("Celebration", fin);
+    fx->transform().SetLocalPosition({0.0f, 5.0f, 0.0f});
+    auto* ps = fx->AddComponent<sl::ParticleSystem>();
+    ps->main.playOnAwake = false;
+    ps->main.looping = false;
+    ps->main.duration = 2.0f;
+    ps->main.startLifetime = {1.2f, 2.2f};
+    ps->main.startSpeed = {6.0f, 12.0f};
+    ps->main.startSize = {0.3f, 0.7f};
+    ps->main.gravityModifier = 1.0f;
+    ps->main.simulationSpace = sl::ParticleSimulationSpace::World;
+    ps->emission.rateOverTime = 0.0f;
+    ps->emission.bursts = {sl::ParticleBurst{0.0f, 120, 1, 0.01f}};
+    ps->shape.shapeType = sl::ParticleShapeType::Sphere;
+    ps->shape.radius = 1.0f;
+    ps->shape.randomizeDirection = 1.0f;
+    ps->colorOverLifetime.enabled = true;
+    ps->colorOverLifetime.start = sl::Color(1.0f, 0.85f, 0.2f, 1.0f);
+    ps->colorOverLifetime.end = sl::Color(1.0f, 0.3f, 0.1f, 0.0f);
+    auto* finishComponent = fin->AddComponent<LevelComplete>();
+    finishComponent->celebration = ps;
+    Gate(fin, width, finishMat_, finishBanner);
+    finish_ = fin;
+    glm::vec3 to = c.position + f * runOff;
+    Slab(c, to, width, true, trackMat_);
+    glm::quat rot = Yaw(c.yaw);
+    MakeWallCollider(
+        *Box(track_, "EndWall", to + f * (kWallThickness * 0.5f) + glm::vec3(0, wallHeight, 0), rot,
+             {width + 2.0f * kWallThickness, wallHeight * 2.0f + thickness, kWallThickness},
+             wallMat_, false));
+    AddPoint(c.position + f * 8.0f, 4.0f, false);
+    AddPoint(to - f * 6.0f, 0.0f, false);
+}
+
+// One fail zone under everything: whatever leaves the track falls into it.
+void CourseBuilder::AddFailZone() {
     const float margin = 60.0f;
     glm::vec3 size = boundsMax_ - boundsMin_ + glm::vec3(2.0f * margin, 0.0f, 2.0f * margin);
     glm::vec3 center = (boundsMin_ + boundsMax_) * 0.5f;
@@ -592,8 +609,10 @@ void CourseBuilder::Build() {
     zone->size = {size.x, 4.0f, size.z};
     fail->AddComponent<LevelFailed>();
     failZone_ = fail;
+}
 
-    // The builder checks what it made: a course that fails says where.
+// The builder checks what it made: a course that fails says where.
+void CourseBuilder::CheckWhatWasBuilt() {
     faults_ = CheckCourseGeometry(built_pieces_, kJoinTolerance);
     for (const CourseFault& fault : faults_) sl::LogError("GAME: course " + fault.message);
     built_pieces_.clear();

@@ -82,6 +82,23 @@ class CourseBuilder : public sl::Component {
         float yaw = 0.0f;          // rad, 0 = +z, positive turns right (towards +x)
     };
 
+    // What laying the pieces carries from one to the next.
+    struct Laying {
+        Cursor cursor;
+        int checkPoints = 0;  // made so far
+        bool slowed = false;  // a slow-motion zone waits for its landing to bring time back
+    };
+
+    // Build's steps, in order.
+    void PrepareMaterials();
+    void StartBuild();
+    void LayStartPad(Laying& lay);
+    void LayPiece(size_t index, Laying& lay);
+    void AddFailZone();
+    void CheckWhatWasBuilt();
+
+    void PlaceCheckPoint(const Cursor& at, float width, int index);
+    void PlaceFinish(const Cursor& at, float width);
     sl::Object* Box(sl::Object* parent, const char* name, const glm::vec3& center,
                     const glm::quat& rotation, const glm::vec3& size,
                     const std::shared_ptr<sl::Material>& material, bool collider);
