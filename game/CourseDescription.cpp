@@ -1,8 +1,10 @@
 #include <game/CourseDescription.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include <toml++/toml.h>
 
@@ -143,6 +145,41 @@ struct Reader {
     }
 };
 
+// Where the centre line goes, laid as the builder lays it (a turn as the chord of its arc): the
+// first piece whose end lies beyond the reach a course may have, or null.
+const CoursePiece* FirstPieceOutOfReach(const CourseDescription& course) {
+    double x = 0.0, y = 0.0, z = 0.0, yaw = 0.0;
+    for (const CoursePiece& p : course.pieces) {
+        switch (p.kind) {
+            case CoursePieceKind::Straight:
+            case CoursePieceKind::Ramp:
+            case CoursePieceKind::Gap:
+            case CoursePieceKind::Landing:
+                x += std::sin(yaw) * p.length;
+                z += std::cos(yaw) * p.length;
+                y += p.kind == CoursePieceKind::Ramp       ? p.rise
+                     : p.kind == CoursePieceKind::Straight ? 0.0
+                                                           : -p.drop;
+                break;
+            case CoursePieceKind::Turn: {
+                double turn = p.angle * 3.14159265358979323846 / 180.0;
+                double chord = 2.0 * p.radius * std::sin(std::abs(turn) * 0.5);
+                x += std::sin(yaw + turn * 0.5) * chord;
+                z += std::cos(yaw + turn * 0.5) * chord;
+                yaw += turn;
+                break;
+            }
+            case CoursePieceKind::CheckPoint:
+            case CoursePieceKind::Finish:
+            case CoursePieceKind::SlowMotion:
+                break;
+        }
+        if (std::max({std::abs(x), std::abs(y), std::abs(z)}) > kMaxCourseReach)
+            return &p;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const char* CoursePieceKindName(CoursePieceKind kind) {
@@ -207,7 +244,16 @@ sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::Parse(std::str
                 r.Report(value, "pieces: expected a list of pieces");
                 continue;
             }
-            for (const auto& piece : *list) r.ReadPiece(piece, course->pieces);
+            size_t count = 0;
+            for (const auto& piece : *list) {
+                if (++count > kMaxCoursePieces) {
+                    r.Report(piece, "pieces: a course has at most " +
+                                        std::to_string(kMaxCoursePieces) +
+                                        " pieces (this is piece " + std::to_string(count) + ")");
+                    break;
+                }
+                r.ReadPiece(piece, course->pieces);
+            }
         } else {
             r.Report(value, "unknown key '" + k +
                                 "' (expected title, width, walls, timeLimit, par, pieces)");
@@ -223,6 +269,12 @@ sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::Parse(std::str
                                std::to_string(finishes));
         if (course->checkPointCount() < 1)
             r.errors.push_back(fileName + ": a course has at least one \"checkpoint\"");
+        if (const CoursePiece* far = FirstPieceOutOfReach(*course)) {
+            r.errors.push_back(far->location.ToString() +
+                               ": the course ends this piece more than " +
+                               std::to_string(static_cast<int>(kMaxCourseReach)) +
+                               " m from its start (the most on any axis)");
+        }
     }
     if (!r.errors.empty()) {
         std::string all;

@@ -20,6 +20,13 @@
 //     { slowmo = 0.5 },               # a zone that slows time until the next landing
 //     "finish",
 //   ]
+//
+// Limits (each refused with its file:line:column, so --check-content reports it): at most
+// kMaxCoursePieces pieces; lengths up to 1000 m, rise up to 50 m, drop -50..50 m, radius up to
+// 500 m, width up to 100 m, bank up to 30 degrees, turns -180..180 degrees; and every piece ends
+// within kMaxCourseReach m of the start on each axis, where a float still places the car to a few
+// millimetres.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +37,9 @@
 #include <engine/core/Value.h>
 
 namespace game {
+
+inline constexpr size_t kMaxCoursePieces = 20000;
+inline constexpr float kMaxCourseReach = 25000.0f;  // m
 
 enum class CoursePieceKind { Straight, Ramp, Gap, Landing, Turn, CheckPoint, Finish, SlowMotion };
 

@@ -78,6 +78,54 @@ INSTANTIATE_TEST_SUITE_P(
         BadCourse{"brokenToml", "pieces = [\n{ straight = }", "", "2:"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// The format's limits, on courses too long to write out: one piece too many, and a course that
+// goes further than a float keeps millimetres, each refused at the piece that crosses the line.
+TEST(CourseLimits, PieceCountAndReachAreRefusedAtTheirPiece) {
+    auto course = [](size_t straights, const char* piece) {
+        std::string text = "pieces = [\n\"checkpoint\",\n";  // the checkpoint is on line 2
+        for (size_t i = 0; i < straights; ++i) text += std::string(piece) + ",\n";
+        return text + "\"finish\",\n]\n";
+    };
+    // 19,998 straights + checkpoint + finish: the limit exactly.
+    auto atLimit =
+        CourseDescription::Parse(course(kMaxCoursePieces - 2, "{ straight = 1 }"), "l.toml");
+    ASSERT_TRUE(atLimit.ok()) << atLimit.error();
+    EXPECT_EQ(atLimit.value()->pieces.size(), kMaxCoursePieces);
+
+    // One more: the finish (on line 20,002, after 19,999 straights) is piece 20,001.
+    auto over =
+        CourseDescription::Parse(course(kMaxCoursePieces - 1, "{ straight = 1 }"), "l.toml");
+    ASSERT_FALSE(over.ok());
+    EXPECT_NE(over.error().find("l.toml:" + std::to_string(kMaxCoursePieces + 2) +
+                                ":1: pieces: a "
+                                "course has at most 20000 pieces"),
+              std::string::npos)
+        << over.error().substr(0, 300);
+
+    // 25 km of straights reach the limit; the 26th kilometre (line 28) goes past it.
+    auto far = CourseDescription::Parse(course(26, "{ straight = 1000 }"), "l.toml");
+    ASSERT_FALSE(far.ok());
+    EXPECT_NE(far.error().find("l.toml:28:1: the course ends this piece more than 25000 m"),
+              std::string::npos)
+        << far.error();
+    EXPECT_TRUE(CourseDescription::Parse(course(25, "{ straight = 1000 }"), "l.toml").ok());
+    // Up counts as well as along: 501 ramps of 50 m climb 25,050 m.
+    auto high = CourseDescription::Parse(course(501, "{ ramp = 10, rise = 50 }"), "l.toml");
+    ASSERT_FALSE(high.ok());
+    EXPECT_NE(high.error().find("l.toml:503:1: the course ends"), std::string::npos)
+        << high.error();
+    // Going round stays in reach: 40 laps of an oval (1 km straights, half-turns of radius
+    // 250 m) are over 100 km of centre line within 1 km of the start.
+    std::string winding = "pieces = [\"checkpoint\",\n";
+    for (int i = 0; i < 40; ++i)
+        winding +=
+            "{ straight = 1000 }, { turn = 180, radius = 250 },\n{ straight = 1000 }, { turn = "
+            "180, radius = 250 },\n";
+    winding += "\"finish\"]";
+    auto wound = CourseDescription::Parse(winding, "w.toml");
+    EXPECT_TRUE(wound.ok()) << wound.error().substr(0, 300);
+}
+
 // How hard a course is to drive: metres of gap to jump, sharpness of its turns, narrow stretches,
 // and the lack of side walls.
 float Difficulty(const CourseDescription& c) {
