@@ -1,6 +1,7 @@
 // The gameplay scene's frame cost with the car driving level 0 (the frame, physics and render
 // submission apart), heap allocations per frame once the level runs, and the scene's load time
-// (the whole load, and the longest frame of the asynchronous load).
+// (the whole load, and the longest frame of the asynchronous load); and the cost of a course of
+// 1,000 to 20,000 pieces from its text to a running world and back.
 //   build/release/bench/game_bench
 #include <ads/AdsModule.h>
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <engine/app/Platform.h>
@@ -37,6 +39,8 @@
 #include <engine/render/RenderSystem.h>
 #include <engine/store/Store.h>
 #include <engine/ui/UiSystem.h>
+#include <game/CourseBuilder.h>
+#include <game/CourseDescription.h>
 #include <game/GameAutopilot.h>
 #include <game/GameManager.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
@@ -451,6 +455,65 @@ void BM_LevelWithAdFrames(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LevelWithAdFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A course of N pieces (a checkpoint, N - 2 one-metre straights, the finish) from its text to a
+// running world and back: parsing the level file, building its track (objects, boxes, colliders),
+// the first frame (where the physics world takes its thousands of statics), and destroying it
+// all. Linear in N: the per-piece figures stay flat from 1,000 to 20,000 pieces (the most a
+// course may have).
+//   build/ci/bench/game_bench --benchmark_filter=LongCourse
+void BM_LongCourse(benchmark::State& state) {
+    const auto pieces = static_cast<size_t>(state.range(0));
+    std::string text = "width = 10\npieces = [\n\"checkpoint\",\n";
+    for (size_t i = 2; i < pieces; ++i) text += "{ straight = 1 },\n";
+    text += "\"finish\",\n]\n";
+    World w;
+    double parse = 0.0, build = 0.0, firstFrame = 0.0, teardown = 0.0;
+    int runs = 0;
+    int statics = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        auto course = game::CourseDescription::Parse(text, "long.toml");
+        auto t1 = Clock::now();
+        if (!course) {
+            state.SkipWithError(course.error().substr(0, 200).c_str());
+            return;
+        }
+        sl::Object* holder = w.engine->CreateObject("Course");
+        holder->SetActive(false);
+        auto* builder = holder->AddComponent<game::CourseBuilder>();
+        builder->course = course.value();
+        builder->Build();
+        holder->SetActive(true);
+        auto t2 = Clock::now();
+        w.engine->RunFrame(1.0 / 60.0);
+        w.engine->RunFrame(1.0 / 60.0);  // a physics step at least
+        auto t3 = Clock::now();
+        statics = w.physics->stats().staticColliders;
+        w.engine->Destroy(holder);
+        w.engine->RunFrame(1.0 / 60.0);
+        auto t4 = Clock::now();
+        parse += Seconds(t0, t1);
+        build += Seconds(t1, t2);
+        firstFrame += Seconds(t2, t3);
+        teardown += Seconds(t3, t4);
+        ++runs;
+    }
+    const double n = runs, perPiece = 1e6 / (n * static_cast<double>(pieces));
+    state.counters["parse_ms"] = parse / n * 1e3;
+    state.counters["build_ms"] = build / n * 1e3;
+    state.counters["first_frames_ms"] = firstFrame / n * 1e3;
+    state.counters["teardown_ms"] = teardown / n * 1e3;
+    state.counters["total_us_per_piece"] = (parse + build + firstFrame + teardown) * perPiece;
+    state.counters["static_colliders"] = statics;
+}
+BENCHMARK(BM_LongCourse)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->ArgName("pieces")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
