@@ -80,7 +80,7 @@ std::unique_ptr<Store> OpenStore(const AppOptions& options) {
 }  // namespace
 
 Result<std::pair<int, int>> ParseFrameSize(std::string_view text) {
-    constexpr int kMin = 16, kMax = 16384;
+    constexpr int kMin = kMinFrameSide, kMax = kMaxFrameSide;
     const std::string expected = "expected WIDTHxHEIGHT in pixels, each " + std::to_string(kMin) +
                                  " to " + std::to_string(kMax) + " (such as 1920x1080), found '" +
                                  std::string(text) + "'";
@@ -262,11 +262,18 @@ int AppRun::Start() {
     renderDesc.backend = options.backend == Backend::Window      ? RenderBackendKind::Window
                          : options.backend == Backend::Offscreen ? RenderBackendKind::Offscreen
                                                                  : RenderBackendKind::Null;
+    // Each checked alone: a bad value keeps its default, the others are used.
     renderDesc.width =
-        options.size ? options.size->first : static_cast<int>(app.GetInt("window.width", 1280));
+        options.size
+            ? options.size->first
+            : static_cast<int>(app.GetIntIn("window.width", kMinFrameSide, kMaxFrameSide, 1280));
     renderDesc.height =
-        options.size ? options.size->second : static_cast<int>(app.GetInt("window.height", 720));
-    renderDesc.targetFrameRate = static_cast<int>(app.GetInt("window.targetFrameRate", 60));
+        options.size
+            ? options.size->second
+            : static_cast<int>(app.GetIntIn("window.height", kMinFrameSide, kMaxFrameSide, 720));
+    // -1 or 0: as fast as the display shows frames.
+    renderDesc.targetFrameRate =
+        static_cast<int>(app.GetIntIn("window.targetFrameRate", -1, kMaxFrameRate, 60));
     Platform::SetTargetFrameRate(renderDesc.targetFrameRate);
     std::string quality = app.GetString("render.quality", "high");
     if (auto q = ParseRenderQuality(quality)) {

@@ -37,8 +37,13 @@ struct AppOptions {
     bool fixedClock = false;
 };
 
-// "1920x1080" -> {1920, 1080}. Each side 16..16384 pixels; anything else is an error that says
-// what was expected.
+// A window's or frame's side in pixels (--size and settings/app.toml's window.width/height), and
+// the highest frame rate window.targetFrameRate may ask for.
+inline constexpr int kMinFrameSide = 16, kMaxFrameSide = 16384;
+inline constexpr int kMaxFrameRate = 1000;
+
+// "1920x1080" -> {1920, 1080}. Each side kMinFrameSide..kMaxFrameSide pixels; anything else is an
+// error that says what was expected.
 Result<std::pair<int, int>> ParseFrameSize(std::string_view text);
 
 class Registry;

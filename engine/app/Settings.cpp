@@ -89,6 +89,22 @@ int64_t Settings::GetInt(std::string_view key, int64_t fallback) const {
     return v && v->isInt() ? v->asInt() : fallback;
 }
 
+int64_t Settings::GetIntIn(std::string_view key, int64_t lo, int64_t hi, int64_t fallback) const {
+    const Value* v = Find(key);
+    if (!v)
+        return fallback;
+    if (v->isInt() && v->asInt() >= lo && v->asInt() <= hi)
+        return v->asInt();
+    std::string found = v->isInt()      ? std::to_string(v->asInt())
+                        : v->isNumber() ? "a fraction"
+                        : v->isString() ? "a string"
+                                        : "another kind of value";
+    LogWarning("APP: " + v->location.ToString() + ": " + std::string(key) +
+               ": expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi) +
+               ", found " + found + "; using " + std::to_string(fallback));
+    return fallback;
+}
+
 double Settings::GetNumber(std::string_view key, double fallback) const {
     const Value* v = Find(key);
     return v && v->isNumber() ? v->asDouble() : fallback;

@@ -22,6 +22,9 @@ class Settings {
     const Value* Find(std::string_view dottedKey) const;
     std::string GetString(std::string_view dottedKey, std::string_view fallback = {}) const;
     int64_t GetInt(std::string_view dottedKey, int64_t fallback = 0) const;
+    // An integer from lo to hi. A value of another kind or outside the range is refused alone:
+    // logged with its file:line:column, and the fallback used for it.
+    int64_t GetIntIn(std::string_view dottedKey, int64_t lo, int64_t hi, int64_t fallback) const;
     double GetNumber(std::string_view dottedKey, double fallback = 0.0) const;
     bool GetBool(std::string_view dottedKey, bool fallback = false) const;
     const Value& root() const { return root_; }
