@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -286,6 +287,10 @@ sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::Parse(std::str
 
 sl::Result<std::shared_ptr<CourseDescription>> CourseDescription::LoadFile(
     const std::string& file) {
+    // A pipe or device would block the reader forever (the asset loader checks this too).
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+        return sl::Error{file + ": not a regular file"};
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return sl::Error{file + ": cannot be read"};

@@ -1,7 +1,10 @@
 // Course files and what the builder makes of them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include <engine/core/Engine.h>
@@ -124,6 +127,18 @@ TEST(CourseLimits, PieceCountAndReachAreRefusedAtTheirPiece) {
     winding += "\"finish\"]";
     auto wound = CourseDescription::Parse(winding, "w.toml");
     EXPECT_TRUE(wound.ok()) << wound.error().substr(0, 300);
+}
+
+// A course file read by path (tools, tests) that is a pipe is refused at once instead of
+// blocking the reader; the game reads courses as assets, which checks the same.
+TEST(CourseFiles, APipeIsRefused) {
+    const auto pipe = std::filesystem::temp_directory_path() /
+                      ("sl_course_pipe_" + std::to_string(::getpid()) + ".toml");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto course = CourseDescription::LoadFile(pipe.string());
+    std::filesystem::remove(pipe);
+    ASSERT_FALSE(course.ok());
+    EXPECT_NE(course.error().find("not a regular file"), std::string::npos) << course.error();
 }
 
 // How hard a course is to drive: metres of gap to jump, sharpness of its turns, narrow stretches,
