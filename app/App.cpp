@@ -38,6 +38,7 @@
 #include <game/GameModule.h>
 #include <game/GhostRun.h>
 #include <game/RaceClock.h>
+#include <game/RewardLedger.h>
 #include <game/SaveKeys.h>
 #include <game/SaveNotice.h>
 #include <game/SoundManager.h>
@@ -163,6 +164,7 @@ class AppRun {
         autoplay_.reset();
         driver_.reset();
         saveNotice_.reset();
+        rewardLedger_.reset();
         adNetworks_.reset();
         physics_.reset();
         audio_.reset();
@@ -193,6 +195,7 @@ class AppRun {
     std::unique_ptr<PhysicsSystem> physics_;
     std::unique_ptr<adsdk::SimulatedAdNetworks> adNetworks_;
     std::unique_ptr<game::SaveNotice> saveNotice_;
+    std::unique_ptr<game::RewardLedger> rewardLedger_;
     std::unique_ptr<StoreCheckpoints> checkpoints_;
     std::unique_ptr<ScriptDriver> driver_;
     std::unique_ptr<Autoplay> autoplay_;
@@ -305,6 +308,8 @@ int AppRun::Start() {
     SetAdsClickSound([] { game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick); });
     // Above the ad cards: a failed save or a run without its save file is always seen.
     saveNotice_ = std::make_unique<game::SaveNotice>(engine);
+    // Video coins the save refuses are owed and paid when it takes them again.
+    rewardLedger_ = std::make_unique<game::RewardLedger>(engine);
     checkpoints_ = std::make_unique<StoreCheckpoints>(*store_);
     engine.AddSystem(checkpoints_.get());
 

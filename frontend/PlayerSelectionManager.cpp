@@ -10,6 +10,7 @@
 #include <engine/ui/Text.h>
 #include <game/Coins.h>
 #include <game/GameAssets.h>
+#include <game/RewardLedger.h>
 #include <game/SaveKeys.h>
 #include <game/SoundManager.h>
 
@@ -167,7 +168,9 @@ void PlayerSelectionManager::RewardCoin() {
     sl::Handle<PlayerSelectionManager> self = this;
     AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, [self, &engine = engine()] {
         sl::Store& store = sl::Store::Of(engine);
-        store.Batch([](sl::StoreBatch& b) { game::coins::Pay(b, kRewardCoins); });
+        // Coins the save refuses are owed by the run's ledger and paid once it takes them.
+        if (!game::PayRewardCoins(engine, kRewardCoins))
+            sl::LogError("GAME: the video reward could not be saved yet");
         if (!self)
             return;
         self->coinsValue = ComponentOf<sl::ui::Text>(self->coins);

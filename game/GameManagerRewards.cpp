@@ -7,6 +7,7 @@
 #include <engine/ui/Text.h>
 #include <game/Coins.h>
 #include <game/GameManager.h>
+#include <game/RewardLedger.h>
 #include <game/SaveKeys.h>
 #include <game/SoundManager.h>
 #include <game/internal/Kits.h>
@@ -17,10 +18,9 @@ namespace {
 
 constexpr int kVideoCoins = 500;
 
-bool PayVideoCoins() {
-    return sl::Store::Of(sl::Engine::Current()).Batch([](sl::StoreBatch& b) {
-        coins::Pay(b, kVideoCoins);
-    });
+// Through the run's ledger: coins the save refuses are owed and paid once it takes them.
+bool PayVideoCoins(sl::Engine& engine) {
+    return PayRewardCoins(engine, kVideoCoins);
 }
 
 // The ad layer may deliver the completion after this scene has gone; the handle then reads empty.
@@ -28,11 +28,12 @@ bool PayVideoCoins() {
 // as the showroom's does; a revive has no car left to put back.
 std::function<void()> CompletionFor(GameManager* manager, bool coinsVideo) {
     sl::Handle<GameManager> handle(manager);
-    return [handle, coinsVideo] {
+    sl::Engine* engine = &manager->engine();
+    return [handle, coinsVideo, engine] {
         if (GameManager* m = handle.get(); m && !m->destroyPending()) {
             m->RewardedVideoCompleted();
-        } else if (coinsVideo && !PayVideoCoins()) {
-            sl::LogError("GAME: the video reward could not be saved");
+        } else if (coinsVideo && !PayVideoCoins(*engine)) {
+            sl::LogError("GAME: the video reward could not be saved yet");
         }
     };
 }
@@ -61,8 +62,8 @@ void GameManager::RewardedVideoCompleted() {
         Show(revivePanel, false);
         carVid = false;
     } else if (coinVid) {
-        if (!PayVideoCoins())
-            sl::LogError("GAME: the video reward could not be saved");
+        if (!PayVideoCoins(engine()))
+            sl::LogError("GAME: the video reward could not be saved yet");
         ShowCoins(sl::Store::Of(engine()).GetInt(savekeys::kCoins));
         coinVid = false;
     }

@@ -2,8 +2,16 @@
 // video pays.
 #include "GamePlayWorld.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
 #include <engine/physics/BoxCollider.h>
+#include <engine/store/StoreFaults.h>
 #include <game/ReviveOfferwall.h>
+#include <game/RewardLedger.h>
+#include <game/SaveKeys.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
 
 namespace game::test {
@@ -137,6 +145,46 @@ TEST(CoinsVideo, AVideoThatEndsAfterAReloadStillPaysOnce) {
         << "the watched video paid nothing";
     w.Simulate(3.0);
     EXPECT_EQ(w.Saved("Coins"), 500) << "paid once";
+}
+
+// A coins video watched to the end while the disk is full: the coins are owed, not lost, and
+// paid exactly once when the disk takes them again, also when the video ended after its scene
+// had gone.
+TEST(CoinsVideo, CoinsTheSaveRefusedArePaidOnceWhenItTakesThemAgain) {
+    for (bool reloadFirst : {false, true}) {
+        SCOPED_TRACE(reloadFirst ? "the scene reloaded under the video" : "in the scene");
+        GamePlayWorld w;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "sl_video_coins_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        const std::filesystem::path folder = pattern;
+        {
+            auto opened = sl::Store::Open(folder / "save.db");
+            ASSERT_TRUE(opened.ok()) << opened.error();
+            std::unique_ptr<sl::Store> save = std::move(opened).value();
+            w.engine.Provide<sl::Store>(save.get());
+            RewardLedger ledger(w.engine);
+            w.Simulate(0.5);
+            sl::storefaults::SetDiskFull(true);
+            w.gm().ShowRewardedVideo();
+            if (reloadFirst)
+                w.engine.scenes().LoadScene("GamePlay");
+            ASSERT_TRUE(Until(w, [&] { return ledger.owed() == 500; })) << "the video never paid";
+            w.Simulate(4.0);
+            EXPECT_EQ(save->GetInt(savekeys::kCoins), 0) << "the disk is still full";
+            EXPECT_EQ(ledger.owed(), 500) << "tried again and still owed";
+
+            sl::storefaults::SetDiskFull(false);
+            w.Simulate(3.5);
+            EXPECT_EQ(save->GetInt(savekeys::kCoins), 500);
+            EXPECT_EQ(ledger.owed(), 0);
+            w.Simulate(7.0);
+            EXPECT_EQ(save->GetInt(savekeys::kCoins), 500) << "paid once";
+            sl::storefaults::Reset();
+            w.engine.Provide<sl::Store>(w.store.get());
+        }
+        std::filesystem::remove_all(folder);
+    }
 }
 
 // A video watched to the end after the player has left for the main menu: a coins video pays
