@@ -633,21 +633,25 @@ bool Store::SetInt(std::string_view key, int value) {
     if (s.batchDepth > 0)
         return s.Write(key, value);
     // On its own a write is its own transaction, and an I/O error on its sync may pass.
-    bool ok = s.Write(key, value);
+    return Commit([&] { return s.Write(key, value) ? SQLITE_OK : s.lastRc; },
+                  "saving " + Quoted(key) + " = " + std::to_string(value));
+}
+
+bool Store::Commit(const std::function<int()>& attempt, const std::string& what) {
+    const std::string& where = impl_->where;
+    int rc = attempt();
     for (int pauseMs : kRetryPauseMs) {
-        if (ok || !MayPass(s.lastRc))
+        if (rc == SQLITE_OK || !MayPass(rc))
             break;
-        LogWarning("STORE: saving " + Quoted(key) + " in " + s.where + " failed (" + s.Message() +
+        LogWarning("STORE: " + what + " in " + where + " failed (" + Reason(rc) +
                    "); trying again");
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-        ok = s.Write(key, value);
+        rc = attempt();
     }
-    if (!ok) {
-        if (MayPass(s.lastRc)) {
-            LogError("STORE: could not save " + Quoted(key) + " = " + std::to_string(value) +
-                     " in " + s.where + ": " + s.Message());
-        }
-        Failed(Reason(s.lastRc));
+    if (rc != SQLITE_OK) {
+        LogError("STORE: " + what + " in " + where + " was not saved (" + Reason(rc) +
+                 "); none of its writes were kept");
+        Failed(Reason(rc));
         return false;
     }
     lastFailure_.clear();
@@ -790,27 +794,7 @@ bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
         return SQLITE_OK;
     };
 
-    int rc = attempt();
-    for (int pauseMs : kRetryPauseMs) {
-        if (rc == SQLITE_OK || !MayPass(rc))
-            break;
-        LogWarning("STORE: trying the batch in " + s.where + " again");
-        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-        rc = attempt();
-    }
-    if (rc != SQLITE_OK) {
-        LogError("STORE: a batch in " + s.where + " was not saved (" + Reason(rc) +
-                 "); none of its writes were kept");
-        Failed(Reason(rc));
-        return false;
-    }
-    lastFailure_.clear();
-    if (detached_) {
-        TryReattach(false);
-    } else {
-        Committed();
-    }
-    return true;
+    return Commit(attempt, "a batch");
 }
 
 void Store::Checkpoint() {

@@ -137,6 +137,10 @@ class Store {
     }
     void Failed(const std::string& reason);
     void Notify(std::string text);
+    // The tail a single write and a batch share: `attempt` (SQLITE_OK when it committed) is run
+    // again after short pauses while its failure may pass; then the failure is reported, or the
+    // commit announced. `what` names it in the log ("saving \"Coins\"", "a batch").
+    bool Commit(const std::function<int()>& attempt, const std::string& what);
     // While detached: writes what this run changed into the file once it can be written.
     void TryReattach(bool now);
 
