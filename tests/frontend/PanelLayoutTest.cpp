@@ -107,8 +107,8 @@ void PrintTo(const BannerCase& c, std::ostream* os) {
 
 class BannerLayout : public ::testing::TestWithParam<BannerCase> {};
 
-// The main menu's banner stays up through the showroom and the level list: what it would cover
-// (the coin counter's icon, the titles) sits below its strip.
+// The main menu's banner stays up through the showroom, the level list and play: what it would
+// cover (the coin counter's icon, the titles, the race clock) sits below its strip.
 TEST_P(BannerLayout, NothingReadableLiesUnderTheTopBanner) {
     const BannerCase& c = GetParam();
     FrontendWorld w(c.scene);
@@ -137,7 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Canvas/CoinsBar/CoinIcon", "Canvas/CoinsBar/CoinsValue", "Canvas/Title",
                     "Canvas/CoinsVideoButton", "Canvas/BackButton"}},
         BannerCase{"Levels", {"Canvas/Title", "Canvas/BackButton", "Canvas/LevelButtons/Level00"}},
-        BannerCase{"MainMenu", {"Canvas/Logo", "Canvas/Title", "Canvas/NativeAdPanel"}}),
+        BannerCase{"MainMenu", {"Canvas/Logo", "Canvas/Title", "Canvas/NativeAdPanel"}},
+        // In play the clock used to sit right under the banner, hidden the whole run.
+        BannerCase{"GamePlay",
+                   {"Canvas/HUD/RaceBack", "Canvas/HUD/RaceTime", "Canvas/HUD/LevelName",
+                    "Canvas/HUD/CheckPoints", "Canvas/HUD/CoinsValue", "Canvas/HUD/PauseButton",
+                    "Canvas/HUD/SettingsButton", "Canvas/HUD/SoundButton"}}),
     [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace

@@ -399,11 +399,13 @@ def write_scene():
         return s.node(name, hud, active=active, components={
             "UiRect": rect(anchor, pos, size, pivot),
             "Text": {"text": text, "fontSize": font, "alignment": align, "color": list(color), "wrap": False}})
-    s.node("RaceBack", hud, components={"UiRect": rect([0.5, 1], [0, -75], [520, 130]),
+    # The clock sits under the top banner ad (320 x 50 points: 150 canvas units tall at any 16:9
+    # or wider screen), which the menu asks for and nothing takes down, so it is there in play.
+    s.node("RaceBack", hud, components={"UiRect": rect([0.5, 1], [0, -224], [520, 130]),
                                          "Image": {"color": [0, 0, 0, 0.35], "raycastTarget": False}})
-    label("RaceTime", [0.5, 1], [0, -58], [500, 84], "0:00.00", 76.0)
-    label("RaceLimit", [0.5, 1], [0, -118], [500, 36], "", 28.0, color=(0.85, 0.85, 0.85, 1))
-    label("RaceSplit", [0.5, 1], [0, -178], [700, 60], "", 44.0, active=False)
+    label("RaceTime", [0.5, 1], [0, -205], [500, 84], "0:00.00", 76.0)
+    label("RaceLimit", [0.5, 1], [0, -265], [500, 36], "", 28.0, color=(0.85, 0.85, 0.85, 1))
+    label("RaceSplit", [0.5, 1], [0, -322], [700, 60], "", 44.0, active=False)
     label("LevelName", [0, 1], [40, -260], [700, 50], "Level 1", 34.0, align="MiddleLeft", pivot=[0, 0.5])
     label("CheckPoints", [0, 1], [40, -310], [400, 50], "CP 0/0", 34.0, align="MiddleLeft", pivot=[0, 0.5])
     label("Speed", [1, 0], [-260, 330], [360, 70], "0 km/h", 56.0, align="MiddleRight")
