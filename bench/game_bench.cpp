@@ -201,6 +201,14 @@ struct World {
     engine.RunFrame(1.0 / 60.0);
 }
 
+// A drawn frame and the read-back of one pixel that waits for its drawing: with Mesa's software
+// rasteriser on the calling thread (LP_NUM_THREADS=0) callgrind counts every pixel's work here.
+[[gnu::noinline]] void MeasuredDrawnFrame(sl::Engine& engine, sl::RenderSystem& render,
+                                          sl::Image& pixel) {
+    engine.RunFrame(1.0 / 60.0);
+    render.ReadBack(nullptr, {0, 0, 1, 1}, pixel);
+}
+
 // One frame of level 0 with the car driving. Counters: physics and render submission per frame;
 // "rest" is everything else: the game's components, the vehicle kit, UI layout, audio and the
 // engine's dispatch.
@@ -246,8 +254,7 @@ void BM_GamePlayFrameOffscreen(benchmark::State& state) {
         w.KeepDriving();
         state.ResumeTiming();
         auto t0 = Clock::now();
-        w.engine->RunFrame(1.0 / 60.0);
-        w.render->ReadBack(nullptr, {0, 0, 1, 1}, pixel);
+        MeasuredDrawnFrame(*w.engine, *w.render, pixel);
         total += Seconds(t0, Clock::now());
         submission += w.render->stats().submissionSeconds;
         drawCalls += w.render->stats().drawCalls;
@@ -265,6 +272,14 @@ BENCHMARK(BM_GamePlayFrameOffscreen)
     ->ArgName("high")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
+// A short run of the same for tools/perf/callgrind.py (drawn_low, drawn_high): under valgrind a
+// software-rasterised frame takes seconds.
+BENCHMARK(BM_GamePlayFrameOffscreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("high")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // Heap allocations per frame over 1,200 frames of driving (which cross the finish and start the
 // lap again), after 120 frames or, with the argument 1, after a whole lap (so every container has
