@@ -168,12 +168,15 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
                 break;
         }
     }
-    if (camera.clearFlags == CameraClear::Sky) {
-        if (ready)
-            device_->DrawSky(*RenderSettings::SkyMaterial());
-        ++stats.drawCalls;
-        ++stats.shaderChanges;
-        ++stats.materialChanges;
+    // The sky is drawn after the opaque geometry, depth-tested on the far plane, so that it shades
+    // only the pixels nothing else covers; a target without depth has it first, under everything.
+    bool skyLast = camera.clearFlags == CameraClear::Sky;
+    if (skyLast && target.depthBits() == 0) {
+        gl::Device* keep = device_;
+        device_ = ready ? device_ : nullptr;
+        DrawSky(stats);
+        device_ = keep;
+        skyLast = false;
     }
 
     Collect(camera, viewProj, eye, forward, stats);
@@ -181,10 +184,10 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
         // Without a device the draws are only counted.
         gl::Device* keep = device_;
         device_ = nullptr;
-        Submit(camera, stats);
+        Submit(camera, skyLast, stats);
         device_ = keep;
     } else {
-        Submit(camera, stats);
+        Submit(camera, skyLast, stats);
     }
     stats.stateChanges = stats.shaderChanges + stats.materialChanges + stats.meshChanges;
     stats.submissionSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -362,7 +365,18 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
     });
 }
 
-void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
+void SceneRenderer::DrawSky(RenderStats& stats) {
+    if (device_)
+        device_->DrawSky(*RenderSettings::SkyMaterial());
+    ++stats.drawCalls;
+    ++stats.shaderChanges;
+    ++stats.materialChanges;
+    // The sky has its own program: the next batch binds its shader and material again.
+    lastShader_ = -1;
+    lastMaterial_ = 0;
+}
+
+void SceneRenderer::Submit(const Camera& camera, bool sky, RenderStats& stats) {
     // Every mesh instance's matrix goes up in one buffer; each batch then draws its slice.
     matrices_.clear();
     for (const Item& item : items_) {
@@ -376,6 +390,10 @@ void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
     size_t i = 0;
     while (i < items_.size()) {
         const Item& first = items_[i];
+        if (sky && first.queue >= RenderQueue::Transparent) {
+            DrawSky(stats);
+            sky = false;
+        }
         size_t j = i + 1;
         bool dynamic = first.kind != ItemKind::Mesh;
         while (j < items_.size() && items_[j].material == first.material &&
@@ -427,6 +445,8 @@ void SceneRenderer::Submit(const Camera& camera, RenderStats& stats) {
         ++stats.drawCalls;
         i = j;
     }
+    if (sky)
+        DrawSky(stats);
 }
 
 void SceneRenderer::BuildParticles(const ParticleSystem& ps, const Camera& camera) {

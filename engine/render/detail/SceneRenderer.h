@@ -48,7 +48,9 @@ class SceneRenderer {
                        RenderStats& stats);
     void Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 forward,
                  RenderStats& stats);
-    void Submit(const Camera& camera, RenderStats& stats);
+    // `sky`: the sky goes in after the opaque queues (before anything transparent).
+    void Submit(const Camera& camera, bool sky, RenderStats& stats);
+    void DrawSky(RenderStats& stats);
     void BuildParticles(const ParticleSystem& ps, const Camera& camera);
     void BuildTrail(const TrailRenderer& trail, const Camera& camera);
 

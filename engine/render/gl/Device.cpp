@@ -58,6 +58,7 @@ Device::~Device() {
         for (auto& p : *list) glDeleteProgram(p.id);
     }
     glDeleteProgram(sky_.id);
+    glDeleteProgram(cloudySky_.id);
     glDeleteProgram(overlay_.id);
     glDeleteProgram(shadow_.id);
     glDeleteTextures(1, &shadowTexture_);
@@ -165,11 +166,15 @@ Status Device::Build() {
         dynamicPrograms_.push_back(dyn);
         shadowedPrograms_.push_back(shadowed);
     }
-    auto sky = Link(SkyVertexSource(), SkyFragmentSource(), "Sky");
-    if (!sky)
-        return Error{sky.error()};
-    sky_.id = sky.value();
-    ResolveCommon(sky_);
+    for (bool clouds : {false, true}) {
+        auto sky =
+            Link(SkyVertexSource(), SkyFragmentSource(clouds), clouds ? "Sky (clouds)" : "Sky");
+        if (!sky)
+            return Error{sky.error()};
+        Program& p = clouds ? cloudySky_ : sky_;
+        p.id = sky.value();
+        ResolveCommon(p);
+    }
     auto overlay = Link(OverlayVertexSource(), OverlayFragmentSource(), "Overlay");
     if (!overlay)
         return Error{overlay.error()};
@@ -592,22 +597,26 @@ void Device::DrawDynamicQuads(const DynamicVertex* vertices, size_t count) {
 }
 
 void Device::DrawSky(const Material& sky) {
-    Bind(sky_);
-    SetBlend(BlendMode::Opaque, false, false, false);
+    // Clouds are noise worked out per pixel of sky: a program of their own, which the low quality
+    // and cloudless skies go without.
+    static const int cloudColor = Material::PropertyId("_CloudColor");
+    bool clouds = false;
+    if (CurrentRenderQuality() == RenderQuality::High) {
+        for (const MaterialProperty& prop : sky.properties())
+            clouds = clouds || (prop.id == cloudColor && prop.value.a > 0.0f);
+    }
+    Program& program = clouds ? cloudySky_ : sky_;
+    Bind(program);
+    // Behind everything drawn so far: the depth test leaves only the pixels nothing covers.
+    SetBlend(BlendMode::Opaque, false, false, true);
     for (const MaterialProperty& prop : sky.properties()) {
-        int loc = sky_.Location(prop.id);
+        int loc = program.Location(prop.id);
         if (loc < 0)
             continue;
         if (prop.type == PropertyType::Color)
             glUniform4fv(loc, 1, glm::value_ptr(prop.value));
         else if (prop.type == PropertyType::Float)
             glUniform1f(loc, prop.value.x);
-    }
-    // Clouds are noise worked out per pixel of sky: the low quality goes without them.
-    if (CurrentRenderQuality() == RenderQuality::Low) {
-        int clouds = sky_.Location(Material::PropertyId("_CloudColor"));
-        if (clouds >= 0)
-            glUniform4f(clouds, 0.0f, 0.0f, 0.0f, 0.0f);
     }
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -84,6 +84,7 @@ class Device {
     // Quads of four corners each (`count` vertices, a multiple of four), drawn as two triangles
     // each (corners 0 1 2 and 0 2 3) through one index buffer that all such draws share.
     void DrawDynamicQuads(const DynamicVertex* vertices, size_t count);
+    // The sky behind whatever the camera has drawn (depth-tested on the far plane).
     void DrawSky(const Material& sky);
     // The sun's shadow map, `size` texels square: binds it for depth-only instanced draws seen
     // through `lightViewProj` (after UploadInstances of the casters). Cameras begun afterwards
@@ -131,6 +132,7 @@ class Device {
     std::vector<Program> dynamicPrograms_;   // by shader id
     std::vector<Program> shadowedPrograms_;  // by shader id: lit meshes that sample the shadow map
     Program sky_;
+    Program cloudySky_;
     Program overlay_;
     Program shadow_;
     uint32_t shadowTexture_ = 0;

@@ -223,18 +223,27 @@ void main() {
 std::string SkyVertexSource() {
     return R"(
 layout(location = 0) in vec3 a_position;
-out vec2 v_ndc;
+uniform mat4 u_invViewProj;
+uniform float _SunSize;
+out vec3 v_dir;
+flat out vec2 v_sunCos;  // cosines of the angles where the sun's disc starts and ends fading
 void main() {
-    v_ndc = a_position.xy;
-    gl_Position = vec4(a_position.xy, 0.0, 1.0);
+    // The view ray through this corner. Both ends are affine in the screen position for a
+    // perspective or orthographic view, so the ray interpolates exactly across the screen and no
+    // pixel needs the inverse matrix.
+    vec4 nearP = u_invViewProj * vec4(a_position.xy, -1.0, 1.0);
+    vec4 farP = u_invViewProj * vec4(a_position.xy, 1.0, 1.0);
+    v_dir = farP.xyz / farP.w - nearP.xyz / nearP.w;
+    v_sunCos = vec2(cos(_SunSize), cos(_SunSize * 0.8));
+    // On the far plane: drawn after the opaque geometry, the sky shades only the pixels it shows.
+    gl_Position = vec4(a_position.xy, 1.0, 1.0);
 }
 )";
 }
 
-std::string SkyFragmentSource() {
-    return R"(
-uniform mat4 u_invViewProj;
-uniform vec3 u_cameraPos;
+std::string SkyFragmentSource(bool clouds) {
+    std::string s = clouds ? "#define CLOUDS 1\n" : "";
+    s += R"(
 uniform vec3 u_lightDir;
 uniform float u_hasSun;
 uniform vec4 _TopColor;
@@ -245,18 +254,25 @@ uniform float _SunSize;
 uniform vec4 _SunColor;
 uniform vec4 _CloudColor;  // a: how much of the sky the clouds cover (0 = none)
 uniform float _CloudScale;
-in vec2 v_ndc;
+in vec3 v_dir;
+flat in vec2 v_sunCos;
 out vec4 o_color;
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+#ifdef CLOUDS
+// A lattice hash from a few multiplies and fractions (no sine: a software rasteriser pays dearly
+// for one), good enough for soft clouds.
+float Hash(vec2 p) {
+    p = fract(p * vec2(0.1031, 0.1030));
+    p += dot(p, p.yx + 33.33);
+    return fract((p.x + p.y) * p.x);
+}
 float Noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
     f = f * f * (3.0 - 2.0 * f);
     return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
 }
+#endif
 void main() {
-    vec4 nearP = u_invViewProj * vec4(v_ndc, -1.0, 1.0);
-    vec4 farP = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(farP.xyz / farP.w - nearP.xyz / nearP.w);
+    vec3 dir = normalize(v_dir);
     vec3 c;
     if (dir.y >= 0.0) {
         float t = 1.0 - pow(1.0 - dir.y, max(_Exponent, 0.01));
@@ -264,10 +280,10 @@ void main() {
     } else {
         c = mix(_HorizonColor.rgb, _GroundColor.rgb, clamp(-dir.y * 6.0, 0.0, 1.0));
     }
-    float sunward = u_hasSun > 0.5 ? max(dot(dir, -u_lightDir), 0.0) : 0.0;
+    float toSun = dot(dir, -u_lightDir);
+    float sunward = u_hasSun > 0.5 ? max(toSun, 0.0) : 0.0;
     if (u_hasSun > 0.5 && _SunSize > 0.0) {
-        float angle = acos(clamp(dot(dir, -u_lightDir), -1.0, 1.0));
-        float sun = 1.0 - smoothstep(_SunSize * 0.8, _SunSize, angle);
+        float sun = smoothstep(v_sunCos.x, v_sunCos.y, toSun);
         // A glow around the disc, wide and faint.
         float glow = sunward * sunward;
         glow *= glow;
@@ -275,7 +291,8 @@ void main() {
         c += _SunColor.rgb * (glow * glow * 0.35);
         c = mix(c, _SunColor.rgb, sun);
     }
-    if (_CloudColor.a > 0.0 && dir.y > 0.0) {
+#ifdef CLOUDS
+    if (dir.y > 0.0) {
         // Clouds on a layer overhead: flattened towards the horizon, fading into it.
         vec2 p = dir.xz / (dir.y + 0.15) * max(_CloudScale, 0.01);
         float n = Noise(p) * 0.55 + Noise(p * 2.3 + 7.1) * 0.3 + Noise(p * 5.1 + 3.7) * 0.15;
@@ -284,9 +301,11 @@ void main() {
         vec3 shade = _CloudColor.rgb * (0.82 + 0.3 * sunward) - vec3(0.12) * smoothstep(0.6, 1.0, n) * cover;
         c = mix(c, shade, cloud * 0.92);
     }
+#endif
     o_color = vec4(c, 1.0);
 }
 )";
+    return s;
 }
 
 std::string OverlayVertexSource() {

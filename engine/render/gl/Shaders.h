@@ -24,8 +24,9 @@ std::string MeshFragmentSource(const ShaderInfo& shader, bool shadows = false);
 // Depth only, into the sun's shadow map.
 std::string ShadowVertexSource();
 std::string ShadowFragmentSource();
+// The sky on the far plane, drawn after opaque geometry; `clouds`: with the noise cloud layer.
 std::string SkyVertexSource();
-std::string SkyFragmentSource();
+std::string SkyFragmentSource(bool clouds);
 std::string OverlayVertexSource();
 std::string OverlayFragmentSource();
 
