@@ -7,6 +7,10 @@ counts are stable from run to run, unlike times on a machine shared with other w
     tools/perf/callgrind.py physics    # the engine frame of one physics step / a bare Bullet step
     tools/perf/callgrind.py spread     # level 0 to the finish and the ad after it: instructions of
                                        # the worst frame against the median (times are too noisy)
+    tools/perf/callgrind.py drawn      # the same gameplay frame drawn by Mesa's software rasteriser
+                                       # at 1280x720, low and high quality (20 frames each, every
+                                       # pixel's work counted: the rasteriser runs on the calling
+                                       # thread); a few minutes
     tools/perf/callgrind.py all
 Options: --build DIR (default build/release), --keep (print where the profiles are).
 Only the instructions inside the named function are counted (loading and the benchmark's own
@@ -16,13 +20,17 @@ import argparse, os, re, subprocess, sys, tempfile
 
 root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+DRAWN = "(anonymous namespace)::MeasuredDrawnFrame(sl::Engine&, sl::RenderSystem&, sl::Image&)"
 # name: (benchmark executable, benchmark filter, function counted)
 MEASURES = {
     "frame": ("game_bench", "BM_GamePlayFrame", "(anonymous namespace)::MeasuredFrame(sl::Engine&)"),
+    "drawn_low": ("game_bench", "BM_GamePlayFrameOffscreen/high:0/iterations:20", DRAWN),
+    "drawn_high": ("game_bench", "BM_GamePlayFrameOffscreen/high:1/iterations:20", DRAWN),
     "engine_step": ("physics_bench", "BM_EngineFrameWithOnePhysicsStep", "(anonymous namespace)::MeasuredFrame(sl::Engine&)"),
     "bullet_step": ("physics_bench", "BM_BareBulletStep", "(anonymous namespace)::MeasuredStep((anonymous namespace)::BareWorld&)"),
 }
 GROUPS = {"frame": ["frame"], "physics": ["engine_step", "bullet_step"], "spread": [],
+          "drawn": ["drawn_low", "drawn_high"],
           "all": ["frame", "engine_step", "bullet_step"]}
 
 
@@ -72,10 +80,12 @@ def measure(build, name, keep):
     fd, out = tempfile.mkstemp(prefix=f"callgrind.{name}.")
     os.close(fd)
     # A short minimum time keeps the physics benchmarks quick under valgrind (a few hundred steps).
-    extra = [] if name == "frame" else ["--benchmark_min_time=0.3"]
+    extra = ["--benchmark_min_time=0.3"] if name in ("engine_step", "bullet_step") else []
+    # Mesa's software rasteriser on the calling thread, so that its work is counted in the frame.
+    env = dict(os.environ, LP_NUM_THREADS="0")
     run = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--collect-atstart=no",
                           f"--toggle-collect={function}", path, f"--benchmark_filter=^{bench}(/|$)"] + extra,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
     if run.returncode != 0:
         sys.exit(f"callgrind: {exe} failed:\n{run.stderr[-3000:]}")
     total, calls, names, pending = None, 0, {}, False

@@ -313,6 +313,9 @@ MATERIALS = [
 # Scenery far away that should stay a silhouette through the haze (share of the fog it takes).
 FOG = {"hills": 0.55, "hills_far": 0.62}
 COLOR = {"hills_far": [0.72, 0.8, 0.95, 1]}
+# The land is drawn after the course (the opaque queue is 2000): the course then hides the part
+# of it that lies below, which is never shaded, instead of covering pixels already paid for.
+AFTER_COURSE = {"ground": 2100, "hills": 2100, "hills_far": 2100}
 
 
 def write_materials(out):
@@ -320,7 +323,10 @@ def write_materials(out):
     for name, tex, metres, tiling, specular, what in MATERIALS:
         with open(os.path.join(out, name + ".toml"), "w") as f:
             f.write(f"# {what} Written by tools/textures/make_course_textures.py.\n")
-            f.write('shader = "Lit"\n[properties]\n')
+            f.write('shader = "Lit"\n')
+            if name in AFTER_COURSE:
+                f.write(f"renderQueue = {AFTER_COURSE[name]}\n")
+            f.write("[properties]\n")
             f.write(f'_MainTex = "textures/course/{tex}.png"\n')
             if metres:
                 f.write(f"_MetreUV = {metres}\n_Tiling = {tiling}\n")

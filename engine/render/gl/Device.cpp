@@ -54,7 +54,7 @@ Result<std::unique_ptr<Device>> Device::Create(bool gles) {
 Device::~Device() {
     // Every texture, mesh and target copy; the assets' handles go stale.
     pools_.reset();
-    for (auto* list : {&meshPrograms_, &dynamicPrograms_, &shadowedPrograms_}) {
+    for (auto* list : {&meshPrograms_, &dynamicPrograms_, &shadowedPrograms_, &lowPrograms_}) {
         for (auto& p : *list) glDeleteProgram(p.id);
     }
     glDeleteProgram(sky_.id);
@@ -70,6 +70,7 @@ Device::~Device() {
     glDeleteVertexArrays(1, &dynamicVao_);
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteTextures(1, &whiteTexture_);
+    glDeleteSamplers(2, lowSamplers_);
 }
 
 Result<uint32_t> Device::Link(const std::string& vs, const std::string& fs,
@@ -141,7 +142,7 @@ int Device::Program::Location(int propertyId) {
 
 Status Device::Build() {
     for (const ShaderInfo& s : AllShaders()) {
-        Program mesh, dyn, shadowed;
+        Program mesh, dyn, shadowed, low;
         if (s.lit) {
             auto p =
                 Link(MeshVertexSource(false), MeshFragmentSource(s, true), s.name + " (shadowed)");
@@ -149,12 +150,20 @@ Status Device::Build() {
                 return Error{p.error()};
             shadowed.id = p.value();
             ResolveCommon(shadowed);
+            auto l = Link(MeshVertexSource(false), MeshFragmentSource(s, false, false),
+                          s.name + " (low)");
+            if (!l)
+                return Error{l.error()};
+            low.id = l.value();
+            ResolveCommon(low);
         }
         if (!s.sky) {
             auto m = Link(MeshVertexSource(false), MeshFragmentSource(s), s.name);
             if (!m)
                 return Error{m.error()};
-            auto d = Link(MeshVertexSource(true), MeshFragmentSource(s), s.name + " (dynamic)");
+            // A ribbon's or billboard's normal is a stand-in (straight up): no highlight on it.
+            auto d = Link(MeshVertexSource(true), MeshFragmentSource(s, false, false),
+                          s.name + " (dynamic)");
             if (!d)
                 return Error{d.error()};
             mesh.id = m.value();
@@ -165,6 +174,7 @@ Status Device::Build() {
         meshPrograms_.push_back(mesh);
         dynamicPrograms_.push_back(dyn);
         shadowedPrograms_.push_back(shadowed);
+        lowPrograms_.push_back(low);
     }
     for (bool clouds : {false, true}) {
         auto sky =
@@ -222,6 +232,15 @@ Status Device::Build() {
     glVertexAttrib4f(kModel0 + 1, 0, 1, 0, 0);
     glVertexAttrib4f(kModel0 + 2, 0, 0, 1, 0);
     glVertexAttrib4f(kModel0 + 3, 0, 0, 0, 1);
+
+    glGenSamplers(2, lowSamplers_);
+    for (int i = 0; i < 2; ++i) {
+        GLint wrap = i == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(lowSamplers_[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glSamplerParameteri(lowSamplers_[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(lowSamplers_[i], GL_TEXTURE_WRAP_S, wrap);
+        glSamplerParameteri(lowSamplers_[i], GL_TEXTURE_WRAP_T, wrap);
+    }
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTexture_);
@@ -411,24 +430,35 @@ void Device::SetBlend(BlendMode blend, bool depthWrite, bool cullBack, bool dept
 
 void Device::UseShader(const ShaderInfo& shader, bool dynamic) {
     bool shadowed = !dynamic && shader.lit && frame_.shadowParams.x > 0.5f;
+    bool low = !dynamic && shader.lit && CurrentRenderQuality() == RenderQuality::Low;
     Program& p = dynamic    ? dynamicPrograms_[shader.id]
                  : shadowed ? shadowedPrograms_[shader.id]
+                 : low      ? lowPrograms_[shader.id]
                             : meshPrograms_[shader.id];
     Bind(p);
     // Ribbons and billboards are seen from both sides.
     SetBlend(shader.blend, shader.depthWrite, shader.cullBack && !dynamic, true);
 }
 
+void Device::UseSampler(int unit, uint32_t sampler) {
+    if (unit != 0 || sampler == boundSampler_)
+        return;
+    glBindSampler(0, sampler);
+    boundSampler_ = sampler;
+}
+
 void Device::BindTexture(const Texture* texture, int unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     if (!texture) {
         glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+        UseSampler(unit, 0);
         return;
     }
     if (texture->isRenderTarget()) {
         // Drawn before anything was rendered into it (or on an earlier device): white.
         const TargetObject* made = pools_->Find(static_cast<const RenderTarget*>(texture)->target_);
         glBindTexture(GL_TEXTURE_2D, made ? made->texture : whiteTexture_);
+        UseSampler(unit, 0);
         return;
     }
     const Texture* t = texture;
@@ -462,6 +492,13 @@ void Device::BindTexture(const Texture* texture, int unit) {
     } else {
         glBindTexture(GL_TEXTURE_2D, made->texture);
     }
+    // At the low quality a mipmapped texture is read from its nearest level only: one bilinear
+    // read a pixel instead of two (a sampler object overrides the texture's filter while bound).
+    bool mipmapped = t->mipmaps && t->filter == TextureFilter::Linear && !t->pixels().empty();
+    uint32_t sampler = 0;
+    if (mipmapped && CurrentRenderQuality() == RenderQuality::Low)
+        sampler = t->wrap == TextureWrap::Repeat ? lowSamplers_[0] : lowSamplers_[1];
+    UseSampler(unit, sampler);
 }
 
 void Device::ApplyMaterial(const Material& material) {

@@ -123,6 +123,7 @@ class Device {
     void ApplyFrame(Program& p);
     void BindTexture(const Texture* texture, int unit);
     const MeshObject& UploadMesh(Mesh& mesh);
+    void UseSampler(int unit, uint32_t sampler);
     void SetBlend(BlendMode blend, bool depthWrite, bool cullBack, bool depthTest);
     void MakeShadowMap(int size);
 
@@ -131,6 +132,7 @@ class Device {
     std::vector<Program> meshPrograms_;      // by shader id
     std::vector<Program> dynamicPrograms_;   // by shader id
     std::vector<Program> shadowedPrograms_;  // by shader id: lit meshes that sample the shadow map
+    std::vector<Program> lowPrograms_;       // by shader id: lit meshes at the low quality
     Program sky_;
     Program cloudySky_;
     Program overlay_;
@@ -150,6 +152,9 @@ class Device {
     uint32_t skyVao_ = 0;
     uint32_t skyBuffer_ = 0;
     uint32_t whiteTexture_ = 0;
+    // The low quality's samplers for mipmapped textures (repeating, clamped): nearest level only.
+    uint32_t lowSamplers_[2] = {0, 0};
+    uint32_t boundSampler_ = 0;  // on texture unit 0
     struct BlendState {
         int blend = -1, depthWrite = -1, cull = -1, depthTest = -1;
     } state_;

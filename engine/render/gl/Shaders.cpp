@@ -87,10 +87,12 @@ void main() { o_color = vec4(1.0); }
 )";
 }
 
-std::string MeshFragmentSource(const ShaderInfo& shader, bool shadows) {
+std::string MeshFragmentSource(const ShaderInfo& shader, bool shadows, bool specular) {
     std::string s;
     if (shader.lit && shadows)
         s += "#define SHADOWS 1\n";
+    if (shader.lit && specular)
+        s += "#define SPECULAR 1\n";
     if (shader.lit)
         s += "#define LIT 1\n";
     if (shader.cutout)
@@ -191,6 +193,7 @@ void main() {
     vec3 ambient = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
     float shadow = Shadow(n, ndotl);
     vec3 rgb = albedo * (ambient + u_lightColor * (ndotl * shadow));
+#ifdef SPECULAR
     if (_Specular > 0.0) {
         vec3 v = normalize(u_cameraPos - v_world);
         vec3 h = normalize(l + v);
@@ -204,6 +207,7 @@ void main() {
         // The sky mirrored at grazing angles, as on a polished body.
         rgb += u_ambientSky * (fresnel * _Specular * _Smoothness * 0.6);
     }
+#endif
     rgb += ToLinear(_EmissionColor.rgb) * 4.0;
     c.rgb = ToDisplay(rgb);
     if (u_fogColor.a > 0.5) {

@@ -19,8 +19,11 @@ enum Attribute : unsigned {
 std::string ShaderHeader(bool gles);
 // `dynamic`: world-space vertices with a colour (particles, trails) instead of instanced meshes.
 std::string MeshVertexSource(bool dynamic);
-// `shadows`: a lit shader that samples the sun's shadow map.
-std::string MeshFragmentSource(const ShaderInfo& shader, bool shadows = false);
+// Variants of a lit shader: `shadows` samples the sun's shadow map; `specular` adds the highlight
+// and the sky's reflection of _Specular materials (the low quality goes without: a software
+// rasteriser works out both sides of a branch, so even a material without a highlight pays).
+std::string MeshFragmentSource(const ShaderInfo& shader, bool shadows = false,
+                               bool specular = true);
 // Depth only, into the sun's shadow map.
 std::string ShadowVertexSource();
 std::string ShadowFragmentSource();
