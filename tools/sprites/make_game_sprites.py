@@ -1,35 +1,15 @@
 #!/usr/bin/env python3
 """Draws the gameplay scene's sprites (HUD icons, button faces, panels, promotion pictures) and
 writes them as PNG files under content/sprites/game/. Standard library only: shapes are signed
-distance functions sampled per pixel with a one-pixel soft edge, and the PNG writer is zlib +
-struct. Run from anywhere: python3 tools/sprites/make_game_sprites.py [OUT_DIR]"""
+distance functions sampled per pixel with a one-pixel soft edge, and the PNG writer is
+tools/imagegen/pngwriter.py. Run from anywhere: python3 tools/sprites/make_game_sprites.py [OUT_DIR]"""
 import math
 import os
-import struct
 import sys
-import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def write_png(path, width, height, pixels):
-    """pixels: bytearray of RGBA rows, top row first."""
-    raw = bytearray()
-    stride = width * 4
-    for y in range(height):
-        raw.append(0)  # filter: none
-        raw += pixels[y * stride:(y + 1) * stride]
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+sys.path.insert(0, os.path.join(ROOT, "tools", "imagegen"))
+from pngwriter import to_byte, write_png  # noqa: E402  (shared with the texture generator)
 
 
 class Canvas:
@@ -61,7 +41,7 @@ class Canvas:
     def save(self, path):
         data = bytearray()
         for p in self.px:
-            data += bytes(int(round(max(0.0, min(1.0, v)) * 255)) for v in p)
+            data += bytes(to_byte(v) for v in p)
         write_png(path, self.w, self.h, data)
 
 

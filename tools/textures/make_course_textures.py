@@ -7,33 +7,11 @@ noise, so the same script always draws the same pixels.
 Run from anywhere: python3 tools/textures/make_course_textures.py [OUT_DIR]"""
 import math
 import os
-import struct
 import sys
-import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def write_png(path, width, height, rows):
-    """rows: a list of height rows, each a list of width (r, g, b) or (r, g, b, a) in 0..1."""
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)  # filter: none
-        for px in row:
-            r, g, b = px[0], px[1], px[2]
-            a = px[3] if len(px) > 3 else 1.0
-            raw += bytes(max(0, min(255, int(round(c * 255)))) for c in (r, g, b, a))
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+sys.path.insert(0, os.path.join(ROOT, "tools", "imagegen"))
+from pngwriter import write_png_rows  # noqa: E402  (shared with the sprite generators)
 
 
 def write_settings(path, wrap="repeat", mipmaps=True):
@@ -180,7 +158,7 @@ def texture(name, w, h, fn, out, wrap="repeat"):
     for y in range(h):
         v = (y + 0.5) / h
         rows.append([fn((x + 0.5) / w, v) for x in range(w)])
-    write_png(os.path.join(out, name + ".png"), w, h, rows)
+    write_png_rows(os.path.join(out, name + ".png"), w, h, rows)
     write_settings(os.path.join(out, name + ".texture.toml"), wrap=wrap)
 
 
