@@ -9,12 +9,15 @@
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/physics/RaycastVehicle.h>
+#include <engine/physics/Rigidbody.h>
 #include <engine/render/Camera.h>
 #include <engine/render/Material.h>
 #include <engine/render/ParticleSystem.h>
 #include <engine/render/RenderQuality.h>
 #include <engine/render/Texture.h>
+#include <kit/vehicle/CarCamera.h>
 #include <kit/vehicle/CarController.h>
+#include <kit/vehicle/ChaseCamera.h>
 
 SL_REGISTER_COMPONENT(game::CarEffects, "CarEffects") {
     SL_FIELD(dustFromSpeed);
@@ -23,6 +26,8 @@ SL_REGISTER_COMPONENT(game::CarEffects, "CarEffects") {
     SL_FIELD(sparkSpeed);
     SL_FIELD(wideningDegrees);
     SL_FIELD(wideningSpeed);
+    SL_FIELD(shakeFromSpeed);
+    SL_FIELD(shakeFullSpeed);
 }
 
 namespace game {
@@ -124,8 +129,19 @@ void CarEffects::OnFrame() {
             ++landingPuffs_;
         }
     }
-    if (airborne)
+    // Coming down hard shakes the view, at any quality: by the speed it came down at.
+    if (wasAirborne_ && !airborne && fallSpeed_ > shakeFromSpeed) {
+        ShakeView(std::clamp(
+            (fallSpeed_ - shakeFromSpeed) / std::max(shakeFullSpeed - shakeFromSpeed, 0.1f), 0.1f,
+            1.0f));
+    }
+    if (airborne) {
         lastAirTime_ = car->airTime();
+        const auto* body = object().GetComponent<sl::Rigidbody>();
+        fallSpeed_ = body ? std::max(0.0f, -body->velocity().y) : 0.0f;
+    } else {
+        fallSpeed_ = 0.0f;
+    }
     wasAirborne_ = airborne;
 }
 
@@ -145,6 +161,21 @@ void CarEffects::OnCollisionEntered(sl::Object& other) {
     sparks->transform().SetLocalPosition({side * 0.95f, -0.2f, 1.2f});
     sparks->Emit(30);
     ++sparkBursts_;
+}
+
+void CarEffects::ShakeView(float strength) {
+    sl::Camera* cam = sl::Camera::main();
+    if (!cam)
+        return;
+    sl::Object& o = cam->object();
+    if (auto* chase = o.GetComponent<sl::vehicle::ChaseCamera>())
+        chase->Shake(strength);
+    else if (auto* own = o.GetComponent<sl::vehicle::CarCamera>())
+        own->Shake(strength);
+    else
+        return;
+    ++landingShakes_;
+    lastShake_ = strength;
 }
 
 void CarEffects::WidenView(float speed, float dt) {

@@ -1,9 +1,10 @@
 #pragma once
 // What a car throws up as it drives, at the high render quality: dust from the rear wheels at
 // speed and from sliding tyres, a puff of dust when it lands hard from a jump, sparks when it hits
-// a wall, and the view widening a little at high speed (the main camera's field of view). Put it
-// on the car next to its vehicle controller; it reads the controller's wheels each frame and
-// makes its particle systems once. Nothing here changes how the car drives.
+// a wall. At any quality: the view widening a little at high speed (the main camera's field of
+// view) and a short shake of the view on a hard landing, by how fast the car came down. Put it on
+// the car next to its vehicle controller; it reads the controller's wheels each frame and makes
+// its particle systems once. Nothing here changes how the car drives.
 #include <engine/core/Component.h>
 #include <engine/core/Handle.h>
 
@@ -23,6 +24,8 @@ class CarEffects : public sl::Component {
     float sparkSpeed = 4.0f;       // m/s of the car at a wall hit for sparks
     float wideningDegrees = 8.0f;  // added to the main camera's field of view at wideningSpeed
     float wideningSpeed = 30.0f;   // m/s; it starts widening at a third of that
+    float shakeFromSpeed = 3.5f;   // m/s down at touchdown from which the view shakes
+    float shakeFullSpeed = 12.0f;  // m/s down for the strongest shake
 
     void OnCreate() override;
     void OnFrame() override;
@@ -31,10 +34,13 @@ class CarEffects : public sl::Component {
     // What the effects did so far (for tests and tools).
     int landingPuffs() const { return landingPuffs_; }
     int sparkBursts() const { return sparkBursts_; }
+    int landingShakes() const { return landingShakes_; }
+    float lastShakeStrength() const { return lastShake_; }
 
   private:
     sl::ParticleSystem* MakeSystem(const char* name, bool additive);
     void WidenView(float speed, float dt);
+    void ShakeView(float strength);
 
     sl::Handle<sl::Object> dust_, sparks_;
     float dustOwed_ = 0.0f;
@@ -42,6 +48,9 @@ class CarEffects : public sl::Component {
     bool wasAirborne_ = false;
     int landingPuffs_ = 0;
     int sparkBursts_ = 0;
+    float fallSpeed_ = 0.0f;  // m/s down on the last frame in the air
+    int landingShakes_ = 0;
+    float lastShake_ = 0.0f;
     float baseFov_ = -1.0f;
     float widening_ = 0.0f;
 };

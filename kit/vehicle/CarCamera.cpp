@@ -37,6 +37,7 @@ void CarCamera::Place(float dt) {
     CameraView shown = blend_.Apply(
         *this, car, {pos, LookRotation(look - pos, frame * glm::vec3(0.0f, 1.0f, 0.0f))}, dt,
         blendTime);
+    shown = shake.Apply(shown, dt);
     object().transform().SetPositionAndRotation(shown.position, shown.rotation);
 }
 

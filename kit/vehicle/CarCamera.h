@@ -9,6 +9,7 @@
 #include <engine/core/Component.h>
 #include <engine/core/Handle.h>
 #include <kit/vehicle/CameraBlend.h>
+#include <kit/vehicle/CameraShake.h>
 
 namespace sl::vehicle {
 
@@ -24,6 +25,10 @@ class CarCamera : public Component {
     void OnAfterFrame() override;
 
     bool blending() const { return blend_.blending(); }
+
+    // A short shake of the view (a hard landing), 0..1; see CameraShake.
+    void Shake(float strength) { shake.Kick(strength); }
+    CameraShake shake;
 
   private:
     void Place(float dt);

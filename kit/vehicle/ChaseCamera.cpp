@@ -41,7 +41,7 @@ glm::quat LookRotation(const glm::vec3& direction, const glm::vec3& up) {
 
 void ChaseCamera::SnapToTarget() {
     blend_.Cancel();
-    Follow(0.0f, true);
+    Follow(0.0f, 0.0f, true);
 }
 
 // Switched on again (the car's own camera was showing): where it was relative to the car when it
@@ -52,7 +52,7 @@ void ChaseCamera::OnEnable() {
         return;  // the next frame places it
     place_ = car->transform().position() + offAt_;
     blend_.Begin(*this, car);
-    Follow(0.0f, false);
+    Follow(0.0f, 0.0f, false);
 }
 
 void ChaseCamera::OnDisable() {
@@ -65,10 +65,10 @@ void ChaseCamera::OnFirstFrame() {
 }
 
 void ChaseCamera::OnAfterFrame() {
-    Follow(engine().time().deltaTime(), false);
+    Follow(engine().time().deltaTime(), engine().time().unscaledDeltaTime(), false);
 }
 
-void ChaseCamera::Follow(float dt, bool snap) {
+void ChaseCamera::Follow(float dt, float realDt, bool snap) {
     Object* car = target.get();
     if (!car)
         return;
@@ -126,6 +126,7 @@ void ChaseCamera::Follow(float dt, bool snap) {
     // A blend rides along with the car; it must not take the view into a wall either.
     if (blend_.blending())
         shown.position = InFrontOfWalls(look, shown.position, body);
+    shown = shake.Apply(shown, realDt);
     self.SetPositionAndRotation(shown.position, shown.rotation);
 }
 

@@ -6,7 +6,8 @@
 // swing the view; a reversing car keeps the camera behind its nose (the heading is the travel
 // turned round) rather than swinging it round to the front. Switched on again (after the car's
 // own camera), it starts from the view shown last and blends to its place over `blendTime`.
-// Put it on the camera object; game code may change distance and height any time.
+// Put it on the camera object; game code may change distance and height any time. A shake
+// (Shake) is added to the view shown, never to the place followed.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -14,6 +15,7 @@
 #include <engine/core/Handle.h>
 #include <engine/physics/Physics.h>
 #include <kit/vehicle/CameraBlend.h>
+#include <kit/vehicle/CameraShake.h>
 
 namespace sl {
 class Rigidbody;
@@ -49,8 +51,12 @@ class ChaseCamera : public Component {
     bool blending() const { return blend_.blending(); }
     bool reversing() const { return reversing_; }
 
+    // A short shake of the view (a hard landing), 0..1; see CameraShake. Its settings are public.
+    void Shake(float strength) { shake.Kick(strength); }
+    CameraShake shake;
+
   private:
-    void Follow(float dt, bool snap);
+    void Follow(float dt, float realDt, bool snap);
     glm::vec3 InFrontOfWalls(const glm::vec3& look, const glm::vec3& pos,
                              const Rigidbody* body) const;
 

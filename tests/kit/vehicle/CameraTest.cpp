@@ -255,3 +255,89 @@ TEST_F(ChaseCameraTest, ReversingCarKeepsTheCameraBehindItsNose) {
 
 }  // namespace
 }  // namespace sl::test
+
+namespace sl::test {
+namespace {
+
+using vehicle::CameraShake;
+using vehicle::CameraView;
+
+// The shake's offset from a still view after `seconds` of real time in steps of `frame`.
+glm::vec3 ShakeOffsetAfter(CameraShake shake, double seconds, double frame) {
+    const CameraView still{{1, 2, 3}, LookRotation({0, 0, 1})};
+    CameraView shown = still;
+    for (double t = 0; t + 1e-9 < seconds; t += frame)
+        shown = shake.Apply(still, static_cast<float>(frame));
+    return shown.position - still.position;
+}
+
+TEST(CameraShakeTest, NothingUntilKickedThenItDiesAwayToExactlyNothing) {
+    CameraShake shake;
+    const CameraView still{{1, 2, 3}, LookRotation({1, 0, 1})};
+    for (int i = 0; i < 120; ++i) {
+        CameraView shown = shake.Apply(still, 1.0f / 60.0f);
+        ASSERT_EQ(shown.position, still.position) << "no kick, no offset (frame " << i << ")";
+        ASSERT_EQ(shown.rotation, still.rotation);
+    }
+    shake.Kick(1.0f);
+    float largest = 0.0f, largestStep = 0.0f, lastEnvelope = shake.envelope();
+    glm::vec3 before = still.position;
+    int frames = 0;
+    while (shake.active() && frames < 600) {
+        CameraView shown = shake.Apply(still, 1.0f / 60.0f);
+        largest = std::max(largest, glm::distance(shown.position, still.position));
+        largestStep = std::max(largestStep, glm::distance(shown.position, before));
+        before = shown.position;
+        EXPECT_LE(shake.envelope(), lastEnvelope) << "it only dies away";
+        lastEnvelope = shake.envelope();
+        ++frames;
+    }
+    EXPECT_GT(largest, shake.amplitude * 0.3f) << "a shake one can see";
+    EXPECT_LE(largest, shake.amplitude * 1.42f) << "and no more than its amplitude each way";
+    EXPECT_LT(largestStep, shake.amplitude) << "a smooth motion, no frame-to-frame jitter";
+    EXPECT_NEAR(frames / 60.0f, shake.duration, 1.0f / 60.0f + 1e-4f) << "brief";
+    CameraView after = shake.Apply(still, 1.0f / 60.0f);
+    EXPECT_EQ(after.position, still.position) << "exactly still again";
+    EXPECT_EQ(after.rotation, still.rotation);
+}
+
+TEST(CameraShakeTest, TheSameMotionAtAnyFrameRateAndAWeakerKickChangesNothing) {
+    CameraShake kicked;
+    kicked.Kick(0.8f);
+    const glm::vec3 at30 = ShakeOffsetAfter(kicked, 0.2, 1.0 / 30.0);
+    const glm::vec3 at144 = ShakeOffsetAfter(kicked, 0.2, 1.0 / 144.0);
+    EXPECT_GT(glm::length(at30), 1e-3f);
+    EXPECT_NEAR(glm::distance(at30, at144), 0.0f, 2e-3f)
+        << "the shake follows real time, not frames";
+
+    CameraShake strong = kicked;
+    strong.Apply({}, 0.05f);
+    const float envelope = strong.envelope();
+    strong.Kick(0.1f);
+    EXPECT_FLOAT_EQ(strong.envelope(), envelope) << "a weak kick does not cut a strong shake short";
+    CameraShake none;
+    none.Kick(0.0f);
+    none.Kick(-1.0f);
+    EXPECT_FALSE(none.active());
+}
+
+// The chase camera adds the shake to the view it shows and follows on from its own place: once
+// the shake is over it is exactly where it would have been without one.
+TEST_F(ChaseCameraTest, AShakeMovesTheViewButNotThePlaceItFollows) {
+    world.Simulate(2.0);  // the car has settled, the camera is at its place
+    const glm::vec3 resting = cameraObject->transform().position();
+    cam->Shake(1.0f);
+    float largest = 0.0f;
+    for (int i = 0; i < 12; ++i) {
+        world.Simulate(1.0 / 60.0);
+        largest = std::max(largest, glm::distance(cameraObject->transform().position(), resting));
+    }
+    EXPECT_GT(largest, cam->shake.amplitude * 0.3f);
+    world.Simulate(1.0);
+    EXPECT_FALSE(cam->shake.active());
+    EXPECT_NEAR(glm::distance(cameraObject->transform().position(), resting), 0.0f, 1e-3f);
+    EXPECT_TRUE(LooksAtCar());
+}
+
+}  // namespace
+}  // namespace sl::test
