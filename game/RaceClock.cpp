@@ -208,6 +208,8 @@ void RaceClock::OnFirstFrame() {
         }
     }
     SetShown(ghostCar, ghost_ != nullptr);
+    if (ghost_)
+        ShowGhostModel(ghost_->car);
     PlaceGhost();
     ShowHud();
 }
@@ -287,6 +289,21 @@ void RaceClock::PlaceGhost() {
         return;
     g->transform().SetPosition(pose.position);
     g->transform().SetRotation(pose.rotation);
+}
+
+// The model of the car the run was driven with: a run is shown as it was driven, whatever car
+// races against it now. A car number the table does not have (a file from a build with more
+// cars) shows the first model rather than none.
+void RaceClock::ShowGhostModel(int car) {
+    sl::Object* g = ghostCar.get();
+    if (!g || g->childCount() == 0)
+        return;
+    const size_t shown =
+        car >= 0 && static_cast<size_t>(car) < g->childCount() ? static_cast<size_t>(car) : 0;
+    for (size_t i = 0; i < g->childCount(); ++i) {
+        if (sl::Object* model = g->child(i); model && model->activeSelf() != (i == shown))
+            model->SetActive(i == shown);
+    }
 }
 
 sl::Routine RaceClock::AfterEachStep() {

@@ -47,7 +47,9 @@ class RaceClock : public sl::Component {
     sl::Handle<sl::Object> resultText;
     sl::Handle<sl::Object> failResultText;
     sl::Handle<sl::Object> newBestBadge;
-    // The translucent car that drives the level's best run (inactive while there is none).
+    // The translucent car that drives the level's best run (inactive while there is none). Its
+    // children are the see-through models of the cars in the car table's order; the one of the
+    // car that drove the run is shown.
     sl::Handle<sl::Object> ghostCar;
     bool showGhost = true;
     float splitShowSeconds = 2.5f;  // real seconds a split stays up
@@ -109,6 +111,7 @@ class RaceClock : public sl::Component {
     void EndRecording();
     void SaveRuns();
     void PlaceGhost();
+    void ShowGhostModel(int car);
 
     RaceTimer timer_;
     GhostRun run_;

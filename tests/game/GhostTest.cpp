@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <engine/render/Material.h>
+#include <engine/render/MeshRenderer.h>
+#include <game/CarModel.h>
 #include <game/GameAutopilot.h>
 #include <game/GhostRun.h>
 #include <game/RaceClock.h>
@@ -166,6 +169,9 @@ TEST(GhostRun, ARecordedRunReplaysToTheSameFinishTimeAndBecomesTheGhost) {
         glm::distance(w.Get("GhostCar").transform().position(), w.car().transform().position()),
         1.0f)
         << "the same run, in step with the clock";
+    EXPECT_GT(glm::dot(w.Get("GhostCar").transform().forward(), w.car().transform().forward()),
+              0.99f)
+        << "heading the same way";
     ASSERT_TRUE(RunToTheEnd(w));
     w.Frames(2);
     EXPECT_EQ(Clock().timer().elapsedMs(), recordedMs);
@@ -185,6 +191,40 @@ TEST(GhostRun, ADamagedGhostFileIsIgnoredWithALogLine) {
     EXPECT_TRUE(w.log.Contains("level00.ghost"));
     // Play goes on as without a ghost.
     EXPECT_EQ(w.gm().currentState, GameState::Playing);
+}
+
+// The ghost is the model of the car that drove the run (not a stand-in shape), all see-through.
+TEST(GhostRun, TheGhostShowsTheModelOfTheCarThatDroveTheRun) {
+    GhostFolder folder;
+    std::filesystem::create_directories(folder.path);
+    GhostRun best;
+    best.level = 0;
+    best.car = 2;
+    best.finishMs = 30000;
+    best.AddStep({});
+    best.AddPose({0, {0, 1, 0}, glm::quat(1, 0, 0, 0)});
+    best.AddPose({30000, {0, 1, 300}, glm::quat(1, 0, 0, 0)});
+    ASSERT_TRUE(best.Save(ghostfiles::BestRunFile(0)).ok());
+
+    GamePlayWorld w;  // the first car races against it
+    ASSERT_NE(Clock().ghost(), nullptr);
+    ASSERT_TRUE(w.Active("GhostCar"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.Active("GhostCar/Car" + std::to_string(i)), i == 2) << "model " << i;
+    auto* model = w.Get("GhostCar/Car2").GetComponent<CarModel>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->built());
+    // The same shape as the third car on the course.
+    auto* raced = w.Get("Cars/Car2/Model").GetComponent<CarModel>();
+    ASSERT_NE(raced, nullptr);
+    EXPECT_FLOAT_EQ(model->length, raced->length);
+    EXPECT_FLOAT_EQ(model->cabinHeight, raced->cabinHeight);
+    auto parts = w.Get("GhostCar/Car2").GetComponentsInChildren<sl::MeshRenderer>();
+    ASSERT_GE(parts.size(), 10u) << "body, glasshouse, lamps, four tyres and rims";
+    for (sl::MeshRenderer* part : parts) {
+        ASSERT_NE(part->sharedMaterial(), nullptr) << part->object().name();
+        EXPECT_EQ(part->sharedMaterial()->shaderName(), "Transparent") << part->object().name();
+    }
 }
 
 TEST(GhostRun, ASlowerRunKeepsTheBestRunsFile) {

@@ -367,17 +367,15 @@ def write_scene():
         s.node("CarCam", c, active=False, components={
             "Camera": {"fieldOfView": 65.0, "farClipPlane": 1500.0}, "CarCamera": {}})
 
-    # The best run's ghost: the first car's shape in a see-through material, no collider, no
-    # physics; RaceClock moves it along the saved run and shows it only when there is one.
-    m = CARS[0]["model"]
+    # The best run's ghost: each car's own model (the prefab the course and the showroom place) in
+    # a see-through material, no collider, no physics. RaceClock moves it along the saved run,
+    # shows it only when there is one and shows the model of the car that drove it.
     g = s.node("GhostCar", active=False, comment="The ghost of the level's best run.")
-    ghost = {"MeshRenderer": {"mesh": "builtin:box", "material": "materials/game/ghost.toml"}}
-    s.node("Body", g, position=m["bodyAt"], scale=m["body"], components=ghost)
-    s.node("Cabin", g, position=m["cabinAt"], scale=m["cabin"], components=ghost)
-    for wname, at in (("WheelFL", [-0.8, -0.2, 1.3]), ("WheelFR", [0.8, -0.2, 1.3]),
-                      ("WheelRL", [-0.8, -0.2, -1.3]), ("WheelRR", [0.8, -0.2, -1.3])):
-        s.node(wname, g, position=at, rotation=[0, 0, 90], scale=[0.7, 0.3, 0.7],
-               components={"MeshRenderer": {"mesh": "builtin:cylinder", "material": "materials/game/ghost.toml"}})
+    see_through = "materials/game/ghost.toml"
+    for i in range(len(CARS)):
+        s.node(f"Car{i}", g, active=False, prefab=f"prefabs/cars/Car{i}.toml",
+               components={"CarModel": {part: see_through for part in
+                                        ("paint", "trim", "glass", "tyre", "rim", "headLamp", "brakeLamp")}})
 
     # --- UI ---
     s.node("Canvas", comment="HUD and panels, laid out for 1920 x 1080.",
