@@ -21,6 +21,7 @@
 #include <game/RaceClock.h>
 #include <game/ReviveOfferwall.h>
 #include <game/SettingsPanel.h>
+#include <game/SkidMarks.h>
 #include <game/SpriteMirror.h>
 
 namespace game {
@@ -29,10 +30,11 @@ void AddGameCommands(sl::Registry& registry);    // GameAutomation.cpp
 void AddRaceClockState(sl::Registry& registry);  // RaceClock.cpp
 
 void RegisterGame(sl::Registry& registry) {
-    registry.Add<BackGroundMusic, CarEffects, CarEngineSound, CarModel, CarRescue, CheckPoint,
-                 CourseBuilder, CourseDescription, GameAssets, GameManager, Landscape,
-                 LevelComplete, LevelFailed, PanelToggle, PlayerSettingsAtStart, RaceClock,
-                 ReviveOfferwall, SettingsPanel, SpriteMirror, GameState, SoundManager::Sound>();
+    registry
+        .Add<BackGroundMusic, CarEffects, CarEngineSound, CarModel, CarRescue, CheckPoint,
+             CourseBuilder, CourseDescription, GameAssets, GameManager, Landscape, LevelComplete,
+             LevelFailed, PanelToggle, PlayerSettingsAtStart, RaceClock, ReviveOfferwall,
+             SettingsPanel, SkidMarks, SpriteMirror, GameState, SoundManager::Sound>();
     AddGameCommands(registry);
     AddRaceClockState(registry);
 }

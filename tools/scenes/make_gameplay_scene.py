@@ -254,6 +254,10 @@ def write_materials():
     with open(os.path.join(d, "ghost.toml"), "w") as f:
         f.write('# The ghost car of the best run: pale blue, mostly see-through.\nshader = "Transparent"\n[properties]\n'
                 '_Color = [0.55, 0.8, 1.0, 0.35]\n')
+    with open(os.path.join(d, "skid.toml"), "w") as f:
+        f.write('# Skid marks: tyre rubber on the track, fading (the texture\'s alpha runs along v).\n'
+                'shader = "Transparent"\n[properties]\n_MainTex = "textures/course/skid.png"\n'
+                '_Color = [1, 1, 1, 0.85]\n_Specular = 0.0\n')
     with open(os.path.join(d, "glass.toml"), "w") as f:
         f.write('# Car windows: dark, with a sharp reflection.\nshader = "Lit"\n[properties]\n'
                 '_Color = [0.16, 0.22, 0.3, 1]\n_Specular = 1.0\n_Smoothness = 0.9\n')
@@ -359,6 +363,8 @@ def write_scene():
             "CarEngineSound": {},
             # Dust, a puff on hard landings, sparks off the walls, a wider view at speed.
             "CarEffects": {},
+            # Rubber left on the track by sliding rear tyres.
+            "SkidMarks": {"material": "materials/game/skid.toml"},
             # Half a second in the air: the car's own camera and half-speed time, until ground.
             "ShaskaDetection": {"chaseCam": "ChaseCamera", "carCam": f"Cars/Car{i}/CarCam"}})
         # The looks, in the car's own frame.

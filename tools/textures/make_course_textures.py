@@ -319,6 +319,17 @@ def write_materials(out):
                 f.write("_EmissionColor = [0.18, 0.18, 0.18, 1]\n")
 
 
+def draw_skid(u, v):
+    """Tyre rubber for the skid marks: dark, with the tread's grooves across (u) and soft edges;
+    the alpha falls from full at the bottom row to none at the top: the renderer's v runs up the
+    picture, so a mark's v = 0 is fresh and v = 1 is gone (the marks fade by moving along v)."""
+    edge = smooth_band(u, 0.0, 1.0, 0.12)
+    groove = 0.72 + 0.28 * (0.5 + 0.5 * math.cos(u * 2 * math.pi * 5))
+    grain = 0.85 + 0.15 * fbm(u, v, 4, 4, 91, 2)
+    a = edge * groove * grain * v  # v here runs down the picture
+    return (0.04, 0.04, 0.045, max(0.0, min(1.0, a)))
+
+
 def draw_hills(u, v):
     """Hillsides: grass and woods in patches, rock showing higher up (v runs down the hill)."""
     n = fbm(u, v, 8, 8, 81, 4)
@@ -344,6 +355,7 @@ def main():
             wrap="clamp")
     texture("ground", 512, 512, draw_ground, out)
     texture("hills", 256, 256, draw_hills, out)
+    texture("skid", 32, 64, draw_skid, out, wrap="clamp")
     print("textures written to", out)
 
 
