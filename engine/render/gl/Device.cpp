@@ -546,7 +546,8 @@ const MeshObject& Device::UploadMesh(Mesh& mesh) {
         made = &pools_->Adopt(mesh.gpu_, g);
     }
     MeshObject& g = *made;
-    std::vector<float> data;
+    std::vector<float>& data = meshUpload_;
+    data.clear();
     data.reserve(mesh.positions.size() * 8);
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
         const glm::vec3& p = mesh.positions[i];

@@ -155,6 +155,9 @@ class Device {
     // The low quality's samplers for mipmapped textures (repeating, clamped): nearest level only.
     uint32_t lowSamplers_[2] = {0, 0};
     uint32_t boundSampler_ = 0;  // on texture unit 0
+    // Interleaved vertices of the mesh being sent; kept, so that a mesh changed every frame (skid
+    // marks) is sent without an allocation.
+    std::vector<float> meshUpload_;
     struct BlendState {
         int blend = -1, depthWrite = -1, cull = -1, depthTest = -1;
     } state_;
