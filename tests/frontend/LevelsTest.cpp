@@ -4,6 +4,9 @@
 
 #include <functional>
 
+#include <engine/render/Sprite.h>
+#include <engine/ui/Image.h>
+#include <engine/ui/UiRect.h>
 #include <frontend/LevelManager.h>
 #include <game/GameManager.h>
 
@@ -37,6 +40,40 @@ TEST(Levels, FifteenButtonsInLevelOrderEachWithItsLockFirst) {
         EXPECT_EQ(button->interactable, n == 0);
     }
     EXPECT_FALSE(w.Get("Canvas/LoadingScreen").activeSelf());
+}
+
+// Where the first light pixel of an image's sprite is, as a share of its height from the top: the
+// top of the padlock's shackle on the dark lock overlay. 1 when there is none.
+float FirstLightRowFromTop(const sl::Sprite& sprite) {
+    const sl::Texture& t = *sprite.texture();
+    const int w = t.width(), h = t.height();
+    for (int fromTop = 0; fromTop < h; ++fromTop) {
+        const uint8_t* row = t.pixels().data() + static_cast<size_t>(fromTop) * w * 4;  // top first
+        for (int x = 0; x < w; ++x) {
+            if (row[x * 4] > 150 && row[x * 4 + 3] > 150)
+                return static_cast<float>(fromTop) / static_cast<float>(h);
+        }
+    }
+    return 1.0f;
+}
+
+// A locked tile shows its number and its padlock apart: the number's box ends above the shackle
+// (they once overlapped, the shackle showing through the digits).
+TEST(Levels, TheNumberOfALockedLevelStaysClearOfThePadlock) {
+    FrontendWorld w("Levels");
+    w.Frames(2);
+    const std::string tile = Button(7);
+    auto* lock = w.Get(tile + "/Lock").GetComponent<sl::ui::Image>();
+    auto* lockRect = w.Get(tile + "/Lock").GetComponent<sl::ui::UiRect>();
+    auto* number = w.Get(tile + "/Number").GetComponent<sl::ui::UiRect>();
+    ASSERT_TRUE(lock && lock->sprite && lockRect && number);
+    const float shackleFromTop = FirstLightRowFromTop(*lock->sprite);
+    ASSERT_LT(shackleFromTop, 1.0f) << "the overlay has a padlock";
+    ASSERT_GT(shackleFromTop, 0.3f) << "in the lower part of the tile";
+    const sl::ui::Rect l = lockRect->rect();
+    const float shackleTop = l.max().y - shackleFromTop * l.height;
+    EXPECT_GE(number->rect().min().y, shackleTop) << "the number's box ends above the shackle";
+    EXPECT_LE(number->rect().max().y, l.max().y + 1.0f) << "and stays on the tile";
 }
 
 struct UnlockCase {

@@ -3,6 +3,7 @@
 #include "GamePlayWorld.h"
 
 #include <engine/store/StoreFaults.h>
+#include <engine/ui/UiRect.h>
 #include <game/SaveKeys.h>
 #include <game/SaveNotice.h>
 #include <kit/vehicle/ChaseCamera.h>
@@ -266,6 +267,33 @@ TEST(FailZone, GiveUpOnTheReviveOfferFailsTheLevel) {
     EXPECT_EQ(w.Plays("sounds/level_fail.wav"), 1);
     EXPECT_EQ(w.Plays("sounds/button_click.wav"), 0) << "giving up plays no click";
     EXPECT_EQ(w.Shown("interstitial"), interstitials + 1);
+}
+
+// The end panel's parts, top to bottom, each in its own band: "New best!" under the title and
+// over the result, well inside the frame (it once sat on the frame's top-right corner, across
+// the title's band).
+TEST(Completion, NewBestSitsBetweenTheTitleAndTheResultInsideTheFrame) {
+    GamePlayWorld w;
+    const sl::ui::Rect screen{0, 0, 1920, 1080};
+    auto rectOf = [&](const std::string& part) {
+        auto* r = w.Get("Canvas/LevelCompletePanel/" + part).GetComponent<sl::ui::UiRect>();
+        EXPECT_NE(r, nullptr) << part;
+        return r ? r->Compute(screen) : sl::ui::Rect{};
+    };
+    const sl::ui::Rect frame = rectOf("Frame"), title = rectOf("Title"), badge = rectOf("NewBest"),
+                       result = rectOf("Result"), promotion = rectOf("Promotion");
+    EXPECT_LE(badge.max().y, title.min().y) << "below the title";
+    EXPECT_GE(badge.min().y, result.max().y) << "above the result";
+    EXPECT_GE(result.min().y, promotion.max().y) << "the result above the promotion";
+    EXPECT_GE(badge.min().x - frame.min().x, 100.0f) << "clear of the frame's left side";
+    EXPECT_GE(frame.max().x - badge.max().x, 100.0f) << "clear of the frame's right side";
+    EXPECT_GE(frame.max().y - badge.max().y, 80.0f) << "clear of the frame's top";
+    for (const char* button : {"Next", "Replay", "MainMenu", "CoinsVideo"}) {
+        const sl::ui::Rect b = rectOf(button);
+        EXPECT_LE(b.max().y, promotion.min().y) << button << " below the promotion";
+        // Its label hangs 28 units under it, 44 tall: inside the frame.
+        EXPECT_GE(b.min().y - 28.0f - 22.0f - frame.min().y, 20.0f) << button << "'s label";
+    }
 }
 
 }  // namespace

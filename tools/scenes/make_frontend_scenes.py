@@ -350,7 +350,8 @@ def levels():
         # First child: the lock overlay, drawn over the tile and under the number.
         s.node("Lock", b, active=n != 0, components={
             "UiRect": FULL, "Image": {"sprite": FE + "lock.png", "raycastTarget": False}})
-        text(s, "Number", b, str(n + 1), [0.5, 0.5], [0, 34], [tile, 110], 84.0)
+        # In the tile's upper half, clear of the padlock's shackle in its lower half.
+        text(s, "Number", b, str(n + 1), [0.5, 0.5], [0, 40], [tile, 100], 76.0)
         # The medal and best time kept for the level (LevelRecords fills it in), under the tile.
         text(s, "Record", b, "", [0.5, 0], [0, -24], [300, 44], 32.0)
     loading_panel(s, "LoadingScreen")

@@ -509,21 +509,23 @@ def write_scene():
     button(s, "BackToDriving", p, [0.5, 0.5], [150, -250], [130, 130], "resume", [call("BackFromSetting")], "Drive")
 
     # The panels are tall enough for the buttons' labels under them (28 units below each button).
-    p = panel(s, "LevelCompletePanel", "Level complete", (1100, 780))
+    # Top to bottom: the title, "New best!" under it when the run is one, the run's result, the
+    # promotion and the buttons with their labels, each clear of the next.
+    p = panel(s, "LevelCompletePanel", "Level complete", (1100, 840))
     promotion(s, p)
+    s.node("NewBest", p, active=False, components={
+        "UiRect": rect([0.5, 0.5], [0, 280], [400, 56]),
+        "Text": {"text": "New best!", "fontSize": 42.0, "alignment": "MiddleCenter", "color": [1, 0.82, 0.2, 1]}})
     # The run: time, best, medal and the coins of this attempt (RaceClock fills it in).
-    s.node("Result", p, components={"UiRect": rect([0.5, 0.5], [0, 205], [1000, 100]),
+    s.node("Result", p, components={"UiRect": rect([0.5, 0.5], [0, 200], [1000, 100]),
                                      "Text": {"text": "", "fontSize": 38.0, "alignment": "MiddleCenter",
                                               "color": [1, 1, 1, 1]}})
-    s.node("NewBest", p, active=False, components={
-        "UiRect": rect([0.5, 0.5], [380, 300], [300, 60]),
-        "Text": {"text": "New best!", "fontSize": 44.0, "alignment": "MiddleCenter", "color": [1, 0.82, 0.2, 1]}})
-    button(s, "Next", p, [0.5, 0.5], [330, -230], [150, 150], "next",
+    button(s, "Next", p, [0.5, 0.5], [330, -240], [150, 150], "next",
            [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("NextLvlButton")], "Next")
-    button(s, "Replay", p, [0.5, 0.5], [110, -230], [150, 150], "replay",
+    button(s, "Replay", p, [0.5, 0.5], [110, -240], [150, 150], "replay",
            [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
-    button(s, "MainMenu", p, [0.5, 0.5], [-110, -230], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
-    button(s, "CoinsVideo", p, [0.5, 0.5], [-330, -230], [150, 150], "video", [call("ShowRewardedVideo")], "+500")
+    button(s, "MainMenu", p, [0.5, 0.5], [-110, -240], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
+    button(s, "CoinsVideo", p, [0.5, 0.5], [-330, -240], [150, 150], "video", [call("ShowRewardedVideo")], "+500")
 
     p = panel(s, "LevelFailPanel", "Level failed", (900, 700))
     promotion(s, p)
