@@ -41,21 +41,65 @@ constexpr auto kPlain = [] {
     return plain;
 }();
 
-}  // namespace
+bool IsBlank(unsigned char c) {
+    return c == ' ' || c == '\t';
+}
 
-TextScan ScanText(std::string_view text, const std::string& file) {
-    TextScan scan;
+// The scan is a small state machine: where it is (plain text, a comment, or one of TOML's four
+// string forms) decides what the next bytes mean. Each step moves `i_` on and returns false once
+// it has found text the parser must not see (`scan_.unsafe`).
+class Scanner {
+  public:
+    Scanner(std::string_view text, const std::string& file)
+        : text_(text), file_(file), n_(text.size()) {
+        first_ = Starts(0, "\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark, which the parser skips
+        lineBegin_ = first_;
+        i_ = first_;
+    }
+
+    TextScan Run() {
+        while (i_ < n_) {
+            bool safe = true;
+            switch (in_) {
+                case In::Text:
+                    safe = StepText();
+                    break;
+                case In::Comment:
+                    SkipComment();
+                    break;
+                case In::Basic:
+                    StepBasicString();
+                    break;
+                case In::Literal:
+                    SkipLiteralString();
+                    break;
+                case In::LongBasic:
+                    safe = StepLongBasicString();
+                    break;
+                case In::LongLiteral:
+                    StepLongLiteralString();
+                    break;
+            }
+            if (!safe)
+                break;
+        }
+        return std::move(scan_);
+    }
+
+  private:
     enum class In { Text, Comment, Basic, Literal, LongBasic, LongLiteral };
-    const size_t n = text.size();
-    auto byte = [&](size_t at) { return at < n ? static_cast<unsigned char>(text[at]) : 0; };
-    auto starts = [&](size_t at, std::string_view s) { return text.substr(at, s.size()) == s; };
-    const size_t first =
-        starts(0, "\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark, which the parser skips
-    // Line and column (in code points, as the parser counts them) only once there is a problem.
-    auto unsafe = [&](size_t at, const char* what) {
+
+    unsigned char Byte(size_t at) const {
+        return at < n_ ? static_cast<unsigned char>(text_[at]) : 0;
+    }
+    bool Starts(size_t at, std::string_view s) const { return text_.substr(at, s.size()) == s; }
+
+    // Records the problem at `at`, with the line and column (in code points, as the parser
+    // counts them) worked out only now that there is one.
+    bool Unsafe(size_t at, const char* what) {
         int line = 1, column = 1;
-        for (size_t k = first; k < at; ++k) {
-            unsigned char b = static_cast<unsigned char>(text[k]);
+        for (size_t k = first_; k < at; ++k) {
+            unsigned char b = static_cast<unsigned char>(text_[k]);
             if (b == '\n') {
                 ++line;
                 column = 1;
@@ -64,169 +108,185 @@ TextScan ScanText(std::string_view text, const std::string& file) {
             }
         }
         size_t length = 1;
-        return ContentError{
-            {file, line, column},
-            std::string("expected ") + what + ", found " + Describe(Decode(text, at, length))};
-    };
+        scan_.unsafe = ContentError{
+            {file_, line, column},
+            std::string("expected ") + what + ", found " + Describe(Decode(text_, at, length))};
+        return false;
+    }
 
     // "[[node]]" with optional blanks inside, then the end of the line or a comment.
-    auto nodeHeader = [&](size_t at) {
-        auto blanks = [&](size_t& k) {
-            while (byte(k) == ' ' || byte(k) == '\t') ++k;
+    bool NodeHeaderAt(size_t at) const {
+        auto skipBlanks = [&](size_t& k) {
+            while (IsBlank(Byte(k))) ++k;
         };
         size_t k = at;
-        if (!starts(k, "[["))
+        if (!Starts(k, "[["))
             return false;
         k += 2;
-        blanks(k);
-        if (!starts(k, "node"))
+        skipBlanks(k);
+        if (!Starts(k, "node"))
             return false;
         k += 4;
-        blanks(k);
-        if (!starts(k, "]]"))
+        skipBlanks(k);
+        if (!Starts(k, "]]"))
             return false;
         k += 2;
-        blanks(k);
-        return k >= n || byte(k) == '\n' || byte(k) == '\r' || byte(k) == '#';
-    };
+        skipBlanks(k);
+        return k >= n_ || Byte(k) == '\n' || Byte(k) == '\r' || Byte(k) == '#';
+    }
 
-    In in = In::Text;
-    char lastSignificant = '\n';
-    bool lineStart = true;  // only blanks so far on this line, outside any string
-    size_t lineBegin = first;
-    size_t i = first;
-    while (i < n) {
-        unsigned char c = byte(i);
-        switch (in) {
-            case In::Text:
-                // Letters, and the punctuation that plays no part here, are most of a file.
-                if (kPlain[c]) {
-                    lineStart = false;
-                    lastSignificant = static_cast<char>(c);
-                    ++i;
-                    break;
-                }
-                if (c >= 0x80) {
-                    scan.unsafe = unsafe(i, "ASCII outside strings and comments");
-                    return scan;
-                }
-                if (c == '\n') {
-                    lineStart = true;
-                    lineBegin = i + 1;
-                } else if (c != ' ' && c != '\t' && c != '\r') {
-                    if (lineStart && c == '[' && nodeHeader(i))
-                        scan.nodeHeaders.push_back(lineBegin);
-                    lineStart = false;
-                }
-                // A value that starts with a digit or a sign is scanned ahead, quotes and all, up
-                // to a terminator, for up to 127 characters.
-                if (((c >= '0' && c <= '9') || c == '+' || c == '-') &&
-                    (lastSignificant == '=' || lastSignificant == '[' || lastSignificant == ',')) {
-                    for (size_t j = i; j < n && j < i + 128; ++j) {
-                        unsigned char d = byte(j);
-                        if (d >= 0x80) {
-                            scan.unsafe = unsafe(j, "a number, a date or a time here");
-                            return scan;
-                        }
-                        if (d == ' ' || d == '\t' || (d >= '\n' && d <= '\r') || d == ']' ||
-                            d == '}' || d == ',' || d == '#') {
-                            break;
-                        }
-                    }
-                }
-                if (c == '#') {
-                    in = In::Comment;
-                } else if (c == '"') {
-                    in = starts(i, "\"\"\"") ? In::LongBasic : In::Basic;
-                    i += in == In::LongBasic ? 2 : 0;
-                } else if (c == '\'') {
-                    in = starts(i, "'''") ? In::LongLiteral : In::Literal;
-                    i += in == In::LongLiteral ? 2 : 0;
-                }
-                if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#')
-                    lastSignificant = static_cast<char>(c);
-                ++i;
-                break;
-            // Inside comments and one-line strings only the end matters: skip to it.
-            case In::Comment:
-                while (i < n && text[i] != '\n') ++i;
-                if (i < n) {
-                    in = In::Text;
-                    lineStart = true;
-                    lineBegin = ++i;
-                }
-                break;
-            case In::Basic:
-                while (i < n && text[i] != '"' && text[i] != '\\' && text[i] != '\n') ++i;
-                if (i >= n)
-                    break;
-                if (text[i] == '\\') {
-                    // An escape, perhaps of a quote.
-                    i += byte(i + 1) != 0 && byte(i + 1) < 0x80 && byte(i + 1) != '\n' ? 2 : 1;
-                    break;
-                }
-                in = In::Text;  // the closing quote, or a line break the parser will report
-                if (text[i] == '"')
-                    ++i;
-                break;
-            case In::Literal:
-                while (i < n && text[i] != '\'' && text[i] != '\n') ++i;
-                if (i < n) {
-                    in = In::Text;
-                    if (text[i] == '\'')
-                        ++i;
-                }
-                break;
-            case In::LongBasic: {
-                if (c == '"' && starts(i, "\"\"\"")) {
-                    i += 3;
-                    // Up to two more quotes belong to the string.
-                    for (int extra = 0; extra < 2 && byte(i) == '"'; ++extra) ++i;
-                    in = In::Text;
-                    break;
-                }
-                if (c != '\\') {
-                    ++i;
-                    break;
-                }
-                // The parser asks whether what follows a backslash is whitespace, and after a
-                // line-ending backslash skips whitespace up to the next character.
-                ++i;
-                if (i < n && byte(i) >= 0x80) {
-                    scan.unsafe = unsafe(i, "an escape sequence after a backslash");
-                    return scan;
-                }
-                size_t j = i;
-                while (byte(j) == ' ' || byte(j) == '\t') ++j;
-                if (j < n && byte(j) >= 0x80) {
-                    scan.unsafe = unsafe(j, "a line break after a backslash and spaces");
-                    return scan;
-                }
-                if (byte(j) == '\n' || (byte(j) == '\r' && byte(j + 1) == '\n')) {
-                    while (byte(j) == ' ' || byte(j) == '\t' || byte(j) == '\r' || byte(j) == '\n')
-                        ++j;
-                    if (j < n && byte(j) >= 0x80) {
-                        scan.unsafe = unsafe(j, "an ASCII character after a line-ending backslash");
-                        return scan;
-                    }
-                    i = j;
-                } else if (j == i && i < n) {
-                    ++i;  // the escaped character
-                }
+    // Outside strings and comments: keys, punctuation, values. Notes [[node]] headers at the
+    // start of a line and where a comment or string begins.
+    bool StepText() {
+        unsigned char c = Byte(i_);
+        // Letters, and the punctuation that plays no part here, are most of a file.
+        if (kPlain[c]) {
+            lineStart_ = false;
+            lastSignificant_ = static_cast<char>(c);
+            ++i_;
+            return true;
+        }
+        if (c >= 0x80)
+            return Unsafe(i_, "ASCII outside strings and comments");
+        if (c == '\n') {
+            lineStart_ = true;
+            lineBegin_ = i_ + 1;
+        } else if (c != ' ' && c != '\t' && c != '\r') {
+            if (lineStart_ && c == '[' && NodeHeaderAt(i_))
+                scan_.nodeHeaders.push_back(lineBegin_);
+            lineStart_ = false;
+        }
+        if (((c >= '0' && c <= '9') || c == '+' || c == '-') &&
+            (lastSignificant_ == '=' || lastSignificant_ == '[' || lastSignificant_ == ',') &&
+            !CheckNumberLookAhead()) {
+            return false;
+        }
+        if (c == '#') {
+            in_ = In::Comment;
+        } else if (c == '"') {
+            in_ = Starts(i_, "\"\"\"") ? In::LongBasic : In::Basic;
+            i_ += in_ == In::LongBasic ? 2 : 0;
+        } else if (c == '\'') {
+            in_ = Starts(i_, "'''") ? In::LongLiteral : In::Literal;
+            i_ += in_ == In::LongLiteral ? 2 : 0;
+        }
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '#')
+            lastSignificant_ = static_cast<char>(c);
+        ++i_;
+        return true;
+    }
+
+    // A value that starts with a digit or a sign is scanned ahead by the parser, quotes and all,
+    // up to a terminator, for up to 127 characters.
+    bool CheckNumberLookAhead() {
+        for (size_t j = i_; j < n_ && j < i_ + 128; ++j) {
+            unsigned char d = Byte(j);
+            if (d >= 0x80)
+                return Unsafe(j, "a number, a date or a time here");
+            if (d == ' ' || d == '\t' || (d >= '\n' && d <= '\r') || d == ']' || d == '}' ||
+                d == ',' || d == '#') {
                 break;
             }
-            case In::LongLiteral:
-                if (c == '\'' && starts(i, "'''")) {
-                    i += 3;
-                    for (int extra = 0; extra < 2 && byte(i) == '\''; ++extra) ++i;
-                    in = In::Text;
-                    break;
-                }
-                ++i;
-                break;
+        }
+        return true;
+    }
+
+    // Inside comments and one-line strings only the end matters: skip to it.
+    void SkipComment() {
+        while (i_ < n_ && text_[i_] != '\n') ++i_;
+        if (i_ < n_) {
+            in_ = In::Text;
+            lineStart_ = true;
+            lineBegin_ = ++i_;
         }
     }
-    return scan;
+
+    void StepBasicString() {
+        while (i_ < n_ && text_[i_] != '"' && text_[i_] != '\\' && text_[i_] != '\n') ++i_;
+        if (i_ >= n_)
+            return;
+        if (text_[i_] == '\\') {
+            // An escape, perhaps of a quote.
+            i_ += Byte(i_ + 1) != 0 && Byte(i_ + 1) < 0x80 && Byte(i_ + 1) != '\n' ? 2 : 1;
+            return;
+        }
+        in_ = In::Text;  // the closing quote, or a line break the parser will report
+        if (text_[i_] == '"')
+            ++i_;
+    }
+
+    void SkipLiteralString() {
+        while (i_ < n_ && text_[i_] != '\'' && text_[i_] != '\n') ++i_;
+        if (i_ < n_) {
+            in_ = In::Text;
+            if (text_[i_] == '\'')
+                ++i_;
+        }
+    }
+
+    bool StepLongBasicString() {
+        unsigned char c = Byte(i_);
+        if (c == '"' && Starts(i_, "\"\"\"")) {
+            i_ += 3;
+            // Up to two more quotes belong to the string.
+            for (int extra = 0; extra < 2 && Byte(i_) == '"'; ++extra) ++i_;
+            in_ = In::Text;
+            return true;
+        }
+        if (c != '\\') {
+            ++i_;
+            return true;
+        }
+        ++i_;
+        return StepAfterBackslash();
+    }
+
+    // The parser asks whether what follows a backslash in a multi-line string is whitespace,
+    // and after a line-ending backslash skips whitespace up to the next character.
+    bool StepAfterBackslash() {
+        if (i_ < n_ && Byte(i_) >= 0x80)
+            return Unsafe(i_, "an escape sequence after a backslash");
+        size_t j = i_;
+        while (IsBlank(Byte(j))) ++j;
+        if (j < n_ && Byte(j) >= 0x80)
+            return Unsafe(j, "a line break after a backslash and spaces");
+        if (Byte(j) == '\n' || (Byte(j) == '\r' && Byte(j + 1) == '\n')) {
+            while (IsBlank(Byte(j)) || Byte(j) == '\r' || Byte(j) == '\n') ++j;
+            if (j < n_ && Byte(j) >= 0x80)
+                return Unsafe(j, "an ASCII character after a line-ending backslash");
+            i_ = j;
+        } else if (j == i_ && i_ < n_) {
+            ++i_;  // the escaped character
+        }
+        return true;
+    }
+
+    void StepLongLiteralString() {
+        if (Byte(i_) == '\'' && Starts(i_, "'''")) {
+            i_ += 3;
+            for (int extra = 0; extra < 2 && Byte(i_) == '\''; ++extra) ++i_;
+            in_ = In::Text;
+            return;
+        }
+        ++i_;
+    }
+
+    std::string_view text_;
+    const std::string& file_;
+    size_t n_;
+    size_t first_ = 0;
+    TextScan scan_;
+    In in_ = In::Text;
+    char lastSignificant_ = '\n';
+    bool lineStart_ = true;  // only blanks so far on this line, outside any string
+    size_t lineBegin_ = 0;
+    size_t i_ = 0;
+};
+
+}  // namespace
+
+TextScan ScanText(std::string_view text, const std::string& file) {
+    return Scanner(text, file).Run();
 }
 
 }  // namespace sl::content
