@@ -33,14 +33,8 @@ void FoldChannels(std::vector<float>& samples, int fileChannels, int outChannels
     samples.resize(frames * outChannels);
 }
 
-}  // namespace
-
-Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
-    const uint8_t* p = bytes.data();
-    const size_t size = bytes.size();
-    if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
-        return Error{"not a RIFF/WAVE file"};
-    }
+// What the chunks of a WAV file say: its format, where its samples are, its loop.
+struct WavLayout {
     bool haveFormat = false;
     uint16_t format = 0, channels = 0, bits = 0, blockAlign = 0;
     uint32_t rate = 0;
@@ -48,7 +42,16 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
     size_t dataSize = 0;
     bool haveLoop = false;
     uint32_t loopStart = 0, loopEnd = 0;
+};
 
+// Walks the chunks after the RIFF header: the format, the sampler's loop, the first data chunk.
+Result<WavLayout> ReadChunks(std::span<const uint8_t> bytes) {
+    const uint8_t* p = bytes.data();
+    const size_t size = bytes.size();
+    if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
+        return Error{"not a RIFF/WAVE file"};
+    }
+    WavLayout w;
     size_t at = 12;
     while (at + 8 <= size) {
         const uint8_t* chunk = p + at;
@@ -58,87 +61,106 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (chunkSize < 16 || available < 16)
                 return Error{"the WAV format chunk is too short"};
-            format = U16(p + body);
-            channels = U16(p + body + 2);
-            rate = U32(p + body + 4);
-            blockAlign = U16(p + body + 12);
-            bits = U16(p + body + 14);
-            if (format == 0xFFFE) {
+            w.format = U16(p + body);
+            w.channels = U16(p + body + 2);
+            w.rate = U32(p + body + 4);
+            w.blockAlign = U16(p + body + 12);
+            w.bits = U16(p + body + 14);
+            if (w.format == 0xFFFE) {
                 // Extensible: the real format is the first two bytes of the sub-format id.
                 if (chunkSize < 40 || available < 40)
                     return Error{"the WAV extensible format chunk is too short"};
-                format = U16(p + body + 24);
+                w.format = U16(p + body + 24);
             }
-            haveFormat = true;
+            w.haveFormat = true;
         } else if (std::memcmp(chunk, "smpl", 4) == 0) {
             // Sampler chunk: 36 bytes of header, the loop count at 28, then 24 bytes per loop.
             if (chunkSize >= 60 && available >= 60 && U32(p + body + 28) > 0) {
-                haveLoop = true;
-                loopStart = U32(p + body + 36 + 8);
-                loopEnd = U32(p + body + 36 + 12);
+                w.haveLoop = true;
+                w.loopStart = U32(p + body + 36 + 8);
+                w.loopEnd = U32(p + body + 36 + 12);
             }
-        } else if (std::memcmp(chunk, "data", 4) == 0 && !data) {
-            data = p + body;
+        } else if (std::memcmp(chunk, "data", 4) == 0 && !w.data) {
+            w.data = p + body;
             // Writers that stream often leave the size too large or unset: keep what is there.
-            dataSize = std::min(chunkSize, available);
+            w.dataSize = std::min(chunkSize, available);
         }
         if (chunkSize > available)
             break;
         at = body + chunkSize + (chunkSize & 1);
     }
-    if (!haveFormat)
-        return Error{"the WAV file has no format chunk"};
-    if (!data)
-        return Error{"the WAV file has no data chunk"};
-    if (channels == 0 || channels > 32)
-        return Error{"the WAV file has " + std::to_string(channels) + " channels"};
-    if (rate == 0 || rate > static_cast<uint32_t>(kMaxRate)) {
-        return Error{"the WAV sample rate " + std::to_string(rate) + " is out of range"};
-    }
-    bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-    bool floating = format == 3 && (bits == 32 || bits == 64);
-    if (!pcm && !floating) {
-        return Error{"unsupported WAV encoding (format " + std::to_string(format) + ", " +
-                     std::to_string(bits) + " bits); use PCM 8/16/24/32-bit or float"};
-    }
-    size_t bytesPerSample = bits / 8u;
-    if (blockAlign != bytesPerSample * channels)
-        return Error{"the WAV block size does not match its format"};
+    return w;
+}
 
-    size_t frames = dataSize / blockAlign;
-    DecodedAudio out;
-    out.sampleRate = static_cast<int>(rate);
-    out.channels = std::min<int>(channels, 2);
-    out.samples.resize(frames * channels);
-    for (size_t i = 0; i < frames * channels; ++i) {
-        const uint8_t* s = data + i * bytesPerSample;
-        float v = 0.0f;
-        if (floating && bits == 32) {
-            uint32_t u = U32(s);
-            std::memcpy(&v, &u, 4);
-        } else if (floating) {
-            uint64_t u = static_cast<uint64_t>(U32(s)) | (static_cast<uint64_t>(U32(s + 4)) << 32);
-            double d;
-            std::memcpy(&d, &u, 8);
-            v = static_cast<float>(d);
-        } else if (bits == 8) {
-            v = (static_cast<float>(s[0]) - 128.0f) / 128.0f;
-        } else if (bits == 16) {
-            v = static_cast<float>(static_cast<int16_t>(U16(s))) / 32768.0f;
-        } else if (bits == 24) {
-            int32_t x = static_cast<int32_t>((s[0] << 8) | (s[1] << 16) |
-                                             (static_cast<uint32_t>(s[2]) << 24)) >>
-                        8;
-            v = static_cast<float>(x) / 8388608.0f;
-        } else {
-            v = static_cast<float>(static_cast<double>(static_cast<int32_t>(U32(s))) /
-                                   2147483648.0);
-        }
-        // NaN and out-of-range floats from a damaged file must not reach the mixer.
-        out.samples[i] = v == v ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+// The file has both chunks, and samples the decoder reads in blocks that match their format.
+Status CheckLayout(const WavLayout& w) {
+    if (!w.haveFormat)
+        return Error{"the WAV file has no format chunk"};
+    if (!w.data)
+        return Error{"the WAV file has no data chunk"};
+    if (w.channels == 0 || w.channels > 32)
+        return Error{"the WAV file has " + std::to_string(w.channels) + " channels"};
+    if (w.rate == 0 || w.rate > static_cast<uint32_t>(kMaxRate)) {
+        return Error{"the WAV sample rate " + std::to_string(w.rate) + " is out of range"};
     }
-    FoldChannels(out.samples, channels, out.channels);
-    out.loops = haveLoop && frames > 0 && loopStart == 0 && loopEnd + 1 >= frames;
+    bool pcm = w.format == 1 && (w.bits == 8 || w.bits == 16 || w.bits == 24 || w.bits == 32);
+    bool floating = w.format == 3 && (w.bits == 32 || w.bits == 64);
+    if (!pcm && !floating) {
+        return Error{"unsupported WAV encoding (format " + std::to_string(w.format) + ", " +
+                     std::to_string(w.bits) + " bits); use PCM 8/16/24/32-bit or float"};
+    }
+    if (w.blockAlign != w.bits / 8u * w.channels)
+        return Error{"the WAV block size does not match its format"};
+    return {};
+}
+
+// One sample as -1..1; NaN and out-of-range floats from a damaged file must not reach the mixer.
+float ReadSample(const uint8_t* s, uint16_t bits, bool floating) {
+    float v = 0.0f;
+    if (floating && bits == 32) {
+        uint32_t u = U32(s);
+        std::memcpy(&v, &u, 4);
+    } else if (floating) {
+        uint64_t u = static_cast<uint64_t>(U32(s)) | (static_cast<uint64_t>(U32(s + 4)) << 32);
+        double d;
+        std::memcpy(&d, &u, 8);
+        v = static_cast<float>(d);
+    } else if (bits == 8) {
+        v = (static_cast<float>(s[0]) - 128.0f) / 128.0f;
+    } else if (bits == 16) {
+        v = static_cast<float>(static_cast<int16_t>(U16(s))) / 32768.0f;
+    } else if (bits == 24) {
+        int32_t x = static_cast<int32_t>((s[0] << 8) | (s[1] << 16) |
+                                         (static_cast<uint32_t>(s[2]) << 24)) >>
+                    8;
+        v = static_cast<float>(x) / 8388608.0f;
+    } else {
+        v = static_cast<float>(static_cast<double>(static_cast<int32_t>(U32(s))) / 2147483648.0);
+    }
+    return v == v ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+}
+
+}  // namespace
+
+Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
+    auto layout = ReadChunks(bytes);
+    if (!layout)
+        return Error{layout.error()};
+    const WavLayout& w = layout.value();
+    if (Status s = CheckLayout(w); !s)
+        return Error{s.error()};
+
+    const bool floating = w.format == 3;
+    const size_t bytesPerSample = w.bits / 8u;
+    const size_t frames = w.dataSize / w.blockAlign;
+    DecodedAudio out;
+    out.sampleRate = static_cast<int>(w.rate);
+    out.channels = std::min<int>(w.channels, 2);
+    out.samples.resize(frames * w.channels);
+    for (size_t i = 0; i < frames * w.channels; ++i)
+        out.samples[i] = ReadSample(w.data + i * bytesPerSample, w.bits, floating);
+    FoldChannels(out.samples, w.channels, out.channels);
+    out.loops = w.haveLoop && frames > 0 && w.loopStart == 0 && w.loopEnd + 1 >= frames;
     return out;
 }
 
