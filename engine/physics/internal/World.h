@@ -231,7 +231,20 @@ class World {
     void CompactColliders();
     void CompactStatics();
     void WakeBodiesTouching(const btCollisionObject& o);
+    // A body made afresh from its rigidbody and colliders, keeping its motion: members ordered,
+    // their shapes built into one compound, the Bullet body made or reshaped, then placed.
     void RebuildBody(BodyEntry& b);
+    // What the solid members give the body's surface: the first one's friction (-1: none), the
+    // largest bounciness.
+    struct BodySurface {
+        float friction = -1.0f;
+        float restitution = 0.0f;
+    };
+    // Each member's shape: solids into `compound`, triggers as objects of their own.
+    BodySurface BuildMemberShapes(BodyEntry& b, btCompoundShape& compound);
+    // The body's mass, inertia and flags for its new compound shape.
+    void MakeBodyWithShape(BodyEntry& b, std::unique_ptr<btCompoundShape> compound,
+                           const BodySurface& surface);
     void RemoveBodyFromWorld(BodyEntry& b);
     void AddBodyToWorld(BodyEntry& b);
     void ApplyBodyParams(BodyEntry& b, bool force);

@@ -281,6 +281,27 @@ void World::AddBodyToWorld(BodyEntry& b) {
     r.pendingVelocity_ = r.pendingAngularVelocity_ = glm::vec3(0.0f);
 }
 
+namespace {
+
+// Puts a body's members in hierarchy order: the body's own colliders first, then its children's.
+// A member no longer found below the body (moved away) stays at the end until it is resolved.
+void OrderMembersByHierarchy(BodyEntry& b) {
+    std::vector<std::unique_ptr<ColliderEntry>> ordered;
+    for (Collider* c : b.rigidbody->object().GetComponentsInChildren<Collider>()) {
+        auto it = std::find_if(b.members.begin(), b.members.end(),
+                               [&](auto& m) { return m && m->collider == c; });
+        if (it != b.members.end())
+            ordered.push_back(std::move(*it));
+    }
+    for (auto& m : b.members) {
+        if (m)
+            ordered.push_back(std::move(m));
+    }
+    b.members = std::move(ordered);
+}
+
+}  // namespace
+
 void World::RebuildBody(BodyEntry& b) {
     Rigidbody& r = *b.rigidbody;
     const Transform& t = r.object().transform();
@@ -298,25 +319,36 @@ void World::RebuildBody(BodyEntry& b) {
     b.kinematic = r.isKinematic;
     b.comOffset = b.objectScale * r.centerOfMass;
 
-    // Members in hierarchy order: the body's own colliders first, then its children's.
-    std::vector<std::unique_ptr<ColliderEntry>> ordered;
-    for (Collider* c : r.object().GetComponentsInChildren<Collider>()) {
-        auto it = std::find_if(b.members.begin(), b.members.end(),
-                               [&](auto& m) { return m && m->collider == c; });
-        if (it != b.members.end())
-            ordered.push_back(std::move(*it));
-    }
-    for (auto& m : b.members) {
-        if (m)
-            ordered.push_back(
-                std::move(m));  // not found below the body (moved away); kept until resolved
-    }
-    b.members = std::move(ordered);
-
+    OrderMembersByHierarchy(b);
     auto compound = std::make_unique<btCompoundShape>(true);
+    const BodySurface surface = BuildMemberShapes(b, *compound);
+    MakeBodyWithShape(b, std::move(compound), surface);
+
+    btRigidBody& body = *b.body;
+    btTransform pose = ToBt(t.position() + t.rotation() * b.comOffset, t.rotation());
+    body.setCenterOfMassTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    b.mass = -1.0f;  // apply everything afresh
+    ApplyBodyParams(b, true);
+    AddBodyToWorld(b);
+    if (keepMotion && !b.kinematic) {
+        body.setLinearVelocity(linear);
+        body.setAngularVelocity(angular);
+    }
+    body.updateInertiaTensor();
+    FollowTriggers(b);
+    b.seenVersion = t.version();
+    b.dirty = false;
+    ++b.rebuilds;
+}
+
+World::BodySurface World::BuildMemberShapes(BodyEntry& b, btCompoundShape& compound) {
+    const Transform& t = b.rigidbody->object().transform();
     b.solids.clear();
     glm::quat inv = glm::inverse(t.rotation());
-    float friction = -1.0f, restitution = 0.0f;
+    BodySurface surface;
     for (auto& mp : b.members) {
         ColliderEntry& m = *mp;
         Collider& c = *m.collider;
@@ -348,14 +380,19 @@ void World::RebuildBody(BodyEntry& b) {
             o.forceActivationState(DISABLE_DEACTIVATION);
         } else {
             m.object.reset();
-            compound->addChildShape(m.inBody, m.built.shape.get());
+            compound.addChildShape(m.inBody, m.built.shape.get());
             b.solids.push_back(&m);
-            if (friction < 0.0f)
-                friction = c.friction;
-            restitution = std::max(restitution, c.bounciness);
+            if (surface.friction < 0.0f)
+                surface.friction = c.friction;
+            surface.restitution = std::max(surface.restitution, c.bounciness);
         }
     }
+    return surface;
+}
 
+void World::MakeBodyWithShape(BodyEntry& b, std::unique_ptr<btCompoundShape> compound,
+                              const BodySurface& surface) {
+    const Rigidbody& r = *b.rigidbody;
     float mass = b.kinematic ? 0.0f : std::max(r.mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
     if (!b.kinematic) {
@@ -377,31 +414,14 @@ void World::RebuildBody(BodyEntry& b) {
     btRigidBody& body = *b.body;
     body.setUserIndex(kKindBody);
     body.setUserPointer(&b);
-    body.setFriction(friction < 0.0f ? 0.6f : friction);
-    body.setRestitution(restitution);
+    body.setFriction(surface.friction < 0.0f ? 0.6f : surface.friction);
+    body.setRestitution(surface.restitution);
     int flags = body.getCollisionFlags() &
                 ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.kinematic)
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     body.setCollisionFlags(flags);
     body.forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
-    btTransform pose = ToBt(t.position() + t.rotation() * b.comOffset, t.rotation());
-    body.setCenterOfMassTransform(pose);
-    body.setInterpolationWorldTransform(pose);
-    body.setLinearVelocity(btVector3(0, 0, 0));
-    body.setAngularVelocity(btVector3(0, 0, 0));
-    b.mass = -1.0f;  // apply everything afresh
-    ApplyBodyParams(b, true);
-    AddBodyToWorld(b);
-    if (keepMotion && !b.kinematic) {
-        body.setLinearVelocity(linear);
-        body.setAngularVelocity(angular);
-    }
-    body.updateInertiaTensor();
-    FollowTriggers(b);
-    b.seenVersion = t.version();
-    b.dirty = false;
-    ++b.rebuilds;
 }
 
 void World::ApplyBodyParams(BodyEntry& b, bool force) {
