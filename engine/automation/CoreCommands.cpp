@@ -109,13 +109,6 @@ Status ExpectValue(ScriptCall& call, const std::string& what, const Value& actua
     return {};
 }
 
-Result<Object*> ObjectAt(Engine& engine, const std::string& path) {
-    Object* o = engine.FindIncludingInactive(path);
-    if (!o)
-        return Error{"no object at '" + path + "'"};
-    return o;
-}
-
 double TimeoutArg(ScriptCall& call, size_t index, double fallback) {
     auto t = call.Number(index);
     return t ? t.value() : fallback;
@@ -270,7 +263,7 @@ void AddCoreCommands(Registry& registry) {
 
     SL_SCRIPT_COMMAND("activate", "activate PATH true|false", "switches an object on or off",
                       [](ScriptCall& c) -> Status {
-                          auto o = ObjectAt(c.engine(), c.Arg(0));
+                          auto o = c.ObjectArg(0);
                           if (!o)
                               return Error{o.error()};
                           Value v = c.ValueAt(1);
@@ -286,11 +279,11 @@ void AddCoreCommands(Registry& registry) {
         "rotation "
         "(the offset is along the other's own axes)",
         [](ScriptCall& c) -> Status {
-            auto o = ObjectAt(c.engine(), c.Arg(0));
+            auto o = c.ObjectArg(0);
             if (!o)
                 return Error{o.error()};
             if (c.count() >= 3 && c.Arg(1) == "to") {
-                auto other = ObjectAt(c.engine(), c.Arg(2));
+                auto other = c.ObjectArg(2);
                 if (!other)
                     return Error{other.error()};
                 glm::vec3 offset{0.0f};
@@ -347,7 +340,7 @@ void AddCoreCommands(Registry& registry) {
                 return {};
             }
             if (what == "object") {
-                auto o = ObjectAt(c.engine(), c.Arg(1));
+                auto o = c.ObjectArg(1);
                 if (!o)
                     return Error{o.error()};
                 c.Print("{\"object\":" + ObjectState(*o.value()).ToJson() + "}");

@@ -249,6 +249,20 @@ Result<int64_t> ScriptCall::Integer(size_t i) const {
     return v.asInt();
 }
 
+std::string ScriptCall::PathArg(size_t i) const {
+    return Unquote(Arg(i));
+}
+
+Result<Object*> ScriptCall::ObjectArg(size_t i) const {
+    if (i >= args_.size())
+        return Error{"an object path is missing"};
+    std::string path = PathArg(i);
+    Object* o = engine().FindIncludingInactive(path);
+    if (!o)
+        return Error{"no object at '" + path + "'"};
+    return o;
+}
+
 Value ScriptCall::ValueAt(size_t i) const {
     return i < args_.size() ? ParseScriptValue(args_[i]) : Value();
 }

@@ -37,6 +37,11 @@ class ScriptCall {
     Value ValueAt(size_t i) const;
     // All words from i on joined by spaces.
     std::string Rest(size_t i) const;
+    // The word at i as an object path: quotes round a path that holds spaces taken off.
+    std::string PathArg(size_t i) const;
+    // The object that path names, inactive objects included; an error says that the path is
+    // missing or names no object.
+    Result<Object*> ObjectArg(size_t i) const;
     int line() const { return line_; }
 
     Engine& engine() const;

@@ -30,13 +30,6 @@ Result<glm::vec2> Point(ScriptCall& c, size_t i) {
     return glm::vec2(static_cast<float>(x.value()), static_cast<float>(y.value()));
 }
 
-// A path may be quoted when it holds spaces; the driver keeps the quotes.
-std::string PathArg(const std::string& word) {
-    if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
-        return word.substr(1, word.size() - 2);
-    return word;
-}
-
 void PrintHit(ScriptCall& c, const std::string* clicked) {
     c.Print(std::string("{\"clicked\":") + (clicked ? JsonQuote(*clicked) : std::string("null")) +
             "}");
@@ -132,15 +125,14 @@ void AddUiCommands(Registry& registry) {
         "taps a UI button or toggle as a player would, through the input; fails, "
         "saying why, when it is hidden, locked, covered or under an ad",
         [](ScriptCall& c) -> Status {
-            if (c.count() < 1)
-                return Error{"an object path is missing"};
             auto ui = System(c.engine());
             if (!ui)
                 return Error{ui.error()};
-            std::string path = PathArg(c.Arg(0));
-            Object* o = c.engine().FindIncludingInactive(path);
-            if (!o)
-                return Error{"no object '" + path + "'"};
+            auto found = c.ObjectArg(0);
+            if (!found)
+                return Error{found.error()};
+            Object* o = found.value();
+            const std::string path = c.PathArg(0);
             auto point = ui.value()->TapPoint(*o);
             if (!point)
                 return Error{point.error()};
@@ -216,15 +208,14 @@ void AddUiCommands(Registry& registry) {
         "prints where a UI element is on the screen (pixels from the bottom-left corner) and the "
         "screen's size",
         [](ScriptCall& c) -> Status {
-            if (c.count() < 1)
-                return Error{"an object path is missing"};
             auto ui = System(c.engine());
             if (!ui)
                 return Error{ui.error()};
-            std::string path = PathArg(c.Arg(0));
-            Object* o = c.engine().FindIncludingInactive(path);
-            if (!o)
-                return Error{"no object '" + path + "'"};
+            auto found = c.ObjectArg(0);
+            if (!found)
+                return Error{found.error()};
+            Object* o = found.value();
+            const std::string path = c.PathArg(0);
             const UiRect* rect = o->GetComponent<UiRect>();
             if (!rect)
                 return Error{"'" + path + "' has no UiRect"};

@@ -178,6 +178,25 @@ TEST_F(ScriptDriverTest, CommandErrorsAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(output.back(), R"({"echo":"done"})");
 }
 
+// Commands that act on an object find it by its path, quoted when it holds spaces; a missing or
+// unknown path fails the command with a message that says which.
+TEST_F(ScriptDriverTest, ObjectPathsMayBeQuotedAndAMissingOrUnknownOneFailsTheCommand) {
+    Object* line = engine.CreateObject("Start Line");
+    Object* gate = engine.CreateObject("Gate", line);
+    ASSERT_TRUE(driver
+                    .LoadText("activate \"Start Line/Gate\" false\nactivate Nowhere false\n"
+                              "dump object\n",
+                              "paths.script")
+                    .ok());
+    driver.RunToEnd();
+    EXPECT_FALSE(gate->activeSelf());
+    ASSERT_EQ(driver.failureMessages().size(), 2u);
+    EXPECT_NE(driver.failureMessages()[0].find("no object at 'Nowhere'"), std::string::npos)
+        << driver.failureMessages()[0];
+    EXPECT_NE(driver.failureMessages()[1].find("an object path is missing"), std::string::npos)
+        << driver.failureMessages()[1];
+}
+
 TEST(ScriptCommandsTest, ACommandNameTakenTwiceNamesBothPlacesAndKeepsTheFirst) {
     ScriptCommands commands;
     auto first = [](ScriptCall&) -> Status { return {}; };
