@@ -1,5 +1,6 @@
 #include <game/RaceClock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
 #include <engine/core/Random.h>
+#include <engine/core/Time.h>
 #include <engine/core/Transform.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/input/Input.h>
@@ -94,6 +96,19 @@ sl::vehicle::CarController* CarOf(const GameManager& gm) {
 }
 
 // What the command line asked of the next gameplay scenes.
+// The slowest time the level's slow-motion zones run at (1 when it has none; a zone that stops
+// time is not driven through).
+float SlowestTimeScale(const CourseDescription* course) {
+    float slowest = 1.0f;
+    if (!course)
+        return slowest;
+    for (const CoursePiece& p : course->pieces) {
+        if (p.kind == CoursePieceKind::SlowMotion && p.timeScale > 0.0f)
+            slowest = std::min(slowest, p.timeScale);
+    }
+    return slowest;
+}
+
 std::shared_ptr<const GhostRun>& PendingReplay() {
     static std::shared_ptr<const GhostRun> run;
     return run;
@@ -163,10 +178,10 @@ void RaceClock::OnFirstFrame() {
     SetShown(splitText, false);
     SetShown(newBestBadge, false);
 
-    // Room for the longest attempt the limit allows, at the shortest step slow motion makes, so
-    // that recording allocates nothing while driving.
+    // Room for the longest attempt the limit allows, at the shortest step the level's slow motion
+    // makes, so that recording allocates nothing while driving.
     const double seconds = std::max(limitMs_ / 1000.0, 60.0) + 30.0;
-    const double step = std::max(engine().time().physicsStepLength() * 0.25, 1e-3);
+    const double step = sl::Time::StepLengthForTimeScale(SlowestTimeScale(course_));
     run_.Reserve(static_cast<size_t>(seconds / step),
                  static_cast<size_t>(seconds * 1000.0 / GhostRun::kPoseIntervalMs) + 2);
     run_.level = level_;

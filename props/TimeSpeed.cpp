@@ -7,8 +7,7 @@
 void TimeSpeed::OnTriggerEntered(sl::Component&) {
     sl::Time& time = engine().time();
     time.SetTimeScale(timeSpeed);
-    // Keeps the number of physics steps per real second what it is at normal speed.
-    time.SetPhysicsStepLength(time.timeScale() * 0.02f);
+    time.SetPhysicsStepLength(sl::Time::StepLengthForTimeScale(time.timeScale()));
     object().SetActive(false);
 }
 

@@ -35,8 +35,13 @@ void Time::SetPhysicsStepLength(float seconds) {
                    std::to_string(physicsStepLength_));
         return;
     }
-    // Shorter steps are held by the cap on steps per frame; a step over a second is no simulation.
-    physicsStepLength_ = std::clamp(seconds, 0.0001f, 1.0f);
+    physicsStepLength_ = std::clamp(seconds, kMinPhysicsStep, kMaxPhysicsStep);
+}
+
+float Time::StepLengthForTimeScale(float scale) {
+    if (std::isnan(scale))
+        return kDefaultPhysicsStep;
+    return std::clamp(scale * kDefaultPhysicsStep, kMinPhysicsStep, kMaxPhysicsStep);
 }
 
 void Time::BeginFrame(double realSeconds) {

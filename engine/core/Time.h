@@ -12,6 +12,10 @@ class Time {
   public:
     static constexpr double kMaxRealFrameTime = 1.0 / 3.0;
     static constexpr float kDefaultPhysicsStep = 0.02f;
+    // The step length's range: shorter steps are held by the cap on steps per frame; a step over
+    // a second is no simulation.
+    static constexpr float kMinPhysicsStep = 0.0001f;
+    static constexpr float kMaxPhysicsStep = 1.0f;
     // The time scale's range: 0 stops game time; 100 is far beyond any slow or fast motion a game
     // wants, and keeps the frame's work bounded.
     static constexpr float kMaxTimeScale = 100.0f;
@@ -32,6 +36,9 @@ class Time {
 
     float physicsStepLength() const { return physicsStepLength_; }
     void SetPhysicsStepLength(float seconds);
+    // The step length at which time scale `scale` keeps as many physics steps to a real second
+    // as normal speed has: slow motion steps as often, each step shorter (within the range).
+    static float StepLengthForTimeScale(float scale);
 
     uint64_t frameCount() const { return frameCount_; }
     int physicsStepsThisFrame() const { return physicsStepsThisFrame_; }

@@ -34,6 +34,28 @@ TEST(Time, TimeScaleIsHeldToItsRange) {
     SetLogPrinting(true);
 }
 
+// A slow-motion zone keeps the steps to a real second: the step shrinks with the time scale,
+// within the range the setter holds it to.
+TEST(Time, TheStepLengthForATimeScaleKeepsTheStepsPerRealSecond) {
+    struct Case {
+        float scale;
+        float step;
+    };
+    const Case cases[] = {{1.0f, Time::kDefaultPhysicsStep},
+                          {0.25f, Time::kDefaultPhysicsStep * 0.25f},
+                          {0.0f, Time::kMinPhysicsStep},
+                          {100.0f, Time::kMaxPhysicsStep},
+                          {std::nanf(""), Time::kDefaultPhysicsStep}};
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(Time::StepLengthForTimeScale(c.scale), c.step) << c.scale;
+    }
+    Time t;
+    t.SetPhysicsStepLength(0.0f);
+    EXPECT_EQ(t.physicsStepLength(), Time::kMinPhysicsStep);
+    t.SetPhysicsStepLength(5.0f);
+    EXPECT_EQ(t.physicsStepLength(), Time::kMaxPhysicsStep);
+}
+
 TEST(Time, NotANumberNeverReachesGameTime) {
     SetLogPrinting(false);
     Time time;
