@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include <stb_truetype.h>
 
@@ -35,7 +36,10 @@ constexpr size_t kKernSlots = 8192;  // a power of two
 }
 
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), kernCache_(kKernSlots) {}
-Font::~Font() = default;
+Font::~Font() {
+    // A bake still running reads impl_: let it finish first.
+    for (auto& [size, bake] : baking_) bake.wait();
+}
 
 Result<std::shared_ptr<Font>> Font::FromMemory(std::vector<uint8_t> ttf) {
     auto impl = std::make_unique<Impl>();
@@ -101,15 +105,15 @@ const Font::Glyph& Font::Face::Get(uint32_t codepoint) const {
     return q != glyphs.end() ? q->second : none;
 }
 
-const Font::Face& Font::FaceAt(int pixelSize) {
-    pixelSize = std::clamp(pixelSize, 1, 256);
-    auto it = faces_.find(pixelSize);
-    if (it != faces_.end())
-        return *it->second;
+namespace {
 
-    auto face = std::make_unique<Face>();
+// One size's glyphs packed into an atlas. Touches nothing but its arguments (the font's bytes and
+// info are only read), so it runs on any thread. Glyphs that fit no atlas leave the face without
+// glyphs and with a 1x1 blank atlas.
+std::unique_ptr<Font::Face> BakeFace(const stbtt_fontinfo& info, const uint8_t* ttf,
+                                     int pixelSize) {
+    auto face = std::make_unique<Font::Face>();
     face->pixelSize = pixelSize;
-    const stbtt_fontinfo& info = impl_->info;
     float scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize));
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
@@ -140,14 +144,12 @@ const Font::Face& Font::FaceAt(int pixelSize) {
         range.array_of_unicode_codepoints = codepoints.data();
         range.num_chars = static_cast<int>(codepoints.size());
         range.chardata_for_range = packed.data();
-        ok = stbtt_PackFontRanges(&pc, impl_->bytes.data(), 0, &range, 1) != 0;
+        ok = stbtt_PackFontRanges(&pc, ttf, 0, &range, 1) != 0;
         stbtt_PackEnd(&pc);
         if (ok)
             break;
     }
     if (!ok) {
-        LogWarning("UI: glyphs of size " + std::to_string(pixelSize) +
-                   " do not fit an atlas; text will not show");
         side = 1;
         coverage.assign(1, 0);
     }
@@ -167,8 +169,7 @@ const Font::Face& Font::FaceAt(int pixelSize) {
         rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
         rgba[i * 4 + 3] = coverage[i];
     }
-    face->atlas = Texture::FromPixels(side, rows, rgba.data());
-    face->atlas->SetAssetPath(assetPath() + "#" + std::to_string(pixelSize));
+    face->atlas = std::make_shared<Texture>(side, rows, std::move(rgba));
 
     if (ok) {
         const float inv = 1.0f / static_cast<float>(side);
@@ -178,7 +179,7 @@ const Font::Face& Font::FaceAt(int pixelSize) {
             bool missing = stbtt_FindGlyphIndex(&info, codepoints[i]) == 0 && codepoints[i] != 32;
             if (missing)
                 continue;
-            Glyph g;
+            Font::Glyph g;
             g.min = {p.xoff, -p.yoff2};
             g.max = {p.xoff2, -p.yoff};
             g.uvMin = {p.x0 * inv, p.y0 * invRows};
@@ -187,9 +188,50 @@ const Font::Face& Font::FaceAt(int pixelSize) {
             face->glyphs[static_cast<uint32_t>(codepoints[i])] = g;
         }
     }
+    return face;
+}
+
+}  // namespace
+
+const Font::Face& Font::FaceAt(int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, 256);
+    auto it = faces_.find(pixelSize);
+    if (it != faces_.end())
+        return *it->second;
+
+    std::unique_ptr<Face> face;
+    if (auto pending = baking_.find(pixelSize); pending != baking_.end()) {
+        face = pending->second.get();
+        baking_.erase(pending);
+    } else {
+        face = BakeFace(impl_->info, impl_->bytes.data(), pixelSize);
+    }
+    if (face->glyphs.empty()) {
+        LogWarning("UI: glyphs of size " + std::to_string(pixelSize) +
+                   " do not fit an atlas; text will not show");
+    }
+    face->atlas->SetAssetPath(assetPath() + "#" + std::to_string(pixelSize));
     const Face& ref = *face;
     faces_[pixelSize] = std::move(face);
     return ref;
+}
+
+void Font::BakeAhead(int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 1, 256);
+    if (HasFace(pixelSize))
+        return;
+#ifdef __EMSCRIPTEN__
+    FaceAt(pixelSize);
+#else
+    const Impl* impl = impl_.get();
+    try {
+        baking_.emplace(pixelSize, std::async(std::launch::async, [impl, pixelSize] {
+                            return BakeFace(impl->info, impl->bytes.data(), pixelSize);
+                        }));
+    } catch (const std::system_error&) {
+        // No thread to be had: FaceAt bakes it when it is first needed.
+    }
+#endif
 }
 
 int Font::KernUnits(uint32_t left, uint32_t right) const {

@@ -1,8 +1,10 @@
 #pragma once
 // A TrueType font asset. Glyphs are baked into an atlas texture per pixel size on first use
 // (white pixels whose alpha is the glyph's coverage), so text is drawn at exactly the size it
-// shows on screen. The atlas holds printable ASCII, Latin-1 and a few common symbols (dashes,
-// quotes, ellipsis, euro, arrows); other characters draw as '?'.
+// shows on screen. Sizes known ahead (a scene's texts, the ad card's) can be baked on worker
+// threads meanwhile (BakeAhead); the first use of such a size waits for its bake. The atlas holds
+// printable ASCII, Latin-1 and a few common symbols (dashes, quotes, ellipsis, euro, arrows); other
+// characters draw as '?'.
 //
 // Content refers to fonts by path ("fonts/Some.ttf") or as "builtin:default": DejaVu Sans, read
 // from content/fonts/DejaVuSans.ttf when the build copied it there, else from the system's
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -54,9 +57,16 @@ class Font : public Asset {
     // Pixel sizes are the em size in pixels, held to 1..256.
     static int ClampPixelSize(float size);
     const Face& FaceAt(int pixelSize);
-    // Whether the glyphs of a size are baked already (FaceAt will not stall).
-    bool HasFace(int pixelSize) const { return faces_.count(std::clamp(pixelSize, 1, 256)) != 0; }
-    size_t faceCount() const { return faces_.size(); }
+    // Starts baking a size on a worker thread unless it is baked or being baked; FaceAt takes
+    // the result (waiting if the bake is not done). The browser build has no threads: at once.
+    void BakeAhead(int pixelSize);
+    // Whether a size is baked or being baked (FaceAt will not bake it on the caller's thread).
+    bool HasFace(int pixelSize) const {
+        const int px = std::clamp(pixelSize, 1, 256);
+        return faces_.count(px) != 0 || baking_.count(px) != 0;
+    }
+    // Sizes baked or being baked.
+    size_t faceCount() const { return faces_.size() + baking_.size(); }
     // Extra advance between two characters at a size (usually 0 or negative).
     float Kerning(int pixelSize, uint32_t left, uint32_t right) const;
 
@@ -67,6 +77,8 @@ class Font : public Asset {
 
     std::unique_ptr<Impl> impl_;
     std::map<int, std::unique_ptr<Face>> faces_;
+    // Bakes running on workers; they read only impl_'s bytes and font info, which never change.
+    std::map<int, std::future<std::unique_ptr<Face>>> baking_;
     // Kerning in font units by pair: the font's tables are slow to search and text is laid out
     // again whenever it changes. A fixed table (no allocation in play); a pair that finds its
     // slot taken is looked up in the font again.

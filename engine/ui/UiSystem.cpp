@@ -84,7 +84,7 @@ int UiSystem::BakeTextFaces() {
             return;
         done.emplace_back(font, px);
         baked += font->HasFace(px) ? 0 : 1;
-        font->FaceAt(px);
+        font->BakeAhead(px);
     });
     return baked;
 }

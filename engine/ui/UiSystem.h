@@ -134,9 +134,11 @@ class UiSystem : public EngineSystem {
     void OnFrameBegin() override;
     void OnRender() override;
     // Bakes the glyphs of every text of the new scene, shown or not, at the size it has on this
-    // screen, so that a panel appearing in play does not stall its first frame baking them.
+    // screen, so that a panel appearing in play does not stall its first frame baking them. The
+    // sizes bake side by side on worker threads (Font::BakeAhead): the first frame waits only for
+    // the sizes it draws, the hidden panels' go on baking while the game runs.
     void OnSceneLoaded(const std::string& name) override;
-    // The same for the objects there are now; returns how many sizes were baked.
+    // The same for the objects there are now; returns how many sizes were started.
     int BakeTextFaces();
 
   private:

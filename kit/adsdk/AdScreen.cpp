@@ -228,14 +228,15 @@ void AdScreen::Prepare(glm::vec2 screen, bool all) {
         preparedFor_ = screen;
         return;
     }
-    // A size takes a few milliseconds: one a frame while nothing shows, so that neither the
+    // A size takes a few milliseconds. They bake on worker threads (Font::BakeAhead); where
+    // there are none they bake on this one, one a frame while nothing shows, so that neither the
     // first frame nor the first card carries them all.
     const float u = UnitScale(screen);
     for (float size : kTextSizes) {
         const int px = Font::ClampPixelSize(size * u);
         if (font->HasFace(px))
             continue;
-        font->FaceAt(px);
+        font->BakeAhead(px);
         if (!all)
             return;
     }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <engine/render/Texture.h>
 #include <engine/ui/Font.h>
 
 #include "UiFixture.h"
@@ -52,6 +53,44 @@ TEST_F(TextBakeTest, SceneLoadBakesHiddenAndShownTextsSoShowingAPanelBakesNothin
     panel->SetActive(true);
     engine.RunFrames(2);
     EXPECT_EQ(font->faceCount(), 2u) << "showing the panel baked a size the load missed";
+}
+
+// A size baked ahead on a worker is the same face FaceAt bakes in place, and FaceAt takes it
+// instead of baking the size again.
+TEST(FontBakeAhead, GivesTheFaceABakeInPlaceGives) {
+    auto ahead = FreshFont();
+    auto inPlace = FreshFont();
+    ASSERT_TRUE(ahead && inPlace);
+    for (int px : {9, 23, 41, 96}) ahead->BakeAhead(px);
+    ahead->BakeAhead(23);  // asked twice: one bake
+    EXPECT_EQ(ahead->faceCount(), 4u);
+    EXPECT_TRUE(ahead->HasFace(41));
+    EXPECT_FALSE(ahead->HasFace(40));
+    for (int px : {9, 23, 41, 96}) {
+        const Font::Face& a = ahead->FaceAt(px);
+        const Font::Face& b = inPlace->FaceAt(px);
+        EXPECT_EQ(a.pixelSize, px);
+        EXPECT_EQ(a.lineHeight, b.lineHeight);
+        ASSERT_TRUE(a.atlas && b.atlas);
+        EXPECT_EQ(a.atlas->width(), b.atlas->width()) << px;
+        EXPECT_EQ(a.atlas->height(), b.atlas->height()) << px;
+        EXPECT_TRUE(a.atlas->pixels() == b.atlas->pixels()) << "atlas of size " << px;
+        EXPECT_EQ(a.atlas->assetPath(), b.atlas->assetPath());
+        ASSERT_EQ(a.glyphs.size(), b.glyphs.size()) << px;
+        const Font::Glyph& ga = a.Get('g');
+        const Font::Glyph& gb = b.Get('g');
+        EXPECT_EQ(ga.min, gb.min);
+        EXPECT_EQ(ga.max, gb.max);
+        EXPECT_EQ(ga.uvMin, gb.uvMin);
+        EXPECT_EQ(ga.advance, gb.advance);
+        EXPECT_EQ(&ahead->FaceAt(px), &a) << "taken once, then kept";
+    }
+    EXPECT_EQ(ahead->faceCount(), 4u);
+    // A font that goes while its bakes run waits for them (a crash or a sanitizer report if not).
+    auto dropped = FreshFont();
+    ASSERT_TRUE(dropped);
+    for (int px : {60, 61, 62}) dropped->BakeAhead(px);
+    dropped.reset();
 }
 
 TEST(FontKerning, CachedPairsGiveTheFontsOwnValues) {
