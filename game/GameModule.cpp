@@ -13,6 +13,7 @@
 #include <game/CourseDescription.h>
 #include <game/GameAssets.h>
 #include <game/GameManager.h>
+#include <game/LabelBacking.h>
 #include <game/Landscape.h>
 #include <game/LevelComplete.h>
 #include <game/LevelFailed.h>
@@ -30,11 +31,11 @@ void AddGameCommands(sl::Registry& registry);    // GameAutomation.cpp
 void AddRaceClockState(sl::Registry& registry);  // RaceClock.cpp
 
 void RegisterGame(sl::Registry& registry) {
-    registry
-        .Add<BackGroundMusic, CarEffects, CarEngineSound, CarModel, CarRescue, CheckPoint,
-             CourseBuilder, CourseDescription, GameAssets, GameManager, Landscape, LevelComplete,
-             LevelFailed, PanelToggle, PlayerSettingsAtStart, RaceClock, ReviveOfferwall,
-             SettingsPanel, SkidMarks, SpriteMirror, GameState, SoundManager::Sound>();
+    registry.Add<BackGroundMusic, CarEffects, CarEngineSound, CarModel, CarRescue, CheckPoint,
+                 CourseBuilder, CourseDescription, GameAssets, GameManager, LabelBacking, Landscape,
+                 LevelComplete, LevelFailed, PanelToggle, PlayerSettingsAtStart, RaceClock,
+                 ReviveOfferwall, SettingsPanel, SkidMarks, SpriteMirror, GameState,
+                 SoundManager::Sound>();
     AddGameCommands(registry);
     AddRaceClockState(registry);
 }

@@ -2,7 +2,9 @@
 // at the screen shapes the game is played on: 16:9 at 720p and 1080p and a 19.5:9 phone.
 #include "FrontendWorld.h"
 
+#include <engine/ui/Canvas.h>
 #include <engine/ui/Graphic.h>
+#include <engine/ui/TextLayout.h>
 #include <kit/adsdk/AdScreen.h>
 
 namespace fetest {
@@ -139,11 +141,124 @@ INSTANTIATE_TEST_SUITE_P(
         BannerCase{"Levels", {"Canvas/Title", "Canvas/BackButton", "Canvas/LevelButtons/Level00"}},
         BannerCase{"MainMenu", {"Canvas/Logo", "Canvas/Title", "Canvas/NativeAdPanel"}},
         // In play the clock used to sit right under the banner, hidden the whole run.
-        BannerCase{"GamePlay",
-                   {"Canvas/HUD/RaceBack", "Canvas/HUD/RaceTime", "Canvas/HUD/LevelName",
-                    "Canvas/HUD/CheckPoints", "Canvas/HUD/CoinsValue", "Canvas/HUD/PauseButton",
-                    "Canvas/HUD/SettingsButton", "Canvas/HUD/SoundButton"}}),
+        BannerCase{
+            "GamePlay",
+            {"Canvas/HUD/RaceBack", "Canvas/HUD/RaceTime", "Canvas/HUD/InfoBack",
+             "Canvas/HUD/LevelName", "Canvas/HUD/CheckPoints", "Canvas/HUD/CoinsValue",
+             "Canvas/HUD/PauseButton", "Canvas/HUD/SettingsButton", "Canvas/HUD/SoundButton"}}),
     [](const auto& info) { return std::string(info.param.scene); });
+
+bool Overlap(const sl::ui::Rect& a, const sl::ui::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// Where a label's words are drawn on screen: its glyphs laid out as the label lays them out.
+sl::ui::Rect Ink(sl::ui::Text& t, const sl::ui::Rect& drawn, float scale) {
+    sl::ui::TextLayoutSettings s;
+    s.pixelSize = sl::Font::ClampPixelSize(t.fontSize * scale);
+    s.alignment = t.alignment;
+    s.wrap = t.wrap;
+    sl::ui::TextLayoutResult l =
+        sl::ui::LayoutText(*t.drawFont(), t.text, drawn.size(), drawn.min(), s);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const auto& g : l.glyphs) {
+        if (g.rect.empty())
+            continue;
+        lo = glm::min(lo, drawn.min() + g.rect.min());
+        hi = glm::max(hi, drawn.min() + g.rect.max());
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+struct PlateCase {
+    const char* plate;
+    std::vector<const char*> labels;
+};
+
+// The HUD's labels sit on dark plates (white words over a bright sky or a checkpoint banner were
+// hard to read, and the clock's plate was far wider than its words, over the course ahead). Each
+// plate holds its words with a margin and no more, at every screen shape, and no plate or label
+// lies under a button, the coin counter or the driving controls.
+TEST(HudLayout, PlatesHoldTheirWordsAndCoverNoControl) {
+    FrontendWorld w("GamePlay");
+    w.Frames(2);
+    // The split shows for a moment after a checkpoint.
+    w.Get("Canvas/HUD/RaceSplit").GetComponent<sl::ui::Text>()->text = "CP 2  1:23.45";
+    w.Get("Canvas/HUD/RaceSplit").SetActive(true);
+    const std::vector<PlateCase> plates = {
+        {"Canvas/HUD/RaceBack", {"Canvas/HUD/RaceTime", "Canvas/HUD/RaceLimit"}},
+        {"Canvas/HUD/SplitBack", {"Canvas/HUD/RaceSplit"}},
+        {"Canvas/HUD/InfoBack", {"Canvas/HUD/LevelName", "Canvas/HUD/CheckPoints"}},
+        {"Canvas/HUD/SpeedBack", {"Canvas/HUD/Speed"}}};
+    const char* controls[] = {"Canvas/HUD/CoinsIcon",
+                              "Canvas/HUD/CoinsValue",
+                              "Canvas/HUD/VideoButton",
+                              "Canvas/HUD/PauseButton",
+                              "Canvas/HUD/SoundButton",
+                              "Canvas/HUD/SettingsButton",
+                              "Canvas/HUD/Controls/TouchButtons/Left",
+                              "Canvas/HUD/Controls/TouchButtons/Right",
+                              "Canvas/HUD/Controls/TouchButtons/Brake",
+                              "Canvas/HUD/Controls/TouchButtons/Throttle"};
+    for (glm::ivec2 screen : kScreens) {
+        w.ui.SetScreenSize(screen);
+        w.Frames(2);  // laid out at this size, then the plates fitted to it
+        auto rects = DrawnRects(w, screen);
+        const float scale = w.Get("Canvas").GetComponent<sl::ui::Canvas>()->scale();
+        std::vector<std::pair<std::string, sl::ui::Rect>> shown;
+        for (const PlateCase& c : plates) {
+            SCOPED_TRACE(std::string(c.plate) + " at " + Name(screen));
+            sl::Object& plate = w.Get(c.plate);
+            ASSERT_TRUE(rects.count(&plate)) << "the plate is not drawn";
+            const sl::ui::Rect& p = rects[&plate];
+            shown.emplace_back(c.plate, p);
+            float widest = 0.0f, largestFont = 0.0f;
+            for (const char* path : c.labels) {
+                sl::Object& label = w.Get(path);
+                ASSERT_TRUE(rects.count(&label)) << path << " is not drawn";
+                auto* t = label.GetComponent<sl::ui::Text>();
+                if (t->text.empty())
+                    continue;
+                const sl::ui::Rect& r = rects[&label];
+                const sl::ui::Rect ink = Ink(*t, r, scale);
+                widest = std::max(widest, ink.width);
+                largestFont = std::max(largestFont, t->fontSize * scale);
+                EXPECT_TRUE(Inside(ink, p)) << path << " \"" << t->text << "\" leaves its plate";
+                EXPECT_GE(r.y, p.y - 0.5f) << path;
+                EXPECT_LE(r.y + r.height, p.y + p.height + 0.5f) << path;
+                shown.emplace_back(path, r);
+            }
+            // A margin of 20 units a side, and the side bearings of the first and last glyph
+            // (the words' ink is a little narrower than their advances).
+            EXPECT_LE(p.width, widest + 2.0f * 20.0f * scale + 0.2f * largestFont)
+                << "wider than its words";
+        }
+        for (const char* path : controls) {
+            sl::Object& o = w.Get(path);
+            ASSERT_TRUE(rects.count(&o)) << path << " is not drawn";
+            for (const auto& [name, r] : shown)
+                EXPECT_FALSE(Overlap(r, rects[&o]))
+                    << name << " covers " << path << " at " << Name(screen);
+        }
+        for (size_t i = 0; i < plates.size(); ++i)
+            for (size_t j = i + 1; j < plates.size(); ++j) {
+                EXPECT_FALSE(
+                    Overlap(rects[&w.Get(plates[i].plate)], rects[&w.Get(plates[j].plate)]))
+                    << plates[i].plate << " and " << plates[j].plate << " at " << Name(screen);
+            }
+    }
+}
+
+// With nothing to back the plate goes: the split's plate while no split shows.
+TEST(HudLayout, APlateWithNoWordsIsNotDrawn) {
+    FrontendWorld w("GamePlay");
+    w.Frames(3);
+    auto rects = DrawnRects(w, {1920, 1080});
+    EXPECT_FALSE(w.Active("Canvas/HUD/RaceSplit"));
+    EXPECT_FALSE(rects.count(&w.Get("Canvas/HUD/SplitBack")));
+    EXPECT_TRUE(rects.count(&w.Get("Canvas/HUD/RaceBack")));
+}
 
 }  // namespace
 }  // namespace fetest

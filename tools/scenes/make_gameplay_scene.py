@@ -403,15 +403,27 @@ def write_scene():
         return s.node(name, hud, active=active, components={
             "UiRect": rect(anchor, pos, size, pivot),
             "Text": {"text": text, "fontSize": font, "alignment": align, "color": list(color), "wrap": False}})
+    # Every label sits on a dark plate as wide as its words (LabelBacking): white text over a
+    # bright sky, the white kerbs or a checkpoint banner stays readable, and a plate covers no
+    # more of the view than it must. A plate comes before its labels, so it is drawn under them.
+    def plate(name, anchor, pos, height, labels, pivot):
+        return s.node(name, hud, components={
+            "UiRect": rect(anchor, pos, [0, height], pivot),
+            "Image": {"color": [0, 0, 0, 0.35], "raycastTarget": False},
+            "LabelBacking": {"labels": [f"Canvas/HUD/{l}" for l in labels], "padding": 20.0}})
     # The clock sits under the top banner ad (320 x 50 points: 150 canvas units tall at any 16:9
     # or wider screen), which the menu asks for and nothing takes down, so it is there in play.
-    s.node("RaceBack", hud, components={"UiRect": rect([0.5, 1], [0, -224], [520, 130]),
-                                         "Image": {"color": [0, 0, 0, 0.35], "raycastTarget": False}})
+    plate("RaceBack", [0.5, 1], [0, -224], 130, ["RaceTime", "RaceLimit"], [0.5, 0.5])
     label("RaceTime", [0.5, 1], [0, -205], [500, 84], "0:00.00", 76.0)
     label("RaceLimit", [0.5, 1], [0, -265], [500, 36], "", 28.0, color=(0.85, 0.85, 0.85, 1))
-    label("RaceSplit", [0.5, 1], [0, -322], [700, 60], "", 44.0, active=False)
+    plate("SplitBack", [0.5, 1], [0, -326], 64, ["RaceSplit"], [0.5, 0.5])
+    label("RaceSplit", [0.5, 1], [0, -326], [700, 60], "", 44.0, active=False)
+    # Under the video button, clear of it; the plate starts a margin left of the words.
+    plate("InfoBack", [0, 1], [20, -285], 106, ["LevelName", "CheckPoints"], [0, 0.5])
     label("LevelName", [0, 1], [40, -260], [700, 50], "Level 1", 34.0, align="MiddleLeft", pivot=[0, 0.5])
     label("CheckPoints", [0, 1], [40, -310], [400, 50], "CP 0/0", 34.0, align="MiddleLeft", pivot=[0, 0.5])
+    # Right-aligned: the plate ends a margin right of the words.
+    plate("SpeedBack", [1, 0], [-60, 330], 72, ["Speed"], [1, 0.5])
     label("Speed", [1, 0], [-260, 330], [360, 70], "0 km/h", 56.0, align="MiddleRight")
 
     # The on-screen driving controls of the chosen scheme (the settings panel switches them).

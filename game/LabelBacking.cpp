@@ -1,0 +1,54 @@
+#include <game/LabelBacking.h>
+
+#include <algorithm>
+
+#include <engine/core/Object.h>
+#include <engine/core/TypeRegistry.h>
+#include <engine/ui/Canvas.h>
+#include <engine/ui/Image.h>
+#include <engine/ui/Text.h>
+#include <engine/ui/UiRect.h>
+
+namespace game {
+
+float LabelBacking::FittedWidth(float scale) {
+    if (scale <= 0.0f)
+        return 0.0f;
+    float widest = 0.0f;  // pixels
+    for (const auto& handle : labels) {
+        sl::ui::Text* t = handle.get();
+        if (!t || t->text.empty() || !t->isActiveAndEnabled())
+            continue;
+        sl::Font* font = t->drawFont();
+        if (!font)
+            continue;
+        sl::ui::TextLayoutSettings s;
+        s.pixelSize = sl::Font::ClampPixelSize(t->fontSize * scale);
+        s.wrap = false;
+        sl::ui::LayoutTextInto(*font, t->text, {0.0f, 0.0f}, {0.0f, 0.0f}, s, measured_);
+        for (float w : measured_.lineWidths) widest = std::max(widest, w);
+    }
+    return widest > 0.0f ? widest / scale + 2.0f * padding : 0.0f;
+}
+
+void LabelBacking::OnAfterFrame() {
+    auto* rect = object().GetComponent<sl::ui::UiRect>();
+    auto* canvas = object().GetComponentInParent<sl::ui::Canvas>();
+    // Before the first layout the canvas's scale is not known yet: measuring at a guessed size
+    // would bake glyphs nothing draws.
+    if (!rect || !canvas || canvas->screenRect().empty())
+        return;
+    const float width = FittedWidth(canvas->scale());
+    auto* image = object().GetComponent<sl::ui::Image>();
+    if (image && image->enabled() != (width > 0.0f))
+        image->SetEnabled(width > 0.0f);
+    if (width > 0.0f)
+        rect->sizeDelta.x = width;
+}
+
+}  // namespace game
+
+SL_REGISTER_COMPONENT(game::LabelBacking, "LabelBacking") {
+    SL_FIELD(labels);
+    SL_FIELD(padding);
+}
