@@ -262,7 +262,8 @@ void AdScreen::Draw(SimulationCore& display, SimulationCore& video) {
         ScreenRect icon{r.min + glm::vec2(4.0f * u), r.min + glm::vec2(h - 4.0f * u)};
         Quad(overlay, art_->icon.get(), icon, Color(1, 1, 1, 1), kBannerOrder);
         ScreenRect text{{icon.max.x + 6.0f * u, r.min.y}, {r.max.x - 22.0f * u, r.max.y}};
-        art_->Text(overlay, houseAd_.title + "  " + houseAd_.headline, text, kSmallText * u,
+        // Title and headline read as one line, joined by a spaced en dash.
+        art_->Text(overlay, houseAd_.title + " \u2013 " + houseAd_.headline, text, kSmallText * u,
                    ui::TextAnchor::MiddleLeft, Color(1, 1, 1, 1), kBannerOrder, screen.y);
         ScreenRect mark{{r.max.x - 20.0f * u, r.min.y + 2.0f * u},
                         {r.max.x - 2.0f * u, r.min.y + 14.0f * u}};
