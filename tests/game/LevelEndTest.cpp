@@ -1,5 +1,6 @@
 // Level end: the completion timeline, payouts and progress, and the failure with or without a
 // revive offer.
+#include "DiskSave.h"
 #include "GamePlayWorld.h"
 
 #include <engine/store/StoreFaults.h>
@@ -76,34 +77,24 @@ TEST(Completion, PausedTimelineHaltsAndResumes) {
 // room again the same completion is saved and shown.
 TEST(Completion, ShowsOnlyOnceTheCompletionIsSaved) {
     GamePlayWorld w;
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "sl_completion_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
-    {
-        auto opened = sl::Store::Open(folder / "save.db");
-        ASSERT_TRUE(opened.ok()) << opened.error();
-        std::unique_ptr<sl::Store> save = std::move(opened).value();
-        w.engine.Provide<sl::Store>(save.get());
-        SaveNotice notice(w.engine);
+    DiskSave disk(w, "sl_completion");
+    ASSERT_EQ(disk.error(), "");
+    sl::Store& save = disk.store();
+    SaveNotice notice(w.engine);
 
-        w.Enter(w.Finish());
-        sl::storefaults::SetDiskFull(true);
-        w.Simulate(8.0);
-        EXPECT_FALSE(w.Active("Canvas/LevelCompletePanel"));
-        EXPECT_EQ(save->All(), (std::map<std::string, int>{}));
-        EXPECT_EQ(notice.visibleText(), "could not save: disk full");
+    w.Enter(w.Finish());
+    sl::storefaults::SetDiskFull(true);
+    w.Simulate(8.0);
+    EXPECT_FALSE(w.Active("Canvas/LevelCompletePanel"));
+    EXPECT_EQ(save.All(), (std::map<std::string, int>{}));
+    EXPECT_EQ(notice.visibleText(), "could not save: disk full");
 
-        sl::storefaults::SetDiskFull(false);
-        w.Simulate(3.5);
-        EXPECT_TRUE(w.Active("Canvas/LevelCompletePanel"));
-        EXPECT_EQ(save->GetInt(savekeys::kCoins), 250);
-        EXPECT_EQ(save->GetInt(savekeys::kLevelsCompleted), 1);
-        EXPECT_EQ(w.CoinsText(), "250");
-        sl::storefaults::Reset();
-        w.engine.Provide<sl::Store>(w.store.get());
-    }
-    std::filesystem::remove_all(folder);
+    sl::storefaults::SetDiskFull(false);
+    w.Simulate(3.5);
+    EXPECT_TRUE(w.Active("Canvas/LevelCompletePanel"));
+    EXPECT_EQ(save.GetInt(savekeys::kCoins), 250);
+    EXPECT_EQ(save.GetInt(savekeys::kLevelsCompleted), 1);
+    EXPECT_EQ(w.CoinsText(), "250");
 }
 
 TEST(Completion, FinishEnteredTwiceCountsOnce) {

@@ -1,9 +1,9 @@
 // Rewarded videos during play: revive at the last checkpoint, coins, and which reward a completed
 // video pays.
+#include "DiskSave.h"
 #include "GamePlayWorld.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -154,36 +154,26 @@ TEST(CoinsVideo, CoinsTheSaveRefusedArePaidOnceWhenItTakesThemAgain) {
     for (bool reloadFirst : {false, true}) {
         SCOPED_TRACE(reloadFirst ? "the scene reloaded under the video" : "in the scene");
         GamePlayWorld w;
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "sl_video_coins_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        const std::filesystem::path folder = pattern;
-        {
-            auto opened = sl::Store::Open(folder / "save.db");
-            ASSERT_TRUE(opened.ok()) << opened.error();
-            std::unique_ptr<sl::Store> save = std::move(opened).value();
-            w.engine.Provide<sl::Store>(save.get());
-            RewardLedger ledger(w.engine);
-            w.Simulate(0.5);
-            sl::storefaults::SetDiskFull(true);
-            w.gm().ShowRewardedVideo();
-            if (reloadFirst)
-                w.engine.scenes().LoadScene("GamePlay");
-            ASSERT_TRUE(Until(w, [&] { return ledger.owed() == 500; })) << "the video never paid";
-            w.Simulate(4.0);
-            EXPECT_EQ(save->GetInt(savekeys::kCoins), 0) << "the disk is still full";
-            EXPECT_EQ(ledger.owed(), 500) << "tried again and still owed";
+        DiskSave disk(w, "sl_video_coins");
+        ASSERT_EQ(disk.error(), "");
+        sl::Store& save = disk.store();
+        RewardLedger ledger(w.engine);
+        w.Simulate(0.5);
+        sl::storefaults::SetDiskFull(true);
+        w.gm().ShowRewardedVideo();
+        if (reloadFirst)
+            w.engine.scenes().LoadScene("GamePlay");
+        ASSERT_TRUE(Until(w, [&] { return ledger.owed() == 500; })) << "the video never paid";
+        w.Simulate(4.0);
+        EXPECT_EQ(save.GetInt(savekeys::kCoins), 0) << "the disk is still full";
+        EXPECT_EQ(ledger.owed(), 500) << "tried again and still owed";
 
-            sl::storefaults::SetDiskFull(false);
-            w.Simulate(3.5);
-            EXPECT_EQ(save->GetInt(savekeys::kCoins), 500);
-            EXPECT_EQ(ledger.owed(), 0);
-            w.Simulate(7.0);
-            EXPECT_EQ(save->GetInt(savekeys::kCoins), 500) << "paid once";
-            sl::storefaults::Reset();
-            w.engine.Provide<sl::Store>(w.store.get());
-        }
-        std::filesystem::remove_all(folder);
+        sl::storefaults::SetDiskFull(false);
+        w.Simulate(3.5);
+        EXPECT_EQ(save.GetInt(savekeys::kCoins), 500);
+        EXPECT_EQ(ledger.owed(), 0);
+        w.Simulate(7.0);
+        EXPECT_EQ(save.GetInt(savekeys::kCoins), 500) << "paid once";
     }
 }
 
