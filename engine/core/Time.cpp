@@ -44,6 +44,10 @@ float Time::StepLengthForTimeScale(float scale) {
     return std::clamp(scale * kDefaultPhysicsStep, kMinPhysicsStep, kMaxPhysicsStep);
 }
 
+float Time::stepFraction() const {
+    return static_cast<float>(std::clamp(accumulator_ / physicsStepLength_, 0.0, 1.0));
+}
+
 void Time::BeginFrame(double realSeconds) {
     // A clock that went backwards or read garbage gives an empty frame.
     double real = std::isnan(realSeconds) ? 0.0 : std::clamp(realSeconds, 0.0, kMaxRealFrameTime);

@@ -40,6 +40,10 @@ class Time {
     // as normal speed has: slow motion steps as often, each step shorter (within the range).
     static float StepLengthForTimeScale(float scale);
 
+    // The share of the next physics step that game time has already run through, 0..1: how far
+    // past the last step's poses a frame is (drawing blends by it).
+    float stepFraction() const;
+
     uint64_t frameCount() const { return frameCount_; }
     int physicsStepsThisFrame() const { return physicsStepsThisFrame_; }
     uint64_t physicsStepCount() const { return physicsStepCount_; }

@@ -1,5 +1,6 @@
 #include <engine/core/Transform.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Object.h>
 
 #include <cmath>
@@ -112,6 +113,61 @@ void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
     glm::vec3 r = glm::normalize(glm::cross(up, f));
     glm::vec3 u = glm::cross(f, r);
     SetRotation(glm::quat_cast(glm::mat3(r, u, f)));
+}
+
+SteppedMotion& Transform::steppedMotion() {
+    if (!stepped_)
+        stepped_ = std::make_unique<SteppedMotion>();
+    return *stepped_;
+}
+
+bool Transform::DrawOffset(glm::vec3& from, glm::quat& turn, glm::vec3& to) const {
+    for (const Transform* t = this; t;) {
+        if (t->placedFromDrawnPoses_)
+            return false;
+        if (const SteppedMotion* m = t->stepped_.get()) {
+            // Only a record of the latest step, and only while nothing else has moved the body
+            // since: a teleport is drawn where it went.
+            const Time& time = t->owner_.engine().time();
+            if (m->step != time.physicsStepCount() || m->version != t->version_)
+                return false;
+            float share = time.stepFraction();
+            glm::vec3 drawnAt = glm::mix(m->fromPosition, m->toPosition, share);
+            glm::quat drawnTurn = glm::slerp(m->fromRotation, m->toRotation, share);
+            from = m->toPosition;
+            turn = glm::normalize(drawnTurn * glm::inverse(m->toRotation));
+            to = drawnAt;
+            return true;
+        }
+        const Object* parent = t->owner_.parent();
+        t = parent ? &parent->transform() : nullptr;
+    }
+    return false;
+}
+
+glm::mat4 Transform::drawnLocalToWorld() const {
+    glm::vec3 from, to;
+    glm::quat turn;
+    if (!DrawOffset(from, turn, to))
+        return localToWorld();
+    return glm::translate(glm::mat4(1.0f), to) * glm::toMat4(turn) *
+           glm::translate(glm::mat4(1.0f), -from) * localToWorld();
+}
+
+glm::vec3 Transform::drawnPosition() const {
+    glm::vec3 from, to;
+    glm::quat turn;
+    if (!DrawOffset(from, turn, to))
+        return position();
+    return to + turn * (position() - from);
+}
+
+glm::quat Transform::drawnRotation() const {
+    glm::vec3 from, to;
+    glm::quat turn;
+    if (!DrawOffset(from, turn, to))
+        return rotation();
+    return glm::normalize(turn * rotation());
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {

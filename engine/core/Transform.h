@@ -3,6 +3,7 @@
 // World values are cached and recomputed when the object or an ancestor moves.
 // Angles in the API are radians unless a name says Degrees.
 #include <cstdint>
+#include <memory>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -10,6 +11,19 @@
 namespace sl {
 
 class Object;
+
+// A body's last physics step, kept by the simulation: where the step began and where it ended.
+// Frames fall between steps (a 20 ms step against a 16.7 ms frame, or slow motion), so a body is
+// drawn between the two by the share of the next step that game time has already run through:
+// it moves evenly on screen at any frame rate and time scale instead of in whole steps.
+struct SteppedMotion {
+    glm::vec3 fromPosition{0.0f};
+    glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 toPosition{0.0f};
+    glm::quat toRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    uint64_t step = 0;     // Time::physicsStepCount() of the step that ended at `to`
+    uint64_t version = 0;  // the transform's version once `to` was written
+};
 
 class Transform {
   public:
@@ -60,6 +74,25 @@ class Transform {
     // Called by the hierarchy when the parent changes.
     void MarkWorldDirty();
 
+    // Where the object is drawn: its pose above, moved along with the nearest body above it (or
+    // itself) to where that body is drawn between its last two physics steps (SteppedMotion).
+    // The same as the pose above for anything not carried by a moving body, for a body game code
+    // has moved since the last step (a teleport is drawn at once where it went) and for a body
+    // the last step did not move. Only drawing and the cameras that follow drawn things use it:
+    // game code, triggers and the simulation read position() and rotation().
+    glm::mat4 drawnLocalToWorld() const;
+    glm::vec3 drawnPosition() const;
+    glm::quat drawnRotation() const;
+    glm::vec3 drawnForward() const { return drawnRotation() * glm::vec3(0, 0, 1); }
+
+    // The simulation's record of this object's body (made on first use), and its end when the
+    // body leaves the simulation.
+    SteppedMotion& steppedMotion();
+    void ForgetSteppedMotion() { stepped_.reset(); }
+    // For a camera that places itself from drawn poses: a moving body above it in the hierarchy
+    // does not move it a second time.
+    void SetPlacedFromDrawnPoses(bool placed) { placedFromDrawnPoses_ = placed; }
+
   private:
     Object& owner_;
     glm::vec3 localPosition_{0.0f};
@@ -68,6 +101,12 @@ class Transform {
     mutable glm::mat4 world_{1.0f};
     mutable bool worldDirty_ = true;
     uint64_t version_ = 0;
+    std::unique_ptr<SteppedMotion> stepped_;
+    bool placedFromDrawnPoses_ = false;
+
+    // The rigid move from the simulated pose to the drawn one, x -> to + turn * (x - from); false
+    // when there is none.
+    bool DrawOffset(glm::vec3& from, glm::quat& turn, glm::vec3& to) const;
 };
 
 }  // namespace sl

@@ -32,6 +32,7 @@ void Rigidbody::OnEnable() {
 void Rigidbody::OnDisable() {
     if (PhysicsSystem* s = engine().Get<PhysicsSystem>())
         s->world().Unregister(*this);
+    object().transform().ForgetSteppedMotion();  // drawn where it is from now on
 }
 
 glm::vec3 Rigidbody::velocity() const {

@@ -112,7 +112,8 @@ void ParticleSystem::EmitOne(float hierarchyScale) {
     if (static_cast<int>(particles_.size()) >= std::max(0, main.maxParticles))
         return;
     const bool world = main.simulationSpace == ParticleSimulationSpace::World;
-    const glm::mat4& toWorld = transform().localToWorld();
+    // Born where the emitter is drawn (on a car between physics steps, see Transform).
+    const glm::mat4 toWorld = transform().drawnLocalToWorld();
     glm::vec3 pos(0.0f), dir(0, 0, 1);
     bool positionInWorld = false;
     if (shape.enabled) {

@@ -14,7 +14,7 @@ void TrailRenderer::Simulate(float seconds) {
                   points_.end());
     if (!emitting)
         return;
-    glm::vec3 here = transform().position();
+    glm::vec3 here = transform().drawnPosition();  // a trail is drawn behind what is drawn
     if (points_.empty() ||
         glm::distance(points_.back().position, here) >= std::max(minVertexDistance, 1e-4f)) {
         points_.push_back({here, 0.0f});

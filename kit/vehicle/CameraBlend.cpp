@@ -35,7 +35,7 @@ void CameraBlend::Begin(const Component& self, const Object* car) {
     }
     if (Engine::Current().time().frameCount() > gShown.frame + 2)
         return;  // an old view: nothing was showing
-    fromOffset_ = gShown.view.position - car->transform().position();
+    fromOffset_ = gShown.view.position - car->transform().drawnPosition();
     fromRotation_ = gShown.view.rotation;
     left_ = 1.0f;
 }
@@ -46,7 +46,7 @@ CameraView CameraBlend::Apply(const Component& self, const Object* car, const Ca
     if (left_ > 0.0f && car) {
         left_ = duration > 0.0f ? std::max(0.0f, left_ - dt / duration) : 0.0f;
         float s = Smooth(1.0f - left_);
-        shown.position = glm::mix(car->transform().position() + fromOffset_, own.position, s);
+        shown.position = glm::mix(car->transform().drawnPosition() + fromOffset_, own.position, s);
         shown.rotation = glm::slerp(fromRotation_, own.rotation, s);
     }
     gShown.camera = self.handleId();

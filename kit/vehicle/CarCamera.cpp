@@ -27,13 +27,16 @@ void CarCamera::Place(float dt) {
     Object* car = CarOf(*this);
     if (!car)
         return;
+    // Placed from where the car is drawn (between physics steps), so that the car and the world
+    // move evenly in the view; being the car's child, it must not be moved along a second time.
     const Transform& ct = car->transform();
+    object().transform().SetPlacedFromDrawnPoses(true);
+    const glm::vec3 carAt = ct.drawnPosition();
     // The car's frame without its roll: forward as it is, up from the world.
-    glm::vec3 forward = ct.forward();
+    glm::vec3 forward = ct.drawnForward();
     glm::quat frame = LookRotation(forward, glm::vec3(0.0f, 1.0f, 0.0f));
-    glm::vec3 pos = ct.position() + frame * offset;
-    glm::vec3 look =
-        ct.position() + forward * lookAhead + frame * glm::vec3(0.0f, lookHeight, 0.0f);
+    glm::vec3 pos = carAt + frame * offset;
+    glm::vec3 look = carAt + forward * lookAhead + frame * glm::vec3(0.0f, lookHeight, 0.0f);
     CameraView shown = blend_.Apply(
         *this, car, {pos, LookRotation(look - pos, frame * glm::vec3(0.0f, 1.0f, 0.0f))}, dt,
         blendTime);

@@ -50,14 +50,14 @@ void ChaseCamera::OnEnable() {
     Object* car = target.get();
     if (!placed_ || !car || !(car->handleId() == followed_))
         return;  // the next frame places it
-    place_ = car->transform().position() + offAt_;
+    place_ = car->transform().drawnPosition() + offAt_;
     blend_.Begin(*this, car);
     Follow(0.0f, 0.0f, false);
 }
 
 void ChaseCamera::OnDisable() {
     if (Object* car = target.get(); car && placed_)
-        offAt_ = place_ - car->transform().position();
+        offAt_ = place_ - car->transform().drawnPosition();
 }
 
 void ChaseCamera::OnFirstFrame() {
@@ -83,7 +83,10 @@ void ChaseCamera::Follow(float dt, float realDt, bool snap) {
     // Heading: where the car points, or where it goes once it goes fast enough. Backing up on the
     // ground, the travel turned round: the camera stays behind the nose. In the air the last
     // choice holds, so a car spinning in flight does not flip it.
-    glm::vec3 nose = FlatUnit(ct.forward(), heading_);
+    // It follows where the car is drawn, between physics steps, so the car and the world move
+    // evenly in the view at any frame rate (see Transform::drawnPosition).
+    const glm::vec3 carAt = ct.drawnPosition();
+    glm::vec3 nose = FlatUnit(ct.drawnForward(), heading_);
     glm::vec3 wanted = nose;
     const Rigidbody* body = car->GetComponent<Rigidbody>();
     if (body) {
@@ -108,8 +111,8 @@ void ChaseCamera::Follow(float dt, float realDt, bool snap) {
         heading_ = FlatUnit(glm::mix(heading_, wanted, Blend(headingSharpness, dt)), wanted);
     }
 
-    glm::vec3 look = ct.position() + kUp * lookHeight;
-    glm::vec3 place = ct.position() - heading_ * distance + kUp * height;
+    glm::vec3 look = carAt + kUp * lookHeight;
+    glm::vec3 place = carAt - heading_ * distance + kUp * height;
     if (!placed_) {
         snap = true;
     } else if (!snap && glm::distance(place_, place) > snapDistance) {
@@ -127,6 +130,7 @@ void ChaseCamera::Follow(float dt, float realDt, bool snap) {
     if (blend_.blending())
         shown.position = InFrontOfWalls(look, shown.position, body);
     shown = shake.Apply(shown, realDt);
+    self.SetPlacedFromDrawnPoses(true);
     self.SetPositionAndRotation(shown.position, shown.rotation);
 }
 

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
 #include <engine/physics/BoxCollider.h>
@@ -462,6 +463,17 @@ void World::Step(float seconds) {
         }
     }
 
+    // Where each body begins this step (after teleports and moves), for drawing between steps.
+    for (auto& bp : bodies_) {
+        BodyEntry& b = *bp;
+        if (!b.body || !b.inWorld)
+            continue;
+        const btTransform& w = b.body->getWorldTransform();
+        SteppedMotion& m = b.rigidbody->object().transform().steppedMotion();
+        m.fromRotation = ToGlm(w.getRotation());
+        m.fromPosition = ToGlm(w.getOrigin()) - m.fromRotation * b.comOffset;
+    }
+
     stepStarts_.resize(bodies_.size());
     for (int i = 0; i < count; ++i) {
         for (size_t k = 0; k < bodies_.size(); ++k) {
@@ -568,8 +580,18 @@ void World::SyncOut() {
     // Versions only after every write: a body's move also moves the versions of bodies below it.
     for (auto& bp : bodies_) {
         BodyEntry& b = *bp;
-        b.seenVersion = b.rigidbody->object().transform().version();
+        Transform& t = b.rigidbody->object().transform();
+        b.seenVersion = t.version();
         for (auto& m : b.members) m->seenVersion = m->collider->object().transform().version();
+        if (!b.body || !b.inWorld)
+            continue;
+        // The step's end for drawing; a body that did not move ends where it began.
+        SteppedMotion& motion = t.steppedMotion();
+        bool wrote = b.kinematic || b.body->isActive();
+        motion.toPosition = wrote ? t.position() : motion.fromPosition;
+        motion.toRotation = wrote ? t.rotation() : motion.fromRotation;
+        motion.step = b.rigidbody->engine().time().physicsStepCount();
+        motion.version = t.version();
     }
 }
 

@@ -262,7 +262,7 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
               [](const Caster& a, const Caster& b) { return a.mesh < b.mesh; });
     matrices_.clear();
     for (const Caster& caster : casters_)
-        matrices_.push_back(caster.renderer->transform().localToWorld());
+        matrices_.push_back(caster.renderer->transform().drawnLocalToWorld());
     if (device_) {
         device_->UploadInstances(matrices_.data(), matrices_.size());
         device_->BeginShadowPass(size, lightViewProj);
@@ -382,7 +382,7 @@ void SceneRenderer::Submit(const Camera& camera, bool sky, RenderStats& stats) {
     for (const Item& item : items_) {
         if (item.kind == ItemKind::Mesh)
             matrices_.push_back(
-                static_cast<const MeshRenderer*>(item.source)->transform().localToWorld());
+                static_cast<const MeshRenderer*>(item.source)->transform().drawnLocalToWorld());
     }
     if (device_ && !matrices_.empty())
         device_->UploadInstances(matrices_.data(), matrices_.size());
@@ -517,7 +517,7 @@ void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera)
         pts.push_back(p.position);
         ages.push_back(p.age);
     }
-    glm::vec3 head = trail.transform().position();
+    glm::vec3 head = trail.transform().drawnPosition();
     if (pts.empty() || glm::distance(pts.back(), head) > 1e-5f) {
         pts.push_back(head);
         ages.push_back(0.0f);

@@ -188,33 +188,34 @@ TEST(CameraBlendTest, SwitchingCamerasBlendsWithoutAJump) {
 
     glm::vec3 lastPos = chaseObject->transform().position();
     glm::quat lastRot = chaseObject->transform().rotation();
-    glm::vec3 lastCar = car.position();
+    // The cameras follow the car where it is drawn (between physics steps).
+    auto drawnCar = [&] { return car.object->transform().drawnPosition(); };
+    glm::vec3 lastCar = drawnCar();
     ViewStep worst;
     auto frame = [&] {
         world.Simulate(1.0 / 60.0);
         Transform& now = (closeObject->activeSelf() ? closeObject : chaseObject)->transform();
-        ViewStep s =
-            Step(lastPos, lastRot, lastCar, now.position(), now.rotation(), car.position());
+        ViewStep s = Step(lastPos, lastRot, lastCar, now.position(), now.rotation(), drawnCar());
         worst.degrees = std::max(worst.degrees, s.degrees);
         worst.jump = std::max(worst.jump, s.jump);
         lastPos = now.position();
         lastRot = now.rotation();
-        lastCar = car.position();
+        lastCar = drawnCar();
     };
     for (int round = 0; round < 2; ++round) {
         chaseObject->SetActive(false);
         closeObject->SetActive(true);
         for (int i = 0; i < 40; ++i) frame();
         EXPECT_FALSE(close->blending()) << "done in 0.4 s";
-        glm::vec3 rel = glm::inverse(car.object->transform().rotation()) *
-                        (closeObject->transform().position() - car.position());
+        glm::vec3 rel = glm::inverse(car.object->transform().drawnRotation()) *
+                        (closeObject->transform().position() - drawnCar());
         EXPECT_NEAR(glm::distance(rel, close->offset), 0.0f, 0.05f)
             << "at the car camera's own place";
         closeObject->SetActive(false);
         chaseObject->SetActive(true);
         for (int i = 0; i < 40; ++i) frame();
         EXPECT_FALSE(chase->blending());
-        glm::vec3 o = chaseObject->transform().position() - car.position();
+        glm::vec3 o = chaseObject->transform().position() - drawnCar();
         EXPECT_LT(o.z, -chase->distance + 0.3f)
             << "back behind the car (further at speed: it trails)";
         EXPECT_NEAR(o.x, 0.0f, 0.3f);
@@ -337,6 +338,59 @@ TEST_F(ChaseCameraTest, AShakeMovesTheViewButNotThePlaceItFollows) {
     EXPECT_FALSE(cam->shake.active());
     EXPECT_NEAR(glm::distance(cameraObject->transform().position(), resting), 0.0f, 1e-3f);
     EXPECT_TRUE(LooksAtCar());
+}
+
+// Per-frame moves of a followed view: the largest change from one frame's move to the next, as a
+// share of the mean move. Steps of 20 ms against 16.7 ms frames (or slow motion) show as moves
+// of nothing on some frames and a whole step on others.
+float Unevenness(const std::vector<glm::vec3>& at) {
+    std::vector<float> moves;
+    for (size_t i = 1; i < at.size(); ++i) moves.push_back(glm::distance(at[i], at[i - 1]));
+    float mean = 0.0f, worst = 0.0f;
+    for (float m : moves) mean += m / static_cast<float>(moves.size());
+    for (size_t i = 1; i < moves.size(); ++i)
+        worst = std::max(worst, std::abs(moves[i] - moves[i - 1]));
+    return mean > 0.0f ? worst / mean : 1e9f;
+}
+
+// A car at speed in slow motion (the flight detector's half speed): both cameras follow where it
+// is drawn, so the view and the car in it move evenly from frame to frame, while the car's own
+// transform moves in physics steps.
+TEST(CameraFollowTest, BothCamerasMoveEvenlyInSlowMotion) {
+    for (bool chase : {true, false}) {
+        SCOPED_TRACE(chase ? "chase camera" : "car camera");
+        PhysicsWorld world;
+        world.Road(600.0f);
+        TestCar car = BuildCar(world, CarSettings{}, {0, 0.6f, 0});
+        Object* camObject = chase ? world.engine().CreateObject("ChaseCam")
+                                  : world.engine().CreateObject("CarCam", car.object);
+        if (chase)
+            camObject->AddComponent<ChaseCamera>()->target = car.object;
+        else
+            camObject->AddComponent<CarCamera>();
+        car.controller->input = {1, 0, 0};
+        world.Simulate(2.5);
+        car.controller->input = {};  // coasting: an even speed
+        world.engine().time().SetTimeScale(0.5f);
+        world.Simulate(0.2);
+
+        std::vector<glm::vec3> views, cars, carInView;
+        for (int frame = 0; frame < 36; ++frame) {
+            world.engine().RunFrame(1.0 / 60.0);
+            const Transform& ct = camObject->transform();
+            views.push_back(ct.position());
+            cars.push_back(car.position());
+            carInView.push_back(glm::inverse(ct.rotation()) *
+                                (car.object->transform().drawnPosition() - ct.position()));
+            EXPECT_EQ(ct.drawnPosition(), ct.position()) << "a camera placed once, not twice";
+        }
+        EXPECT_GT(glm::distance(views.front(), views.back()), 2.0f) << "the car is under way";
+        EXPECT_LT(Unevenness(views), 0.1f);
+        EXPECT_GT(Unevenness(cars), 0.5f) << "the stepped pose moves in steps";
+        // The car holds its place in the view: no frame-to-frame shudder beyond a few cm.
+        for (size_t i = 1; i < carInView.size(); ++i)
+            EXPECT_LT(glm::distance(carInView[i], carInView[i - 1]), 0.03f) << "frame " << i;
+    }
 }
 
 }  // namespace
