@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <engine/physics/Rigidbody.h>
+#include <engine/render/Camera.h>
 #include <game/CarRescue.h>
 #include <game/CourseBuilder.h>
 #include <game/GameAutopilot.h>
@@ -197,6 +199,63 @@ TEST(Driving, CarTooFastForABendScrapesRoundItsOutsideWall) {
             << entry << " m/s: keeps most of its speed round the wall";
         EXPECT_GT(lowestUp, 0.7f) << entry << " m/s: on its wheels";
     }
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// Level 6 with the autopilot, 60 frames a second (against 50 physics steps a second, and fewer
+// in its slow motion): through its slow-motion zone and the jump after it. Each frame, where the
+// car is in the view shown (viewport units, 0..1 across) and where the view is. A frame shudders
+// when its move differs from the move of the frame before by more than 0.1 % of the screen (the
+// car in the view) or 2 cm (the view). Drawn from the stepped poses, a third of the frames
+// shudder (the car) and one in seven (the view); drawn between the steps, one in fifty does
+// (camera switches and blends, landings).
+TEST(Driving, TheCarAndTheViewMoveEvenlyThroughSlowMotion) {
+    GamePlayWorld::Options o;
+    o.saved = {{"CurrentLevelNum", 5}, {"LevelsCompleted", 5}};
+    o.online = false;
+    GamePlayWorld w(o);
+    ASSERT_TRUE(SetGameAutopilot(true));
+    sl::Object& chase = w.Get("ChaseCamera");
+    sl::Object& close = w.Get(w.car().Path() + "/CarCam");
+    auto shown = [&]() -> sl::Object& { return close.activeInHierarchy() ? close : chase; };
+    struct Seen {
+        glm::vec2 car;
+        glm::vec3 view;
+        float timeScale;
+        bool close;
+    };
+    std::vector<Seen> seen;
+    int slowFrames = 0;
+    for (int frame = 0; frame < 60 * 30 && w.gm().currentState == GameState::Playing; ++frame) {
+        w.Frames(1);
+        const sl::Camera* camera = shown().GetComponent<sl::Camera>();
+        ASSERT_NE(camera, nullptr);
+        glm::vec3 v = camera->WorldToViewportPoint(w.car().transform().drawnPosition());
+        seen.push_back({{v.x, v.y},
+                        shown().transform().position(),
+                        w.engine.time().timeScale(),
+                        close.activeInHierarchy()});
+        slowFrames += w.engine.time().timeScale() < 0.99f;
+    }
+    ASSERT_GT(slowFrames, 10) << "the run went through slow motion";
+    int frames = 0, carShudders = 0, viewShudders = 0;
+    for (size_t i = 2; i < seen.size(); ++i) {
+        const Seen &a = seen[i], &b = seen[i - 1], &c = seen[i - 2];
+        if (a.close != b.close || b.close != c.close || a.timeScale != b.timeScale ||
+            b.timeScale != c.timeScale)
+            continue;  // a camera switch, or the speed of time changed
+        ++frames;
+        carShudders += glm::length((a.car - b.car) - (b.car - c.car)) > 0.001f;
+        viewShudders += glm::length((a.view - b.view) - (b.view - c.view)) > 0.02f;
+    }
+    ASSERT_GT(frames, 600);
+    EXPECT_LT(carShudders, frames / 20) << "of " << frames << " frames";
+    EXPECT_LT(viewShudders, frames / 16) << "of " << frames << " frames";
 }
 
 }  // namespace
