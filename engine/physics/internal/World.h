@@ -196,6 +196,10 @@ class World {
     void Step(float seconds);
     void DeliverEvents();
     bool Raycast(const RaycastQuery& query, RaycastHit* hit);
+    // The objects a ray from `from` to `to` crosses, each met by `cb` (closest-hit rules are the
+    // callback's); boxes are met exactly.
+    void CastRay(const btVector3& from, const btVector3& to,
+                 btCollisionWorld::RayResultCallback& cb) const;
     // Closest hit for a wheel ray; null when nothing.
     const btCollisionObject* CastWheelRay(const btVector3& from, const btVector3& to,
                                           const Rigidbody* chassis, LayerMask layers,

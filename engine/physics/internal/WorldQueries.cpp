@@ -95,7 +95,118 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
     btVector3 normal{0, 0, 0};
 };
 
+// Where a ray from `from` to `to` (both in the box's own frame) enters a box centred on the
+// origin: the fraction along the ray, under `before`, and the face's outward normal. The box is
+// met `slack` larger on every side: a course lays its boxes face to face, and a ray straight
+// down the seam between two (a car standing on the joint) must not slip between them when
+// rounding puts its start a hair outside both. A ray that starts inside does not meet the box,
+// as ContainsPoint says.
+bool RayEntersBox(const btVector3& from, const btVector3& to, const btVector3& realHalf,
+                  btScalar slack, btScalar before, btScalar& fraction, btVector3& normal) {
+    const btVector3 d = to - from;
+    const btVector3 half = realHalf + btVector3(slack, slack, slack);
+    btScalar enter = 0, leave = before;
+    int face = -1;
+    btScalar faceSign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+            // Parallel to this pair of faces: inside their slab for the whole ray, or never.
+            if (from[i] < -half[i] || from[i] > half[i])
+                return false;
+            continue;
+        }
+        const btScalar inverse = btScalar(1) / d[i];
+        btScalar t0 = (-half[i] - from[i]) * inverse, t1 = (half[i] - from[i]) * inverse;
+        btScalar sign = -1;  // going up this axis, the ray enters through the lower face
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            sign = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            face = i;
+            faceSign = sign;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    if (face < 0 || !(enter < before))
+        return false;  // starts inside, or meets it only at or after the closest hit so far
+    fraction = enter;
+    normal.setZero();
+    normal[face] = faceSign;
+    return true;
+}
+
+// A ray through the broad phase: each object whose bounds it crosses meets the ray's callback.
+// Boxes, the shape of nearly every static of a course, are met exactly here; other shapes go
+// through Bullet's test for one object (triangle meshes exactly, convex shapes by its iterative
+// cast). Results go through the callback as Bullet's would, so its rules apply to both.
+class RayWalk final : public btBroadphaseRayCallback {
+  public:
+    RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb)
+        : from_(from), to_(to), cb_(cb) {
+        fromTransform_.setIdentity();
+        fromTransform_.setOrigin(from);
+        toTransform_.setIdentity();
+        toTransform_.setOrigin(to);
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] =
+                dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < btScalar(0);
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb_.m_closestHitFraction == btScalar(0))
+            return false;  // nothing can be closer
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (cb_.needsCollision(o->getBroadphaseHandle()))
+            Meet(*o);
+        return true;
+    }
+
+  private:
+    void Meet(btCollisionObject& o) {
+        const btCollisionShape* shape = o.getCollisionShape();
+        const btTransform& pose = o.getWorldTransform();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            btCollisionWorld::rayTestSingle(fromTransform_, toTransform_, &o, shape, pose, cb_);
+            return;
+        }
+        btScalar fraction = 0;
+        btVector3 normal;
+        const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        // A tenth of a millimetre, or more far from the origin where floats are coarser.
+        const btVector3& at = pose.getOrigin();
+        const btScalar reach =
+            std::max({std::abs(at.x()), std::abs(at.y()), std::abs(at.z()), std::abs(from_.x()),
+                      std::abs(from_.y()), std::abs(from_.z())});
+        const btScalar slack = btScalar(1e-4) + reach * btScalar(1e-6);
+        if (!RayEntersBox(pose.invXform(from_), pose.invXform(to_), half, slack,
+                          cb_.m_closestHitFraction, fraction, normal)) {
+            return;
+        }
+        btVector3 worldNormal = pose.getBasis() * normal;
+        btCollisionWorld::LocalRayResult result(&o, nullptr, worldNormal, fraction);
+        cb_.addSingleResult(result, true);
+    }
+
+    btVector3 from_, to_;
+    btTransform fromTransform_, toTransform_;
+    btCollisionWorld::RayResultCallback& cb_;
+};
+
 }  // namespace
+
+void World::CastRay(const btVector3& from, const btVector3& to,
+                    btCollisionWorld::RayResultCallback& cb) const {
+    RayWalk walk(from, to, cb);
+    broadphase_->rayTest(from, to, walk);
+}
 
 bool World::Raycast(const RaycastQuery& query, RaycastHit* hit) {
     float length = glm::length(query.direction);
@@ -105,7 +216,7 @@ bool World::Raycast(const RaycastQuery& query, RaycastHit* hit) {
     float reach = std::min(query.maxDistance, kFarthest);
     btVector3 from = ToBt(query.origin), to = ToBt(query.origin + dir * reach);
     RayCallback cb(*this, query, from);
-    dynamics_->rayTest(from, to, cb);
+    CastRay(from, to, cb);
     if (!cb.collider)
         return false;
     if (hit) {
@@ -130,7 +241,7 @@ const btCollisionObject* World::CastWheelRay(const btVector3& from, const btVect
     q.layerMask = layers;
     q.ignore = chassis;
     RayCallback cb(*this, q, from);
-    dynamics_->rayTest(from, to, cb);
+    CastRay(from, to, cb);
     if (!cb.collider)
         return nullptr;
     fraction = cb.m_closestHitFraction;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include <engine/physics/CapsuleCollider.h>
@@ -101,6 +103,64 @@ TEST_F(RaycastTest, RayFromInsideASolidDoesNotHitIt) {
     EXPECT_FALSE(Physics::Raycast({5, 2, 0}, {1, 0, 0}, 3.0f)) << "from inside the capsule";
     ASSERT_TRUE(Physics::Raycast({8, 2, 0}, {-1, 0, 0}, 5.0f, Physics::kAllLayers, &hit));
     EXPECT_NEAR(hit.distance, 2.5f, 1e-3f) << "the capsule from outside";
+}
+
+// Static boxes (a course's pieces) are met on their faces: the exact point and the face's
+// normal, tilted or turned. Two pieces laid end to end meet with a rounding gap of a few
+// micrometres between them (each box is placed from its own centre and length); a ray straight
+// down that gap, as from a car standing on the joint, must still find the road.
+TEST_F(RaycastTest, StaticBoxesAreMetOnTheirFacesAndAtTheirJoints) {
+    const glm::quat tilt = glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0));
+    world.StaticBox("Ramp", {0, 0, 0}, {4, 1, 10}, tilt);
+    world.StaticBox("Wall", {40, 2, 0}, {1, 4, 10});
+    const glm::quat turn = glm::angleAxis(glm::radians(37.0f), glm::vec3(0, 1, 0));
+    const glm::vec3 joint(30.0f, 0.0f, -17.0f);
+    const float gap = 1e-5f;
+    world.StaticBox("Left", joint + turn * glm::vec3(-5 - gap / 2, -0.5f, 0), {10, 1, 10}, turn);
+    world.StaticBox("Right", joint + turn * glm::vec3(5 + gap / 2, -0.5f, 0), {10, 1, 10}, turn);
+
+    struct Case {
+        const char* what;
+        glm::vec3 from, direction;
+        bool hits;
+        float distance;  // when it hits
+        glm::vec3 normal;
+    };
+    // The ramp's top face: the plane through tilt * (0, 0.5, 0) facing tilt * (0, 1, 0).
+    const glm::vec3 up = tilt * glm::vec3(0, 1, 0);
+    const glm::vec3 rampFrom(1.0f, 5.0f, 2.0f);
+    const float rampDistance = glm::dot(up, rampFrom - tilt * glm::vec3(0, 0.5f, 0)) / up.y;
+    const glm::vec3 slanted = glm::normalize(glm::vec3(1.0f, 0.0f, 0.2f));
+    std::vector<Case> cases = {
+        {"down onto the tilted top", rampFrom, {0, -1, 0}, true, rampDistance, up},
+        {"slanted into the wall's side", {30, 1, -1}, slanted, true, 9.5f / slanted.x, {-1, 0, 0}},
+        {"up into the wall from below", {40.2f, -3, 1}, {0, 1, 0}, true, 3.0f, {0, -1, 0}},
+        {"down past the wall's side", {40.51f, 9, 0}, {0, -1, 0}, false, 0, {}},
+        {"along the wall's side, outside", {40.51f, 1, -20}, {0, 0, 1}, false, 0, {}},
+        {"short of the wall", {25, 1, 0}, {1, 0, 0}, false, 0, {}},  // reach 10 m
+    };
+    for (int i = 0; i <= 20; ++i) {
+        const float along = -4.5f + 0.45f * static_cast<float>(i);
+        cases.push_back({"down the joint",
+                         joint + turn * glm::vec3(0, 2, along),
+                         {0, -1, 0},
+                         true,
+                         2.0f,
+                         {0, 1, 0}});
+    }
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        const bool found =
+            Physics::Raycast(c.from, c.direction, 10.0f, Physics::kDefaultRaycastLayers, &hit);
+        ASSERT_EQ(found, c.hits) << c.what << " from " << c.from.x << ", " << c.from.y << ", "
+                                 << c.from.z;
+        if (!found)
+            continue;
+        EXPECT_NEAR(hit.distance, c.distance, 5e-4f) << c.what;
+        EXPECT_NEAR(glm::distance(hit.point, c.from + c.direction * hit.distance), 0.0f, 1e-4f)
+            << c.what;
+        EXPECT_NEAR(glm::dot(hit.normal, c.normal), 1.0f, 1e-5f) << c.what;
+    }
 }
 
 TEST_F(RaycastTest, RaySeesMovesAndCollidersOfChildrenWithoutAStep) {
