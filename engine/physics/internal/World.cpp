@@ -153,6 +153,9 @@ void World::Register(VehicleEntry& v) {
         return;
     v.world = this;
     vehicles_.push_back(&v);
+    // Room for the solids under a car on any course (a few slabs and walls, a bend): the list
+    // is refilled every sub-step and should not grow in play.
+    v.ground.reserve(64);
 }
 
 void World::Unregister(VehicleEntry& v) {
@@ -488,6 +491,7 @@ void World::Step(float seconds) {
             if (v->vehicle)
                 ApplyVehicleControls(*v, sub);
         }
+        ++subStepSerial_;
         dynamics_->stepSimulation(sub, 0, sub);
         for (size_t k = 0; k < bodies_.size(); ++k) {
             BodyEntry& b = *bodies_[k];

@@ -155,6 +155,12 @@ struct VehicleEntry {
     BodyEntry* attachedTo = nullptr;
     uint64_t attachedRebuild = 0;
     btRaycastVehicle::btVehicleTuning tuning;
+
+    // What the wheel rays may meet this sub-step (World::subStepSerial_), found in one broadphase
+    // query over the bounds of all of them; valid for that sub-step only.
+    uint64_t groundSubStep = ~uint64_t{0};
+    btVector3 groundLow{0, 0, 0}, groundHigh{0, 0, 0};
+    std::vector<btCollisionObject*> ground;
 };
 
 struct PairKey {
@@ -200,10 +206,10 @@ class World {
     // callback's); boxes are met exactly.
     void CastRay(const btVector3& from, const btVector3& to,
                  btCollisionWorld::RayResultCallback& cb) const;
-    // Closest hit for a wheel ray; null when nothing.
-    const btCollisionObject* CastWheelRay(const btVector3& from, const btVector3& to,
-                                          const Rigidbody* chassis, LayerMask layers,
-                                          btVector3& point, btVector3& normal, btScalar& fraction);
+    // Closest hit for one of a vehicle's wheel rays; null when nothing.
+    const btCollisionObject* CastWheelRay(VehicleEntry& v, const btVector3& from,
+                                          const btVector3& to, btVector3& point, btVector3& normal,
+                                          btScalar& fraction);
 
     void SetGravity(const glm::vec3& g);
     glm::vec3 gravity() const;
@@ -262,6 +268,9 @@ class World {
     void DetachVehicle(VehicleEntry& v);
     void ApplyVehicleControls(VehicleEntry& v, float sub);
     void ReadVehicleStates(VehicleEntry& v);
+    // The solids a vehicle's wheel rays of this sub-step may meet, into v.ground.
+    void GatherWheelGround(VehicleEntry& v, const btVector3& from, const btVector3& to,
+                           btCollisionWorld::RayResultCallback& filter);
     void CollectContacts();
     void SweepFastBody(BodyEntry& b, const btTransform& start);
     bool BuildShape(const Collider& c, const ShapeDesc& desc, const glm::vec3& scale,
@@ -270,6 +279,7 @@ class World {
     Engine& engine_;
     float maxSubStep_;
     uint64_t nextSerial_ = 1;
+    uint64_t subStepSerial_ = 0;  // counts Bullet's steps, for what is gathered once a step
     bool structureDirty_ = false;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include <engine/core/Object.h>
 
 namespace sl::physics_detail {
@@ -139,25 +141,57 @@ bool RayEntersBox(const btVector3& from, const btVector3& to, const btVector3& r
     return true;
 }
 
-// A ray through the broad phase: each object whose bounds it crosses meets the ray's callback.
-// Boxes, the shape of nearly every static of a course, are met exactly here; other shapes go
-// through Bullet's test for one object (triangle meshes exactly, convex shapes by its iterative
-// cast). Results go through the callback as Bullet's would, so its rules apply to both.
+// One object met by a ray from `from` to `to`, the result handed to the ray's callback as
+// Bullet's would be, so that its rules (what counts, the closest) apply to every shape. Boxes,
+// the shape of nearly every static of a course, are met exactly here; other shapes go through
+// Bullet's test for one object (triangle meshes exactly, convex shapes by its iterative cast).
+struct RaySegment {
+    RaySegment(const btVector3& f, const btVector3& t) : from(f), to(t) {
+        fromTransform.setIdentity();
+        fromTransform.setOrigin(from);
+        toTransform.setIdentity();
+        toTransform.setOrigin(to);
+    }
+    btVector3 from, to;
+    btTransform fromTransform, toTransform;
+};
+
+void MeetRay(btCollisionObject& o, const RaySegment& ray, btCollisionWorld::RayResultCallback& cb) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    const btTransform& pose = o.getWorldTransform();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        btCollisionWorld::rayTestSingle(ray.fromTransform, ray.toTransform, &o, shape, pose, cb);
+        return;
+    }
+    btScalar fraction = 0;
+    btVector3 normal;
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    // A tenth of a millimetre, or more far from the origin where floats are coarser.
+    const btVector3& at = pose.getOrigin();
+    const btScalar reach =
+        std::max({std::abs(at.x()), std::abs(at.y()), std::abs(at.z()), std::abs(ray.from.x()),
+                  std::abs(ray.from.y()), std::abs(ray.from.z())});
+    const btScalar slack = btScalar(1e-4) + reach * btScalar(1e-6);
+    if (!RayEntersBox(pose.invXform(ray.from), pose.invXform(ray.to), half, slack,
+                      cb.m_closestHitFraction, fraction, normal)) {
+        return;
+    }
+    btVector3 worldNormal = pose.getBasis() * normal;
+    btCollisionWorld::LocalRayResult result(&o, nullptr, worldNormal, fraction);
+    cb.addSingleResult(result, true);
+}
+
+// A ray through the broad phase: each object whose bounds it crosses meets the ray.
 class RayWalk final : public btBroadphaseRayCallback {
   public:
-    RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb)
-        : from_(from), to_(to), cb_(cb) {
-        fromTransform_.setIdentity();
-        fromTransform_.setOrigin(from);
-        toTransform_.setIdentity();
-        toTransform_.setOrigin(to);
-        btVector3 dir = (to - from).normalized();
+    RayWalk(const RaySegment& ray, btCollisionWorld::RayResultCallback& cb) : ray_(ray), cb_(cb) {
+        btVector3 dir = (ray.to - ray.from).normalized();
         for (int i = 0; i < 3; ++i) {
             m_rayDirectionInverse[i] =
                 dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
             m_signs[i] = m_rayDirectionInverse[i] < btScalar(0);
         }
-        m_lambda_max = dir.dot(to - from);
+        m_lambda_max = dir.dot(ray.to - ray.from);
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
@@ -165,46 +199,38 @@ class RayWalk final : public btBroadphaseRayCallback {
             return false;  // nothing can be closer
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (cb_.needsCollision(o->getBroadphaseHandle()))
-            Meet(*o);
+            MeetRay(*o, ray_, cb_);
         return true;
     }
 
   private:
-    void Meet(btCollisionObject& o) {
-        const btCollisionShape* shape = o.getCollisionShape();
-        const btTransform& pose = o.getWorldTransform();
-        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-            btCollisionWorld::rayTestSingle(fromTransform_, toTransform_, &o, shape, pose, cb_);
-            return;
-        }
-        btScalar fraction = 0;
-        btVector3 normal;
-        const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-        // A tenth of a millimetre, or more far from the origin where floats are coarser.
-        const btVector3& at = pose.getOrigin();
-        const btScalar reach =
-            std::max({std::abs(at.x()), std::abs(at.y()), std::abs(at.z()), std::abs(from_.x()),
-                      std::abs(from_.y()), std::abs(from_.z())});
-        const btScalar slack = btScalar(1e-4) + reach * btScalar(1e-6);
-        if (!RayEntersBox(pose.invXform(from_), pose.invXform(to_), half, slack,
-                          cb_.m_closestHitFraction, fraction, normal)) {
-            return;
-        }
-        btVector3 worldNormal = pose.getBasis() * normal;
-        btCollisionWorld::LocalRayResult result(&o, nullptr, worldNormal, fraction);
-        cb_.addSingleResult(result, true);
+    const RaySegment& ray_;
+    btCollisionWorld::RayResultCallback& cb_;
+};
+
+// The objects whose bounds overlap a box, as far as a ray's callback wants them.
+class BoundsQuery final : public btBroadphaseAabbCallback {
+  public:
+    BoundsQuery(btCollisionWorld::RayResultCallback& filter, std::vector<btCollisionObject*>& out)
+        : filter_(filter), out_(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (filter_.needsCollision(o->getBroadphaseHandle()))
+            out_.push_back(o);
+        return true;
     }
 
-    btVector3 from_, to_;
-    btTransform fromTransform_, toTransform_;
-    btCollisionWorld::RayResultCallback& cb_;
+  private:
+    btCollisionWorld::RayResultCallback& filter_;
+    std::vector<btCollisionObject*>& out_;
 };
 
 }  // namespace
 
 void World::CastRay(const btVector3& from, const btVector3& to,
                     btCollisionWorld::RayResultCallback& cb) const {
-    RayWalk walk(from, to, cb);
+    RaySegment ray(from, to);
+    RayWalk walk(ray, cb);
     broadphase_->rayTest(from, to, walk);
 }
 
@@ -232,16 +258,57 @@ bool World::Raycast(const RaycastQuery& query, RaycastHit* hit) {
     return true;
 }
 
-const btCollisionObject* World::CastWheelRay(const btVector3& from, const btVector3& to,
-                                             const Rigidbody* chassis, LayerMask layers,
-                                             btVector3& point, btVector3& normal,
-                                             btScalar& fraction) {
+void World::GatherWheelGround(VehicleEntry& v, const btVector3& from, const btVector3& to,
+                              btCollisionWorld::RayResultCallback& filter) {
+    // Every wheel's ray of this sub-step, as Bullet casts them after placing the wheels, and this
+    // one in case it is not among them.
+    btVector3 low = from, high = from;
+    auto take = [&](const btVector3& p) {
+        low.setMin(p);
+        high.setMax(p);
+    };
+    take(to);
+    for (int i = 0; i < v.vehicle->getNumWheels(); ++i) {
+        const btWheelInfo& w = v.vehicle->getWheelInfo(i);
+        const btVector3& start = w.m_raycastInfo.m_hardPointWS;
+        take(start);
+        take(start +
+             w.m_raycastInfo.m_wheelDirectionWS * (w.getSuspensionRestLength() + w.m_wheelsRadius));
+    }
+    v.groundLow = low;
+    v.groundHigh = high;
+    v.groundSubStep = subStepSerial_;
+    v.ground.clear();
+    BoundsQuery query(filter, v.ground);
+    broadphase_->aabbTest(low, high, query);
+}
+
+const btCollisionObject* World::CastWheelRay(VehicleEntry& v, const btVector3& from,
+                                             const btVector3& to, btVector3& point,
+                                             btVector3& normal, btScalar& fraction) {
     RaycastQuery q;
     q.origin = ToGlm(from);
-    q.layerMask = layers;
-    q.ignore = chassis;
+    q.layerMask = v.owner->groundLayers;
+    q.ignore = v.chassis;
     RayCallback cb(*this, q, from);
-    CastRay(from, to, cb);
+    // The solids near the wheels are found once a sub-step for all of them; a ray outside the
+    // bounds they were found for (none that Bullet casts) finds its own.
+    btVector3 low = from, high = from;
+    low.setMin(to);
+    high.setMax(to);
+    const bool inside = low.x() >= v.groundLow.x() && low.y() >= v.groundLow.y() &&
+                        low.z() >= v.groundLow.z() && high.x() <= v.groundHigh.x() &&
+                        high.y() <= v.groundHigh.y() && high.z() <= v.groundHigh.z();
+    if (v.groundSubStep != subStepSerial_ || !inside)
+        GatherWheelGround(v, from, to, cb);
+    RaySegment ray(from, to);
+    for (btCollisionObject* o : v.ground) {
+        if (cb.m_closestHitFraction == btScalar(0))
+            break;
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (TestAabbAgainstAabb2(low, high, proxy->m_aabbMin, proxy->m_aabbMax))
+            MeetRay(*o, ray, cb);
+    }
     if (!cb.collider)
         return nullptr;
     fraction = cb.m_closestHitFraction;
@@ -257,9 +324,9 @@ const btCollisionObject* World::CastWheelRay(const btVector3& from, const btVect
 
 void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
                                 btVehicleRaycasterResult& result) {
-    const btCollisionObject* hit = world_.CastWheelRay(
-        from, to, vehicle_.chassis, vehicle_.owner->groundLayers, result.m_hitPointInWorld,
-        result.m_hitNormalInWorld, result.m_distFraction);
+    const btCollisionObject* hit =
+        world_.CastWheelRay(vehicle_, from, to, result.m_hitPointInWorld, result.m_hitNormalInWorld,
+                            result.m_distFraction);
     // Steeper than the vehicle allows (a wall): no ground for this wheel.
     if (hit && result.m_hitNormalInWorld.getY() <
                    std::cos(vehicle_.owner->maxGroundSlope * SIMD_RADS_PER_DEG))
