@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include <filesystem>
+#include <system_error>
 
 #include <stb_image.h>
 #include <toml++/toml.h>
 
 #include <engine/core/Assets.h>
+#include <engine/core/Log.h>
 #include <engine/render/Image.h>
 
 namespace sl {
@@ -22,9 +24,10 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
 std::shared_ptr<Texture> Texture::FromPixels(int w, int h, const uint8_t* rgba) {
     w = std::max(0, w);
     h = std::max(0, h);
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 255);
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    std::vector<uint8_t> pixels;
     if (rgba)
-        std::memcpy(pixels.data(), rgba, pixels.size());
+        pixels.assign(rgba, rgba + bytes);
     return std::make_shared<Texture>(w, h, std::move(pixels));
 }
 
@@ -39,16 +42,54 @@ std::shared_ptr<Texture> Texture::FromImage(const Image& image) {
 }
 
 Result<std::shared_ptr<Texture>> Texture::FromPngFile(const std::string& path) {
+    // The header (a PNG at all, its size) is read here, so a file that is not an image fails the
+    // load; the pixels are decoded on a worker.
     int w = 0, h = 0, n = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!data) {
+    if (!stbi_info(path.c_str(), &w, &h, &n)) {
         const char* why = stbi_failure_reason();
         return Error{"RENDER: could not read texture '" + path +
                      "': " + (why ? why : "unknown error")};
     }
-    auto texture = FromPixels(w, h, data);
-    stbi_image_free(data);
+    auto texture = std::make_shared<Texture>(w, h, std::vector<uint8_t>{});
+    Texture* raw = texture.get();
+    auto decode = [raw, path] {
+        int dw = 0, dh = 0, dn = 0;
+        stbi_uc* data = stbi_load(path.c_str(), &dw, &dh, &dn, 4);
+        if (!data || dw != raw->width_ || dh != raw->height_) {
+            const char* why = data ? "its size changed while it loaded" : stbi_failure_reason();
+            raw->decodeError_ =
+                "RENDER: could not read texture '" + path + "': " + (why ? why : "unknown error");
+        } else {
+            std::memcpy(raw->pixels_.data(), data, raw->pixels_.size());
+        }
+        stbi_image_free(data);
+    };
+#ifdef __EMSCRIPTEN__
+    decode();
+    if (!texture->decodeError_.empty())
+        return Error{texture->decodeError_};
+#else
+    try {
+        texture->decoding_ = std::async(std::launch::async, decode).share();
+    } catch (const std::system_error&) {
+        decode();  // no thread to be had
+    }
+    if (!texture->decoding_.valid() && !texture->decodeError_.empty())
+        return Error{texture->decodeError_};
+#endif
     return texture;
+}
+
+Texture::~Texture() {
+    if (decoding_.valid())
+        decoding_.wait();
+}
+
+void Texture::FinishDecoding() const {
+    decoding_.wait();
+    decoding_ = {};
+    if (!decodeError_.empty())
+        LogError(decodeError_ + " (drawn white)");
 }
 
 const std::shared_ptr<Texture>& Texture::White() {
@@ -62,6 +103,7 @@ const std::shared_ptr<Texture>& Texture::White() {
 }
 
 void Texture::SetPixels(int w, int h, const uint8_t* rgba) {
+    WaitForPixels();
     width_ = std::max(0, w);
     height_ = std::max(0, h);
     pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);

@@ -4,12 +4,15 @@
 // when the texture is first drawn, again after SetPixels, and frees its copy when the texture dies
 // (GpuResource.h: the device owns the copy; the texture keeps a handle to it).
 // A render target is a texture too (see RenderTarget.h): its pixels live only on the GPU.
+// A PNG's size is read at once and its pixels are decoded on a worker thread while loading goes on;
+// the first read of the pixels waits for them.
 //
 // A PNG asset may have a settings file beside it, NAME.texture.toml next to NAME.png:
 //   wrap = "repeat"      # or "clamp" (the default)
 //   filter = "linear"    # or "nearest"
 //   mipmaps = true       # default false
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +31,7 @@ enum class TextureWrap { Clamp, Repeat };
 class Texture : public Asset {
   public:
     Texture(int width, int height, std::vector<uint8_t> rgba);
-    ~Texture() override = default;
+    ~Texture() override;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
@@ -42,7 +45,10 @@ class Texture : public Asset {
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::vector<uint8_t>& pixels() const {
+        WaitForPixels();
+        return pixels_;
+    }
     virtual bool isRenderTarget() const { return false; }
 
     // Replaces the pixels (same or new size); the GPU copy is refreshed on next use.
@@ -67,8 +73,18 @@ class Texture : public Asset {
     }
 
   private:
+    void WaitForPixels() const {
+        if (decoding_.valid())
+            FinishDecoding();
+    }
+    // Waits for the worker and reports a file that could not be decoded (its pixels stay white).
+    void FinishDecoding() const;
+
     int width_ = 0;
     int height_ = 0;
+    // Only the decoding worker touches pixels_ and decodeError_ until decoding_ is ready.
+    mutable std::shared_future<void> decoding_;
+    std::string decodeError_;
     std::vector<uint8_t> pixels_;
     uint64_t version_ = 1;
     friend class gl::Device;
