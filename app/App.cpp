@@ -364,6 +364,12 @@ bool AppRun::Frame() {
     }
     engine.RunFrame(frameSeconds);
     ++frames_;
+    if (frames_ == 1 && options_.printFirstFrameTime) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::fprintf(stderr, "first frame at %lld\n",
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    }
     if (options_.screenshot && frames_ == options_.screenshotFrame) {
         if (Status s = render_->SaveScreenshot(options_.screenshot->string()); !s) {
             LogError("APP: screenshot failed: " + s.error());

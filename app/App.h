@@ -35,6 +35,10 @@ struct AppOptions {
     // 1/60 s of real time too, as headless runs are, so that a driven run does not depend on
     // how fast the machine draws.
     bool fixedClock = false;
+    // --print-first-frame-time: when the first frame has run, print the monotonic clock's time
+    // (CLOCK_MONOTONIC, nanoseconds) to stderr, so that a launcher can time launch to first frame
+    // apart from the exit.
+    bool printFirstFrameTime = false;
 };
 
 // A window's or frame's side in pixels (--size and settings/app.toml's window.width/height), and

@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--fixed-clock", options.fixedClock,
                  "Advance 1/60 s per frame in a window too (driven runs that must not depend on "
                  "the frame rate)");
+    cli.add_flag("--print-first-frame-time", options.printFirstFrameTime,
+                 "Print 'first frame at NS' (the monotonic clock, ns) to stderr after the first "
+                 "frame (launch timing)");
     CLI11_PARSE(cli, argc, argv);
 
     if (headless && offscreen) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Launch to first frame: the wall time of `stuntline --headless --frames 1` (process start,
-content, the first scene's load, one frame, exit), the median of several runs, for the build's
-first scene and for the gameplay scene; the peak resident memory of such a run; and, with
---callgrind, the instructions of one run, all threads and the main thread's (stable, unlike times
-on a shared machine).
+"""Launch to first frame: for `stuntline --headless --frames 1` (process start, content, the first
+scene's load, one frame, exit), the wall time from the launch to the end of the first frame (the
+game prints the moment with --print-first-frame-time) and to the end of the process, the median
+of several runs, for the build's first scene and for the gameplay scene; the peak resident memory
+of such a run; and, with --callgrind, the instructions of one run, all threads and the main
+thread's (stable, unlike times on a shared machine).
 
     tools/perf/startup.py [--build build/release] [--runs 15] [--callgrind]
 """
@@ -21,20 +22,29 @@ if not os.access(exe, os.X_OK):
 
 with tempfile.TemporaryDirectory(prefix="startup.") as scratch:
     def command(scene):
-        cmd = [exe, "--headless", "--frames", "1", "--offline", "--save", os.path.join(scratch, "save.db")]
+        cmd = [exe, "--headless", "--frames", "1", "--offline", "--print-first-frame-time",
+               "--save", os.path.join(scratch, "save.db")]
         return cmd + ["--scene", scene] if scene else cmd
 
     scenes = ("", "GamePlay")
     for scene in scenes:
-        times = []
+        firsts, wholes = [], []
         for _ in range(args.runs):
-            t0 = time.perf_counter()
-            run = subprocess.run(command(scene), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            times.append(time.perf_counter() - t0)
+            # The game prints CLOCK_MONOTONIC at the end of its first frame; time.monotonic_ns
+            # reads the same clock.
+            t0 = time.monotonic_ns()
+            run = subprocess.run(command(scene), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 text=True, errors="replace")
+            wholes.append((time.monotonic_ns() - t0) / 1e9)
             if run.returncode != 0:
                 sys.exit(f"startup: {' '.join(command(scene))} exited with {run.returncode}")
-        print(f"{scene or 'first scene':12} median {statistics.median(times) * 1e3:6.1f} ms over {args.runs} runs"
-              f" (best {min(times) * 1e3:.1f})")
+            stamp = [l for l in run.stderr.splitlines() if l.startswith("first frame at ")]
+            if not stamp:
+                sys.exit("startup: the game did not report its first frame")
+            firsts.append((int(stamp[-1].split()[-1]) - t0) / 1e9)
+        print(f"{scene or 'first scene':12} launch to first frame median {statistics.median(firsts) * 1e3:6.1f} ms"
+              f" (best {min(firsts) * 1e3:.1f}); whole run with exit median"
+              f" {statistics.median(wholes) * 1e3:.1f} ms; {args.runs} runs")
     peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
     print(f"peak resident memory of those runs: {peak / 1024:.1f} MB")
     if args.callgrind:
