@@ -1,10 +1,13 @@
 // Materials: shader defaults, per-renderer instances, material files and their errors.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "RenderFixture.h"
 
 #include <engine/core/Assets.h>
+#include <engine/core/Log.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/render/Sprite.h>
 
@@ -227,6 +230,61 @@ TEST(Registration, ComponentsExposeTheirFieldsByName) {
         ASSERT_NE(t, nullptr) << e.type;
         for (const char* f : e.fields) EXPECT_NE(t->FindField(f), nullptr) << e.type << "." << f;
     }
+}
+
+// A PNG's pixels are decoded off the loading thread: what the texture gives is the file's rows,
+// top row first; a file whose header reads but whose pixels do not decode loads at its size,
+// reports the file when the pixels are first read, and draws white. A file that is no image at
+// all fails its load.
+TEST_F(MaterialFiles, PngPixelsAsInTheFileAndABrokenBodyReported) {
+    Image image(3, 2);  // rows bottom to top
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x)
+            image.SetPixel8(x, y, {uint8_t(40 * x), uint8_t(100 * y), uint8_t(7 + x + y), 200});
+    }
+    const auto file = root / "textures" / "grid.png";
+    ASSERT_TRUE(image.SavePng(file.string()));
+    auto t = Texture::FromPngFile(file.string());
+    ASSERT_TRUE(t) << t.error();
+    ASSERT_EQ(t.value()->width(), 3);
+    ASSERT_EQ(t.value()->height(), 2);
+    const std::vector<uint8_t>& px = t.value()->pixels();
+    ASSERT_EQ(px.size(), 3u * 2u * 4u);
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 3; ++x) {
+            const uint8_t* p = &px[static_cast<size_t>(row * 3 + x) * 4];
+            const int y = 1 - row;
+            EXPECT_EQ(p[0], 40 * x);
+            EXPECT_EQ(p[1], 100 * y);
+            EXPECT_EQ(p[2], 7 + x + y);
+            EXPECT_EQ(p[3], 200);
+        }
+    }
+
+    // The image data cut short: the header and size still read.
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t idat = bytes.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const auto cut = root / "textures" / "cut.png";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, idat + 6);
+    LogCapture log;
+    auto broken = Texture::FromPngFile(cut.string());
+    ASSERT_TRUE(broken) << broken.error();
+    EXPECT_EQ(broken.value()->width(), 3);
+    const std::vector<uint8_t>& white = broken.value()->pixels();
+    EXPECT_TRUE(log.Contains("cut.png")) << "the broken file is named when its pixels are read";
+    ASSERT_EQ(white.size(), 3u * 2u * 4u);
+    EXPECT_TRUE(std::all_of(white.begin(), white.end(), [](uint8_t b) { return b == 255; }));
+
+    const auto text = root / "textures" / "text.png";
+    std::ofstream(text) << "not an image";
+    auto refused = Texture::FromPngFile(text.string());
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("text.png"), std::string::npos) << refused.error();
 }
 
 // A texture's settings file beside its PNG: repeating, mipmapped surfaces for the course; no file
