@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include <engine/audio/internal/Decode.h>
 #include <engine/core/Assets.h>
@@ -21,12 +20,14 @@ std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int chann
         clip->frames_ = clip->samples_.size() / static_cast<size_t>(channels);
         return clip;
     }
-    // Only the worker touches samples_ and frames_ until the future is ready; the clip waits for
-    // it before any read and in its destructor.
+    // The length at the mix rate is known at once; only the worker touches samples_ until the
+    // future is ready. The clip waits for it before any read of the samples and in its destructor
+    // (which first tells it to give up: a clip let go during the load is not finished for nobody).
+    clip->frames_ = audio_detail::ResampledFrames(samples.size() / static_cast<size_t>(channels),
+                                                  rate, kMixRate);
     AudioClip* raw = clip.get();
     auto work = [raw, in = std::move(samples), channels, rate, loop]() {
-        raw->samples_ = audio_detail::Resample(in, channels, rate, kMixRate, loop);
-        raw->frames_ = raw->samples_.size() / static_cast<size_t>(channels);
+        raw->samples_ = audio_detail::Resample(in, channels, rate, kMixRate, loop, &raw->abandon_);
     };
 #ifdef __EMSCRIPTEN__
     work();
@@ -37,6 +38,7 @@ std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int chann
 }
 
 AudioClip::~AudioClip() {
+    abandon_.store(true, std::memory_order_relaxed);
     WaitForSamples();
 }
 
@@ -64,11 +66,9 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromMemory(std::span<const uint8_t
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::FromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(file, bytes))
         return Error{"cannot open " + file.string()};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
     return FromMemory(bytes, file.string());
 }
 

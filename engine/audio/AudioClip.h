@@ -2,6 +2,7 @@
 // A sound held in memory at the mix rate, ready for any number of voices at once. Loaded from WAV
 // (PCM 8/16/24/32-bit or float, mono or stereo) or OGG Vorbis files under content/ through
 // Assets ("audio clip" kind), or made from samples in code.
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <future>
@@ -31,11 +32,8 @@ class AudioClip final : public Asset {
 
     const std::string& name() const { return assetPath(); }
     int channels() const { return channels_; }
-    // Frames at the mix rate.
-    size_t frames() const {
-        WaitForSamples();
-        return frames_;
-    }
+    // Frames at the mix rate (known before the samples are).
+    size_t frames() const { return frames_; }
     double length() const { return static_cast<double>(frames()) / kMixRate; }
     // The rate of the data the clip was made from.
     int sourceRate() const { return sourceRate_; }
@@ -65,6 +63,7 @@ class AudioClip final : public Asset {
     }
 
     std::shared_future<void> resampling_;
+    std::atomic<bool> abandon_{false};  // set by the destructor: the worker may stop
     std::vector<float> samples_;
     int channels_ = 1;
     size_t frames_ = 0;

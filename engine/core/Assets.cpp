@@ -1,5 +1,8 @@
 #include <engine/core/Assets.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace sl {
 
 Assets& Assets::Shared() {
@@ -46,6 +49,32 @@ bool RealPathIsInside(const std::filesystem::path& path, const std::filesystem::
         ++it;
     }
     return true;
+}
+
+bool ReadFileBytes(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f)
+        return false;
+    // The size asked for beforehand is a hint (one more byte shows the end in one read); the file
+    // is read to its end whatever it is.
+    std::error_code ec;
+    const uintmax_t hint = std::filesystem::file_size(file, ec);
+    bool ok = true;
+    size_t have = 0;
+    size_t step = ec || hint > (256u << 20) ? 64 * 1024 : static_cast<size_t>(hint) + 1;
+    for (;; step = std::min<size_t>(step * 2, 16u << 20)) {
+        bytes.resize(have + step);
+        const size_t got = std::fread(bytes.data() + have, 1, step, f);
+        have += got;
+        if (got < step) {
+            ok = std::ferror(f) == 0;
+            break;
+        }
+    }
+    std::fclose(f);
+    bytes.resize(have);
+    return ok;
 }
 
 Result<std::filesystem::path> Assets::Resolve(std::string_view relativePath) const {

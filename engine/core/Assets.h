@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include <engine/core/Asset.h>
 #include <engine/core/Registry.h>
@@ -70,6 +71,10 @@ class Assets {
 
 // True when `path` exists and its real path (links followed) lies inside the real path of `folder`.
 bool RealPathIsInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+// A whole file's bytes, read in one go (loaders of binary assets); false when it cannot be opened
+// or read.
+bool ReadFileBytes(const std::filesystem::path& file, std::vector<uint8_t>& bytes);
 
 }  // namespace sl
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -54,11 +53,9 @@ Result<std::shared_ptr<Font>> Font::FromMemory(std::vector<uint8_t> ttf) {
 }
 
 Result<std::shared_ptr<Font>> Font::FromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(file, bytes))
         return Error{"UI: cannot open font file '" + file.string() + "'"};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
     auto font = FromMemory(std::move(bytes));
     if (!font)
         return Error{font.error() + ": '" + file.string() + "'"};

@@ -157,8 +157,20 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
     out.sampleRate = static_cast<int>(w.rate);
     out.channels = std::min<int>(w.channels, 2);
     out.samples.resize(frames * w.channels);
-    for (size_t i = 0; i < frames * w.channels; ++i)
-        out.samples[i] = ReadSample(w.data + i * bytesPerSample, w.bits, floating);
+    if (!floating && w.bits == 16) {
+        // The usual format, in a loop the compiler vectorises: every 16-bit value / 32768 is
+        // inside -1..1 already.
+        float* to = out.samples.data();
+        const uint8_t* from = w.data;
+        for (size_t i = 0, n = frames * w.channels; i < n; ++i) {
+            const auto v = static_cast<int16_t>(static_cast<uint16_t>(from[2 * i]) |
+                                                static_cast<uint16_t>(from[2 * i + 1] << 8));
+            to[i] = static_cast<float>(v) * (1.0f / 32768.0f);
+        }
+    } else {
+        for (size_t i = 0; i < frames * w.channels; ++i)
+            out.samples[i] = ReadSample(w.data + i * bytesPerSample, w.bits, floating);
+    }
     FoldChannels(out.samples, w.channels, out.channels);
     out.loops = w.haveLoop && frames > 0 && w.loopStart == 0 && w.loopEnd + 1 >= frames;
     return out;

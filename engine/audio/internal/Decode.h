@@ -1,6 +1,7 @@
 #pragma once
 // Decoding of audio files held in memory, and the resampler that brings them to the mix rate.
 // Every length and offset read from a file is checked against the bytes that are really there.
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,8 +27,11 @@ Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes);
 Result<DecodedAudio> DecodeOgg(std::span<const uint8_t> bytes);
 
 // Band-limited (windowed sinc) conversion of interleaved samples from one rate to another.
-// `circular` treats the samples as one period of a loop, so the seam stays continuous.
+// `circular` treats the samples as one period of a loop, so the seam stays continuous. When
+// `stop` is given and becomes true the conversion gives up early (its result is then unusable).
 std::vector<float> Resample(const std::vector<float>& in, int channels, int inRate, int outRate,
-                            bool circular = false);
+                            bool circular = false, const std::atomic<bool>* stop = nullptr);
+// The number of frames Resample makes of `inFrames` frames.
+size_t ResampledFrames(size_t inFrames, int inRate, int outRate);
 
 }  // namespace sl::audio_detail

@@ -48,9 +48,14 @@ namespace {
 
 // Rates in a small whole ratio (22050 -> 48000 is 147 : 320) repeat the same kernel phases, so
 // the weights are computed once per phase and every output frame is a short dot product.
+// Whether a conversion was told to give up; looked at once every few thousand frames.
+bool Stopped(const std::atomic<bool>* stop, size_t frame) {
+    return stop && (frame & 4095) == 0 && stop->load(std::memory_order_relaxed);
+}
+
 std::vector<float> ResamplePolyphase(const std::vector<float>& in, int channels, size_t inFrames,
                                      size_t outFrames, long up, long down, double cutoff,
-                                     bool circular) {
+                                     bool circular, const std::atomic<bool>* stop) {
     const long half = static_cast<long>(std::ceil(kHalfWidth / cutoff));
     // Each phase's weights padded with zeros to whole groups of eight, so that the inner product
     // runs in eight independent float sums the compiler turns into vector arithmetic.
@@ -81,6 +86,8 @@ std::vector<float> ResamplePolyphase(const std::vector<float>& in, int channels,
     const long length = static_cast<long>(inFrames);
     std::vector<float> out(outFrames * channels, 0.0f);
     for (size_t n = 0; n < outFrames; ++n) {
+        if (Stopped(stop, n))
+            return out;
         const uint64_t pos = static_cast<uint64_t>(n) * static_cast<uint64_t>(down);
         const long base = static_cast<long>(pos / static_cast<uint64_t>(up));
         const long phase = static_cast<long>(pos % static_cast<uint64_t>(up));
@@ -123,14 +130,21 @@ std::vector<float> ResamplePolyphase(const std::vector<float>& in, int channels,
 
 }  // namespace
 
+size_t ResampledFrames(size_t inFrames, int inRate, int outRate) {
+    if (inRate == outRate || inFrames == 0)
+        return inFrames;
+    const double ratio = static_cast<double>(outRate) / inRate;
+    return std::max<size_t>(
+        1, static_cast<size_t>(std::llround(static_cast<double>(inFrames) * ratio)));
+}
+
 std::vector<float> Resample(const std::vector<float>& in, int channels, int inRate, int outRate,
-                            bool circular) {
+                            bool circular, const std::atomic<bool>* stop) {
     if (inRate == outRate || in.empty() || channels <= 0)
         return in;
     const size_t inFrames = in.size() / static_cast<size_t>(channels);
     const double ratio = static_cast<double>(outRate) / inRate;
-    const size_t outFrames = std::max<size_t>(
-        1, static_cast<size_t>(std::llround(static_cast<double>(inFrames) * ratio)));
+    const size_t outFrames = ResampledFrames(inFrames, inRate, outRate);
     // A loop is stretched by under a frame so that it holds a whole number of output frames:
     // then the step across the seam is the same as every other step.
     const double step =
@@ -144,13 +158,16 @@ std::vector<float> Resample(const std::vector<float>& in, int channels, int inRa
         !circular || static_cast<uint64_t>(outFrames) * static_cast<uint64_t>(down) ==
                          static_cast<uint64_t>(inFrames) * static_cast<uint64_t>(up);
     if (up <= 4096 && exactSteps) {
-        return ResamplePolyphase(in, channels, inFrames, outFrames, up, down, cutoff, circular);
+        return ResamplePolyphase(in, channels, inFrames, outFrames, up, down, cutoff, circular,
+                                 stop);
     }
     const double support = kHalfWidth / cutoff;  // in input frames
 
     std::vector<float> out(outFrames * channels, 0.0f);
     std::vector<float> weights;
     for (size_t n = 0; n < outFrames; ++n) {
+        if (Stopped(stop, n))
+            return out;
         double t = static_cast<double>(n) * step;
         long first = static_cast<long>(std::ceil(t - support));
         long last = static_cast<long>(std::floor(t + support));

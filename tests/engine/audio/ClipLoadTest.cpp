@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <engine/audio/AudioClip.h>
+#include <engine/audio/internal/Decode.h>
 #include <engine/core/Assets.h>
 
 namespace sl::test {
@@ -288,6 +289,32 @@ TEST(AudioClip, ResamplingKeepsPitchAndLevel) {
         for (size_t i = clip->frames() / 4; i < clip->frames() * 3 / 4; ++i)
             peak = std::max(peak, std::fabs(clip->Sample(i)));
         EXPECT_NEAR(peak, 0.5f, 0.01f) << c.rate;
+    }
+}
+
+// A clip tells its length before its samples are converted (the mixer's bookkeeping asks for it
+// at once): that length must be what the conversion makes, for every path of it.
+TEST(AudioClip, LengthKnownAheadIsTheConvertedLength) {
+    for (int rate : {8000, 11025, 22050, 44100, 44101, 96000}) {
+        for (size_t frames : {size_t{1}, size_t{7}, size_t{1000}, size_t{22051}}) {
+            for (int channels : {1, 2}) {
+                for (bool loop : {false, true}) {
+                    std::vector<float> in(frames * static_cast<size_t>(channels), 0.25f);
+                    const size_t made =
+                        audio_detail::Resample(in, channels, rate, AudioClip::kMixRate, loop)
+                            .size() /
+                        static_cast<size_t>(channels);
+                    EXPECT_EQ(audio_detail::ResampledFrames(frames, rate, AudioClip::kMixRate),
+                              made)
+                        << rate << " Hz, " << frames << " frames, " << channels << " channels"
+                        << (loop ? ", loop" : "");
+                    auto clip = AudioClip::FromSamples(in, channels, rate, "ahead", loop);
+                    EXPECT_EQ(clip->frames(), made);
+                    EXPECT_NEAR(clip->Sample(made - 1, channels - 1), 0.25f, 0.02f)
+                        << "the last frame counted holds a sample";
+                }
+            }
+        }
     }
 }
 
