@@ -15,6 +15,11 @@
 namespace sl::vehicle {
 
 namespace {
+// The handbrake's spin (HoldHandbrakeSpin): held for this long after the handbrake is let go,
+// and how fast (1/s) a spin past its limit is taken back while on and after.
+constexpr float kHandbrakeSettleTime = 1.0f;
+constexpr float kSpinHoldSharpness = 20.0f;
+constexpr float kSpinSettleSharpness = 8.0f;
 
 constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
 constexpr int kFrontLeft = 0, kFrontRight = 1, kRearLeft = 2, kRearRight = 3;
@@ -72,9 +77,12 @@ float CarController::steerLimit() const {
     float share = std::clamp(v / std::max(s.topSpeed, 1.0f), 0.0f, 1.0f);
     float limit = s.maxSteer + (s.highSpeedSteer - s.maxSteer) * share;
     // Less lock the faster the car goes: no more than the angle whose turn asks the tyres for
-    // steerLateralAccel (a wheel base L turning at angle a runs a circle of L / tan a).
+    // steerLateralAccel (a wheel base L turning at angle a runs a circle of L / tan a). With the
+    // handbrake on the rear slides, and the driver winds on more lock to swing the nose round.
+    float accel = applied_.handbrake ? std::max(s.handbrakeSteerAccel, s.steerLateralAccel)
+                                     : s.steerLateralAccel;
     if (s.steerLateralAccel > 0.0f && v > 1.0f)
-        limit = std::min(limit, std::atan(wheelBase_ * s.steerLateralAccel / (v * v)));
+        limit = std::min(limit, std::atan(wheelBase_ * accel / (v * v)));
     return std::max(limit, 0.0f);
 }
 
@@ -101,6 +109,9 @@ void CarController::OnDisable() {
     if (!object().activeInHierarchy())
         wheelRoutine_ = 0;  // the engine stops it with the object
     Coast();
+    if (vehicle_)
+        LoosenRearGrip(false);
+    handbrakeHoldLeft_ = 0.0f;
     driveLeft_ = 0.0f;
     applied_ = {};
     keySteer_ = 0.0f;
@@ -133,6 +144,7 @@ void CarController::ApplySettings() {
 
 void CarController::BuildWheels() {
     const CarSettings& s = settings;
+    rearGripLoose_ = false;  // the wheels are built with their whole grip
     visuals_.clear();
     connections_.clear();
     std::vector<glm::vec3> centres;
@@ -303,6 +315,56 @@ void CarController::Drive(const CarInput& in, float dt) {
         v.SetBrake(i, wheelBrake);
         v.SetSteering(i, isFront ? steerAngle_ : 0.0f);
     }
+    LoosenRearGrip(in.handbrake);
+    // The spin is held while the handbrake is on and for a moment after: let go in a slide, the
+    // rear tyres bite again (the throttle back on, a rear-driven car's tail keeps stepping out).
+    handbrakeHoldLeft_ =
+        in.handbrake ? kHandbrakeSettleTime : std::max(handbrakeHoldLeft_ - dt, 0.0f);
+    if (handbrakeHoldLeft_ > 0.0f)
+        HoldHandbrakeSpin(in.handbrake);
+}
+
+// Locked rear wheels slide, and a sliding tyre holds the road sideways far less: while the
+// handbrake is on the rear tyres keep handbrakeRearGrip of their grip. Changed only when the
+// handbrake goes on or off.
+void CarController::LoosenRearGrip(bool loose) {
+    if (loose == rearGripLoose_)
+        return;
+    rearGripLoose_ = loose;
+    const CarSettings& s = settings;
+    RaycastVehicle& v = *vehicle_;
+    float grip = loose ? std::clamp(s.handbrakeRearGrip, 0.0f, 1.0f) : 1.0f;
+    for (int i = 0; i < v.wheelCount(); ++i) {
+        if (v.wheelSettings(i).front)
+            continue;
+        WheelSettings w = v.wheelSettings(i);
+        w.frictionSlip = s.frictionSlip * grip;
+        v.SetWheelSettings(i, w);
+    }
+}
+
+// A handbrake turn swings the tail out. While the handbrake is on, a spin past handbrakeYawRate
+// is taken back, so the car comes round and does not pirouette away. Let go, the spin beyond
+// what the steering turns the car at dies away within a few tenths of a second: the car comes
+// out of the turn pointing where it was swung, instead of sliding on round (all four tyres past
+// their grip, a rear-driven car's tail pushed by the throttle).
+void CarController::HoldHandbrakeSpin(bool held) {
+    if (vehicle_->groundedWheelCount() == 0)
+        return;
+    Rigidbody& rb = *body();
+    glm::vec3 up = object().transform().up();
+    float yawRate = glm::dot(rb.angularVelocity(), up);
+    float beyond = 0.0f, sharpness = 0.0f;
+    if (held) {
+        beyond = std::abs(yawRate) - std::max(settings.handbrakeYawRate, 0.1f);
+        sharpness = kSpinHoldSharpness;
+    } else {
+        float steered = vehicle_->forwardSpeed() * std::tan(steerAngle_) / wheelBase_;
+        beyond = std::abs(yawRate) - std::abs(steered);
+        sharpness = kSpinSettleSharpness;
+    }
+    if (beyond > 0.0f)
+        rb.AddTorque(up * (-std::copysign(beyond, yawRate) * sharpness), ForceMode::Acceleration);
 }
 
 // An on/off control (a key, a touch button) moves the steering from the centre to full in

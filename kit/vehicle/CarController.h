@@ -54,7 +54,8 @@ class CarController : public Component {
     bool airborne() const { return groundedWheels() == 0; }
     float airTime() const { return airTime_; }  // s since the last wheel left the ground
     float steerAngle() const { return steerAngle_; }
-    float steerLimit() const;  // rad the front wheels may turn at the present speed
+    // rad the front wheels may turn at the present speed (more while the handbrake is on)
+    float steerLimit() const;
     const CarInput& appliedInput() const { return applied_; }
     int flipRecoveries() const { return flipRecoveries_; }
     Rigidbody* body() const;
@@ -83,6 +84,8 @@ class CarController : public Component {
     void Stabilise(const CarInput& in, float dt);
     void RecoverFromFlip(float dt);
     void Coast();
+    void LoosenRearGrip(bool loose);
+    void HoldHandbrakeSpin(bool held);
     void PlaceWheelVisuals();
     Routine FollowWheels();
 
@@ -98,6 +101,8 @@ class CarController : public Component {
     float flippedTime_ = 0.0f;
     int flipRecoveries_ = 0;
     float driveLeft_ = 0.0f;
+    bool rearGripLoose_ = false;      // the handbrake's slide: the rear tyres' grip is cut
+    float handbrakeHoldLeft_ = 0.0f;  // s the handbrake's spin is still held
     RoutineId wheelRoutine_ = 0;
 };
 

@@ -35,6 +35,14 @@ struct CarSettings {
     float reverseForce = 3500.0f;    // N
     float brakeForce = 9000.0f;      // N, all wheels together at full brake
     float handbrakeForce = 6000.0f;  // N, rear wheels together
+    // A handbrake turn: locked rear tyres slide, and a sliding tyre holds the road sideways far
+    // less, so the tail steps out and the car turns round on its front wheels. The rear tyres'
+    // grip is this share of frictionSlip while the handbrake is on; the steering may then ask
+    // the front tyres for handbrakeSteerAccel (more lock than steerLateralAccel allows at speed),
+    // and the spin is held to handbrakeYawRate.
+    float handbrakeRearGrip = 0.3f;
+    float handbrakeSteerAccel = 25.0f;  // m/s²
+    float handbrakeYawRate = 2.2f;      // rad/s
     float coastBrake =
         900.0f;  // N, all wheels together with no input, and while the controller is off
     float topSpeed = 42.0f;        // m/s forward; the engine fades out towards it

@@ -85,9 +85,10 @@ TEST(SkidMarks, AHandbrakeTurnLaysMarksUnderTheRearWheelsThatFadeAway) {
     c.input = {};
     c.input.brake = 1.0f;
     // They fade: after the mark's lifetime nothing is left to draw.
+    // (Braking out of the slide may lay a few more, the tyres still sliding.)
     const int laid = marks.liveSegments();
     w.Simulate(marks.lifetime * 0.5);
-    EXPECT_EQ(marks.liveSegments(), laid) << "half way, still there";
+    EXPECT_GE(marks.liveSegments(), laid) << "half way, still there";
     w.Simulate(marks.lifetime * 0.5 + 0.5);
     EXPECT_EQ(marks.liveSegments(), 0);
     EXPECT_FALSE(Drawn(marks));
