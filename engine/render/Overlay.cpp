@@ -1,6 +1,8 @@
 #include <engine/render/Overlay.h>
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include <engine/core/Engine.h>
 
@@ -10,22 +12,33 @@ Overlay& Overlay::Of(Engine& engine) {
     return engine.GetOrMake<Overlay>();
 }
 
+namespace {
+// OverlayVertex is plain floats; its members' copy constructors (glm's, user-provided under
+// GLM_FORCE_CTOR_INIT) only copy them, so a byte copy is the same copy.
+static_assert(std::is_standard_layout_v<OverlayVertex> &&
+              sizeof(OverlayVertex) == 8 * sizeof(float));
+}  // namespace
+
 void Overlay::Add(const Texture* texture, const OverlayVertex* vertices, size_t count, int order) {
     count -= count % 3;
     if (!vertices || count == 0)
         return;
+    const size_t first = used_;
+    if (vertices_.size() < first + count)
+        vertices_.resize(std::max(first + count, vertices_.size() * 2));
+    std::memcpy(static_cast<void*>(vertices_.data() + first), vertices,
+                count * sizeof(OverlayVertex));
+    used_ += count;
     // Consecutive submissions with the same texture and order share a batch.
     if (!batches_.empty()) {
         Batch& last = batches_.back();
         if (last.texture == texture && last.order == order &&
-            last.firstVertex + last.vertexCount == vertices_.size()) {
+            last.firstVertex + last.vertexCount == first) {
             last.vertexCount += count;
-            vertices_.insert(vertices_.end(), vertices, vertices + count);
             return;
         }
     }
-    batches_.push_back({texture, order, vertices_.size(), count});
-    vertices_.insert(vertices_.end(), vertices, vertices + count);
+    batches_.push_back({texture, order, first, count});
 }
 
 std::vector<Overlay::Batch> Overlay::SortedBatches() const {
@@ -47,7 +60,7 @@ void Overlay::SortedBatches(std::vector<Batch>& out) const {
 }
 
 void Overlay::Clear() {
-    vertices_.clear();
+    used_ = 0;
     batches_.clear();
 }
 

@@ -4,6 +4,7 @@
 // list is cleared after the frame has been drawn. Works in every backend (the null backend keeps
 // the list for inspection and draws nothing). Each engine has one (Overlay::Of).
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -41,12 +42,16 @@ class Overlay {
     std::vector<Batch> SortedBatches() const;
     // The same into `out`, whose storage is kept (the frame's path allocates nothing once warm).
     void SortedBatches(std::vector<Batch>& out) const;
-    const std::vector<OverlayVertex>& vertices() const { return vertices_; }
+    std::span<const OverlayVertex> vertices() const { return {vertices_.data(), used_}; }
     size_t batchCount() const { return batches_.size(); }
     void Clear();
 
   private:
+    // Grows and never shrinks: the first `used_` vertices are this frame's. Kept constructed so
+    // that a frame's vertices are copied in bulk (glm's vectors are not trivially copyable with
+    // constructor initialisation, so a vector insert would copy them one member at a time).
     std::vector<OverlayVertex> vertices_;
+    size_t used_ = 0;
     std::vector<Batch> batches_;
 };
 

@@ -35,6 +35,15 @@ TEST(Overlay, BatchesSortByOrderThenSubmission) {
     EXPECT_EQ(&Overlay::Of(engine), &overlay) << "made once, with the engine";
     overlay.Clear();
     EXPECT_EQ(overlay.batchCount(), 0u);
+    EXPECT_TRUE(overlay.vertices().empty());
+    // The next frame's vertices are its own, from the start of the list, though the storage of
+    // the last frame's is kept.
+    AddRect(overlay, nullptr, 2, 3, 4, 5, Color(0, 1, 0, 1), 0);
+    ASSERT_EQ(overlay.vertices().size(), 6u);
+    EXPECT_EQ(overlay.vertices()[0].position, glm::vec2(2, 3));
+    EXPECT_EQ(overlay.vertices()[5].position, glm::vec2(2, 5));
+    EXPECT_EQ(overlay.vertices()[5].color, Color(0, 1, 0, 1));
+    EXPECT_EQ(overlay.SortedBatches()[0].firstVertex, 0u);
 }
 
 TEST(Overlay, DrawsOverTheSceneInOrder) {

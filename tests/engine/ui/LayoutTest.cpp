@@ -262,7 +262,7 @@ TEST_F(LayoutTest, SubmittedVerticesFollowEveryChangeOfAText) {
             for (const ui::UiVertex& v : batch.triangles)
                 expected.push_back({{v.position.x, height - v.position.y}, v.uv, v.color});
         }
-        const std::vector<OverlayVertex>& got = overlay.vertices();
+        std::span<const OverlayVertex> got = overlay.vertices();
         ASSERT_EQ(got.size(), expected.size()) << step.what;
         for (size_t i = 0; i < got.size(); ++i) {
             ASSERT_EQ(got[i].position, expected[i].position) << step.what << ", vertex " << i;
