@@ -29,6 +29,9 @@ const Mesh* const kDynamicMesh = reinterpret_cast<const Mesh*>(static_cast<uintp
 
 struct Frustum {
     glm::vec4 planes[6];
+    // For each plane, which corner of a box lies farthest along its normal, as indices into the
+    // box's six coordinates (min x y z, max x y z): chosen once, not for every box.
+    uint8_t far[6][3];
     explicit Frustum(const glm::mat4& m) {
         glm::vec4 row[4];
         for (int i = 0; i < 4; ++i) row[i] = glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]);
@@ -38,12 +41,17 @@ struct Frustum {
         planes[3] = row[3] - row[1];
         planes[4] = row[3] + row[2];
         planes[5] = row[3] - row[2];
+        for (int i = 0; i < 6; ++i) {
+            for (int axis = 0; axis < 3; ++axis)
+                far[i][axis] = static_cast<uint8_t>(planes[i][axis] >= 0 ? 3 + axis : axis);
+        }
     }
+    // False when the box lies wholly behind one plane.
     bool Intersects(const Bounds& b) const {
-        for (const glm::vec4& p : planes) {
-            glm::vec3 far(p.x >= 0 ? b.max.x : b.min.x, p.y >= 0 ? b.max.y : b.min.y,
-                          p.z >= 0 ? b.max.z : b.min.z);
-            if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0.0f)
+        const float c[6] = {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
+        for (int i = 0; i < 6; ++i) {
+            const glm::vec4& p = planes[i];
+            if (p.x * c[far[i][0]] + p.y * c[far[i][1]] + p.z * c[far[i][2]] + p.w < 0.0f)
                 return false;
         }
         return true;
