@@ -54,8 +54,11 @@ Bounds MeshRenderer::worldBounds() const {
     }
     const Transform& t = transform();
     const Bounds& local = mesh->bounds();
-    if (boundsKept_ && boundsTransformVersion_ == t.version() && boundsLocal_.min == local.min &&
-        boundsLocal_.max == local.max)
+    // Float by float: glm's vector == compares through abs(b - a) <= 0, several times the work.
+    const Bounds& kept = boundsLocal_;
+    if (boundsKept_ && boundsTransformVersion_ == t.version() && kept.min.x == local.min.x &&
+        kept.min.y == local.min.y && kept.min.z == local.min.z && kept.max.x == local.max.x &&
+        kept.max.y == local.max.y && kept.max.z == local.max.z)
         return worldBounds_;
     boundsKept_ = true;
     boundsLocal_ = local;
