@@ -25,6 +25,7 @@ class Registry {
             return;
         item->registryIndex = static_cast<uint32_t>(items_.size());
         items_.push_back(item);
+        ++version_;
     }
     void Remove(T* item) {
         uint32_t i = item->registryIndex;
@@ -34,11 +35,15 @@ class Registry {
         items_[i]->registryIndex = i;
         items_.pop_back();
         item->registryIndex = UINT32_MAX;
+        ++version_;
     }
     const std::vector<T*>& items() const { return items_; }
+    // Moves on every addition and removal: lists made from the items compare it.
+    uint64_t version() const { return version_; }
 
   private:
     std::vector<T*> items_;
+    uint64_t version_ = 0;
 };
 
 // In the order they were enabled.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -147,6 +148,7 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
                                settings ? settings->fogDensity : 0.0022f};
         }
     }
+    RefreshMeshes();
     Light* sun = Light::Sun();
     if (sun) {
         frame.lightDir = glm::normalize(sun->transform().forward());
@@ -250,24 +252,15 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     // draw per mesh.
     casters_.clear();
     Frustum frustum(lightViewProj);
-    for (Renderer* r : detail::Lists(engine_).renderers.items()) {
-        if (r->kind() != RendererKind::Mesh || !r->castShadows ||
-            !InMask(camera.cullingMask, r->object().layer()))
+    // The kept casters are in mesh order already.
+    for (uint32_t index : casterOrder_) {
+        const MeshEntry& e = meshes_[index];
+        if (!InMask(camera.cullingMask, e.layer) || !frustum.Intersects(e.bounds))
             continue;
-        auto* mr = static_cast<MeshRenderer*>(r);
-        if (!mr->mesh || mr->mesh->indices.empty())
-            continue;
-        const Material& mat = r->drawMaterial();
-        if (mat.renderQueue() >= RenderQueue::Transparent || !mat.shader().lit)
-            continue;
-        if (!frustum.Intersects(mr->worldBounds()))
-            continue;
-        casters_.push_back({mr->mesh.get(), mr});
+        casters_.push_back({e.mesh, e.renderer});
     }
     if (casters_.empty())
         return;
-    std::sort(casters_.begin(), casters_.end(),
-              [](const Caster& a, const Caster& b) { return a.mesh < b.mesh; });
     matrices_.clear();
     for (const Caster& caster : casters_)
         matrices_.push_back(caster.renderer->transform().drawnLocalToWorld());
@@ -294,48 +287,142 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     frame.shadowFar = reach;
 }
 
+SceneRenderer::MeshEntry SceneRenderer::MakeEntry(const MeshRenderer& r) {
+    MeshEntry e;
+    e.renderer = &r;
+    e.mesh = r.mesh && !r.mesh->indices.empty() ? r.mesh.get() : nullptr;
+    const Material& mat = r.drawMaterial();
+    e.mat = &mat;
+    e.shaderInfo = &mat.shader();
+    e.material = mat.id();
+    e.queue = mat.renderQueue();
+    e.order = r.sortingOrder;
+    e.layer = r.object().layer();
+    e.castShadows = r.castShadows;
+    e.caster = e.castShadows && e.queue < RenderQueue::Transparent && e.shaderInfo->lit;
+    return e;
+}
+
+bool SceneRenderer::EntryCurrent(const MeshEntry& e) {
+    const MeshRenderer& r = *e.renderer;
+    const Mesh* mesh = r.mesh && !r.mesh->indices.empty() ? r.mesh.get() : nullptr;
+    const Material& mat = r.drawMaterial();
+    // The id as well as the address: a material made where a freed one was is another.
+    return mesh == e.mesh && &mat == e.mat && mat.id() == e.material &&
+           &mat.shader() == e.shaderInfo && mat.renderQueue() == e.queue &&
+           r.sortingOrder == e.order && r.castShadows == e.castShadows &&
+           r.object().layer() == e.layer;
+}
+
+void SceneRenderer::RefreshMeshes() {
+    const auto& registry = detail::Lists(engine_).renderers;
+    bool current = registry.version() == meshesVersion_;
+    for (size_t i = 0; current && i < meshes_.size(); ++i) current = EntryCurrent(meshes_[i]);
+    if (!current) {
+        meshes_.clear();
+        trails_.clear();
+        for (const Renderer* r : registry.items()) {
+            if (r->kind() == RendererKind::Mesh)
+                meshes_.push_back(MakeEntry(*static_cast<const MeshRenderer*>(r)));
+            else
+                trails_.push_back(static_cast<const TrailRenderer*>(r));
+        }
+        // The order Collect's items take (transparent ones are sorted again by distance).
+        std::sort(meshes_.begin(), meshes_.end(), [](const MeshEntry& a, const MeshEntry& b) {
+            if (a.queue != b.queue)
+                return a.queue < b.queue;
+            if (a.order != b.order)
+                return a.order < b.order;
+            if (a.shaderInfo->id != b.shaderInfo->id)
+                return a.shaderInfo->id < b.shaderInfo->id;
+            if (a.material != b.material)
+                return a.material < b.material;
+            return a.mesh < b.mesh;
+        });
+        casterOrder_.clear();
+        for (size_t i = 0; i < meshes_.size(); ++i) {
+            if (meshes_[i].mesh && meshes_[i].caster)
+                casterOrder_.push_back(static_cast<uint32_t>(i));
+        }
+        std::sort(casterOrder_.begin(), casterOrder_.end(), [this](uint32_t a, uint32_t b) {
+            return meshes_[a].mesh != meshes_[b].mesh ? meshes_[a].mesh < meshes_[b].mesh : a < b;
+        });
+        meshesVersion_ = registry.version();
+    }
+    for (MeshEntry& e : meshes_) {
+        if (e.mesh)
+            e.bounds = e.renderer->worldBounds();
+    }
+}
+
+bool SceneRenderer::ItemBefore(const Item& a, const Item& b) {
+    if (a.queue != b.queue)
+        return a.queue < b.queue;
+    if (a.order != b.order)
+        return a.order < b.order;
+    if (a.queue >= RenderQueue::Transparent) {
+        if (a.distance != b.distance)
+            return a.distance > b.distance;
+    }
+    if (a.shader != b.shader)
+        return a.shader < b.shader;
+    if (a.material != b.material)
+        return a.material < b.material;
+    if (a.kind != b.kind)
+        return a.kind < b.kind;
+    return a.mesh < b.mesh;
+}
+
 void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye,
                             glm::vec3 forward, RenderStats& stats) {
     items_.clear();
+    dynamicItems_.clear();
     Frustum frustum(viewProj);
     const uint32_t mask = camera.cullingMask;
     auto distanceOf = [&](glm::vec3 p) {
         return camera.orthographic ? glm::dot(p - eye, forward) : glm::length(p - eye);
     };
 
-    for (Renderer* r : detail::Lists(engine_).renderers.items()) {
-        if (!InMask(mask, r->object().layer()))
+    // Opaque meshes come out of the kept list in draw order; what sorts by distance, and what
+    // has no mesh of its own, is sorted here and merged in.
+    for (const MeshEntry& e : meshes_) {
+        if (!e.mesh || !InMask(mask, e.layer))
             continue;
-        const Material& mat = r->drawMaterial();
+        if (!frustum.Intersects(e.bounds)) {
+            ++stats.renderersCulled;
+            continue;
+        }
+        ++stats.renderersDrawn;
+        Item item;
+        item.mat = e.mat;
+        item.queue = e.queue;
+        item.order = e.order;
+        item.shader = e.shaderInfo->id;
+        item.material = e.material;
+        item.source = e.renderer;
+        item.mesh = e.mesh;
+        item.kind = ItemKind::Mesh;
+        if (item.queue >= RenderQueue::Transparent) {
+            item.distance = distanceOf(e.bounds.center());
+            dynamicItems_.push_back(item);
+        } else {
+            items_.push_back(item);
+        }
+    }
+    for (const TrailRenderer* trail : trails_) {
+        if (!InMask(mask, trail->object().layer()) || trail->positionCount() < 1)
+            continue;
+        const Material& mat = trail->drawMaterial();
         Item item;
         item.mat = &mat;
         item.queue = mat.renderQueue();
-        item.order = r->sortingOrder;
+        item.order = trail->sortingOrder;
         item.shader = mat.shader().id;
         item.material = mat.id();
-        item.source = r;
-        if (r->kind() == RendererKind::Mesh) {
-            auto* mr = static_cast<MeshRenderer*>(r);
-            if (!mr->mesh || mr->mesh->indices.empty())
-                continue;
-            Bounds b = mr->worldBounds();
-            if (!frustum.Intersects(b)) {
-                ++stats.renderersCulled;
-                continue;
-            }
-            item.mesh = mr->mesh.get();
-            item.kind = ItemKind::Mesh;
-            if (item.queue >= RenderQueue::Transparent)
-                item.distance = distanceOf(b.center());
-            ++stats.renderersDrawn;
-        } else {
-            auto* trail = static_cast<TrailRenderer*>(r);
-            if (trail->positionCount() < 1)
-                continue;
-            item.kind = ItemKind::Trail;
-            item.distance = distanceOf(trail->transform().position());
-        }
-        items_.push_back(item);
+        item.source = trail;
+        item.kind = ItemKind::Trail;
+        item.distance = distanceOf(trail->transform().position());
+        dynamicItems_.push_back(item);
     }
     for (ParticleSystem* ps : detail::Lists(engine_).particleSystems.items()) {
         if (!ps->renderer.enabled || ps->particleCount() == 0 ||
@@ -351,26 +438,15 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
         item.source = ps;
         item.kind = ItemKind::Particles;
         item.distance = distanceOf(ps->transform().position());
-        items_.push_back(item);
+        dynamicItems_.push_back(item);
     }
-
-    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        if (a.queue != b.queue)
-            return a.queue < b.queue;
-        if (a.order != b.order)
-            return a.order < b.order;
-        if (a.queue >= RenderQueue::Transparent) {
-            if (a.distance != b.distance)
-                return a.distance > b.distance;
-        }
-        if (a.shader != b.shader)
-            return a.shader < b.shader;
-        if (a.material != b.material)
-            return a.material < b.material;
-        if (a.kind != b.kind)
-            return a.kind < b.kind;
-        return a.mesh < b.mesh;
-    });
+    if (dynamicItems_.empty())
+        return;
+    std::sort(dynamicItems_.begin(), dynamicItems_.end(), ItemBefore);
+    mergedItems_.clear();
+    std::merge(items_.begin(), items_.end(), dynamicItems_.begin(), dynamicItems_.end(),
+               std::back_inserter(mergedItems_), ItemBefore);
+    items_.swap(mergedItems_);
 }
 
 void SceneRenderer::DrawSky(RenderStats& stats) {

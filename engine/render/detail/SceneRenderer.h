@@ -10,6 +10,8 @@
 #include <glm/glm.hpp>
 
 #include <engine/render/Camera.h>
+#include <engine/render/Material.h>
+#include <engine/render/Mesh.h>
 #include <engine/render/RenderStats.h>
 #include <engine/render/gl/Device.h>
 
@@ -42,10 +44,34 @@ class SceneRenderer {
         ItemKind kind = ItemKind::Mesh;
     };
 
+    // A mesh renderer as the kept lists see it: what culling, sorting and the shadow pass read.
+    struct MeshEntry {
+        const MeshRenderer* renderer = nullptr;
+        const Mesh* mesh = nullptr;  // null: draws nothing (no mesh or no triangles)
+        const Material* mat = nullptr;
+        const ShaderInfo* shaderInfo = nullptr;
+        uint64_t material = 0;
+        int queue = 0;
+        int order = 0;
+        int layer = 0;
+        bool castShadows = false;
+        bool caster = false;  // opaque, lit and casting
+        Bounds bounds;        // this frame's world bounds
+    };
+
+    // Brings the kept mesh list up to date: made again (and sorted) only when a renderer was
+    // added, removed, enabled or disabled, or one of an entry's values changed; the world
+    // bounds are read every call (they are kept by each renderer until it moves).
+    void RefreshMeshes();
+    // Whether `e` still says what its renderer would say now.
+    static bool EntryCurrent(const MeshEntry& e);
+    static MeshEntry MakeEntry(const MeshRenderer& r);
+
     // The sun's shadow map for this camera, when there is one to draw; fills the frame's shadow
     // values.
     void RenderShadows(const Camera& camera, const glm::vec3& lightDir, gl::FrameUniforms& frame,
                        RenderStats& stats);
+    static bool ItemBefore(const Item& a, const Item& b);
     void Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 forward,
                  RenderStats& stats);
     // `sky`: the sky goes in after the opaque queues (before anything transparent).
@@ -57,6 +83,14 @@ class SceneRenderer {
     Engine& engine_;
     gl::Device* device_;
     std::vector<Item> items_;
+    std::vector<Item> dynamicItems_;  // trails, particles and transparent meshes, sorted per frame
+    std::vector<Item> mergedItems_;
+    // Every enabled mesh renderer in draw order (queue, sorting order, shader, material, mesh),
+    // kept between frames; the casters among them by mesh.
+    std::vector<MeshEntry> meshes_;
+    std::vector<uint32_t> casterOrder_;
+    std::vector<const TrailRenderer*> trails_;
+    uint64_t meshesVersion_ = UINT64_MAX;  // the renderer registry's version they were made from
     struct Caster {
         const Mesh* mesh;
         const MeshRenderer* renderer;

@@ -2,6 +2,12 @@
 #include "RenderFixture.h"
 
 #include <functional>
+#include <optional>
+#include <ostream>
+
+#include <engine/render/RenderQuality.h>
+#include <engine/render/RenderTarget.h>
+#include <engine/render/detail/SceneRenderer.h>
 
 namespace sl::test {
 namespace {
@@ -124,6 +130,111 @@ TEST(WorldBounds, FollowTransformsAncestorsAndMeshChanges) {
             EXPECT_NEAR(got.max[k], want.max[k], 1e-4f) << step.what;
         }
     }
+}
+
+// What a camera's draws come to: batches, their order (state changes), culling, shadow casters.
+struct DrawCounts {
+    int drawCalls, shadowDrawCalls, shaderChanges, materialChanges, meshChanges, drawn, culled;
+    int64_t triangles;
+    explicit DrawCounts(const RenderStats& s)
+        : drawCalls(s.drawCalls),
+          shadowDrawCalls(s.shadowDrawCalls),
+          shaderChanges(s.shaderChanges),
+          materialChanges(s.materialChanges),
+          meshChanges(s.meshChanges),
+          drawn(s.renderersDrawn),
+          culled(s.renderersCulled),
+          triangles(s.triangles) {}
+    friend bool operator==(const DrawCounts&, const DrawCounts&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const DrawCounts& c) {
+        return out << "draws " << c.drawCalls << " (shadow " << c.shadowDrawCalls << "), shader/"
+                   << "material/mesh changes " << c.shaderChanges << "/" << c.materialChanges << "/"
+                   << c.meshChanges << ", drawn " << c.drawn << ", culled " << c.culled
+                   << ", triangles " << c.triangles;
+    }
+};
+
+// The renderer keeps its mesh and shadow caster lists between frames: after every kind of change
+// its draws must be those of a renderer that makes its lists afresh.
+TEST(KeptDrawLists, FollowEveryChangeOfTheRenderers) {
+    SetRenderQuality(RenderQuality::High);  // the shadow pass
+    RenderWorld w(RenderBackendKind::Null, 320, 180);
+    Camera* cam = w.AddCamera({0, 10, -40});
+    cam->transform().SetLocalEulerDegrees({15, 0, 0});
+    cam->cullingMask = ~(1u << 5);
+    w.AddSun({0.3f, -1, 0.5f});
+    auto matA = std::make_shared<Material>("Lit"), matB = std::make_shared<Material>("Lit");
+    auto box = Mesh::Builtin("box"), sphere = Mesh::Builtin("sphere");
+    std::vector<MeshRenderer*> r;
+    for (int i = 0; i < 6; ++i) {
+        r.push_back(w.AddMesh("box", i % 2 ? matB : matA, {2.0f * i - 5.0f, 0, 0}));
+        r.back()->mesh = i % 3 == 2 ? sphere : box;
+    }
+    auto emptied = std::make_shared<Mesh>();
+    emptied->positions = box->positions;
+    emptied->indices = box->indices;
+    emptied->MarkChanged();
+    Object* parent = w.engine.CreateObject("parent");
+    MeshRenderer* added = nullptr;
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first", [] {}},
+        {"a renderer added",
+         [&] {
+             added = w.AddMesh("box", matA, {7, 0, 0});
+             added->mesh = sphere;
+         }},
+        {"a renderer switched off", [&] { r[1]->SetEnabled(false); }},
+        {"switched on again", [&] { r[1]->SetEnabled(true); }},
+        {"its object deactivated", [&] { r[3]->object().SetActive(false); }},
+        {"activated again", [&] { r[3]->object().SetActive(true); }},
+        {"a renderer destroyed", [&] { w.engine.Destroy(&r[3]->object()); }},
+        {"moved out of view",
+         [&] {
+             r[0]->transform().SetPosition({0, 0, -200});
+         }},
+        {"its parent moved it back",
+         [&] {
+             r[0]->object().SetParent(parent);
+             parent->transform().SetPosition({0, 0, 200});
+         }},
+        {"another shared material", [&] { r[1]->SetSharedMaterial(matA); }},
+        {"a material of its own", [&] { r[2]->material(); }},
+        {"material made transparent", [&] { matB->SetRenderQueue(RenderQueue::Transparent); }},
+        {"material made unlit", [&] { ASSERT_TRUE(matA->SetShader("Unlit").ok()); }},
+        {"lit again", [&] { ASSERT_TRUE(matA->SetShader("Lit").ok()); }},
+        {"mesh replaced", [&] { r[4]->mesh = sphere; }},
+        {"mesh of its own", [&] { r[4]->mesh = emptied; }},
+        {"mesh emptied",
+         [&] {
+             emptied->indices.clear();
+             emptied->MarkChanged();
+         }},
+        {"shadow switched off", [&] { r[2]->castShadows = false; }},
+        {"layer outside the camera's mask", [&] { r[1]->object().SetLayer(5); }},
+        {"sorting order splits a batch", [&] { added->sortingOrder = 1; }},
+        {"no material", [&] { r[5]->SetSharedMaterial(nullptr); }},
+    };
+    RenderTarget screen(320, 180);
+    SceneRenderer kept(w.engine, nullptr);
+    std::optional<DrawCounts> last;
+    for (const Step& step : steps) {
+        step.change();
+        w.engine.RunFrame(1.0 / 60);  // destroys and activation take effect
+        const DrawCounts got(kept.RenderCamera(*cam, screen));
+        SceneRenderer fresh(w.engine, nullptr);
+        const DrawCounts want(fresh.RenderCamera(*cam, screen));
+        EXPECT_EQ(got, want) << step.what;
+        if (last) {
+            EXPECT_NE(want, *last) << step.what << ": the step should change what is drawn";
+        }
+        last = want;
+    }
+    EXPECT_GT(last->shadowDrawCalls, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Batching,
