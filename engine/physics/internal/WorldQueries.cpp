@@ -141,10 +141,7 @@ bool RayEntersBox(const btVector3& from, const btVector3& to, const btVector3& r
     return true;
 }
 
-// One object met by a ray from `from` to `to`, the result handed to the ray's callback as
-// Bullet's would be, so that its rules (what counts, the closest) apply to every shape. Boxes,
-// the shape of nearly every static of a course, are met exactly here; other shapes go through
-// Bullet's test for one object (triangle meshes exactly, convex shapes by its iterative cast).
+// A ray's two ends, as points and as the transforms Bullet's tests take.
 struct RaySegment {
     RaySegment(const btVector3& f, const btVector3& t) : from(f), to(t) {
         fromTransform.setIdentity();
@@ -156,16 +153,47 @@ struct RaySegment {
     btTransform fromTransform, toTransform;
 };
 
-void MeetRay(btCollisionObject& o, const RaySegment& ray, btCollisionWorld::RayResultCallback& cb) {
-    const btCollisionShape* shape = o.getCollisionShape();
-    const btTransform& pose = o.getWorldTransform();
-    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-        btCollisionWorld::rayTestSingle(ray.fromTransform, ray.toTransform, &o, shape, pose, cb);
+// A compound's child met through Bullet's test: its hits are reported as that child's, as
+// Bullet's own compound test does.
+struct ChildHits final : btCollisionWorld::RayResultCallback {
+    ChildHits(btCollisionWorld::RayResultCallback& outer, int child)
+        : outer_(outer), child_(child) {
+        m_closestHitFraction = outer.m_closestHitFraction;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child_;
+        if (!r.m_localShapeInfo)
+            r.m_localShapeInfo = &info;
+        const btScalar result = outer_.addSingleResult(r, normalInWorldSpace);
+        m_closestHitFraction = outer_.m_closestHitFraction;
+        return result;
+    }
+
+  private:
+    btCollisionWorld::RayResultCallback& outer_;
+    int child_;
+};
+
+// One shape of an object at `pose` (the object's own, or a compound's child `child`).
+void MeetShape(btCollisionObject& o, const btCollisionShape& shape, const btTransform& pose,
+               int child, const RaySegment& ray, btCollisionWorld::RayResultCallback& cb) {
+    if (shape.getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        if (child < 0) {
+            btCollisionWorld::rayTestSingle(ray.fromTransform, ray.toTransform, &o, &shape, pose,
+                                            cb);
+        } else {
+            ChildHits hits(cb, child);
+            btCollisionWorld::rayTestSingle(ray.fromTransform, ray.toTransform, &o, &shape, pose,
+                                            hits);
+        }
         return;
     }
     btScalar fraction = 0;
     btVector3 normal;
-    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
     // A tenth of a millimetre, or more far from the origin where floats are coarser.
     const btVector3& at = pose.getOrigin();
     const btScalar reach =
@@ -177,8 +205,37 @@ void MeetRay(btCollisionObject& o, const RaySegment& ray, btCollisionWorld::RayR
         return;
     }
     btVector3 worldNormal = pose.getBasis() * normal;
-    btCollisionWorld::LocalRayResult result(&o, nullptr, worldNormal, fraction);
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = -1;
+    info.m_triangleIndex = child;
+    btCollisionWorld::LocalRayResult result(&o, child >= 0 ? &info : nullptr, worldNormal,
+                                            fraction);
     cb.addSingleResult(result, true);
+}
+
+// One object met by a ray, each hit handed to the ray's callback as Bullet's would be, so that
+// its rules (what counts, the closest) apply to every shape. Boxes, the shape of nearly every
+// static of a course and of a car's body, are met exactly here; other shapes go through
+// Bullet's test for one shape (triangle meshes exactly, convex shapes by its iterative cast).
+// A compound of a few children is met child by child; a larger one goes to Bullet whole, which
+// walks the compound's own tree.
+constexpr int kChildrenMetOneByOne = 16;
+
+void MeetRay(btCollisionObject& o, const RaySegment& ray, btCollisionWorld::RayResultCallback& cb) {
+    const btCollisionShape& shape = *o.getCollisionShape();
+    const btTransform& pose = o.getWorldTransform();
+    if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        const int children = compound.getNumChildShapes();
+        if (children <= kChildrenMetOneByOne) {
+            for (int i = 0; i < children && cb.m_closestHitFraction > btScalar(0); ++i) {
+                MeetShape(o, *compound.getChildShape(i), pose * compound.getChildTransform(i), i,
+                          ray, cb);
+            }
+            return;
+        }
+    }
+    MeetShape(o, shape, pose, -1, ray, cb);
 }
 
 // A ray through the broad phase: each object whose bounds it crosses meets the ray.
@@ -422,11 +479,11 @@ void World::ReadVehicleStates(VehicleEntry& v) {
     // Bullet's own speed is the whole velocity's length; a falling car is not a fast car.
     v.forwardSpeed =
         static_cast<float>(rv.getRigidBody()->getLinearVelocity().dot(rv.getForwardVector()));
-    glm::quat chassisRot = ToGlm(rv.getChassisWorldTransform().getRotation());
+    const btTransform& chassis = rv.getChassisWorldTransform();
+    glm::quat chassisRot = ToGlm(chassis.getRotation());
     for (int i = 0; i < rv.getNumWheels(); ++i) {
         const btWheelInfo& w = rv.getWheelInfo(i);
         WheelState& s = v.states[i];
-        // Read the contact first: updating the wheel's transform clears it.
         s.grounded = w.m_raycastInfo.m_isInContact;
         s.contactPoint = ToGlm(w.m_raycastInfo.m_contactPointWS);
         s.contactNormal = ToGlm(w.m_raycastInfo.m_contactNormalWS);
@@ -435,8 +492,12 @@ void World::ReadVehicleStates(VehicleEntry& v) {
         s.steering = w.m_steering;
         s.spin = w.m_rotation;
         s.skid = w.m_skidInfo;
-        rv.updateWheelTransform(i, false);
-        s.position = ToGlm(w.m_worldTransform.getOrigin());
+        // The wheel's centre, down its suspension from its mount on the chassis as it stands
+        // now (a fast body's sweep may have moved it after the vehicle's step). Bullet's whole
+        // wheel transform is not needed: the rotation is made below.
+        const btVector3 mount = chassis(w.m_chassisConnectionPointCS);
+        const btVector3 down = chassis.getBasis() * w.m_wheelDirectionCS;
+        s.position = ToGlm(mount + down * w.m_raycastInfo.m_suspensionLength);
         s.rotation = chassisRot * glm::angleAxis(s.steering, glm::vec3(0, 1, 0)) *
                      glm::angleAxis(s.spin, glm::vec3(1, 0, 0));
     }

@@ -169,6 +169,9 @@ TEST_F(RaycastTest, RaySeesMovesAndCollidersOfChildrenWithoutAStep) {
     Object* arm = world.engine().CreateObject("Arm", body);
     arm->transform().SetLocalPosition({3, 0, 0});
     arm->AddComponent<BoxCollider>()->size = {1, 1, 1};
+    Object* ball = world.engine().CreateObject("Ball", body);
+    ball->transform().SetLocalPosition({-3, 0, 0});
+    ball->AddComponent<SphereCollider>()->radius = 0.75f;
     body->AddComponent<BoxCollider>()->size = {1, 1, 1};
     auto* rb = body->AddComponent<Rigidbody>();
     rb->useGravity = false;
@@ -177,6 +180,9 @@ TEST_F(RaycastTest, RaySeesMovesAndCollidersOfChildrenWithoutAStep) {
     ASSERT_TRUE(Physics::Raycast({3, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
     EXPECT_EQ(hit.object()->name(), "Arm") << "the compound child is reported as itself";
     EXPECT_EQ(hit.rigidbody, rb);
+    ASSERT_TRUE(Physics::Raycast({-3, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
+    EXPECT_EQ(hit.object()->name(), "Ball") << "a round child too";
+    EXPECT_NEAR(hit.point.y, 10.75f, 1e-3f);
     ASSERT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
     EXPECT_EQ(hit.object()->name(), "Body");
 

@@ -130,6 +130,10 @@ TEST_F(CarControllerTest, WheelObjectsFollowTheSimulatedWheelsAndSpin) {
         const WheelState& w = car.controller->vehicle()->wheel(i);
         EXPECT_NEAR(glm::distance(car.wheels[i]->transform().position(), w.position), 0.0f, 1e-3f)
             << "wheel " << i;
+        // The wheel's centre is one radius from where its ray met the road, up its suspension.
+        ASSERT_TRUE(w.grounded) << "wheel " << i;
+        const float radius = car.controller->vehicle()->wheelSettings(i).radius;
+        EXPECT_NEAR(glm::distance(w.position, w.contactPoint), radius, 1e-3f) << "wheel " << i;
     }
     const WheelState& fl = car.controller->vehicle()->wheel(0);
     EXPECT_GT(fl.spin, 1.0f) << "rolled forwards";
