@@ -49,10 +49,25 @@
 #include "AllocationCounter.h"
 
 #include <cmath>
+#include <cstdlib>
+
+#include <LinearMath/btAlignedAllocator.h>
 
 #include <game/GhostRun.h>
 
 namespace {
+
+// Bullet allocates through its own hook (malloc underneath), not operator new: counted too, so
+// that room Bullet makes for new contact pairs, manifolds or broadphase pairs shows.
+void* CountedBulletAllocation(size_t size) {
+    sl::bench::NoteAllocation();
+    return std::malloc(size);
+}
+void BulletFree(void* memory) {
+    std::free(memory);
+}
+const bool kBulletAllocationsCounted =
+    (btAlignedAllocSetCustom(&CountedBulletAllocation, &BulletFree), true);
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b) {

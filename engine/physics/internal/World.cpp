@@ -48,6 +48,12 @@ World::World(Engine& engine, const PhysicsSettings& settings)
     // Static colliders do not move unless the scene moves them, and then SyncStatic updates
     // their bounds; refreshing all 500 of a course every sub-step would be wasted work.
     dynamics_->setForceUpdateAllAabbs(false);
+    // Room for the pairs in touch and their reports on any course, made at load so that a new
+    // contact in play takes no allocation.
+    touching_.reserve(kContactRoom);
+    scratch_.reserve(kContactRoom);
+    pending_.reserve(2 * kContactRoom);
+    delivering_.reserve(2 * kContactRoom);
 }
 
 World::~World() {

@@ -302,6 +302,8 @@ class World {
     std::vector<std::unique_ptr<BodyEntry>> bodies_;
     std::vector<VehicleEntry*> vehicles_;
 
+    // Pairs in contact at once that fit without growing the lists (they grow past it if need be).
+    static constexpr size_t kContactRoom = 128;
     std::vector<PairKey> touching_;  // sorted; pairs in contact after the last sub-step
     std::vector<PairKey> scratch_;
     std::vector<PendingEvent> pending_;

@@ -85,6 +85,8 @@ void World::CollectContacts() {
     // held the most contacts of the course.
     static thread_local std::vector<Touch> found;
     found.clear();
+    if (found.capacity() < kContactRoom)
+        found.reserve(kContactRoom);
     int count = dispatcher_->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -165,6 +167,8 @@ void World::DeliverEvents() {
     stats_.triggerEvents = 0;
     stats_.collisionEvents = 0;
     static thread_local std::vector<HandleId> receivers;
+    if (receivers.capacity() < 64)
+        receivers.reserve(64);  // an object's components
     for (const PendingEvent& ev : events) {
         auto* receiver = static_cast<Object*>(HandleTable::Resolve(ev.receiver));
         if (!receiver || receiver->destroyPending() || !receiver->activeInHierarchy())
