@@ -75,67 +75,70 @@ sqlite_recipe="sqlite 2: $common_flags no threads, exclusive locking, no extensi
 
 stamp_ok() { [ -f "$deps/$1.stamp" ] && [ "$(cat "$deps/$1.stamp")" = "$2" ]; }
 
-build_bullet() {
-  stamp_ok bullet "$bullet_recipe" && return 0
-  [ -f "$deps/downloads/${bullet_pkg}_"*.dsc ] 2>/dev/null || fetch_source $bullet_pkg
-  unpack $bullet_pkg bullet
-  echo "web-deps: building Bullet (dynamics, collision, linear math)" >&2
-  local b=$deps/build/bullet
+# logged LOG COMMAND...: runs the command with its output in LOG; on failure shows the log's end
+# and stops the script.
+logged() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; echo "web-deps: failed: $*" >&2; exit 1; }
+}
+
+# build_library NAME PACKAGE RECIPE WHAT STEPS: what every library shares. Nothing to do when its
+# stamp holds RECIPE; otherwise its Debian source is fetched (once) and unpacked into src/NAME, the
+# library's own STEPS function builds it in build/NAME (given as its argument) and installs it
+# into the prefix, and the stamp records the recipe.
+build_library() {
+  local name=$1 pkg=$2 recipe=$3 what=$4 steps=$5
+  stamp_ok "$name" "$recipe" && return 0
+  [ -f "$deps/downloads/${pkg}_"*.dsc ] 2>/dev/null || fetch_source "$pkg"
+  unpack "$pkg" "$name"
+  echo "web-deps: building $what" >&2
+  local b=$deps/build/$name
   rm -rf "$b"
+  "$steps" "$b"
+  echo "$recipe" >"$deps/$name.stamp"
+}
+
+bullet_steps() {
+  local b=$1
   # Single precision, as Debian's own Bullet that the desktop build links.
-  emcmake cmake -S "$deps/src/bullet" -B "$b" -DCMAKE_BUILD_TYPE=Release \
+  logged "$b.configure.log" emcmake cmake -S "$deps/src/bullet" -B "$b" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS="$common_flags" -DCMAKE_CXX_FLAGS="$common_flags" \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
     -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
-    -DUSE_GRAPHICAL_BENCHMARK=OFF -DUSE_DOUBLE_PRECISION=OFF -DINSTALL_LIBS=OFF >"$b.configure.log" 2>&1 ||
-    { tail -40 "$b.configure.log" >&2; exit 1; }
-  cmake --build "$b" -j "$jobs" --target BulletDynamics BulletCollision LinearMath >"$b.build.log" 2>&1 ||
-    { tail -40 "$b.build.log" >&2; exit 1; }
+    -DUSE_GRAPHICAL_BENCHMARK=OFF -DUSE_DOUBLE_PRECISION=OFF -DINSTALL_LIBS=OFF
+  logged "$b.build.log" cmake --build "$b" -j "$jobs" --target BulletDynamics BulletCollision LinearMath
   rm -rf "$prefix/include/bullet"
   (cd "$deps/src/bullet/src" && find . -name '*.h' -exec install -D -m 644 {} "$prefix/include/bullet/{}" \;)
   find "$b" -name 'libBulletDynamics.a' -o -name 'libBulletCollision.a' -o -name 'libLinearMath.a' |
     xargs -I{} cp {} "$prefix/lib/"
-  echo "$bullet_recipe" >"$deps/bullet.stamp"
 }
 
-build_sdl() {
-  stamp_ok sdl2 "$sdl_recipe" && return 0
-  [ -f "$deps/downloads/${sdl_pkg}_"*.dsc ] 2>/dev/null || fetch_source $sdl_pkg
-  unpack $sdl_pkg sdl2
-  echo "web-deps: building SDL2 (canvas video, Web Audio, html5 input)" >&2
-  local b=$deps/build/sdl2
-  rm -rf "$b"
-  emcmake cmake -S "$deps/src/sdl2" -B "$b" -DCMAKE_BUILD_TYPE=Release \
+sdl_steps() {
+  local b=$1
+  logged "$b.configure.log" emcmake cmake -S "$deps/src/sdl2" -B "$b" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_FLAGS="$common_flags" -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF \
-    >"$b.configure.log" 2>&1 || { tail -40 "$b.configure.log" >&2; exit 1; }
-  cmake --build "$b" -j "$jobs" >"$b.build.log" 2>&1 || { tail -40 "$b.build.log" >&2; exit 1; }
-  cmake --install "$b" >"$b.install.log" 2>&1 || { tail -40 "$b.install.log" >&2; exit 1; }
-  echo "$sdl_recipe" >"$deps/sdl2.stamp"
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
+  logged "$b.build.log" cmake --build "$b" -j "$jobs"
+  logged "$b.install.log" cmake --install "$b"
 }
 
-build_sqlite() {
-  stamp_ok sqlite "$sqlite_recipe" && return 0
-  [ -f "$deps/downloads/${sqlite_pkg}_"*.dsc ] 2>/dev/null || fetch_source $sqlite_pkg
-  unpack $sqlite_pkg sqlite
-  echo "web-deps: building SQLite" >&2
-  local b=$deps/build/sqlite
-  rm -rf "$b" && mkdir -p "$b"
+sqlite_steps() {
+  local b=$1
+  mkdir -p "$b"
   # The one-file form of SQLite is generated from its sources by the machine's compiler and tclsh.
-  (cd "$b" && "$deps/src/sqlite/configure" --disable-tcl >configure.log 2>&1 && make sqlite3.c >amalgamation.log 2>&1) ||
-    { tail -40 "$b/configure.log" "$b/amalgamation.log" >&2 2>/dev/null; exit 1; }
+  logged "$b/configure.log" env -C "$b" "$deps/src/sqlite/configure" --disable-tcl
+  logged "$b/amalgamation.log" make -C "$b" sqlite3.c
   # No threads in the page. Exclusive locking: the page's one connection keeps the write-ahead
   # log's index in its own memory, as a page has no shared memory to map a -shm file into.
-  emcc $common_flags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
-    -DSQLITE_DEFAULT_LOCKING_MODE=1 \
-    -c "$b/sqlite3.c" -o "$b/sqlite3.o" >"$b/build.log" 2>&1 || { tail -40 "$b/build.log" >&2; exit 1; }
+  logged "$b/build.log" emcc $common_flags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+    -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DEFAULT_LOCKING_MODE=1 -c "$b/sqlite3.c" -o "$b/sqlite3.o"
   rm -f "$prefix/lib/libsqlite3.a"
   emar rcs "$prefix/lib/libsqlite3.a" "$b/sqlite3.o"
   install -m 644 "$b/sqlite3.h" "$b/sqlite3ext.h" "$prefix/include/"
-  echo "$sqlite_recipe" >"$deps/sqlite.stamp"
 }
 
-build_bullet
-build_sdl
-build_sqlite
+build_library bullet $bullet_pkg "$bullet_recipe" "Bullet (dynamics, collision, linear math)" bullet_steps
+build_library sdl2 $sdl_pkg "$sdl_recipe" "SDL2 (canvas video, Web Audio, html5 input)" sdl_steps
+build_library sqlite $sqlite_pkg "$sqlite_recipe" "SQLite" sqlite_steps
 echo "web-deps: ready in $prefix" >&2
