@@ -5,9 +5,10 @@
 # fails the command.
 #
 # A browser build that does not compile is reported in one loud line and does not fail the
-# command (STUNTLINE_WEB_STRICT=1 makes it fail): the desktop build's compiler is newer than the
-# browser's (libc++ 14), so a change that only the desktop build was tried with can break the
-# browser build alone, and that should not hold back every other change in the same run.
+# command (STUNTLINE_WEB_STRICT=1 makes it fail; CI's .ci/run sets it, so a broken browser build
+# fails CI): the desktop build's compiler is newer than the browser's (libc++ 14), so a change that
+# only the desktop build was tried with can break the browser build alone, and a local run should
+# still report every other test.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash tools/web/setup.sh
