@@ -8,7 +8,7 @@ ranks=(
   "engine/core 0"
   "engine/automation 1"
   "engine/store 2" "engine/app 2" "engine/input 2"
-  "engine/content 3"
+  "engine/content 3" "engine/platform 3"
   "engine/render 4"
   "engine/ui 5"
   "engine/audio 6"

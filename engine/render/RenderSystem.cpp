@@ -5,7 +5,6 @@
 #include <thread>
 
 #include <engine/core/Log.h>
-#include <engine/input/Input.h>
 #include <engine/render/Overlay.h>
 #include <engine/render/ParticleSystem.h>
 #include <engine/render/TrailRenderer.h>
@@ -32,8 +31,8 @@ Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
     rs->scene_ = std::make_unique<SceneRenderer>(engine, rs->device_.get());
     rs->EnsureScreen();
     if (rs->backend_->kind() == RenderBackendKind::Window) {
-        RenderSystem* self = rs.get();
-        Input::Of(engine).SetEventPump([self] { self->PumpEvents(); });
+        rs->pump_ = std::make_unique<EventPump>(engine, *rs->backend_);
+        rs->pump_->AddListener(rs.get());
     }
     engine.AddSystem(rs.get());
     engine.Provide<RenderSystem>(rs.get());
@@ -46,8 +45,7 @@ RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backen
 
 RenderSystem::~RenderSystem() {
     engine_.RemoveSystem(this);
-    if (backend_->kind() == RenderBackendKind::Window)
-        Input::Of(engine_).SetEventPump(nullptr);
+    pump_.reset();
     Overlay::Of(engine_).Clear();
     screen_.reset();
     scene_.reset();
@@ -99,93 +97,19 @@ void RenderSystem::EnsureScreen() {
         screen_->Resize(size.x, size.y);
 }
 
-void RenderSystem::PumpEvents() {
-    pumpedThisFrame_ = true;
-    backend_->PumpEvents([this](const WindowEvent& e) { HandleEvent(e); });
-}
-
-void RenderSystem::HandleEvent(const WindowEvent& e) {
-    Input& in = Input::Of(engine_);
-    using T = WindowEvent::Type;
-    switch (e.type) {
-        case T::KeyDown:
-            if (e.repeat)
-                break;
-            if (e.key == Key::F11)
-                SetFullscreen(!fullscreen());
-            if (e.key == Key::F12) {
-                std::string path = screenshotFolder + "/stuntline-" +
-                                   std::to_string(++screenshotCounter_) + ".png";
-                if (Status s = SaveScreenshot(path); s)
-                    LogInfo("RENDER: screenshot " + path);
-                else
-                    LogWarning(s.error());
-            }
-            if (e.key != Key::None)
-                in.KeyDown(e.key);
-            break;
-        case T::KeyUp:
-            if (e.key != Key::None)
-                in.KeyUp(e.key);
-            break;
-        case T::MouseMove:
-            in.MouseMove(e.position);
-            break;
-        case T::MouseButtonDown:
-        case T::MouseButtonUp:
-            in.MouseMove(e.position);
-            in.MouseButton(e.button, e.type == T::MouseButtonDown);
-            break;
-        case T::MouseWheel:
-            in.Scroll(e.delta);
-            break;
-        case T::TouchBegin:
-            in.TouchBegin(e.touchId, e.position);
-            break;
-        case T::TouchMove:
-            in.TouchMove(e.touchId, e.position);
-            break;
-        case T::TouchEnd:
-            in.TouchEnd(e.touchId, e.position);
-            break;
-        case T::GamepadAdded:
-            in.GamepadConnected(true);
-            break;
-        case T::GamepadRemoved:
-            in.GamepadConnected(false);
-            break;
-        case T::GamepadButtonDown:
-        case T::GamepadButtonUp:
-            in.GamepadButton(e.padButton, e.type == T::GamepadButtonDown);
-            break;
-        case T::GamepadAxis:
-            in.GamepadAxis(e.padAxis, e.value);
-            break;
-        // Nothing is paused or dropped on focus loss; only held keys are let go.
-        case T::FocusLost:
-            in.ReleaseAll();
-            break;
-        case T::QuitRequested:
-            engine_.Quit();
-            break;
-        case T::TextInput:
-        case T::FocusGained:
-        case T::Resized:
-            break;
-    }
-    if (listener_)
-        listener_->OnWindowEvent(e);
-}
-
-void RenderSystem::OnFrameBegin() {
-    // Normally the input system runs the pump first thing in the frame; without one, pump here.
-    if (!pumpedThisFrame_)
-        PumpEvents();
+void RenderSystem::OnWindowEvent(const WindowEvent& e) {
+    if (e.type != WindowEvent::Type::KeyDown || e.repeat || e.key != Key::F12)
+        return;
+    std::string path =
+        screenshotFolder + "/stuntline-" + std::to_string(++screenshotCounter_) + ".png";
+    if (Status s = SaveScreenshot(path); s)
+        LogInfo("RENDER: screenshot " + path);
+    else
+        LogWarning(s.error());
 }
 
 void RenderSystem::OnRender() {
     DrawFrame();
-    pumpedThisFrame_ = false;
 }
 
 void RenderSystem::StepEffects(float seconds) {

@@ -1,12 +1,12 @@
 #pragma once
 // engine/render: meshes, materials and shaders, textures and sprites, cameras, lights and the sky,
-// render targets and read-back into images, particles and trails, the 2D overlay, and the three
-// backends (window, offscreen, null) behind RenderBackend.
+// render targets and read-back into images, particles and trails, the 2D overlay. It draws into
+// the GL context of a platform backend (engine/platform: window, offscreen, null).
 //
-// Rules: nothing above this module sees GL, EGL or SDL types (they stay in the .cpp files and the
-// private gl/ and backend/ folders); everything here runs on the main thread; every component works
-// in the null backend (no GL): particles simulate, cameras project, render targets and read-back
-// give blank images of the right size. Game code never calls GL.
+// Rules: nothing above this module sees GL types (they stay in the .cpp files and the private gl/
+// folder; SDL and EGL stay in engine/platform); everything here runs on the main thread; every
+// component works in the null backend (no GL): particles simulate, cameras project, render targets
+// and read-back give blank images of the right size. Game code never calls GL.
 //
 // One frame (OnRender): particles and trails step; every enabled camera renders in depth order
 // (cameras with a target first); the overlay is drawn over the screen; the frame is presented and,
@@ -19,12 +19,13 @@
 
 #include <engine/core/Engine.h>
 #include <engine/core/Result.h>
+#include <engine/platform/EventPump.h>
+#include <engine/platform/RenderBackend.h>
+#include <engine/platform/WindowEvent.h>
 #include <engine/render/Camera.h>
 #include <engine/render/Image.h>
-#include <engine/render/RenderBackend.h>
 #include <engine/render/RenderStats.h>
 #include <engine/render/RenderTarget.h>
-#include <engine/render/WindowEvent.h>
 
 namespace sl {
 
@@ -35,10 +36,10 @@ class SceneRenderer;
 class ParticleSystem;
 class Renderer;
 
-class RenderSystem : public EngineSystem {
+class RenderSystem : public EngineSystem, private WindowEventListener {
   public:
-    // Makes the backend and adds the system to `engine`. A window without a display fails with one
-    // message naming --offscreen and --headless.
+    // Makes the backend (and, for a window, its event pump) and adds the system to `engine`. A
+    // window without a display fails with one message naming --offscreen and --headless.
     static Result<std::unique_ptr<RenderSystem>> Create(Engine& engine,
                                                         const RenderSystemDesc& desc);
     ~RenderSystem() override;
@@ -77,9 +78,9 @@ class RenderSystem : public EngineSystem {
     // The whole source as a new image.
     Image ReadBack(const RenderTarget* source);
 
-    // Platform events of the window backend go to sl::Input (through its event pump) and then to
-    // this listener, if any. F11 toggles full screen and F12 saves a screenshot.
-    void SetEventListener(WindowEventListener* listener) { listener_ = listener; }
+    // The window's event pump (null for offscreen and null runs): its events go to sl::Input and
+    // then to the pump's listeners. The render system listens for F12 and saves a screenshot.
+    EventPump* eventPump() { return pump_.get(); }
 
     // The last finished frame's figures, and those of the frame being drawn.
     const RenderStats& stats() const { return lastStats_; }
@@ -95,28 +96,25 @@ class RenderSystem : public EngineSystem {
 
     // EngineSystem
     SystemPhase phase() const override { return SystemPhase::Render; }
-    void OnFrameBegin() override;
     void OnRender() override;
 
   private:
     RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend,
                  const RenderSystemDesc& desc);
-    void HandleEvent(const WindowEvent& e);
-    void PumpEvents();
+    void OnWindowEvent(const WindowEvent& event) override;
     void EnsureScreen();
     void Pace();
 
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;
+    std::unique_ptr<EventPump> pump_;  // before the backend goes
     std::unique_ptr<gl::Device> device_;
     std::unique_ptr<SceneRenderer> scene_;
     std::shared_ptr<RenderTarget> screen_;  // what frames are drawn into before presenting
-    WindowEventListener* listener_ = nullptr;
     int targetFrameRate_ = -1;
     RenderStats frameStats_;
     RenderStats lastStats_;
     uint64_t framesDrawn_ = 0;
-    bool pumpedThisFrame_ = false;
     std::chrono::steady_clock::time_point nextFrameTime_{};
     int screenshotCounter_ = 0;
     // Kept from frame to frame so that drawing a frame allocates nothing once warm.

@@ -1,5 +1,6 @@
 // The window backend on a real display (skipped without one; run the suite under xvfb-run to
-// include it). Events pushed into SDL's queue must reach sl::Input within the same frame.
+// include it). Events pushed into SDL's queue must reach sl::Input (through the event pump) within
+// the same frame.
 #include <SDL.h>
 
 #include "RenderFixture.h"
@@ -15,7 +16,7 @@ TEST(WindowBackend, DrawsFramesAndFeedsInput) {
         GTEST_SKIP() << "no display";
     SetLogPrinting(false);
     Engine engine;
-    InputSystem input(engine);  // first: it runs the window's event pump
+    InputSystem input(engine);
     RenderSystemDesc desc;
     desc.backend = RenderBackendKind::Window;
     desc.width = 320;

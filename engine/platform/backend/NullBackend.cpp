@@ -1,5 +1,5 @@
 // No GL at all: frames go nowhere, read-back is blank, and everything else still runs.
-#include <engine/render/RenderBackend.h>
+#include <engine/platform/RenderBackend.h>
 
 namespace sl {
 

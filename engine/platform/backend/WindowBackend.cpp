@@ -6,10 +6,15 @@
 #include <unordered_map>
 
 #include <SDL.h>
-#include <engine/render/gl/GlApi.h>
+// The few GL calls of a window: the blit to the window and the version for the log.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
+#include <epoxy/gl.h>
+#endif
 
 #include <engine/core/Log.h>
-#include <engine/render/RenderBackend.h>
+#include <engine/platform/RenderBackend.h>
 
 namespace sl {
 

@@ -1,7 +1,8 @@
 #pragma once
 // Platform events the window backend hands on (keys, mouse, touch, gamepad, focus, size), free of
-// the platform library's types. The render system feeds them to sl::Input and then to its
-// listener. Positions are drawable pixels from the bottom-left corner, like camera screen points.
+// the platform library's types. The event pump (EventPump.h) feeds them to sl::Input and then to
+// its listeners. Positions are drawable pixels from the bottom-left corner, like camera screen
+// points.
 #include <cstdint>
 #include <string>
 

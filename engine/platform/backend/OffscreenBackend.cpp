@@ -10,7 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <engine/core/Log.h>
-#include <engine/render/RenderBackend.h>
+#include <engine/platform/RenderBackend.h>
 
 namespace sl {
 
@@ -202,7 +202,7 @@ Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(const RenderSystem
 
 #else  // __EMSCRIPTEN__
 
-#include <engine/render/RenderBackend.h>
+#include <engine/platform/RenderBackend.h>
 
 namespace sl {
 

@@ -1,4 +1,8 @@
 #pragma once
+// engine/platform: the window, the GL context and the platform's events, free of the platform
+// library's types (SDL, EGL and GL stay in backend/). Render draws into the context a backend
+// makes and hands the finished frame to Present; it never makes a window or polls events.
+//
 // The one interface every platform implements: where frames go and where events come from.
 // window (an SDL window with a GL context), offscreen (an EGL context without a window or display)
 // and null (no GL at all) are the three made here; a new platform is one more implementation
@@ -10,7 +14,7 @@
 #include <glm/vec2.hpp>
 
 #include <engine/core/Result.h>
-#include <engine/render/WindowEvent.h>
+#include <engine/platform/WindowEvent.h>
 
 namespace sl {
 
