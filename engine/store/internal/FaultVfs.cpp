@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -105,65 +106,37 @@ int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
     return Real(f)->pMethods->xUnfetch(Real(f), offset, p);
 }
 
-// One table per version of the handle below, so SQLite sees the same abilities (shared index,
-// memory mapping) it would see without this layer.
-const sqlite3_io_methods kMethodsV1 = {1,
-                                       Close,
-                                       Read,
-                                       Write,
-                                       Truncate,
-                                       Sync,
-                                       FileSize,
-                                       Lock,
-                                       Unlock,
-                                       CheckReservedLock,
-                                       FileControl,
-                                       SectorSize,
-                                       DeviceCharacteristics,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr};
-const sqlite3_io_methods kMethodsV2 = {2,
-                                       Close,
-                                       Read,
-                                       Write,
-                                       Truncate,
-                                       Sync,
-                                       FileSize,
-                                       Lock,
-                                       Unlock,
-                                       CheckReservedLock,
-                                       FileControl,
-                                       SectorSize,
-                                       DeviceCharacteristics,
-                                       ShmMap,
-                                       ShmLock,
-                                       ShmBarrier,
-                                       ShmUnmap,
-                                       nullptr,
-                                       nullptr};
-const sqlite3_io_methods kMethodsV3 = {3,
-                                       Close,
-                                       Read,
-                                       Write,
-                                       Truncate,
-                                       Sync,
-                                       FileSize,
-                                       Lock,
-                                       Unlock,
-                                       CheckReservedLock,
-                                       FileControl,
-                                       SectorSize,
-                                       DeviceCharacteristics,
-                                       ShmMap,
-                                       ShmLock,
-                                       ShmBarrier,
-                                       ShmUnmap,
-                                       Fetch,
-                                       Unfetch};
+// The methods of one version of the handle below: what a later version added stays null, so
+// SQLite sees the same abilities (shared index, memory mapping) it would see without this layer.
+constexpr sqlite3_io_methods MethodsOfVersion(int version) {
+    sqlite3_io_methods m{};
+    m.iVersion = version;
+    m.xClose = Close;
+    m.xRead = Read;
+    m.xWrite = Write;
+    m.xTruncate = Truncate;
+    m.xSync = Sync;
+    m.xFileSize = FileSize;
+    m.xLock = Lock;
+    m.xUnlock = Unlock;
+    m.xCheckReservedLock = CheckReservedLock;
+    m.xFileControl = FileControl;
+    m.xSectorSize = SectorSize;
+    m.xDeviceCharacteristics = DeviceCharacteristics;
+    if (version >= 2) {
+        m.xShmMap = ShmMap;
+        m.xShmLock = ShmLock;
+        m.xShmBarrier = ShmBarrier;
+        m.xShmUnmap = ShmUnmap;
+    }
+    if (version >= 3) {
+        m.xFetch = Fetch;
+        m.xUnfetch = Unfetch;
+    }
+    return m;
+}
+constexpr sqlite3_io_methods kMethods[] = {MethodsOfVersion(1), MethodsOfVersion(2),
+                                           MethodsOfVersion(3)};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     auto* ff = reinterpret_cast<FaultFile*>(f);
@@ -172,8 +145,8 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
     ff->shmRegions = 0;
     int rc = gReal->xOpen(gReal, name, ff->real, flags, outFlags);
     if (ff->real->pMethods) {
-        const int version = ff->real->pMethods->iVersion;
-        ff->base.pMethods = version >= 3 ? &kMethodsV3 : version == 2 ? &kMethodsV2 : &kMethodsV1;
+        const int version = std::clamp(ff->real->pMethods->iVersion, 1, 3);
+        ff->base.pMethods = &kMethods[version - 1];
     }
     return rc;
 }
