@@ -2,6 +2,7 @@
 // core (the shaders are written for both). Frames are drawn into the render system's screen
 // target and copied to the window when presented, so the last frame can always be read back.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -294,113 +295,170 @@ class WindowBackend final : public RenderBackend {
     }
 
     void PumpEvents(const std::function<void(const WindowEvent&)>& sink) override {
+        const PixelSpace pixels = CurrentPixelSpace();
         SDL_Event e;
-        glm::vec2 d = drawableSize();
-        glm::vec2 win = windowSize();
-        glm::vec2 scale = d / win;
-        // Window points from the top-left to drawable pixels from the bottom-left.
-        auto toPixels = [&](float x, float y) { return glm::vec2(x * scale.x, d.y - y * scale.y); };
         while (SDL_PollEvent(&e)) {
-            WindowEvent out;
-            switch (e.type) {
-                case SDL_QUIT:
-                    out.type = WindowEvent::Type::QuitRequested;
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP:
-                    out.type = e.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown
-                                                     : WindowEvent::Type::KeyUp;
-                    out.key = KeyFromScancode(e.key.keysym.scancode);
-                    out.repeat = e.key.repeat != 0;
-                    break;
-                case SDL_TEXTINPUT:
-                    out.type = WindowEvent::Type::TextInput;
-                    out.text = e.text.text;
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which == SDL_TOUCH_MOUSEID)
-                        continue;
-                    out.type = WindowEvent::Type::MouseMove;
-                    out.position =
-                        toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.which == SDL_TOUCH_MOUSEID)
-                        continue;
-                    out.type = e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Type::MouseButtonDown
-                                                             : WindowEvent::Type::MouseButtonUp;
-                    out.button = e.button.button == SDL_BUTTON_LEFT     ? 0
-                                 : e.button.button == SDL_BUTTON_RIGHT  ? 1
-                                 : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                        : e.button.button - 1;
-                    out.position =
-                        toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                    break;
-                case SDL_MOUSEWHEEL:
-                    out.type = WindowEvent::Type::MouseWheel;
-                    out.delta = {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)};
-                    if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-                        out.delta = -out.delta;
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP:
-                    out.type = e.type == SDL_FINGERDOWN ? WindowEvent::Type::TouchBegin
-                               : e.type == SDL_FINGERUP ? WindowEvent::Type::TouchEnd
-                                                        : WindowEvent::Type::TouchMove;
-                    out.touchId = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
-                    out.position = {e.tfinger.x * d.x, (1.0f - e.tfinger.y) * d.y};
-                    break;
-                case SDL_CONTROLLERDEVICEADDED:
-                    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                        pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
-                    }
-                    out.type = WindowEvent::Type::GamepadAdded;
-                    break;
-                case SDL_CONTROLLERDEVICEREMOVED: {
-                    auto it = pads_.find(e.cdevice.which);
-                    if (it != pads_.end()) {
-                        SDL_GameControllerClose(it->second);
-                        pads_.erase(it);
-                    }
-                    if (!pads_.empty())
-                        continue;
-                    out.type = WindowEvent::Type::GamepadRemoved;
-                    break;
-                }
-                case SDL_CONTROLLERBUTTONDOWN:
-                case SDL_CONTROLLERBUTTONUP:
-                    if (!PadButtonFromSdl(e.cbutton.button, out.padButton))
-                        continue;
-                    out.type = e.type == SDL_CONTROLLERBUTTONDOWN
-                                   ? WindowEvent::Type::GamepadButtonDown
-                                   : WindowEvent::Type::GamepadButtonUp;
-                    break;
-                case SDL_CONTROLLERAXISMOTION:
-                    if (!PadAxisFromSdl(e.caxis.axis, out.padAxis))
-                        continue;
-                    out.type = WindowEvent::Type::GamepadAxis;
-                    out.value = std::clamp(e.caxis.value / 32767.0f, -1.0f, 1.0f);
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                        out.type = WindowEvent::Type::FocusLost;
-                    else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                        out.type = WindowEvent::Type::FocusGained;
-                    else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                        out.type = WindowEvent::Type::Resized;
-                    else
-                        continue;
-                    break;
-                default:
-                    continue;
-            }
-            sink(out);
+            if (std::optional<WindowEvent> out = Translate(e, pixels))
+                sink(*out);
         }
     }
 
   private:
+    // Window points from the top-left to drawable pixels from the bottom-left; touches come as
+    // 0..1 of the window.
+    struct PixelSpace {
+        glm::vec2 drawable;
+        glm::vec2 scale;  // drawable pixels per window point
+        glm::vec2 FromPoint(float x, float y) const {
+            return {x * scale.x, drawable.y - y * scale.y};
+        }
+        glm::vec2 FromTouch(float x, float y) const {
+            return {x * drawable.x, (1.0f - y) * drawable.y};
+        }
+    };
+    PixelSpace CurrentPixelSpace() const {
+        glm::vec2 d = drawableSize();
+        return {d, d / glm::vec2(windowSize())};
+    }
+
+    // The engine's event for one of SDL's, or none for what the engine does not use.
+    std::optional<WindowEvent> Translate(const SDL_Event& e, const PixelSpace& pixels) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return Of(WindowEvent::Type::QuitRequested);
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                return FromKey(e.key);
+            case SDL_TEXTINPUT: {
+                WindowEvent out = Of(WindowEvent::Type::TextInput);
+                out.text = e.text.text;
+                return out;
+            }
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEWHEEL:
+                return FromMouse(e, pixels);
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                return FromFinger(e.tfinger, pixels);
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                return FromGamepad(e);
+            case SDL_WINDOWEVENT:
+                return FromWindow(e.window);
+            default:
+                return std::nullopt;
+        }
+    }
+
+    static WindowEvent Of(WindowEvent::Type type) {
+        WindowEvent out;
+        out.type = type;
+        return out;
+    }
+
+    static WindowEvent FromKey(const SDL_KeyboardEvent& key) {
+        WindowEvent out =
+            Of(key.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown : WindowEvent::Type::KeyUp);
+        out.key = KeyFromScancode(key.keysym.scancode);
+        out.repeat = key.repeat != 0;
+        return out;
+    }
+
+    // Touch screens also send mouse events for their touches: those are dropped (the touch comes
+    // as itself).
+    static std::optional<WindowEvent> FromMouse(const SDL_Event& e, const PixelSpace& pixels) {
+        if (e.type == SDL_MOUSEWHEEL) {
+            WindowEvent out = Of(WindowEvent::Type::MouseWheel);
+            out.delta = {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)};
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                out.delta = -out.delta;
+            return out;
+        }
+        if (e.type == SDL_MOUSEMOTION) {
+            if (e.motion.which == SDL_TOUCH_MOUSEID)
+                return std::nullopt;
+            WindowEvent out = Of(WindowEvent::Type::MouseMove);
+            out.position =
+                pixels.FromPoint(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+            return out;
+        }
+        if (e.button.which == SDL_TOUCH_MOUSEID)
+            return std::nullopt;
+        WindowEvent out = Of(e.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Type::MouseButtonDown
+                                                           : WindowEvent::Type::MouseButtonUp);
+        out.button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                     : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                            : e.button.button - 1;
+        out.position =
+            pixels.FromPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        return out;
+    }
+
+    static WindowEvent FromFinger(const SDL_TouchFingerEvent& finger, const PixelSpace& pixels) {
+        WindowEvent out = Of(finger.type == SDL_FINGERDOWN ? WindowEvent::Type::TouchBegin
+                             : finger.type == SDL_FINGERUP ? WindowEvent::Type::TouchEnd
+                                                           : WindowEvent::Type::TouchMove);
+        out.touchId = static_cast<int>(finger.fingerId & 0x7fffffff);
+        out.position = pixels.FromTouch(finger.x, finger.y);
+        return out;
+    }
+
+    // Opens a pad when it arrives and closes it when it goes; "removed" only once the last goes.
+    std::optional<WindowEvent> FromGamepad(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                    pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                return Of(WindowEvent::Type::GamepadAdded);
+            case SDL_CONTROLLERDEVICEREMOVED: {
+                auto it = pads_.find(e.cdevice.which);
+                if (it != pads_.end()) {
+                    SDL_GameControllerClose(it->second);
+                    pads_.erase(it);
+                }
+                if (!pads_.empty())
+                    return std::nullopt;
+                return Of(WindowEvent::Type::GamepadRemoved);
+            }
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                WindowEvent out =
+                    Of(e.type == SDL_CONTROLLERBUTTONDOWN ? WindowEvent::Type::GamepadButtonDown
+                                                          : WindowEvent::Type::GamepadButtonUp);
+                if (!PadButtonFromSdl(e.cbutton.button, out.padButton))
+                    return std::nullopt;
+                return out;
+            }
+            default: {
+                WindowEvent out = Of(WindowEvent::Type::GamepadAxis);
+                if (!PadAxisFromSdl(e.caxis.axis, out.padAxis))
+                    return std::nullopt;
+                out.value = std::clamp(e.caxis.value / 32767.0f, -1.0f, 1.0f);
+                return out;
+            }
+        }
+    }
+
+    static std::optional<WindowEvent> FromWindow(const SDL_WindowEvent& window) {
+        switch (window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                return Of(WindowEvent::Type::FocusLost);
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                return Of(WindowEvent::Type::FocusGained);
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                return Of(WindowEvent::Type::Resized);
+            default:
+                return std::nullopt;
+        }
+    }
+
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool videoUp_ = false;

@@ -47,6 +47,36 @@ TEST(WindowBackend, DrawsFramesAndFeedsInput) {
     EXPECT_TRUE(Input::Of(Engine::Current()).GetKeyDown(Key::A));
     EXPECT_TRUE(engine.quitRequested());
 
+    // Window points from the top-left become drawable pixels from the bottom-left; a finger's
+    // 0..1 of the window likewise; the mouse events SDL makes up for a finger are dropped.
+    glm::vec2 size = rs.screenSize();
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_RIGHT;
+    click.button.x = 30;
+    click.button.y = 50;
+    SDL_PushEvent(&click);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 3;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    SDL_PushEvent(&finger);
+    SDL_Event fingerMouse{};
+    fingerMouse.type = SDL_MOUSEMOTION;
+    fingerMouse.motion.which = SDL_TOUCH_MOUSEID;
+    fingerMouse.motion.x = 1;
+    fingerMouse.motion.y = 1;
+    SDL_PushEvent(&fingerMouse);
+    engine.RunFrame(1.0 / 60);
+    Input& in = Input::Of(engine);
+    EXPECT_TRUE(in.GetMouseButtonDown(1));
+    glm::vec2 scale = size / glm::vec2(rs.backend().windowSize());
+    EXPECT_EQ(in.mousePosition(), glm::vec2(30 * scale.x, size.y - 50 * scale.y));
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.GetTouch(0).id, 3);
+    EXPECT_EQ(in.GetTouch(0).position, glm::vec2(0.5f * size.x, 0.75f * size.y));
+
     // The screen follows the window's size.
     SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 400, 240);
     engine.RunFrames(2);
