@@ -141,35 +141,54 @@ int Device::Program::Location(int propertyId) {
 }
 
 Status Device::Build() {
+    if (Status s = BuildPrograms(); !s)
+        return s;
+    // A map of one texel until shadows are drawn, so that the shadow sampler always has a depth
+    // texture behind it.
+    MakeShadowMap(1);
+    MakeSharedBuffers();
+    SetUnfedAttributes();
+    MakeSamplersAndWhiteTexture();
+    ChooseAnisotropy();
+    SetFixedState();
+    if (glGetError() != GL_NO_ERROR)
+        return Error{"GL: setting up the renderer failed"};
+    return {};
+}
+
+Status Device::LinkProgram(Program& into, const std::string& vs, const std::string& fs,
+                           const std::string& what) {
+    auto linked = Link(vs, fs, what);
+    if (!linked)
+        return Error{linked.error()};
+    into.id = linked.value();
+    ResolveCommon(into);
+    return {};
+}
+
+Status Device::BuildPrograms() {
     for (const ShaderInfo& s : AllShaders()) {
         Program mesh, dyn, shadowed, low;
         if (s.lit) {
-            auto p =
-                Link(MeshVertexSource(false), MeshFragmentSource(s, true), s.name + " (shadowed)");
-            if (!p)
-                return Error{p.error()};
-            shadowed.id = p.value();
-            ResolveCommon(shadowed);
-            auto l = Link(MeshVertexSource(false), MeshFragmentSource(s, false, false),
-                          s.name + " (low)");
-            if (!l)
-                return Error{l.error()};
-            low.id = l.value();
-            ResolveCommon(low);
+            if (Status st = LinkProgram(shadowed, MeshVertexSource(false),
+                                        MeshFragmentSource(s, true), s.name + " (shadowed)");
+                !st)
+                return st;
+            if (Status st = LinkProgram(low, MeshVertexSource(false),
+                                        MeshFragmentSource(s, false, false), s.name + " (low)");
+                !st)
+                return st;
         }
         if (!s.sky) {
-            auto m = Link(MeshVertexSource(false), MeshFragmentSource(s), s.name);
-            if (!m)
-                return Error{m.error()};
+            if (Status st =
+                    LinkProgram(mesh, MeshVertexSource(false), MeshFragmentSource(s), s.name);
+                !st)
+                return st;
             // A ribbon's or billboard's normal is a stand-in (straight up): no highlight on it.
-            auto d = Link(MeshVertexSource(true), MeshFragmentSource(s, false, false),
-                          s.name + " (dynamic)");
-            if (!d)
-                return Error{d.error()};
-            mesh.id = m.value();
-            dyn.id = d.value();
-            ResolveCommon(mesh);
-            ResolveCommon(dyn);
+            if (Status st = LinkProgram(dyn, MeshVertexSource(true),
+                                        MeshFragmentSource(s, false, false), s.name + " (dynamic)");
+                !st)
+                return st;
         }
         meshPrograms_.push_back(mesh);
         dynamicPrograms_.push_back(dyn);
@@ -177,28 +196,21 @@ Status Device::Build() {
         lowPrograms_.push_back(low);
     }
     for (bool clouds : {false, true}) {
-        auto sky =
-            Link(SkyVertexSource(), SkyFragmentSource(clouds), clouds ? "Sky (clouds)" : "Sky");
-        if (!sky)
-            return Error{sky.error()};
-        Program& p = clouds ? cloudySky_ : sky_;
-        p.id = sky.value();
-        ResolveCommon(p);
+        if (Status st = LinkProgram(clouds ? cloudySky_ : sky_, SkyVertexSource(),
+                                    SkyFragmentSource(clouds), clouds ? "Sky (clouds)" : "Sky");
+            !st)
+            return st;
     }
-    auto overlay = Link(OverlayVertexSource(), OverlayFragmentSource(), "Overlay");
-    if (!overlay)
-        return Error{overlay.error()};
-    overlay_.id = overlay.value();
-    ResolveCommon(overlay_);
-    auto shadow = Link(ShadowVertexSource(), ShadowFragmentSource(), "Shadow");
-    if (!shadow)
-        return Error{shadow.error()};
-    shadow_.id = shadow.value();
-    ResolveCommon(shadow_);
-    // A map of one texel until shadows are drawn, so that the shadow sampler always has a depth
-    // texture behind it.
-    MakeShadowMap(1);
+    if (Status st =
+            LinkProgram(overlay_, OverlayVertexSource(), OverlayFragmentSource(), "Overlay");
+        !st)
+        return st;
+    return LinkProgram(shadow_, ShadowVertexSource(), ShadowFragmentSource(), "Shadow");
+}
 
+// The instance and quad-index buffers, the dynamic geometry's buffer and layout, and the sky's
+// full-screen triangle.
+void Device::MakeSharedBuffers() {
     glGenBuffers(1, &instanceBuffer_);
     glGenBuffers(1, &dynamicBuffer_);
     glGenBuffers(1, &quadIndexBuffer_);
@@ -224,7 +236,9 @@ Status Device::Build() {
     glEnableVertexAttribArray(kPosition);
     glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
+}
 
+void Device::SetUnfedAttributes() {
     // Values of attributes a layout does not feed: white vertex colour, identity model matrix.
     glVertexAttrib4f(kNormal, 0, 1, 0, 0);
     glVertexAttrib4f(kColor, 1, 1, 1, 1);
@@ -232,7 +246,11 @@ Status Device::Build() {
     glVertexAttrib4f(kModel0 + 1, 0, 1, 0, 0);
     glVertexAttrib4f(kModel0 + 2, 0, 0, 1, 0);
     glVertexAttrib4f(kModel0 + 3, 0, 0, 0, 1);
+}
 
+// The two samplers of the low quality (repeat and clamp) and the white texture that stands in for
+// a material without one.
+void Device::MakeSamplersAndWhiteTexture() {
     glGenSamplers(2, lowSamplers_);
     for (int i = 0; i < 2; ++i) {
         GLint wrap = i == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -248,7 +266,9 @@ Status Device::Build() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
 
+void Device::ChooseAnisotropy() {
     // Anisotropic filtering is nearly free on a GPU but costs a software rasteriser many texture
     // reads per pixel (twenty times the frame at 1280 x 720 on llvmpipe): there it stays off.
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -259,15 +279,14 @@ Status Device::Build() {
     if (HasGlExtension("GL_EXT_texture_filter_anisotropic") && !software) {
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
     }
+}
 
+void Device::SetFixedState() {
     // The world is left-handed (x right, y up, z forward) and the view flips z, which turns
     // outward counter-clockwise triangles clockwise on screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
-    if (glGetError() != GL_NO_ERROR)
-        return Error{"GL: setting up the renderer failed"};
-    return {};
 }
 
 // --- targets -----------------------------------------------------------------------------------

@@ -116,7 +116,16 @@ class Device {
         int Location(int propertyId);
     };
     explicit Device(bool gles);
+    // Build's steps: programs, then the buffers, attributes, samplers and state every draw shares.
     Status Build();
+    Status BuildPrograms();
+    Status LinkProgram(Program& into, const std::string& vs, const std::string& fs,
+                       const std::string& what);
+    void MakeSharedBuffers();
+    void SetUnfedAttributes();
+    void MakeSamplersAndWhiteTexture();
+    void ChooseAnisotropy();
+    void SetFixedState();
     Result<uint32_t> Link(const std::string& vs, const std::string& fs, const std::string& what);
     void ResolveCommon(Program& p);
     void Bind(Program& p);
