@@ -262,7 +262,12 @@ void BM_GamePlayFrameOffscreen(benchmark::State& state) {
     sl::SetRenderQuality(state.range(0) ? sl::RenderQuality::High : sl::RenderQuality::Low);
     w.StartDriving();
     sl::Image pixel(1, 1);
-    double submission = 0.0, total = 0.0, drawCalls = 0.0;
+    // The time of each step of the drawing, apart (shadow pass, target switch, clear, main
+    // draws, overlay, present); `steps:0` leaves the clock out for the whole frame's cost.
+    const bool steps = state.range(1) != 0;
+    w.render->SetStepTiming(steps);
+    double submission = 0.0, total = 0.0, drawCalls = 0.0, shadowDrawCalls = 0.0;
+    sl::RenderStepTimes stepTimes;
     uint64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -271,28 +276,43 @@ void BM_GamePlayFrameOffscreen(benchmark::State& state) {
         auto t0 = Clock::now();
         MeasuredDrawnFrame(*w.engine, *w.render, pixel);
         total += Seconds(t0, Clock::now());
-        submission += w.render->stats().submissionSeconds;
-        drawCalls += w.render->stats().drawCalls;
+        const sl::RenderStats& stats = w.render->stats();
+        submission += stats.submissionSeconds;
+        drawCalls += stats.drawCalls;
+        shadowDrawCalls += stats.shadowDrawCalls;
+        stepTimes.Add(stats.steps);
         ++frames;
     }
     double n = static_cast<double>(frames);
     state.counters["frame_ms"] = total / n * 1e3;
     state.counters["render_submission_us"] = submission / n * 1e6;
     state.counters["draw_calls"] = drawCalls / n;
+    state.counters["shadow_draw_calls"] = shadowDrawCalls / n;
+    if (steps) {
+        auto us = [n](double seconds) { return seconds / n * 1e6; };
+        state.counters["shadow_collect_us"] = us(stepTimes.shadowCollect);
+        state.counters["shadow_begin_us"] = us(stepTimes.shadowBegin);
+        state.counters["shadow_draws_us"] = us(stepTimes.shadowDraws);
+        state.counters["target_switch_us"] = us(stepTimes.targetSwitch);
+        state.counters["clear_us"] = us(stepTimes.clear);
+        state.counters["collect_us"] = us(stepTimes.collect);
+        state.counters["main_draws_us"] = us(stepTimes.mainDraws);
+        state.counters["overlay_us"] = us(stepTimes.overlay);
+        state.counters["present_us"] = us(stepTimes.present);
+        state.counters["render_submission_cpu_us"] = us(stepTimes.submissionCpu);
+    }
     sl::SetRenderQuality(sl::RenderQuality::High);
 }
 BENCHMARK(BM_GamePlayFrameOffscreen)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("high")
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"high", "steps"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 // A short run of the same for tools/perf/callgrind.py (drawn_low, drawn_high): under valgrind a
 // software-rasterised frame takes seconds.
 BENCHMARK(BM_GamePlayFrameOffscreen)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("high")
+    ->ArgsProduct({{0, 1}, {0}})
+    ->ArgNames({"high", "steps"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
@@ -345,6 +365,40 @@ BENCHMARK(BM_GamePlayAllocationsPerFrame)
     ->ArgName("after_a_lap")
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1200);
+
+// Heap allocations per frame of the same driving drawn by the offscreen GL renderer at
+// 1280 x 720, at the low (high:0) or the high quality: the shadow pass, the car's effects (dust,
+// sparks, skid marks, trails) and the GL device's own buffers, after 240 frames of warm-up.
+void BM_GamePlayDrawnAllocationsPerFrame(benchmark::State& state) {
+    World w(false, sl::RenderBackendKind::Offscreen);
+    sl::SetRenderQuality(state.range(0) ? sl::RenderQuality::High : sl::RenderQuality::Low);
+    w.StartDriving();
+    for (int i = 0; i < 240; ++i) {
+        w.KeepDriving();
+        w.engine->RunFrame(1.0 / 60.0);
+    }
+    uint64_t allocations = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.KeepDriving();
+        const uint64_t before = sl::bench::AllocationCount();
+        state.ResumeTiming();
+        MeasuredFrame(*w.engine);
+        state.PauseTiming();
+        allocations += sl::bench::AllocationCount() - before;
+        ++frames;
+        state.ResumeTiming();
+    }
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(frames);
+    sl::SetRenderQuality(sl::RenderQuality::High);
+}
+BENCHMARK(BM_GamePlayDrawnAllocationsPerFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("high")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(240);
 
 // The same with the simulated ad networks online (a banner up while driving, an ad card after
 // the finish), after a lap: allocations per frame in the ad networks' own frame (their input

@@ -130,6 +130,11 @@ void RenderSystem::RenderCamera(Camera& camera) {
     frameStats_.Add(scene_->RenderCamera(camera, *screen_));
 }
 
+void RenderSystem::SetStepTiming(bool on) {
+    stepTiming_ = on;
+    scene_->SetStepTiming(on);
+}
+
 void RenderSystem::DrawFrame() {
     StepEffects(engine_.time().deltaTime());
     EnsureScreen();
@@ -137,8 +142,14 @@ void RenderSystem::DrawFrame() {
     for (Camera* camera : camerasScratch_) frameStats_.Add(scene_->RenderCamera(*camera, *screen_));
     frameStats_.Add(scene_->DrawOverlay(*screen_));
     Overlay::Of(engine_).Clear();
-    if (device_)
+    if (device_) {
+        auto started = std::chrono::steady_clock::now();
         backend_->Present(device_->FramebufferOf(*screen_), {screen_->width(), screen_->height()});
+        if (stepTiming_) {
+            frameStats_.steps.present +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        }
+    }
     lastStats_ = frameStats_;
     frameStats_ = {};
     ++framesDrawn_;

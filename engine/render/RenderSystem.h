@@ -86,6 +86,9 @@ class RenderSystem : public EngineSystem, private WindowEventListener {
     const RenderStats& stats() const { return lastStats_; }
     const RenderStats& frameStats() const { return frameStats_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
+    // Fills RenderStats::steps with the wall time of each step of the drawing (off by default).
+    void SetStepTiming(bool on);
+    bool stepTiming() const { return stepTiming_; }
 
     // Draws one camera now (Camera::Render).
     void RenderCamera(Camera& camera);
@@ -115,6 +118,7 @@ class RenderSystem : public EngineSystem, private WindowEventListener {
     RenderStats frameStats_;
     RenderStats lastStats_;
     uint64_t framesDrawn_ = 0;
+    bool stepTiming_ = false;
     std::chrono::steady_clock::time_point nextFrameTime_{};
     int screenshotCounter_ = 0;
     // Kept from frame to frame so that drawing a frame allocates nothing once warm.

@@ -24,8 +24,8 @@ DRAWN = "(anonymous namespace)::MeasuredDrawnFrame(sl::Engine&, sl::RenderSystem
 # name: (benchmark executable, benchmark filter, function counted)
 MEASURES = {
     "frame": ("game_bench", "BM_GamePlayFrame", "(anonymous namespace)::MeasuredFrame(sl::Engine&)"),
-    "drawn_low": ("game_bench", "BM_GamePlayFrameOffscreen/high:0/iterations:20", DRAWN),
-    "drawn_high": ("game_bench", "BM_GamePlayFrameOffscreen/high:1/iterations:20", DRAWN),
+    "drawn_low": ("game_bench", "BM_GamePlayFrameOffscreen/high:0/steps:0/iterations:20", DRAWN),
+    "drawn_high": ("game_bench", "BM_GamePlayFrameOffscreen/high:1/steps:0/iterations:20", DRAWN),
     "engine_step": ("physics_bench", "BM_EngineFrameWithOnePhysicsStep", "(anonymous namespace)::MeasuredFrame(sl::Engine&)"),
     "bullet_step": ("physics_bench", "BM_BareBulletStep", "(anonymous namespace)::MeasuredStep((anonymous namespace)::BareWorld&)"),
 }

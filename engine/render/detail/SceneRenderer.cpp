@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <iterator>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -103,9 +104,48 @@ inline void WriteQuad(gl::DynamicVertex* q, glm::vec3 tl, glm::vec3 tr, glm::vec
 
 }  // namespace
 
+// Wall time between laps, each lap added to one step's total; does nothing while off.
+class SceneRenderer::StepClock {
+  public:
+    explicit StepClock(bool on) : on_(on) {
+        if (on_) {
+            last_ = Clock::now();
+            cpuAtStart_ = ThreadCpuSeconds();
+        }
+    }
+    void Lap(double& step) {
+        if (!on_)
+            return;
+        Clock::time_point now = Clock::now();
+        step += std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+    }
+    // The thread's CPU time since the clock was made, added to `into`.
+    void AddCpu(double& into) const {
+        if (on_)
+            into += ThreadCpuSeconds() - cpuAtStart_;
+    }
+
+  private:
+    // 0 where the platform has no per-thread CPU clock.
+    static double ThreadCpuSeconds() {
+#ifdef CLOCK_THREAD_CPUTIME_ID
+        timespec ts{};
+        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+            return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+#endif
+        return 0.0;
+    }
+
+    bool on_;
+    Clock::time_point last_{};
+    double cpuAtStart_ = 0.0;
+};
+
 RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& screen) {
     auto start = Clock::now();
     RenderStats stats;
+    StepClock steps(timeSteps_);
     stats.cameras = 1;
     RenderTarget& target = camera.targetTexture ? *camera.targetTexture : screen;
     PixelRect r = camera.pixelRect();
@@ -156,7 +196,7 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
         frame.hasSun = true;
     }
     if (sun && sun->shadows && CurrentRenderQuality() == RenderQuality::High) {
-        RenderShadows(camera, frame.lightDir, frame, stats);
+        RenderShadows(camera, frame.lightDir, frame, stats, steps);
     }
 
     lastShader_ = -1;
@@ -166,6 +206,9 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
     if (ready) {
         device_->SetViewport(x, y, w, h);
         device_->BeginCamera(frame);
+    }
+    steps.Lap(stats.steps.targetSwitch);
+    if (ready) {
         switch (camera.clearFlags) {
             case CameraClear::Sky:
             case CameraClear::SolidColor:
@@ -178,6 +221,7 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
                 break;
         }
     }
+    steps.Lap(stats.steps.clear);
     // The sky is drawn after the opaque geometry, depth-tested on the far plane, so that it shades
     // only the pixels nothing else covers; a target without depth has it first, under everything.
     bool skyLast = camera.clearFlags == CameraClear::Sky;
@@ -189,7 +233,9 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
         skyLast = false;
     }
 
+    steps.Lap(stats.steps.mainDraws);
     Collect(camera, viewProj, eye, forward, stats);
+    steps.Lap(stats.steps.collect);
     if (!ready) {
         // Without a device the draws are only counted.
         gl::Device* keep = device_;
@@ -199,13 +245,15 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
     } else {
         Submit(camera, skyLast, stats);
     }
+    steps.Lap(stats.steps.mainDraws);
     stats.stateChanges = stats.shaderChanges + stats.materialChanges + stats.meshChanges;
     stats.submissionSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    steps.AddCpu(stats.steps.submissionCpu);
     return stats;
 }
 
 void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDir,
-                                  gl::FrameUniforms& frame, RenderStats& stats) {
+                                  gl::FrameUniforms& frame, RenderStats& stats, StepClock& steps) {
     const RenderSettings* settings = RenderSettings::Active();
     float reach = std::min(settings ? settings->shadowDistance : 45.0f, camera.farClipPlane);
     if (reach <= camera.nearClipPlane)
@@ -259,15 +307,19 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
             continue;
         casters_.push_back({e.mesh, e.renderer});
     }
-    if (casters_.empty())
+    if (casters_.empty()) {
+        steps.Lap(stats.steps.shadowCollect);
         return;
+    }
     matrices_.clear();
     for (const Caster& caster : casters_)
         matrices_.push_back(caster.renderer->transform().drawnLocalToWorld());
+    steps.Lap(stats.steps.shadowCollect);
     if (device_) {
         device_->UploadInstances(matrices_.data(), matrices_.size());
         device_->BeginShadowPass(size, lightViewProj);
     }
+    steps.Lap(stats.steps.shadowBegin);
     size_t i = 0;
     while (i < casters_.size()) {
         size_t j = i + 1;
@@ -281,6 +333,7 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     }
     if (device_)
         device_->EndShadowPass();
+    steps.Lap(stats.steps.shadowDraws);
     frame.shadowMatrix = lightViewProj;
     // Offset along the normal: a little more than a texel's diagonal.
     frame.shadowParams = {1.0f, 1.0f / static_cast<float>(size), texel * 2.0f, reach * 0.8f};
@@ -640,6 +693,7 @@ RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
     if (Overlay::Of(engine_).batchCount() == 0)
         return stats;
     auto start = Clock::now();
+    StepClock steps(timeSteps_);
     bool ready = device_ && device_->BindTarget(screen);
     if (ready) {
         device_->SetViewport(0, 0, screen.width(), screen.height());
@@ -674,6 +728,9 @@ RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
     stats.shaderChanges = 1;
     stats.stateChanges = stats.shaderChanges + stats.materialChanges;
     stats.submissionSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (timeSteps_)
+        stats.steps.overlay = stats.submissionSeconds;
+    steps.AddCpu(stats.steps.submissionCpu);
     return stats;
 }
 

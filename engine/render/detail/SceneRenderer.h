@@ -29,8 +29,11 @@ class SceneRenderer {
     RenderStats RenderCamera(const Camera& camera, RenderTarget& screen);
     // The frame's overlay over the whole of `screen`.
     RenderStats DrawOverlay(RenderTarget& screen);
+    // Whether RenderStats::steps is measured.
+    void SetStepTiming(bool on) { timeSteps_ = on; }
 
   private:
+    class StepClock;
     enum class ItemKind : uint8_t { Mesh, Particles, Trail };
     struct Item {
         int queue = 0;
@@ -70,7 +73,7 @@ class SceneRenderer {
     // The sun's shadow map for this camera, when there is one to draw; fills the frame's shadow
     // values.
     void RenderShadows(const Camera& camera, const glm::vec3& lightDir, gl::FrameUniforms& frame,
-                       RenderStats& stats);
+                       RenderStats& stats, StepClock& steps);
     static bool ItemBefore(const Item& a, const Item& b);
     void Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 forward,
                  RenderStats& stats);
@@ -82,6 +85,7 @@ class SceneRenderer {
 
     Engine& engine_;
     gl::Device* device_;
+    bool timeSteps_ = false;
     std::vector<Item> items_;
     std::vector<Item> dynamicItems_;  // trails, particles and transparent meshes, sorted per frame
     std::vector<Item> mergedItems_;
