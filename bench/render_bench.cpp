@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include <engine/core/Engine.h>
@@ -21,6 +22,7 @@
 #include <engine/render/RenderSystem.h>
 #include <engine/render/RenderTarget.h>
 #include <engine/render/Texture.h>
+#include <engine/render/TrailRenderer.h>
 
 namespace {
 
@@ -124,9 +126,9 @@ void BM_OffscreenFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_OffscreenFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Heap allocations of whole offscreen frames once warm: the course with a textured material and
-// a second camera drawing into a render target that a prop shows, so every kind of GPU resource
-// (mesh, texture, target) is looked up each frame. The goal is none.
+// Heap allocations of whole offscreen frames once warm: the course with a textured material, a
+// second camera drawing into a render target that a prop shows, so every kind of GPU resource
+// (mesh, texture, target) is looked up each frame, and a moving trail. The goal is none.
 void BM_OffscreenFrameAllocations(benchmark::State& state) {
     Course course(sl::RenderBackendKind::Offscreen);
     if (!course.system) {
@@ -149,11 +151,23 @@ void BM_OffscreenFrameAllocations(benchmark::State& state) {
     auto* floorRenderer = floor->AddComponent<sl::MeshRenderer>();
     floorRenderer->mesh = sl::Mesh::Builtin("plane");
     floorRenderer->SetSharedMaterial(checker);
-    for (int i = 0; i < 5; ++i) course.engine.RunFrame(1.0 / 60);
+    // A ribbon behind an object going round in a circle: rebuilt every frame it is drawn.
+    sl::Object* runner = course.engine.CreateObject("Runner");
+    auto* trail = runner->AddComponent<sl::TrailRenderer>();
+    trail->time = 1.0f;
+    trail->startWidth = 0.5f;
+    float angle = 0.0f;
+    auto step = [&] {
+        angle += 0.05f;
+        runner->transform().SetPosition({5.0f * std::cos(angle), 5.0f, 5.0f * std::sin(angle)});
+        course.engine.RunFrame(1.0 / 60);
+    };
+    // Long enough for the trail to reach the most points its time keeps.
+    for (int i = 0; i < 120; ++i) step();
     uint64_t before = sl::bench::AllocationCount();
     uint64_t frames = 0;
     for (auto _ : state) {
-        course.engine.RunFrame(1.0 / 60);
+        step();
         ++frames;
     }
     state.counters["allocations_per_frame"] =

@@ -648,43 +648,43 @@ void SceneRenderer::BuildParticles(const ParticleSystem& ps, const Camera& camer
 }
 
 void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera) {
-    std::vector<glm::vec3> pts;
-    std::vector<float> ages;
-    for (const auto& p : trail.points()) {
-        pts.push_back(p.position);
-        ages.push_back(p.age);
-    }
+    // The points and their corners go through storage kept between frames: a trail is built
+    // again every frame it is drawn.
+    std::vector<TrailPoint>& pts = trailPoints_;
+    pts.clear();
+    for (const auto& p : trail.points()) pts.push_back({p.position, p.age});
     glm::vec3 head = trail.transform().drawnPosition();
-    if (pts.empty() || glm::distance(pts.back(), head) > 1e-5f) {
-        pts.push_back(head);
-        ages.push_back(0.0f);
-    }
+    if (pts.empty() || glm::distance(pts.back().position, head) > 1e-5f)
+        pts.push_back({head, 0.0f});
     if (pts.size() < 2)
         return;
     glm::vec3 eye = camera.transform().position(), forward = camera.transform().forward();
     float life = std::max(trail.time, 1e-4f);
-    std::vector<glm::vec3> left(pts.size()), rightSide(pts.size());
-    std::vector<glm::vec4> colors(pts.size());
+    std::vector<TrailCorners>& corners = trailCorners_;
+    corners.resize(pts.size());
     for (size_t i = 0; i < pts.size(); ++i) {
-        glm::vec3 tangent = pts[std::min(i + 1, pts.size() - 1)] - pts[i > 0 ? i - 1 : 0];
-        glm::vec3 toCam = camera.orthographic ? -forward : eye - pts[i];
+        glm::vec3 p = pts[i].position;
+        glm::vec3 tangent =
+            pts[std::min(i + 1, pts.size() - 1)].position - pts[i > 0 ? i - 1 : 0].position;
+        glm::vec3 toCam = camera.orthographic ? -forward : eye - p;
         glm::vec3 side = glm::cross(tangent, toCam);
         float len = glm::length(side);
         side = len > 1e-6f ? side / len : camera.transform().up();
-        float t = std::clamp(ages[i] / life, 0.0f, 1.0f);
+        float t = std::clamp(pts[i].age / life, 0.0f, 1.0f);
         float width = trail.startWidth + (trail.endWidth - trail.startWidth) * t;
-        left[i] = pts[i] - side * width * 0.5f;
-        rightSide[i] = pts[i] + side * width * 0.5f;
-        colors[i] = Mix(trail.startColor, trail.endColor, t).vec4();
+        corners[i] = {p - side * width * 0.5f, p + side * width * 0.5f,
+                      Mix(trail.startColor, trail.endColor, t).vec4()};
     }
     // One quad a segment (left i, right i, right i+1, left i+1), drawn by the shared quad indices.
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         float u0 = static_cast<float>(i) / (pts.size() - 1),
               u1 = static_cast<float>(i + 1) / (pts.size() - 1);
-        vertices_.push_back({left[i], {u0, 0}, colors[i]});
-        vertices_.push_back({rightSide[i], {u0, 1}, colors[i]});
-        vertices_.push_back({rightSide[i + 1], {u1, 1}, colors[i + 1]});
-        vertices_.push_back({left[i + 1], {u1, 0}, colors[i + 1]});
+        const TrailCorners& a = corners[i];
+        const TrailCorners& b = corners[i + 1];
+        vertices_.push_back({a.left, {u0, 0}, a.color});
+        vertices_.push_back({a.right, {u0, 1}, a.color});
+        vertices_.push_back({b.right, {u1, 1}, b.color});
+        vertices_.push_back({b.left, {u1, 0}, b.color});
     }
 }
 

@@ -102,6 +102,16 @@ class SceneRenderer {
     std::vector<Caster> casters_;
     std::vector<glm::mat4> matrices_;
     std::vector<gl::DynamicVertex> vertices_;
+    struct TrailPoint {
+        glm::vec3 position;
+        float age;
+    };
+    struct TrailCorners {
+        glm::vec3 left, right;
+        glm::vec4 color;
+    };
+    std::vector<TrailPoint> trailPoints_;
+    std::vector<TrailCorners> trailCorners_;
     std::vector<Overlay::Batch> overlayBatches_;
     int lastShader_ = -1;  // shader id x 2 + dynamic
     uint64_t lastMaterial_ = 0;
