@@ -2,6 +2,11 @@
 // at the screen shapes the game is played on: 16:9 at 720p and 1080p and a 19.5:9 phone.
 #include "FrontendWorld.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <engine/render/Camera.h>
+#include <engine/render/MeshRenderer.h>
 #include <engine/ui/Canvas.h>
 #include <engine/ui/Graphic.h>
 #include <engine/ui/TextLayout.h>
@@ -258,6 +263,80 @@ TEST(HudLayout, APlateWithNoWordsIsNotDrawn) {
     EXPECT_FALSE(w.Active("Canvas/HUD/RaceSplit"));
     EXPECT_FALSE(rects.count(&w.Get("Canvas/HUD/SplitBack")));
     EXPECT_TRUE(rects.count(&w.Get("Canvas/HUD/RaceBack")));
+}
+
+// The showroom's car and its turning stand, as the camera sees them at a screen shape: the
+// screen rectangle (bottom-left origin) around every mesh on the stand over a whole turn.
+sl::ui::Rect StandOnScreen(FrontendWorld& w, glm::ivec2 screen) {
+    sl::Object& stand = w.Get("Stand");
+    auto* camera = w.Get("MainCamera").GetComponent<sl::Camera>();
+    const glm::mat4 viewProjection =
+        glm::perspective(glm::radians(camera->fieldOfView),
+                         static_cast<float>(screen.x) / static_cast<float>(screen.y),
+                         camera->nearClipPlane, camera->farClipPlane) *
+        camera->viewMatrix();
+    std::vector<sl::Object*> parts{&stand};
+    Descendants(stand, parts);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    const glm::quat start = stand.transform().localRotation();
+    for (int degrees = 0; degrees < 360; degrees += 10) {
+        stand.transform().SetLocalRotation(
+            glm::angleAxis(glm::radians(static_cast<float>(degrees)), glm::vec3(0, 1, 0)));
+        for (sl::Object* part : parts) {
+            auto* r = part->GetComponent<sl::MeshRenderer>();
+            if (!r || !part->activeInHierarchy() || !r->mesh)
+                continue;
+            // Every vertex, not the bounding box: the box of a turning disc sweeps corners
+            // well outside the disc.
+            const glm::mat4 toClip = viewProjection * part->transform().localToWorld();
+            for (const glm::vec3& p : r->mesh->positions) {
+                glm::vec4 clip = toClip * glm::vec4(p, 1.0f);
+                glm::vec2 ndc = glm::vec2(clip) / clip.w;
+                glm::vec2 px = (ndc * 0.5f + 0.5f) * glm::vec2(screen);
+                lo = glm::min(lo, px);
+                hi = glm::max(hi, px);
+            }
+        }
+    }
+    stand.transform().SetLocalRotation(start);
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+// The stat bars' box covered the turning stand's edge at 16:9 (1280x720 and 1920x1080), and the
+// buy button its far corner. With each car on show, nothing of the showroom's UI lies over the
+// stand or the car on it, at every screen shape.
+TEST(ShowroomLayout, NothingLiesOverTheStandOrTheCar) {
+    FrontendWorld w("PlayerSelection", {{"Coins", 100}});
+    w.Frames(2);
+    const char* ui[] = {"Canvas/BackButton",       "Canvas/Title",           "Canvas/CoinsBar",
+                        "Canvas/CoinsVideoButton", "Canvas/CoinsVideoLabel", "Canvas/LeftButton",
+                        "Canvas/RightButton",      "Canvas/Stats",           "Canvas/SelectButton",
+                        "Canvas/CarName",          "Canvas/BuyButton"};
+    const int cars = static_cast<int>(w.Cars().size());
+    ASSERT_GE(cars, 2);
+    for (int car = 0; car < cars; ++car) {
+        if (car > 0) {
+            w.Press("Canvas/RightButton");
+            w.Frames(1);
+        }
+        for (glm::ivec2 screen : kScreens) {
+            auto rects = DrawnRects(w, screen);
+            const sl::ui::Rect stand = StandOnScreen(w, screen);
+            // The stand is on screen and of a size that shows the car.
+            EXPECT_GT(stand.width, 0.3f * static_cast<float>(screen.y));
+            for (const char* path : ui) {
+                sl::Object& o = w.Get(path);
+                if (!o.activeInHierarchy())
+                    continue;
+                ASSERT_TRUE(rects.count(&o)) << path << " is not drawn";
+                sl::ui::Rect r = rects[&o];
+                if (auto* t = o.GetComponent<sl::ui::Text>())
+                    r = Ink(*t, r, w.Get("Canvas").GetComponent<sl::ui::Canvas>()->scale());
+                EXPECT_FALSE(Overlap(r, stand))
+                    << path << " lies over the stand with car " << car << " at " << Name(screen);
+            }
+        }
+    }
 }
 
 }  // namespace

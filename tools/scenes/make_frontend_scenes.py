@@ -401,7 +401,9 @@ def player_selection():
     for name, y, mat in (("LightStripHigh", 2.7, "showroom_strip_blue"), ("LightStripLow", 1.4, "showroom_strip_orange")):
         s.node(name, position=[0, y, 13.7], scale=[44, 0.18, 0.1], components={
             "MeshRenderer": {"mesh": "builtin:box", "material": f"materials/frontend/{mat}.toml"}})
-    s.node("Stand", position=[0, 0.12, 0], comment="The stand turns slowly; the cars stand on its top.",
+    # Set back from the camera so that, turning, it stays clear of the stat bars (bottom left) and
+    # the buy button (bottom right) on 16:9 screens, the narrowest the game is laid out for.
+    s.node("Stand", position=[0, 0.12, 1.5], comment="The stand turns slowly; the cars stand on its top.",
            components={"Turntable": {"degreesPerSecond": 18.0}})
     s.node("Plinth", "Stand", scale=[7.2, 0.24, 7.2], components={
         "MeshRenderer": {"mesh": "builtin:cylinder", "material": "materials/frontend/showroom_stand.toml"}})
@@ -455,11 +457,11 @@ def player_selection():
         "Image": {"sprite": FE + "arrow_right.png", "preserveAspect": True},
         "Button": {"onClick": [call(m, m, "Right")]}})
 
-    stats = s.node("Stats", "Canvas", components={"UiRect": rect([0, 0], [380, 190], [660, 300]),
+    stats = s.node("Stats", "Canvas", components={"UiRect": rect([0, 0], [380, 175], [660, 270]),
                                                   "Image": {"color": [0, 0, 0, 0.45]}})
-    stat_row(s, stats, "Speed", "Speed", "stat_speed.png", 90, car0["speed"])
+    stat_row(s, stats, "Speed", "Speed", "stat_speed.png", 80, car0["speed"])
     stat_row(s, stats, "Handling", "Handling", "stat_handling.png", 0, car0["handling"])
-    stat_row(s, stats, "Acceleration", "Accel.", "stat_accel.png", -90, car0["accel"])
+    stat_row(s, stats, "Acceleration", "Accel.", "stat_accel.png", -80, car0["accel"])
 
     text_button(s, "SelectButton", "Canvas", "Select", [1, 0], [-330, 120], [call(m, m, "LoadLevelScene")],
                 face="button_green", size=(440, 140), font_size=52.0, interactable=bool(car0["isBought"]))
