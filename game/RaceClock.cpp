@@ -478,9 +478,10 @@ void RaceClock::ShowResult() {
     resultShown_ = true;
     sl::Store& store = sl::Store::Of(engine());
     const int best = level_ >= 0 ? store.GetInt(savekeys::LevelBestMs(level_)) : 0;
-    std::string bestText = best > 0 ? FormatRaceTime(best) : std::string("-");
+    // With no time kept yet a failed run says so, rather than showing an empty best.
+    const std::string bestText = best > 0 ? "Best " + FormatRaceTime(best) : "No best time yet";
     if (complete) {
-        std::string text = "Time " + FormatRaceTime(timer_.elapsedMs()) + "    Best " + bestText;
+        std::string text = "Time " + FormatRaceTime(timer_.elapsedMs()) + "    " + bestText;
         const Medal medal = MedalFor(timer_.elapsedMs(), parMs_);
         text += "\n" + std::string(medal == Medal::None ? "No medal"
                                                         : std::string(MedalName(medal)) + " medal");
@@ -491,7 +492,7 @@ void RaceClock::ShowResult() {
     } else {
         std::string text = timedOut_ ? "Out of time at " + FormatRaceTime(timer_.elapsedMs())
                                      : "Time " + FormatRaceTime(timer_.elapsedMs());
-        text += "    Best " + bestText;
+        text += "    " + bestText;
         SetText(failResultText, text);
     }
 }

@@ -201,7 +201,8 @@ TEST(RaceClockRun, TimeLimitFailsTheAttemptWithoutARevive) {
     EXPECT_TRUE(w.log.Contains("time is up on level 0"));
     EXPECT_EQ(Clock().timer().elapsedMs(), 25000);
     w.Frames(2);
-    EXPECT_EQ(TextAt(w, "Canvas/LevelFailPanel/Result"), "Out of time at 0:25.00    Best -");
+    EXPECT_EQ(TextAt(w, "Canvas/LevelFailPanel/Result"),
+              "Out of time at 0:25.00    No best time yet");
 }
 
 TEST(RaceClockRun, CompletionStoresTheBestInItsBatchAndShowsTheRun) {
