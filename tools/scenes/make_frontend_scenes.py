@@ -184,7 +184,7 @@ def splash():
                   comment="Consent panel: shown until the player agrees.")
     text(s, "Body", p,
          "Stuntline is free to play because it shows ads. To choose and count them, our ad partners may "
-         "use an identifier of this device. Please read our privacy policy, then tap \"I agree\" to play.",
+         "use an identifier of this device. Please read our privacy policy, then tap \"I Agree\" to play.",
          [0.5, 0.5], [0, 40], [1060, 330], 40.0, [0.92, 0.94, 1, 1], "MiddleCenter")
     text_button(s, "PrivacyPolicyButton", p, "Privacy Policy", [0.5, 0.5], [-260, -250],
                 [call("SplashManager", "SplashManager", "PrivacyPolicy")], face="button_blue", size=(460, 130))
