@@ -47,6 +47,36 @@ void Descendants(sl::Object& o, std::vector<sl::Object*>& out) {
     }
 }
 
+bool Overlap(const sl::ui::Rect& a, const sl::ui::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// Where a label's words are drawn on screen: its glyphs laid out as the label lays them out.
+sl::ui::Rect Ink(sl::ui::Text& t, const sl::ui::Rect& drawn, float scale) {
+    sl::ui::TextLayoutSettings s;
+    s.pixelSize = sl::Font::ClampPixelSize(t.fontSize * scale);
+    s.alignment = t.alignment;
+    s.wrap = t.wrap;
+    sl::ui::TextLayoutResult l =
+        sl::ui::LayoutText(*t.drawFont(), t.text, drawn.size(), drawn.min(), s);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const auto& g : l.glyphs) {
+        if (g.rect.empty())
+            continue;
+        lo = glm::min(lo, drawn.min() + g.rect.min());
+        hi = glm::max(hi, drawn.min() + g.rect.max());
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+// The top banner's strip in the UI's space (bottom-left origin).
+sl::ui::Rect BannerStrip(glm::ivec2 screen) {
+    auto strip = sl::adsdk::LayoutBanner(glm::vec2(screen), sl::adsdk::BannerPosition::Top);
+    return {strip.min.x, static_cast<float>(screen.y) - strip.max.y, strip.max.x - strip.min.x,
+            strip.max.y - strip.min.y};
+}
+
 struct PanelCase {
     const char* scene;
     const char* panel;  // a full-screen dimmer with a "Frame" child
@@ -90,6 +120,51 @@ TEST_P(PanelLayout, ContentsLieInsideTheFrame) {
     }
 }
 
+// The settings panel of the main menu had its last row on the Done button and its title under
+// the banner. No two buttons of a panel overlap, and where the main menu's banner can be up
+// (every scene after it) no button or words of a panel lie under it.
+TEST_P(PanelLayout, ButtonsLieApartAndClearOfTheBanner) {
+    const PanelCase& c = GetParam();
+    const bool bannerUp = std::string(c.scene) != "Splash";
+    FrontendWorld w(c.scene);
+    w.Frames(2);
+    sl::Object& panel = w.Get(std::string("Canvas/") + c.panel);
+    panel.SetActive(true);
+    w.Frames(1);
+    std::vector<sl::Object*> parts;
+    Descendants(panel, parts);
+    for (glm::ivec2 screen : kScreens) {
+        auto rects = DrawnRects(w, screen);
+        const float scale = w.Get("Canvas").GetComponent<sl::ui::Canvas>()->scale();
+        const sl::ui::Rect banner = BannerStrip(screen);
+        std::vector<sl::Object*> buttons;
+        for (sl::Object* part : parts) {
+            if (!part->activeInHierarchy() || !rects.count(part))
+                continue;
+            sl::ui::Rect r = rects[part];
+            if (auto* t = part->GetComponent<sl::ui::Text>()) {
+                if (t->text.empty())
+                    continue;
+                r = Ink(*t, r, scale);
+            } else if (part->GetComponent<sl::ui::Button>()) {
+                buttons.push_back(part);
+            } else {
+                continue;  // frames and pictures may pass under the banner
+            }
+            if (bannerUp) {
+                EXPECT_FALSE(Overlap(r, banner))
+                    << part->Path() << " lies under the banner at " << Name(screen);
+            }
+        }
+        for (size_t i = 0; i < buttons.size(); ++i)
+            for (size_t j = i + 1; j < buttons.size(); ++j) {
+                EXPECT_FALSE(Overlap(rects[buttons[i]], rects[buttons[j]]))
+                    << buttons[i]->Path() << " overlaps " << buttons[j]->Path() << " at "
+                    << Name(screen);
+            }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Panels, PanelLayout,
     ::testing::Values(PanelCase{"GamePlay", "PausePanel"}, PanelCase{"GamePlay", "SettingPanel"},
@@ -98,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelCase{"GamePlay", "GameCompletePanel"},
                       PanelCase{"GamePlay", "RevivePanel"}, PanelCase{"GamePlay", "ExitPanel"},
                       PanelCase{"MainMenu", "HowToPlayPanel"}, PanelCase{"MainMenu", "ExitPanel"},
+                      PanelCase{"MainMenu", "SettingsPanel"},
                       PanelCase{"PlayerSelection", "SuccessPanel"},
                       PanelCase{"PlayerSelection", "NotEnoughCoinsPanel"},
                       PanelCase{"Splash", "UserConsentPanel"}),
@@ -152,29 +228,6 @@ INSTANTIATE_TEST_SUITE_P(
              "Canvas/HUD/LevelName", "Canvas/HUD/CheckPoints", "Canvas/HUD/CoinsValue",
              "Canvas/HUD/PauseButton", "Canvas/HUD/SettingsButton", "Canvas/HUD/SoundButton"}}),
     [](const auto& info) { return std::string(info.param.scene); });
-
-bool Overlap(const sl::ui::Rect& a, const sl::ui::Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
-}
-
-// Where a label's words are drawn on screen: its glyphs laid out as the label lays them out.
-sl::ui::Rect Ink(sl::ui::Text& t, const sl::ui::Rect& drawn, float scale) {
-    sl::ui::TextLayoutSettings s;
-    s.pixelSize = sl::Font::ClampPixelSize(t.fontSize * scale);
-    s.alignment = t.alignment;
-    s.wrap = t.wrap;
-    sl::ui::TextLayoutResult l =
-        sl::ui::LayoutText(*t.drawFont(), t.text, drawn.size(), drawn.min(), s);
-    glm::vec2 lo(1e9f), hi(-1e9f);
-    for (const auto& g : l.glyphs) {
-        if (g.rect.empty())
-            continue;
-        lo = glm::min(lo, drawn.min() + g.rect.min());
-        hi = glm::max(hi, drawn.min() + g.rect.max());
-    }
-    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-}
 
 struct PlateCase {
     const char* plate;

@@ -140,14 +140,15 @@ def backdrop(s):
     s.node("Background", "Canvas", components={"UiRect": FULL, "Image": {"sprite": FE + "background.png"}})
 
 
-def dim_panel(s, name, title, size, active=False, comment=None, extra=None):
-    """A full-screen dimmer (it takes the taps meant for what is behind) with a framed box."""
+def dim_panel(s, name, title, size, active=False, comment=None, extra=None, y=0):
+    """A full-screen dimmer (it takes the taps meant for what is behind) with a framed box, its
+    centre `y` units above the screen's."""
     comps = {"UiRect": FULL, "Image": {"color": [0, 0, 0, 0.6]}}
     comps.update(extra or {})
     path = s.node(name, "Canvas", active=active, comment=comment, components=comps)
-    s.node("Frame", path, components={"UiRect": rect([0.5, 0.5], [0, 0], list(size)),
+    s.node("Frame", path, components={"UiRect": rect([0.5, 0.5], [0, y], list(size)),
                                       "Image": {"sprite": GAME + "panel.png"}})
-    text(s, "Title", path, title, [0.5, 0.5], [0, size[1] / 2 - 80], [size[0] - 80, 90], 64.0, GOLDEN)
+    text(s, "Title", path, title, [0.5, 0.5], [0, y + size[1] / 2 - 80], [size[0] - 80, 90], 64.0, GOLDEN)
     return path
 
 
@@ -223,8 +224,10 @@ def native_ad_panel(s):
 def settings_panel(s):
     """The player's settings: volumes, controls, camera and ghost on the left, the keys on the
     right (SettingsPanel saves and applies each change at once)."""
-    p = dim_panel(s, "SettingsPanel", "Settings", (1560, 900), comment="The player's settings, kept from run to run.",
-                  extra={"PanelToggle": {}})
+    # The tallest panel: set 70 units low, so that its title stays clear of the main menu's top
+    # banner (150 units of the 1080), with rows spaced to keep the last clear of the buttons.
+    p = dim_panel(s, "SettingsPanel", "Settings", (1560, 880), comment="The player's settings, kept from run to run.",
+                  extra={"PanelToggle": {}}, y=-70)
     panel = "Canvas/SettingsPanel"
     keys = ["Throttle", "Brake", "Left", "Right", "Handbrake", "Restart"]
     s.node("SettingsPanel", p, components={
@@ -240,7 +243,7 @@ def settings_panel(s):
 
     for i, (name, label, down, up) in enumerate((("Music", "Music", "MusicDown", "MusicUp"),
                                                  ("Effects", "Effects", "EffectsDown", "EffectsUp"))):
-        r = row(name, 250 - i * 130)
+        r = row(name, 200 - i * 120)
         text(s, "Name", r, label, [0, 0.5], [130, 0], [260, 90], 44.0, align="MiddleLeft")
         text_button(s, "Down", r, "-", [0, 0.5], [340, 0], [call(sp, "SettingsPanel", down)],
                     face="button_blue", size=(100, 100), font_size=60.0)
@@ -250,18 +253,18 @@ def settings_panel(s):
     for i, (name, label, handler) in enumerate((("Controls", "Controls", "ToggleScheme"),
                                                 ("Camera", "Camera", "ToggleCamera"),
                                                 ("Ghost", "Ghost car", "ToggleGhost"))):
-        r = row(name, -10 - i * 130)
+        r = row(name, -40 - i * 120)
         text(s, "Name", r, label, [0, 0.5], [130, 0], [260, 90], 44.0, align="MiddleLeft")
         text_button(s, "Button", r, "", [0, 0.5], [480, 0], [call(sp, "SettingsPanel", handler)],
                     face="button_blue", size=(380, 100), font_size=42.0)
     for i, name in enumerate(keys):
-        r = row("Key" + name, 300 - i * 105, x=380)
+        r = row("Key" + name, 220 - i * 103, x=380)
         text(s, "Name", r, name, [0, 0.5], [130, 0], [260, 80], 40.0, align="MiddleLeft")
         text_button(s, "Button", r, "", [0, 0.5], [480, 0], [call(sp, "SettingsPanel", "Rebind", i)],
                     face="button_grey", size=(420, 90), font_size=34.0)
-    text_button(s, "ResetKeys", p, "Default keys", [0.5, 0.5], [380, -360], [call(sp, "SettingsPanel", "ResetKeys")],
+    text_button(s, "ResetKeys", p, "Default keys", [0.5, 0.5], [380, -420], [call(sp, "SettingsPanel", "ResetKeys")],
                 face="button_orange", size=(420, 110), font_size=40.0)
-    text_button(s, "DoneButton", p, "Done", [0.5, 0.5], [-380, -360],
+    text_button(s, "DoneButton", p, "Done", [0.5, 0.5], [-380, -420],
                 [call(panel, "PanelToggle", "Hide")], face="button_green", size=(420, 110))
 
 
