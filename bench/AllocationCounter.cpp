@@ -12,9 +12,6 @@ namespace sl::bench {
 uint64_t AllocationCount() {
     return gAllocations.load(std::memory_order_relaxed);
 }
-void NoteAllocation() {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
 }  // namespace sl::bench
 
 void* operator new(std::size_t size) {

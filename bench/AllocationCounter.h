@@ -1,9 +1,7 @@
 #pragma once
-// Counts heap allocations made through operator new in this process (benchmarks only), and
-// those other allocators report with NoteAllocation.
+// Counts heap allocations made through operator new in this process (benchmarks only).
 #include <cstdint>
 
 namespace sl::bench {
 uint64_t AllocationCount();
-void NoteAllocation();
 }  // namespace sl::bench

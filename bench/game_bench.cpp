@@ -49,25 +49,10 @@
 #include "AllocationCounter.h"
 
 #include <cmath>
-#include <cstdlib>
-
-#include <LinearMath/btAlignedAllocator.h>
 
 #include <game/GhostRun.h>
 
 namespace {
-
-// Bullet allocates through its own hook (malloc underneath), not operator new: counted too, so
-// that room Bullet makes for new contact pairs, manifolds or broadphase pairs shows.
-void* CountedBulletAllocation(size_t size) {
-    sl::bench::NoteAllocation();
-    return std::malloc(size);
-}
-void BulletFree(void* memory) {
-    std::free(memory);
-}
-const bool kBulletAllocationsCounted =
-    (btAlignedAllocSetCustom(&CountedBulletAllocation, &BulletFree), true);
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b) {
@@ -316,6 +301,9 @@ BENCHMARK(BM_GamePlayFrameOffscreen)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
+// Bullet allocates through its own hook, not operator new. The physics module points that hook
+// at its block allocator, which takes its arenas and any large block with operator new: what
+// Bullet takes from the heap is counted below, a block reused from a parted pair is not.
 // Heap allocations per frame over 1,200 frames of driving (which cross the finish and start the
 // lap again), after 120 frames or, with the argument 1, after a whole lap (so every container has
 // reached the size the course needs: steady play).

@@ -1,5 +1,7 @@
 #include <engine/physics/internal/World.h>
 
+#include <engine/physics/internal/BulletMemory.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -37,6 +39,8 @@ int MaskOf(int group) {
 World::World(Engine& engine, const PhysicsSettings& settings)
     : engine_(engine), maxSubStep_(settings.maxSubStep) {
     InstallMaterialCombiners();
+    bullet_memory::Install();
+    bullet_memory::Reserve();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = MakeDispatcher(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
