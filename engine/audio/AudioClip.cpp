@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <system_error>
 
 #include <engine/audio/internal/Decode.h>
 #include <engine/core/Assets.h>
@@ -26,14 +28,50 @@ std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int chann
     clip->frames_ = audio_detail::ResampledFrames(samples.size() / static_cast<size_t>(channels),
                                                   rate, kMixRate);
     AudioClip* raw = clip.get();
-    auto work = [raw, in = std::move(samples), channels, rate, loop]() {
+    clip->StartConverting([raw, in = std::move(samples), channels, rate, loop]() {
         raw->samples_ = audio_detail::Resample(in, channels, rate, kMixRate, loop, &raw->abandon_);
-    };
+    });
+    return clip;
+}
+
+void AudioClip::StartConverting(std::function<void()> work) {
 #ifdef __EMSCRIPTEN__
     work();
 #else
-    clip->resampling_ = std::async(std::launch::async, std::move(work)).share();
+    try {
+        resampling_ = std::async(std::launch::async, std::move(work)).share();
+    } catch (const std::system_error&) {
+        work();  // no thread to be had
+    }
 #endif
+}
+
+Result<std::shared_ptr<AudioClip>> AudioClip::FromBytes(std::vector<uint8_t> bytes,
+                                                        std::string name) {
+    auto header = audio_detail::ReadWavHeader(bytes);
+    if (!header)
+        return Error{header.error()};
+    const audio_detail::WavHeader& h = header.value();
+    if (h.frames == 0)
+        return Error{"the file holds no samples"};
+    auto clip = std::shared_ptr<AudioClip>(new AudioClip());
+    clip->channels_ = h.channels;
+    clip->sourceRate_ = h.sampleRate;
+    clip->loop_ = h.loops;
+    clip->SetAssetPath(std::move(name));
+    clip->frames_ = audio_detail::ResampledFrames(h.frames, h.sampleRate, kMixRate);
+    AudioClip* raw = clip.get();
+    clip->StartConverting([raw, file = std::move(bytes)]() {
+        // The chunks were checked above: this decode gives the header's format and length.
+        auto decoded = audio_detail::DecodeWav(file);
+        if (!decoded)
+            return;
+        auto& d = decoded.value();
+        raw->samples_ = d.sampleRate == kMixRate
+                            ? std::move(d.samples)
+                            : audio_detail::Resample(d.samples, d.channels, d.sampleRate, kMixRate,
+                                                     d.loops, &raw->abandon_);
+    });
     return clip;
 }
 
@@ -56,6 +94,8 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::span<const float> interle
 
 Result<std::shared_ptr<AudioClip>> AudioClip::FromMemory(std::span<const uint8_t> fileBytes,
                                                          std::string name) {
+    if (fileBytes.size() >= 4 && std::memcmp(fileBytes.data(), "RIFF", 4) == 0)
+        return FromBytes({fileBytes.begin(), fileBytes.end()}, std::move(name));
     auto decoded = audio_detail::DecodeAudio(fileBytes);
     if (!decoded)
         return Error{decoded.error()};
@@ -69,6 +109,8 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromFile(const std::filesystem::pa
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(file, bytes))
         return Error{"cannot open " + file.string()};
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
+        return FromBytes(std::move(bytes), file.string());
     return FromMemory(bytes, file.string());
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <span>
@@ -54,9 +55,14 @@ class AudioClip final : public Asset {
     AudioClip() = default;
     static std::shared_ptr<AudioClip> Make(std::vector<float> samples, int channels, int rate,
                                            std::string name, bool loop);
-    // Clips at another rate are brought to the mix rate on a worker thread, so that loading a
-    // scene does not wait for it; the first use of the samples waits for that (by then it is
-    // usually done). In the browser build, which has no threads, at once.
+    // A WAV file's bytes, checked: its samples are converted and resampled on the worker.
+    static Result<std::shared_ptr<AudioClip>> FromBytes(std::vector<uint8_t> bytes,
+                                                        std::string name);
+    // Starts `work` (which fills samples_) on a worker, or runs it at once without threads.
+    void StartConverting(std::function<void()> work);
+    // Clips at another rate, and WAV files' samples, are brought to the mix rate on a worker
+    // thread, so that loading a scene does not wait for it; the first use of the samples waits for
+    // that (by then it is usually done). In the browser build, which has no threads, at once.
     void WaitForSamples() const {
         if (resampling_.valid())
             resampling_.wait();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include <stb_image.h>
@@ -50,17 +51,29 @@ Result<std::shared_ptr<Texture>> Texture::FromPngFile(const std::string& path) {
         return Error{"RENDER: could not read texture '" + path +
                      "': " + (why ? why : "unknown error")};
     }
-    auto texture = std::make_shared<Texture>(w, h, std::vector<uint8_t>{});
+    // The size now; the pixels, and their storage, from the worker.
+    auto texture = std::make_shared<Texture>(0, 0, std::vector<uint8_t>{});
+    texture->SetSize(w, h);
     Texture* raw = texture.get();
     auto decode = [raw, path] {
         int dw = 0, dh = 0, dn = 0;
         stbi_uc* data = stbi_load(path.c_str(), &dw, &dh, &dn, 4);
-        if (!data || dw != raw->width_ || dh != raw->height_) {
-            const char* why = data ? "its size changed while it loaded" : stbi_failure_reason();
-            raw->decodeError_ =
-                "RENDER: could not read texture '" + path + "': " + (why ? why : "unknown error");
-        } else {
-            std::memcpy(raw->pixels_.data(), data, raw->pixels_.size());
+        const size_t bytes = static_cast<size_t>(raw->width_) * raw->height_ * 4;
+        const char* why = !data ? (stbi_failure_reason() ? stbi_failure_reason() : "unknown error")
+                          : dw != raw->width_ || dh != raw->height_ ? "its size changed"
+                                                                    : nullptr;
+        try {
+            if (data && !why)
+                raw->pixels_.assign(data, data + bytes);
+            else
+                raw->pixels_.assign(bytes, 255);
+        } catch (const std::bad_alloc&) {
+            why = "out of memory";
+            raw->pixels_.clear();  // drawn with no pixels given
+        }
+        if (why) {
+            raw->decodeError_ = "RENDER: could not read texture '" + path + "': " + why +
+                                (raw->pixels_.empty() ? "" : " (drawn white)");
         }
         stbi_image_free(data);
     };
@@ -89,7 +102,7 @@ void Texture::FinishDecoding() const {
     decoding_.wait();
     decoding_ = {};
     if (!decodeError_.empty())
-        LogError(decodeError_ + " (drawn white)");
+        LogError(decodeError_);
 }
 
 const std::shared_ptr<Texture>& Texture::White() {

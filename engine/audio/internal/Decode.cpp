@@ -142,6 +142,21 @@ float ReadSample(const uint8_t* s, uint16_t bits, bool floating) {
 
 }  // namespace
 
+Result<WavHeader> ReadWavHeader(std::span<const uint8_t> bytes) {
+    auto layout = ReadChunks(bytes);
+    if (!layout)
+        return Error{layout.error()};
+    const WavLayout& w = layout.value();
+    if (Status s = CheckLayout(w); !s)
+        return Error{s.error()};
+    WavHeader h;
+    h.channels = std::min<int>(w.channels, 2);
+    h.sampleRate = static_cast<int>(w.rate);
+    h.frames = w.dataSize / w.blockAlign;
+    h.loops = w.haveLoop && h.frames > 0 && w.loopStart == 0 && w.loopEnd + 1 >= h.frames;
+    return h;
+}
+
 Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
     auto layout = ReadChunks(bytes);
     if (!layout)

@@ -24,6 +24,15 @@ struct DecodedAudio {
 // A WAV "smpl" chunk whose first loop spans the whole file marks the sound as a loop.
 Result<DecodedAudio> DecodeAudio(std::span<const uint8_t> bytes);
 Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes);
+// What DecodeWav would give, but the samples, from the file's chunks alone (its errors are
+// DecodeWav's): a clip checks the file and knows its length before the samples are converted.
+struct WavHeader {
+    int channels = 1;  // as DecodedAudio's
+    int sampleRate = 0;
+    size_t frames = 0;
+    bool loops = false;
+};
+Result<WavHeader> ReadWavHeader(std::span<const uint8_t> bytes);
 Result<DecodedAudio> DecodeOgg(std::span<const uint8_t> bytes);
 
 // Band-limited (windowed sinc) conversion of interleaved samples from one rate to another.
