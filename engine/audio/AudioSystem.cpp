@@ -51,6 +51,7 @@ AudioSystem::AudioSystem(Engine& engine, const AudioSettings& settings)
             sync_->SetCapture(&recording_->output_, maxFrames);
         }
     }
+    mixesSamples_ = !sync_ || (recording_ && settings_.captureOutput);
     // The mixer starts at full volume; the listener's current setting goes with the first frame.
     masterVolume_ = 1.0f;
     masterPaused_ = false;
@@ -98,7 +99,9 @@ uint32_t AudioSystem::StartVoice(AudioSource& source, const std::shared_ptr<Audi
     c.kind = MixCommand::Kind::Play;
     c.voice = gNextVoice.fetch_add(1);
     c.source = state.id;
-    c.clip = {clip->data(), clip->frames(), clip->channels()};
+    // A backend that makes no samples needs only the clip's length: the samples are not waited
+    // for (a clip may still be converting while its scene starts).
+    c.clip = {mixesSamples_ ? clip->data() : nullptr, clip->frames(), clip->channels()};
     c.volume = source.effectiveVolume();
     c.scale = scale;
     c.pitch = source.effectivePitch();

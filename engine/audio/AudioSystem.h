@@ -104,6 +104,9 @@ class AudioSystem final : public EngineSystem {
     AudioBackendKind backend_;
     std::unique_ptr<audio_detail::Backend> output_;
     audio_detail::SyncBackend* sync_ = nullptr;
+    // The device mixes, and so does a recording that captures its output; otherwise voices only
+    // keep time and never read samples.
+    bool mixesSamples_ = true;
     std::unique_ptr<AudioRecording> recording_;
     std::vector<audio_detail::MixCommand> commands_;
     std::vector<uint32_t> endedVoices_;

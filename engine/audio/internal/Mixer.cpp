@@ -56,7 +56,9 @@ void Mixer::BeginStop(Voice& v, VoiceEnd reason) {
 }
 
 void Mixer::Start(const MixCommand& c) {
-    if (!c.clip.data || c.clip.frames == 0) {
+    // A clip without samples is one whose samples nobody hears (a backend that only keeps
+    // time): it plays its length in silence.
+    if (c.clip.frames == 0) {
         events_.push_back({c.voice, VoiceEnd::Finished});
         return;
     }
@@ -170,6 +172,10 @@ void Mixer::Apply(const MixCommand& c) {
 
 void Mixer::MixVoice(Voice& v, float* out, size_t frames) {
     const float* data = v.clip.data;
+    if (!data) {
+        AdvanceVoice(v, frames);
+        return;
+    }
     const size_t length = v.clip.frames;
     const bool stereo = v.clip.channels == 2;
     const double step = v.pitch;

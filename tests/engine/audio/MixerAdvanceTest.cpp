@@ -139,6 +139,32 @@ TEST(MixerAdvance, EndsMatchTheMixInBlockOrderAndReason) {
     }
 }
 
+// A voice given only its clip's length (a backend that keeps time without samples) ends where a
+// voice with the samples ends, mixed or advanced, and a mix of it is silence.
+TEST(MixerAdvance, AVoiceWithoutSamplesKeepsTheClipsTime) {
+    const std::vector<float> clip(3000, 0.5f);
+    for (float pitch : {1.0f, 0.5f, 1.75f}) {
+        MixCommand withSamples = Play(1, 1, clip, pitch);
+        MixCommand lengthOnly = withSamples;
+        lengthOnly.clip.data = nullptr;
+        const std::vector<Step> heard = {{0, withSamples}, {2, Stop(1)}};
+        const std::vector<Step> timed = {{0, lengthOnly}, {2, Stop(1)}};
+        const std::vector<Step> heardToEnd = {{0, withSamples}};
+        const std::vector<Step> timedToEnd = {{0, lengthOnly}};
+        EXPECT_EQ(Ends(true, timed, 512, 30), Ends(true, heard, 512, 30)) << pitch;
+        EXPECT_EQ(Ends(false, timedToEnd, 512, 30), Ends(true, heardToEnd, 512, 30)) << pitch;
+        EXPECT_EQ(Ends(true, timedToEnd, 512, 30), Ends(true, heardToEnd, 512, 30)) << pitch;
+        EXPECT_FALSE(Ends(true, timedToEnd, 512, 30).empty()) << "the clip ends";
+    }
+    Mixer mixer(4, 64);
+    MixCommand silent = Play(1, 1, clip);
+    silent.clip.data = nullptr;
+    mixer.Apply(silent);
+    std::vector<float> out(512 * 2, 1.0f);
+    mixer.Render(out.data(), 512);
+    for (float s : out) ASSERT_EQ(s, 0.0f);
+}
+
 TEST(MixerAdvance, WithoutADeclickStopsEndInTheSameBlock) {
     const std::vector<float> clip(5000, 0.1f);
     std::vector<Step> steps = {{0, Play(1, 1, clip)}, {1, Play(2, 2, clip, 1.25f)}, {2, Stop(1)}};
