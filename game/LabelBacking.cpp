@@ -15,18 +15,28 @@ float LabelBacking::FittedWidth(float scale) {
     if (scale <= 0.0f)
         return 0.0f;
     float widest = 0.0f;  // pixels
-    for (const auto& handle : labels) {
-        sl::ui::Text* t = handle.get();
+    measuredLabels_.resize(labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        sl::ui::Text* t = labels[i].get();
         if (!t || t->text.empty() || !t->isActiveAndEnabled())
             continue;
         sl::Font* font = t->drawFont();
         if (!font)
             continue;
-        sl::ui::TextLayoutSettings s;
-        s.pixelSize = sl::Font::ClampPixelSize(t->fontSize * scale);
-        s.wrap = false;
-        sl::ui::LayoutTextInto(*font, t->text, {0.0f, 0.0f}, {0.0f, 0.0f}, s, measured_);
-        for (float w : measured_.lineWidths) widest = std::max(widest, w);
+        const int pixelSize = sl::Font::ClampPixelSize(t->fontSize * scale);
+        Measured& m = measuredLabels_[i];
+        if (m.font != font || m.pixelSize != pixelSize || m.text != t->text) {
+            sl::ui::TextLayoutSettings s;
+            s.pixelSize = pixelSize;
+            s.wrap = false;
+            sl::ui::LayoutTextInto(*font, t->text, {0.0f, 0.0f}, {0.0f, 0.0f}, s, measured_);
+            m.widest = 0.0f;
+            for (float w : measured_.lineWidths) m.widest = std::max(m.widest, w);
+            m.text.assign(t->text);
+            m.font = font;
+            m.pixelSize = pixelSize;
+        }
+        widest = std::max(widest, m.widest);
     }
     return widest > 0.0f ? widest / scale + 2.0f * padding : 0.0f;
 }

@@ -5,6 +5,7 @@
 // the view than the words need. The plate's height, anchor and pivot stay the scene's: a plate
 // behind left-aligned labels has its pivot on the left, one behind centred labels in the middle.
 // With no words to back (every label empty or hidden) the plate's image is switched off.
+#include <string>
 #include <vector>
 
 #include <engine/core/Component.h>
@@ -30,6 +31,16 @@ class LabelBacking : public sl::Component {
     void OnAfterFrame() override;
 
   private:
+    // Each label's widest line as last measured, and what it was measured from: only a label
+    // whose words, font or size changed is laid out again (a clock changes every frame, the level
+    // name never).
+    struct Measured {
+        std::string text;
+        const sl::Font* font = nullptr;
+        int pixelSize = 0;
+        float widest = 0.0f;  // pixels
+    };
+    std::vector<Measured> measuredLabels_;
     sl::ui::TextLayoutResult measured_;  // kept: a clock changes every frame
 };
 
