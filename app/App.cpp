@@ -28,6 +28,7 @@
 #include <engine/input/InputSystem.h>
 #include <engine/physics/PhysicsModule.h>
 #include <engine/physics/PhysicsSystem.h>
+#include <engine/platform/PlatformContext.h>
 #include <engine/render/RenderModule.h>
 #include <engine/render/RenderQuality.h>
 #include <engine/render/RenderSystem.h>
@@ -169,6 +170,7 @@ class AppRun {
         physics_.reset();
         audio_.reset();
         render_.reset();
+        platform_.reset();
         ui_.reset();
         input_.reset();
         engine_.reset();
@@ -190,6 +192,7 @@ class AppRun {
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<InputSystem> input_;
     std::unique_ptr<ui::UiSystem> ui_;
+    std::unique_ptr<PlatformContext> platform_;  // the window or context render draws on
     std::unique_ptr<RenderSystem> render_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<PhysicsSystem> physics_;
@@ -286,7 +289,13 @@ int AppRun::Start() {
                    "\"; it is \"low\" or \"high\" (using high)");
         SetRenderQuality(RenderQuality::High);
     }
-    auto render = RenderSystem::Create(engine, renderDesc);
+    auto platform = PlatformContext::Create(engine, renderDesc);
+    if (!platform) {
+        std::fprintf(stderr, "stuntline: %s\n", platform.error().c_str());
+        return 2;
+    }
+    platform_ = std::move(platform.value());
+    auto render = RenderSystem::Create(engine, *platform_, renderDesc);
     if (!render) {
         std::fprintf(stderr, "stuntline: %s\n", render.error().c_str());
         return 2;

@@ -16,10 +16,20 @@ namespace sl {
 
 Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
                                                            const RenderSystemDesc& desc) {
-    auto backend = CreateRenderBackend(desc);
-    if (!backend)
-        return Error{backend.error()};
-    std::unique_ptr<RenderSystem> rs(new RenderSystem(engine, std::move(backend.value()), desc));
+    auto platform = PlatformContext::Create(engine, desc);
+    if (!platform)
+        return Error{platform.error()};
+    std::unique_ptr<PlatformContext> owned = std::move(platform.value());
+    auto rs = Create(engine, *owned, desc);
+    if (rs)
+        rs.value()->ownedPlatform_ = std::move(owned);
+    return rs;
+}
+
+Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
+                                                           PlatformContext& platform,
+                                                           const RenderSystemDesc& desc) {
+    std::unique_ptr<RenderSystem> rs(new RenderSystem(engine, platform, desc));
     if (rs->backend_->hasGpu()) {
         auto device = gl::Device::Create(rs->backend_->isGles());
         if (!device)
@@ -30,27 +40,28 @@ Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
     }
     rs->scene_ = std::make_unique<SceneRenderer>(engine, rs->device_.get());
     rs->EnsureScreen();
-    if (rs->backend_->kind() == RenderBackendKind::Window) {
-        rs->pump_ = std::make_unique<EventPump>(engine, *rs->backend_);
+    if (rs->pump_)
         rs->pump_->AddListener(rs.get());
-    }
     engine.AddSystem(rs.get());
     engine.Provide<RenderSystem>(rs.get());
     return rs;
 }
 
-RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend,
-                           const RenderSystemDesc& desc)
-    : engine_(engine), backend_(std::move(backend)), targetFrameRate_(desc.targetFrameRate) {}
+RenderSystem::RenderSystem(Engine& engine, PlatformContext& platform, const RenderSystemDesc& desc)
+    : engine_(engine),
+      backend_(&platform.backend()),
+      pump_(platform.eventPump()),
+      targetFrameRate_(desc.targetFrameRate) {}
 
 RenderSystem::~RenderSystem() {
     engine_.RemoveSystem(this);
-    pump_.reset();
+    if (pump_)
+        pump_->RemoveListener(this);
     Overlay::Of(engine_).Clear();
     screen_.reset();
     scene_.reset();
     device_.reset();  // before the context goes
-    backend_.reset();
+    ownedPlatform_.reset();
     if (engine_.Get<RenderSystem>() == this)
         engine_.Provide<RenderSystem>(nullptr);
 }

@@ -20,6 +20,7 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Result.h>
 #include <engine/platform/EventPump.h>
+#include <engine/platform/PlatformContext.h>
 #include <engine/platform/RenderBackend.h>
 #include <engine/platform/WindowEvent.h>
 #include <engine/render/Camera.h>
@@ -38,8 +39,12 @@ class Renderer;
 
 class RenderSystem : public EngineSystem, private WindowEventListener {
   public:
-    // Makes the backend (and, for a window, its event pump) and adds the system to `engine`. A
-    // window without a display fails with one message naming --offscreen and --headless.
+    // Draws on `platform`, which must outlive the system (the app's way), and adds the system to
+    // `engine`; of `desc` it takes the target frame rate.
+    static Result<std::unique_ptr<RenderSystem>> Create(Engine& engine, PlatformContext& platform,
+                                                        const RenderSystemDesc& desc);
+    // Makes the platform `desc` names and owns it (tests, tools). A window without a display
+    // fails with one message naming --offscreen and --headless.
     static Result<std::unique_ptr<RenderSystem>> Create(Engine& engine,
                                                         const RenderSystemDesc& desc);
     ~RenderSystem() override;
@@ -80,7 +85,7 @@ class RenderSystem : public EngineSystem, private WindowEventListener {
 
     // The window's event pump (null for offscreen and null runs): its events go to sl::Input and
     // then to the pump's listeners. The render system listens for F12 and saves a screenshot.
-    EventPump* eventPump() { return pump_.get(); }
+    EventPump* eventPump() { return pump_; }
 
     // The last finished frame's figures, and those of the frame being drawn.
     const RenderStats& stats() const { return lastStats_; }
@@ -102,15 +107,15 @@ class RenderSystem : public EngineSystem, private WindowEventListener {
     void OnRender() override;
 
   private:
-    RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend,
-                 const RenderSystemDesc& desc);
+    RenderSystem(Engine& engine, PlatformContext& platform, const RenderSystemDesc& desc);
     void OnWindowEvent(const WindowEvent& event) override;
     void EnsureScreen();
     void Pace();
 
     Engine& engine_;
-    std::unique_ptr<RenderBackend> backend_;
-    std::unique_ptr<EventPump> pump_;  // before the backend goes
+    std::unique_ptr<PlatformContext> ownedPlatform_;  // made by Create(engine, desc); goes last
+    RenderBackend* backend_;
+    EventPump* pump_;  // null without a window
     std::unique_ptr<gl::Device> device_;
     std::unique_ptr<SceneRenderer> scene_;
     std::shared_ptr<RenderTarget> screen_;  // what frames are drawn into before presenting
