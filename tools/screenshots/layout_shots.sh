@@ -3,26 +3,12 @@
 # 19.5:9 phone, 2340x1080), on the offscreen renderer; plus the showroom and the level list
 # reached from the main menu, so that its top banner is on screen over them.
 # Usage: tools/screenshots/layout_shots.sh [BUILD_DIR] [OUT_DIR]
-# The window size is a content setting, so each shape runs on a copy of content/ whose
-# settings/app.toml names that size (the rest is linked, not copied).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-root=$here/../..
-build=${1:-$root/build/release}
+build=${1:-$here/../../build/release}
 out=${2:-/tmp/stuntline-layout}
 exe=$build/app/stuntline
 mkdir -p "$out"
-
-content_for() {  # WxH -> a content folder with that window size
-    local size=$1 dir=$out/content-$1
-    rm -rf "$dir"; mkdir -p "$dir/settings"
-    for f in "$root"/content/*; do [ "$(basename "$f")" = settings ] || ln -s "$f" "$dir/"; done
-    for f in "$root"/content/settings/*; do ln -s "$f" "$dir/settings/"; done
-    rm "$dir/settings/app.toml"
-    sed "s/^width = .*/width = ${size%x*}/; s/^height = .*/height = ${size#*x}/" \
-        "$root/content/settings/app.toml" > "$dir/settings/app.toml"
-    echo "$dir"
-}
 
 panels() {  # scene, panel paths...: each panel shown alone, one screenshot each
     local scene=$1; shift
@@ -34,7 +20,6 @@ panels() {  # scene, panel paths...: each panel shown alone, one screenshot each
 }
 
 for size in 1280x720 1920x1080 2340x1080; do
-    content=$(content_for "$size")
     dir=$out/$size; mkdir -p "$dir"
     {
         panels GamePlay PausePanel SettingPanel LevelCompletePanel LevelFailPanel GameCompletePanel RevivePanel ExitPanel > "$dir/gp.txt"
@@ -52,7 +37,7 @@ for size in 1280x720 1920x1080 2340x1080; do
         sed -i "s#OUT#$dir#g" "$dir/$name.txt"
         offline=--offline; [ "$name" = banner ] && offline=
         rm -f "$dir/save-$name.db"*
-        ( "$exe" --offscreen $offline --content "$content" --scene "$scene" --save "$dir/save-$name.db" --seed 3 \
+        ( "$exe" --offscreen $offline --size "$size" --scene "$scene" --save "$dir/save-$name.db" --seed 3 \
             --script "$dir/$name.txt" >/dev/null 2>&1 || echo "$size $name: failed" >&2
           rm -f "$dir/save-$name.db"* "$dir/$name.txt" ) &
     done
