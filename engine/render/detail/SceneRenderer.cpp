@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <iterator>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -92,6 +93,40 @@ glm::vec3 MaterialRgb(const Material& m, std::string_view property, glm::vec3 fa
 constexpr int kShadowMapSize = 1024;
 // How far behind the shadowed region (towards the sun) casters are still drawn, m.
 constexpr float kCasterReach = 150.0f;
+
+// The texels of a `size`-square shadow map that a mesh's local box covers once moved into the
+// light's clip space by `toLightClip` (orthographic: no divide): x0, y0 inclusive, x1, y1
+// exclusive, widened by a texel against rounding and clamped to the map.
+glm::ivec4 Footprint(const Bounds& local, const glm::mat4& toLightClip, int size) {
+    glm::vec3 c = glm::vec3(toLightClip * glm::vec4(local.center(), 1.0f));
+    glm::vec3 half = local.size() * 0.5f;
+    glm::vec3 extent(0.0f);
+    for (int i = 0; i < 3; ++i) extent += glm::abs(glm::vec3(toLightClip[i])) * half[i];
+    const float scale = static_cast<float>(size) * 0.5f;
+    auto texel = [&](float ndc, float round) {
+        float t = (ndc + 1.0f) * scale;
+        return static_cast<int>(std::clamp(round < 0 ? std::floor(t) - 1.0f : std::ceil(t) + 1.0f,
+                                           0.0f, static_cast<float>(size)));
+    };
+    return {texel(c.x - extent.x, -1), texel(c.y - extent.y, -1), texel(c.x + extent.x, 1),
+            texel(c.y + extent.y, 1)};
+}
+
+bool Empty(const glm::ivec4& r) {
+    return r.x >= r.z || r.y >= r.w;
+}
+
+glm::ivec4 Union(const glm::ivec4& a, const glm::ivec4& b) {
+    if (Empty(a))
+        return b;
+    if (Empty(b))
+        return a;
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
+}
+
+bool Overlap(const glm::ivec4& a, const glm::ivec4& b) {
+    return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+}
 
 // A quad's four corners, in the order the shared quad index buffer draws them (0 1 2, 0 2 3).
 inline void WriteQuad(gl::DynamicVertex* q, glm::vec3 tl, glm::vec3 tr, glm::vec3 br, glm::vec3 bl,
@@ -300,40 +335,97 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     // draw per mesh.
     casters_.clear();
     Frustum frustum(lightViewProj);
-    // The kept casters are in mesh order already.
     for (uint32_t index : casterOrder_) {
         const MeshEntry& e = meshes_[index];
         if (!InMask(camera.cullingMask, e.layer) || !frustum.Intersects(e.bounds))
             continue;
-        casters_.push_back({e.mesh, e.renderer});
+        glm::mat4 model = e.renderer->transform().drawnLocalToWorld();
+        casters_.push_back({e.mesh, e.renderer, e.mesh->version(), e.mesh->indices.size(), model,
+                            Footprint(e.mesh->bounds(), lightViewProj * model, size)});
     }
     if (casters_.empty()) {
+        // Nothing casts: the camera draws without shadows, and the map must be drawn whole again
+        // before it is next used.
+        shadowMap_.valid = false;
         steps.Lap(stats.steps.shadowCollect);
         return;
     }
+    auto before = [](const Caster& a, const Caster& b) {
+        std::less<const void*> less;
+        if (a.mesh != b.mesh)
+            return less(a.mesh, b.mesh);
+        return less(a.renderer, b.renderer);
+    };
+    // By mesh (for batching), then renderer: the order the last map's casters are compared in.
+    std::sort(casters_.begin(), casters_.end(), before);
+
+    // The map keeps what it holds while the light's box stays put: only the texels of casters
+    // that moved, changed, came or went (where they were and where they are) are drawn again,
+    // and nothing at all when none did. Drawn over again, those texels come out as a whole
+    // redraw would make them: a caster is clipped to the texels being redrawn, not left out.
+    glm::ivec4 redraw{0, 0, size, size};
+    if (shadowMap_.valid && shadowMap_.size == size && shadowMap_.lightViewProj == lightViewProj) {
+        redraw = {0, 0, 0, 0};
+        const std::vector<Caster>& held = shadowMap_.casters;
+        size_t a = 0, b = 0;
+        while (a < held.size() || b < casters_.size()) {
+            if (b == casters_.size() || (a < held.size() && before(held[a], casters_[b]))) {
+                redraw = Union(redraw, held[a++].texels);
+            } else if (a == held.size() || before(casters_[b], held[a])) {
+                redraw = Union(redraw, casters_[b++].texels);
+            } else {
+                const Caster& was = held[a++];
+                const Caster& is = casters_[b++];
+                if (was.meshVersion != is.meshVersion || was.indexCount != is.indexCount ||
+                    was.model != is.model || was.texels != is.texels)
+                    redraw = Union(Union(redraw, was.texels), is.texels);
+            }
+        }
+        // Most of the map: drawing it whole costs no more.
+        const int64_t area = static_cast<int64_t>(redraw.z - redraw.x) * (redraw.w - redraw.y);
+        if (!Empty(redraw) && area * 2 > static_cast<int64_t>(size) * size)
+            redraw = {0, 0, size, size};
+    }
+    const bool whole = redraw == glm::ivec4(0, 0, size, size);
+    shadowMap_.casters.swap(casters_);  // casters_ now holds the last map's, reused next frame
+    shadowMap_.valid = true;
+    shadowMap_.size = size;
+    shadowMap_.lightViewProj = lightViewProj;
+    const std::vector<Caster>& casters = shadowMap_.casters;
+
+    drawnCasters_.clear();
     matrices_.clear();
-    for (const Caster& caster : casters_)
-        matrices_.push_back(caster.renderer->transform().drawnLocalToWorld());
+    if (!Empty(redraw)) {
+        for (size_t k = 0; k < casters.size(); ++k) {
+            if (whole || Overlap(casters[k].texels, redraw)) {
+                drawnCasters_.push_back(k);
+                matrices_.push_back(casters[k].model);
+            }
+        }
+    }
     steps.Lap(stats.steps.shadowCollect);
-    if (device_) {
-        device_->UploadInstances(matrices_.data(), matrices_.size());
-        device_->BeginShadowPass(size, lightViewProj);
-    }
-    steps.Lap(stats.steps.shadowBegin);
-    size_t i = 0;
-    while (i < casters_.size()) {
-        size_t j = i + 1;
-        while (j < casters_.size() && casters_[j].mesh == casters_[i].mesh) ++j;
+    if (!drawnCasters_.empty()) {
+        if (device_) {
+            device_->UploadInstances(matrices_.data(), matrices_.size());
+            device_->BeginShadowPass(size, lightViewProj, whole ? nullptr : &redraw);
+        }
+        steps.Lap(stats.steps.shadowBegin);
+        size_t i = 0;
+        while (i < drawnCasters_.size()) {
+            const Mesh* mesh = casters[drawnCasters_[i]].mesh;
+            size_t j = i + 1;
+            while (j < drawnCasters_.size() && casters[drawnCasters_[j]].mesh == mesh) ++j;
+            if (device_)
+                device_->DrawShadowInstanced(*const_cast<Mesh*>(mesh), i, j - i);
+            ++stats.drawCalls;
+            ++stats.shadowDrawCalls;
+            stats.triangles += static_cast<int64_t>(mesh->triangleCount() * (j - i));
+            i = j;
+        }
         if (device_)
-            device_->DrawShadowInstanced(*const_cast<Mesh*>(casters_[i].mesh), i, j - i);
-        ++stats.drawCalls;
-        ++stats.shadowDrawCalls;
-        stats.triangles += static_cast<int64_t>(casters_[i].mesh->triangleCount() * (j - i));
-        i = j;
+            device_->EndShadowPass();
+        steps.Lap(stats.steps.shadowDraws);
     }
-    if (device_)
-        device_->EndShadowPass();
-    steps.Lap(stats.steps.shadowDraws);
     frame.shadowMatrix = lightViewProj;
     // Offset along the normal: a little more than a texel's diagonal.
     frame.shadowParams = {1.0f, 1.0f / static_cast<float>(size), texel * 2.0f, reach * 0.8f};

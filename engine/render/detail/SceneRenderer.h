@@ -31,6 +31,8 @@ class SceneRenderer {
     RenderStats DrawOverlay(RenderTarget& screen);
     // Whether RenderStats::steps is measured.
     void SetStepTiming(bool on) { timeSteps_ = on; }
+    // The next shadow pass draws the whole map again, as a new renderer's first pass does.
+    void ForgetShadowMap() { shadowMap_.valid = false; }
 
   private:
     class StepClock;
@@ -98,8 +100,21 @@ class SceneRenderer {
     struct Caster {
         const Mesh* mesh;
         const MeshRenderer* renderer;
+        uint64_t meshVersion;
+        size_t indexCount;
+        glm::mat4 model;    // as drawn
+        glm::ivec4 texels;  // what it covers of the map: x0, y0, x1, y1 (exclusive)
     };
     std::vector<Caster> casters_;
+    // What the sun's shadow map holds: the light's box it was drawn through and its casters
+    // (sorted by mesh, then renderer), so that the next pass draws only what changed.
+    struct ShadowMapContents {
+        bool valid = false;
+        int size = 0;
+        glm::mat4 lightViewProj{1.0f};
+        std::vector<Caster> casters;
+    } shadowMap_;
+    std::vector<size_t> drawnCasters_;  // indexes into shadowMap_.casters drawn by this pass
     std::vector<glm::mat4> matrices_;
     std::vector<gl::DynamicVertex> vertices_;
     struct TrailPoint {

@@ -713,11 +713,16 @@ void Device::MakeShadowMap(int size) {
     shadowSize_ = size;
 }
 
-void Device::BeginShadowPass(int size, const glm::mat4& lightViewProj) {
+void Device::BeginShadowPass(int size, const glm::mat4& lightViewProj, const glm::ivec4* region) {
     MakeShadowMap(std::max(1, size));
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
     glViewport(0, 0, shadowSize_, shadowSize_);
     SetBlend(BlendMode::Opaque, true, true, true);
+    if (region) {
+        // The scissor limits the clear and the draws alike.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(region->x, region->y, region->z - region->x, region->w - region->y);
+    }
     glClear(GL_DEPTH_BUFFER_BIT);
     // Slope-scaled offset keeps lit faces from shadowing themselves (acne) without the constant
     // bias that would lift the shadow off its caster.
@@ -735,6 +740,7 @@ void Device::DrawShadowInstanced(Mesh& mesh, size_t firstInstance, size_t count)
 
 void Device::EndShadowPass() {
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void Device::BeginOverlay(glm::ivec2 size) {

@@ -89,7 +89,10 @@ class Device {
     // The sun's shadow map, `size` texels square: binds it for depth-only instanced draws seen
     // through `lightViewProj` (after UploadInstances of the casters). Cameras begun afterwards
     // sample it when their FrameUniforms say so.
-    void BeginShadowPass(int size, const glm::mat4& lightViewProj);
+    // With `region` (texels x0, y0, x1, y1, exclusive) only that part of the map is cleared and
+    // drawn; the rest keeps what it held.
+    void BeginShadowPass(int size, const glm::mat4& lightViewProj,
+                         const glm::ivec4* region = nullptr);
     void DrawShadowInstanced(Mesh& mesh, size_t firstInstance, size_t count);
     void EndShadowPass();
     // Pixels (origin top-left) of a target `size` wide and high; null texture = white.

@@ -225,6 +225,9 @@ TEST(KeptDrawLists, FollowEveryChangeOfTheRenderers) {
     for (const Step& step : steps) {
         step.change();
         w.engine.RunFrame(1.0 / 60);  // destroys and activation take effect
+        // The shadow map keeps what has not changed (tests/engine/render/LightingTest.cpp); here
+        // the whole map is drawn, so that its casters are counted as a fresh renderer's are.
+        kept.ForgetShadowMap();
         const DrawCounts got(kept.RenderCamera(*cam, screen));
         SceneRenderer fresh(w.engine, nullptr);
         const DrawCounts want(fresh.RenderCamera(*cam, screen));

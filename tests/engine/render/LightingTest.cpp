@@ -1,6 +1,10 @@
 // The sun's shadow and the distance fog as they come out in pixels.
 #include "RenderFixture.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <engine/render/RenderQuality.h>
 
 namespace sl::test {
@@ -16,11 +20,19 @@ float Brightness(const Color& c) {
     return (c.r + c.g + c.b) / 3.0f;
 }
 
+const glm::vec3 kSlantingSun = glm::normalize(glm::vec3(0.5f, -1.0f, 0.3f));
+// Where the light of kSlantingSun that passes `p` meets the ground (y = 0).
+glm::vec3 GroundUnder(glm::vec3 p) {
+    return p + kSlantingSun * (p.y / -kSlantingSun.y);
+}
+
 // A grey ground seen from straight above, a box over it and a sun shining down at a slant.
 struct ShadowScene {
     RenderWorld w{RenderBackendKind::Offscreen, 320, 320};
     Camera* camera = nullptr;
-    const glm::vec3 sun = glm::normalize(glm::vec3(0.5f, -1.0f, 0.3f));
+    const glm::vec3 sun = kSlantingSun;
+
+    MeshRenderer* box = nullptr;
 
     explicit ShadowScene(float boxHeight) {
         if (!w.system)
@@ -30,7 +42,7 @@ struct ShadowScene {
         camera->fieldOfView = 40.0f;
         w.AddSun(sun);
         w.AddMesh("plane", LitColour({0.6f, 0.6f, 0.6f, 1}), {0, 0, 0}, {4, 1, 4});
-        w.AddMesh("box", LitColour({0.9f, 0.3f, 0.2f, 1}), {0, boxHeight, 0});
+        box = w.AddMesh("box", LitColour({0.9f, 0.3f, 0.2f, 1}), {0, boxHeight, 0});
     }
     // Where the light that passes `p` meets the ground.
     glm::vec3 OnGround(glm::vec3 p) const { return p + sun * (p.y / -sun.y); }
@@ -98,6 +110,101 @@ TEST(SunShadow, AGroundWithNothingOverItIsLitEvenly) {
     }
     EXPECT_LT(hi - lo, 0.02f);
 }
+
+// The shadow map is kept from frame to frame while the light's box stays put, and only the
+// texels of casters that changed are drawn again: every kind of change must show in the next
+// frame, both where the shadow goes and where it was.
+struct CasterChange {
+    const char* what;
+    std::function<void(ShadowScene&)> change;
+    std::vector<glm::vec3> darkAfter;  // points of the box (or boxes) whose shadow must show
+    std::vector<glm::vec3> litAfter;   // ground points that must be lit again
+};
+
+class KeptShadowMap : public ::testing::TestWithParam<CasterChange> {};
+
+TEST_P(KeptShadowMap, FollowsEveryChangeOfItsCasters) {
+    const CasterChange& c = GetParam();
+    ShadowScene scene(3.0f);
+    SL_REQUIRE_OFFSCREEN(scene.w);
+    const glm::vec3 lit = {-3.0f, 0.0f, -3.0f};
+    const glm::vec3 shadowed = scene.OnGround({0.0f, 3.0f, 0.0f});
+    scene.w.Frame();
+    // Nothing changed: nothing is drawn into the map, and what it holds still shadows.
+    Image same = scene.w.Frame();
+    EXPECT_EQ(scene.w.system->stats().shadowDrawCalls, 0) << c.what;
+    const float inLight = Brightness(scene.At(same, lit));
+    EXPECT_LT(Brightness(scene.At(same, shadowed)), inLight * 0.7f) << c.what;
+
+    c.change(scene);
+    Image after = scene.w.Frame();
+    MaybeSave(after, std::string("kept-shadow-") + c.what);
+    for (glm::vec3 p : c.darkAfter) {
+        EXPECT_LT(Brightness(scene.At(after, scene.OnGround(p))), inLight * 0.7f)
+            << c.what << ": the shadow of " << p.x << "," << p.y << "," << p.z;
+    }
+    for (glm::vec3 p : c.litAfter) {
+        EXPECT_NEAR(Brightness(scene.At(after, p)), inLight, 0.02f)
+            << c.what << ": the ground at " << p.x << "," << p.z << " is lit again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptShadowMap,
+    ::testing::Values(CasterChange{"moved",
+                                   [](ShadowScene& s) {
+                                       s.box->transform().SetPosition({-2.5f, 3.0f, 0.0f});
+                                   },
+                                   {{-2.5f, 3.0f, 0.0f}},
+                                   {GroundUnder({0.0f, 3.0f, 0.0f})}},
+                      CasterChange{"turned",
+                                   [](ShadowScene& s) {
+                                       s.box->transform().SetLocalScale({4.0f, 1.0f, 1.0f});
+                                       s.box->transform().SetLocalEulerDegrees({0.0f, 90.0f, 0.0f});
+                                   },
+                                   {{0.0f, 3.0f, 1.8f}, {0.0f, 3.0f, -1.8f}},
+                                   {}},
+                      CasterChange{"switched off",
+                                   [](ShadowScene& s) { s.box->SetEnabled(false); },
+                                   {},
+                                   {GroundUnder({0.0f, 3.0f, 0.0f})}},
+                      CasterChange{"stops casting",
+                                   [](ShadowScene& s) { s.box->castShadows = false; },
+                                   {},
+                                   {GroundUnder({0.0f, 3.0f, 0.0f})}},
+                      CasterChange{
+                          "joined by another",
+                          [](ShadowScene& s) {
+                              s.w.AddMesh("box", LitColour(Color::White()), {-2.5f, 3.0f, -2.0f});
+                          },
+                          {{0.0f, 3.0f, 0.0f}, {-2.5f, 3.0f, -2.0f}},
+                          {}},
+                      CasterChange{"mesh changed",
+                                   [](ShadowScene& s) {
+                                       // The box's own mesh edited in place: the same mesh, a new
+                                       // version.
+                                       auto mesh = std::make_shared<Mesh>();
+                                       auto box = Mesh::Builtin("box");
+                                       mesh->positions = box->positions;
+                                       mesh->normals = box->normals;
+                                       mesh->uvs = box->uvs;
+                                       mesh->indices = box->indices;
+                                       mesh->MarkChanged();
+                                       s.box->mesh = mesh;
+                                       s.w.Frame();
+                                       for (glm::vec3& p : mesh->positions) p.x += 2.5f;
+                                       mesh->MarkChanged();
+                                   },
+                                   {{2.5f, 3.0f, 0.0f}},
+                                   {GroundUnder({0.0f, 3.0f, 0.0f})}}),
+    [](const ::testing::TestParamInfo<CasterChange>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p) {
+            if (*p != ' ')
+                name += *p;
+        }
+        return name;
+    });
 
 // A sky of one horizon colour, a white box near the camera and a big one far away.
 struct FogScene {
