@@ -2,7 +2,7 @@
 
 namespace sl {
 
-void DispatchQueue::Post(std::function<void()> work) {
+void DispatchQueue::Post(Work work) {
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(work));
 }

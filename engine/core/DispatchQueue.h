@@ -1,10 +1,12 @@
 #pragma once
 // Work posted from other threads (ad SDK events, loaders) to run on the main thread at the start
-// of the next frame. The only locked structure in the engine.
-#include <functional>
+// of the next frame. The only locked structure in the engine. Both lists keep their storage and
+// small work keeps its captures inline, so that posting in play allocates nothing.
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <engine/core/InlineFunction.h>
 
 namespace sl {
 
@@ -12,8 +14,9 @@ class DispatchQueue {
   public:
     DispatchQueue() : mainThread_(std::this_thread::get_id()) {}
 
+    using Work = InlineFunction<void()>;
     // Any thread.
-    void Post(std::function<void()> work);
+    void Post(Work work);
     // Main thread: runs everything posted so far, in order.
     int RunPending();
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
@@ -22,8 +25,8 @@ class DispatchQueue {
   private:
     std::thread::id mainThread_;
     mutable std::mutex mutex_;
-    std::vector<std::function<void()>> pending_;
-    std::vector<std::function<void()>> running_;
+    std::vector<Work> pending_;
+    std::vector<Work> running_;
 };
 
 }  // namespace sl

@@ -6,7 +6,14 @@
 
 namespace sl::adsdk {
 
+namespace {
+// More than a frame's events; the queues keep their storage, so posting never grows them in play.
+constexpr size_t kQueueRoom = 32;
+}  // namespace
+
 SdkThread::SdkThread(std::string name) : name_(std::move(name)) {
+    queue_.reserve(kQueueRoom);
+    running_.reserve(kQueueRoom);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -19,7 +26,7 @@ SdkThread::~SdkThread() {
     thread_.join();
 }
 
-void SdkThread::Post(std::function<void()> work) {
+void SdkThread::Post(Work work) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(work));
@@ -43,13 +50,17 @@ void SdkThread::Run() {
                 return;
             continue;
         }
-        auto work = std::move(queue_.front());
-        queue_.pop_front();
+        // Everything queued so far, in order; work it posts waits for the next round.
+        running_.swap(queue_);
         busy_ = true;
         lock.unlock();
-        work();
-        // Dropped here, not after the wait is over: what it holds is released before Drain returns.
-        work = nullptr;
+        for (Work& work : running_) {
+            work();
+            // Dropped here, not after the wait is over: what it holds is released before Drain
+            // returns.
+            work = nullptr;
+        }
+        running_.clear();
         lock.lock();
         busy_ = false;
         if (queue_.empty())
@@ -66,7 +77,10 @@ void SdkThread::Run() {
 // through the engine's dispatch queue exactly as they do from a real thread.
 namespace sl::adsdk {
 
-SdkThread::SdkThread(std::string name) : name_(std::move(name)) {}
+SdkThread::SdkThread(std::string name) : name_(std::move(name)) {
+    queue_.reserve(32);
+    running_.reserve(32);
+}
 
 SdkThread::~SdkThread() {
     stopping_ = true;
@@ -74,7 +88,7 @@ SdkThread::~SdkThread() {
     Drain();
 }
 
-void SdkThread::Post(std::function<void()> work) {
+void SdkThread::Post(Work work) {
     queue_.push_back(std::move(work));
 }
 
@@ -84,9 +98,9 @@ void SdkThread::Drain() {
         return;
     busy_ = true;
     while (!queue_.empty()) {
-        auto work = std::move(queue_.front());
-        queue_.pop_front();
-        work();
+        running_.swap(queue_);
+        for (Work& work : running_) work();
+        running_.clear();
     }
     busy_ = false;
 }

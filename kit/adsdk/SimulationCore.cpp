@@ -17,7 +17,7 @@ SimulationCore::~SimulationCore() {
     thread_.reset();
 }
 
-void SimulationCore::Schedule(double delaySeconds, std::function<void()> work) {
+void SimulationCore::Schedule(double delaySeconds, SdkThread::Work work) {
     std::lock_guard lock(mutex_);
     timeline_.push_back({now_ + std::max(0.0, delaySeconds), nextSeq_++, std::move(work)});
 }
@@ -25,7 +25,7 @@ void SimulationCore::Schedule(double delaySeconds, std::function<void()> work) {
 void SimulationCore::Advance(double seconds) {
     // Both lists keep their storage from frame to frame: a frame in which nothing comes due
     // allocates nothing (std::stable_partition took a buffer from the heap every frame).
-    std::vector<std::function<void()>>& due = dueScratch_;
+    std::vector<SdkThread::Work>& due = dueScratch_;
     due.clear();
     {
         std::lock_guard lock(mutex_);
@@ -57,8 +57,9 @@ void SimulationCore::Advance(double seconds) {
                 RewardOutcome outcome = settings_.rewardOutcome;
                 bool pays =
                     show_->spec.rewarded && (interactive_ || outcome == RewardOutcome::Finished);
+                // Paid once: the callback moves out (a copy could take the heap).
                 if (pays && show_->spec.onRewardEarned)
-                    due.push_back(show_->spec.onRewardEarned);
+                    due.push_back(std::move(show_->spec.onRewardEarned));
                 if (!interactive_) {
                     bool skipped = show_->spec.rewarded && outcome == RewardOutcome::Skipped;
                     EndShowLocked(skipped ? ShowEnd::Skipped : ShowEnd::Completed, due);
@@ -138,20 +139,21 @@ ShowView SimulationCore::CurrentShow() const {
     return v;
 }
 
-void SimulationCore::EndShowLocked(ShowEnd end, std::vector<std::function<void()>>& out) {
+void SimulationCore::EndShowLocked(ShowEnd end, std::vector<SdkThread::Work>& out) {
     const char* result = end == ShowEnd::Skipped  ? "skipped"
                          : end == ShowEnd::Failed ? "failed"
                          : show_->spec.rewarded   ? "finished"
                                                   : "closed";
     if (show_->shownIndex < shown_.size())
         shown_[show_->shownIndex].result = result;
-    if (auto onEnd = show_->spec.onEnd)
-        out.push_back([onEnd, end] { onEnd(end); });
+    // The show ends here: its callback moves into the work (which keeps it inline).
+    if (show_->spec.onEnd)
+        out.push_back([onEnd = std::move(show_->spec.onEnd), end] { onEnd(end); });
     show_.reset();
 }
 
 void SimulationCore::ClickClose() {
-    std::vector<std::function<void()>> work;
+    std::vector<SdkThread::Work> work;
     {
         std::lock_guard lock(mutex_);
         if (!show_ || !show_->countdownDone)
@@ -162,7 +164,7 @@ void SimulationCore::ClickClose() {
 }
 
 void SimulationCore::ClickSkip() {
-    std::vector<std::function<void()>> work;
+    std::vector<SdkThread::Work> work;
     {
         std::lock_guard lock(mutex_);
         if (!show_ || !show_->spec.rewarded || show_->countdownDone)

@@ -63,7 +63,7 @@ class SimulationCore : public std::enable_shared_from_this<SimulationCore> {
 
     // Runs `work` on the SDK thread once `delaySeconds` of the clock have passed. Any thread; never
     // while holding mutex().
-    void Schedule(double delaySeconds, std::function<void()> work);
+    void Schedule(double delaySeconds, SdkThread::Work work);
     // Main thread, once a frame.
     void Advance(double seconds);
     double now() const;
@@ -106,7 +106,7 @@ class SimulationCore : public std::enable_shared_from_this<SimulationCore> {
     struct Timed {
         double due;
         uint64_t seq;
-        std::function<void()> work;
+        SdkThread::Work work;
     };
     struct Show {
         uint64_t id;
@@ -117,7 +117,7 @@ class SimulationCore : public std::enable_shared_from_this<SimulationCore> {
         size_t shownIndex = 0;
     };
     // Ends the current show: its callbacks go to `out`. Needs the lock.
-    void EndShowLocked(ShowEnd end, std::vector<std::function<void()>>& out);
+    void EndShowLocked(ShowEnd end, std::vector<SdkThread::Work>& out);
 
     std::string network_;
     mutable std::mutex mutex_;
@@ -127,7 +127,7 @@ class SimulationCore : public std::enable_shared_from_this<SimulationCore> {
     std::vector<Timed> timeline_;
     // Advance's lists, kept between frames (main thread only).
     std::vector<Timed> readyScratch_;
-    std::vector<std::function<void()>> dueScratch_;
+    std::vector<SdkThread::Work> dueScratch_;
     std::unique_ptr<Show> show_;
     uint64_t nextShowId_ = 1;
     bool interactive_ = false;
