@@ -36,6 +36,51 @@ void Image::Build(const Rect& screenRect, float, UiTriangles& out) {
     }
 }
 
+bool Image::KeptKey::Same(const KeptKey& o) const {
+    // Floats compared directly: glm's vector == works through abs(b - a).
+    return rect == o.rect && screenHeight == o.screenHeight && color == o.color &&
+           sprite == o.sprite && spriteRect.x == o.spriteRect.x && spriteRect.y == o.spriteRect.y &&
+           spriteRect.z == o.spriteRect.z && spriteRect.w == o.spriteRect.w &&
+           texture == o.texture && textureWidth == o.textureWidth &&
+           textureHeight == o.textureHeight && fillMethod == o.fillMethod &&
+           fillOrigin == o.fillOrigin && fillAmount == o.fillAmount &&
+           fillClockwise == o.fillClockwise && preserveAspect == o.preserveAspect;
+}
+
+const std::vector<OverlayVertex>* Image::KeptOverlay(const Rect& screenRect, float scale,
+                                                     float screenHeight) {
+    KeptKey key;
+    key.rect = screenRect;
+    key.screenHeight = screenHeight;
+    key.color = drawColor();
+    key.sprite = sprite.get();
+    if (sprite) {
+        key.spriteRect = sprite->rect();
+        key.texture = sprite->texture().get();
+        key.textureWidth = key.texture ? key.texture->width() : 0;
+        key.textureHeight = key.texture ? key.texture->height() : 0;
+    }
+    key.fillMethod = fillMethod;
+    key.fillOrigin = fillOrigin;
+    key.fillAmount = fillAmount_;
+    key.fillClockwise = fillClockwise;
+    key.preserveAspect = preserveAspect;
+    if (kept_ && key.Same(keptKey_))
+        return &keptVertices_;
+    // Made by Build itself, flipped to y down as the UI submits built triangles.
+    static thread_local UiTriangles triangles;  // UI runs on the main thread
+    triangles.clear();
+    Build(screenRect, scale, triangles);
+    keptVertices_.clear();
+    keptVertices_.reserve(triangles.size());
+    for (const UiVertex& v : triangles)
+        keptVertices_.push_back(
+            OverlayVertex{{v.position.x, screenHeight - v.position.y}, v.uv, v.color});
+    keptKey_ = key;
+    kept_ = true;
+    return &keptVertices_;
+}
+
 }  // namespace sl::ui
 
 SL_REGISTER_COMPONENT(sl::ui::Graphic, "Graphic") {

@@ -3,6 +3,9 @@
 // part (progress bars, stat bars, radial timers). Switching the component off hides it and lets
 // taps through.
 #include <memory>
+#include <vector>
+
+#include <glm/vec4.hpp>
 
 #include <engine/ui/Graphic.h>
 
@@ -28,9 +31,31 @@ class Image : public Graphic {
     void Build(const Rect& screenRect, float scale, UiTriangles& out) override;
     const Texture* drawTexture() const override;
     UvRect uvRect() const;
+    // Build's vertices, kept until something Build reads changes (most images stand still).
+    const std::vector<OverlayVertex>* KeptOverlay(const Rect& screenRect, float scale,
+                                                  float screenHeight) override;
 
   private:
     float fillAmount_ = 1.0f;
+    // Everything the kept vertices were made from.
+    struct KeptKey {
+        Rect rect;
+        float screenHeight = 0.0f;
+        Color color;
+        const Sprite* sprite = nullptr;
+        glm::vec4 spriteRect{0.0f};
+        const Texture* texture = nullptr;
+        int textureWidth = 0, textureHeight = 0;
+        FillMethod fillMethod = FillMethod::None;
+        FillOrigin fillOrigin = FillOrigin::Left;
+        float fillAmount = 0.0f;
+        bool fillClockwise = true;
+        bool preserveAspect = false;
+        bool Same(const KeptKey& o) const;
+    };
+    bool kept_ = false;
+    KeptKey keptKey_;
+    std::vector<OverlayVertex> keptVertices_;
 };
 
 }  // namespace sl::ui

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include <engine/render/Overlay.h>
+#include <engine/render/Sprite.h>
+#include <engine/render/Texture.h>
 
 namespace sl::test {
 namespace {
@@ -208,7 +210,8 @@ TEST_F(LayoutTest, OverlayTransformsHoldScreenPoints) {
 }
 
 // What Submit hands the overlay is BuildBatches' triangles flipped to y down, frame after frame,
-// whatever changed in between: texts keep their vertices between frames and must notice.
+// whatever changed in between: texts and images keep their vertices between frames and must
+// notice.
 TEST_F(LayoutTest, SubmittedVerticesFollowEveryChangeOfAText) {
     ui::Canvas* canvas = MakeCanvas();
     Object* panel = MakeElement(&canvas->object(), "Panel", {100, 100}, {600, 200});
@@ -218,6 +221,8 @@ TEST_F(LayoutTest, SubmittedVerticesFollowEveryChangeOfAText) {
     text->text = "Lap 1/3";
     text->fontSize = 40;
     auto* after = MakeElement(panel, "After", {0, 0}, {50, 50})->AddComponent<ui::Image>();
+    std::vector<uint8_t> pixels(4 * 8 * 4, 200);
+    auto tex = Texture::FromPixels(4, 8, pixels.data());
 
     struct Step {
         const char* what;
@@ -248,6 +253,31 @@ TEST_F(LayoutTest, SubmittedVerticesFollowEveryChangeOfAText) {
         {"hidden", [&] { text->SetEnabled(false); }},
         {"shown", [&] { text->SetEnabled(true); }},
         {"the image after it", [&] { after->color = Color(0, 0, 1, 1); }},
+        // Images keep their vertices too.
+        {"the image's tint", [&] { after->tint = Color(0.5f, 1, 1, 1); }},
+        {"the image moved",
+         [&] {
+             after->object().GetComponent<ui::UiRect>()->Place({0, 0}, {5, 5}, {50, 50});
+         }},
+        {"the image resized",
+         [&] {
+             after->object().GetComponent<ui::UiRect>()->Place({0, 0}, {5, 5}, {80, 40});
+         }},
+        {"a sprite", [&] { after->sprite = Sprite::Whole(tex); }},
+        {"another part of the texture",
+         [&] { after->sprite = std::make_shared<Sprite>(tex, glm::vec4(0, 0, 2, 4)); }},
+        {"the proportions kept", [&] { after->preserveAspect = true; }},
+        {"filled in part",
+         [&] {
+             after->fillMethod = ui::FillMethod::Horizontal;
+             after->SetFillAmount(0.5f);
+         }},
+        {"filled more", [&] { after->SetFillAmount(0.75f); }},
+        {"filled from the other side", [&] { after->fillOrigin = ui::FillOrigin::Right; }},
+        {"radial", [&] { after->fillMethod = ui::FillMethod::Radial360; }},
+        {"radial the other way", [&] { after->fillClockwise = false; }},
+        {"no sprite", [&] { after->sprite = nullptr; }},
+        {"the image hidden", [&] { after->SetEnabled(false); }},
     };
     for (const Step& step : steps) {
         step.change();
@@ -271,7 +301,8 @@ TEST_F(LayoutTest, SubmittedVerticesFollowEveryChangeOfAText) {
         }
         // The text's glyphs (6 vertices each) lie between the panel and the last image.
         const size_t glyphVertices = text->isActiveAndEnabled() && !text->text.empty() ? 6 : 0;
-        EXPECT_GE(got.size(), 12 + glyphVertices) << step.what;
+        const size_t imageVertices = after->isActiveAndEnabled() ? 12 : 6;
+        EXPECT_GE(got.size(), imageVertices + glyphVertices) << step.what;
     }
 }
 
