@@ -1,5 +1,6 @@
 #include <game/RaceRecord.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,15 +37,31 @@ Medal MedalFor(int timeMs, int parMs) {
     return Medal::None;
 }
 
+namespace {
+// The decimal digits of a value of 0 or more, zeros in front up to `width`.
+void AppendDigits(std::string& out, int value, int width) {
+    char digits[12];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (auto n = end - digits; n < width; ++n) out += '0';
+    out.append(digits, static_cast<size_t>(end - digits));
+}
+}  // namespace
+
+// Formatted by hand: the clock shows a new time every frame, and printf's machinery was most of
+// the race HUD's cost.
 std::string FormatRaceTime(int ms) {
     if (ms < 0)
         ms = 0;
     int hundredths = ms / 10;
     int minutes = hundredths / 6000;
     int seconds = (hundredths / 100) % 60;
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%d:%02d.%02d", minutes, seconds, hundredths % 100);
-    return buf;
+    std::string out;  // short enough for the string's own buffer
+    AppendDigits(out, minutes, 1);
+    out += ':';
+    AppendDigits(out, seconds, 2);
+    out += '.';
+    AppendDigits(out, hundredths % 100, 2);
+    return out;
 }
 
 std::string FormatSplitDelta(int deltaMs) {

@@ -38,7 +38,7 @@ TEST(RaceRecord, MedalThresholds) {
 TEST(RaceRecord, TimesAndSplitDeltasAsShown) {
     const std::pair<int, const char*> times[] = {
         {0, "0:00.00"},     {9, "0:00.00"},     {1234, "0:01.23"}, {59990, "0:59.99"},
-        {60000, "1:00.00"}, {83456, "1:23.45"}, {-5, "0:00.00"}};
+        {60000, "1:00.00"}, {83456, "1:23.45"}, {-5, "0:00.00"},   {3725990, "62:05.99"}};
     for (const auto& [ms, shown] : times) EXPECT_EQ(FormatRaceTime(ms), shown) << ms;
     EXPECT_EQ(FormatSplitDelta(1230), "+1.23");
     EXPECT_EQ(FormatSplitDelta(-400), "-0.40");
