@@ -128,7 +128,13 @@ void RegisterModules(Registry& registry) {
     RegisterProps(registry);
     RegisterFrontend(registry);
     AddAppCommands(registry);
-    registry.Check(AddAutoplayState(ScriptCommands::Global()));
+    registry.Check(AddAutoplayState(ScriptCommands::Of(registry)));
+}
+
+EngineSettings WithModules() {
+    EngineSettings settings;
+    settings.modules = &RegisterModules;
+    return settings;
 }
 
 std::filesystem::path FindContentDir(const char* argv0) {
@@ -147,6 +153,14 @@ std::filesystem::path FindContentDir(const char* argv0) {
 }
 
 namespace {
+
+// A name taken twice by two modules stops the app before it runs anything.
+bool RegistrationOk(const Engine& engine) {
+    if (engine.registration())
+        return true;
+    std::fprintf(stderr, "stuntline: %s\n", engine.registration().error().c_str());
+    return false;
+}
 
 // One run of the game: the store, the engine and its systems, from set-up to the report at the
 // end. It lives on the heap so that the browser, which calls back once per animation frame long
@@ -223,6 +237,14 @@ int AppRun::Start() {
         }
         replay_ = std::make_shared<game::GhostRun>(std::move(run.value()));
     }
+    // The engine and its modules first: what is logged from here on (opening the save, say) is
+    // in the run's log that scripts read.
+    EngineSettings settings = WithModules();
+    settings.seed = options.seed != 0 || !replay_ ? options.seed : replay_->seed;
+    engine_ = std::make_unique<Engine>(settings);
+    Engine& engine = *engine_;
+    if (!RegistrationOk(engine))
+        return 2;
     store_ = replay_         ? Store::OpenInMemory()
              : autoplaySave_ ? autoplaySave_->OpenStore()
                              : OpenStore(options);
@@ -252,11 +274,7 @@ int AppRun::Start() {
     Platform::SetApplicationIdentifier(
         app.GetString("applicationIdentifier", Platform::applicationIdentifier()));
 
-    EngineSettings settings;
-    settings.seed = options.seed != 0 || !replay_ ? options.seed : replay_->seed;
-    engine_ = std::make_unique<Engine>(settings);
-    Engine& engine = *engine_;
-    // Lent for the run: the store outlives the engine (it is made first and goes last).
+    // Lent for the run: the store outlives the engine (it goes last).
     engine.Provide<Store>(store_.get());
     engine.scenes().AddSource(MakeFileSceneSource(options.contentDir / "scenes"));
 
@@ -408,15 +426,15 @@ int AppRun::Finish() {
 }  // namespace
 
 int RunApp(const AppOptions& options) {
-    Registry registry;
-    RegisterModules(registry);
-    if (Status s = registry.status(); !s) {
-        std::fprintf(stderr, "stuntline: %s\n", s.error().c_str());
-        return 2;
-    }
     Assets::Shared().SetRoot(options.contentDir);
-    if (options.checkContent)
+    if (options.checkContent) {
+        // An engine of its own: the check reads content through the registered types and
+        // loaders, and runs nothing.
+        Engine engine(WithModules());
+        if (!RegistrationOk(engine))
+            return 2;
         return RunContentCheck(options.contentDir, std::cout);
+    }
 
     auto run = std::make_unique<AppRun>(options);
     if (int failed = run->Start(); failed != 0)

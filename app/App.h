@@ -51,11 +51,14 @@ inline constexpr int kMaxFrameRate = 1000;
 Result<std::pair<int, int>> ParseFrameSize(std::string_view text);
 
 class Registry;
+struct EngineSettings;
 
 // Registers every module's component types, enum names, asset loaders and script commands, in
 // layer order (engine, kits, game), then the app's own commands. A name taken twice is an error
 // in the registry.
 void RegisterModules(Registry& registry);
+// Settings of an engine that runs with every module (RegisterModules).
+EngineSettings WithModules();
 
 // The content folder: --content, else next to the executable, else the source tree's.
 std::filesystem::path FindContentDir(const char* argv0);

@@ -47,7 +47,7 @@ std::map<std::string, size_t>& SoundMarks() {
 }  // namespace
 
 void AddAppCommands(Registry& registry) {
-    ScriptCommands& commands = ScriptCommands::Global();
+    ScriptCommands& commands = ScriptCommands::Of(registry);
     SL_SCRIPT_COMMAND(
         "store", "store set KEY VALUE | store dump", "writes a saved value or prints them all",
         [](ScriptCall& c) -> Status {

@@ -1,24 +1,41 @@
 #pragma once
-// main() of a benchmark that uses registered types: registers the modules first.
+// main() of a benchmark that uses registered types, and the modules its engines run with:
 //   SL_BENCHMARK_MAIN(sl::RegisterRender(registry));
+//   sl::Engine engine{sl::bench::WithModules()};
+// A registration error (a name taken twice) stops the run before any benchmark.
 #include <cstdio>
 
 #include <benchmark/benchmark.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Registry.h>
 
-#define SL_BENCHMARK_MAIN(...)                                    \
-    int main(int argc, char** argv) {                             \
-        ::sl::Registry registry;                                  \
-        __VA_ARGS__;                                              \
-        if (::sl::Status s = registry.status(); !s) {             \
-            std::fprintf(stderr, "%s\n", s.error().c_str());      \
-            return 1;                                             \
-        }                                                         \
-        ::benchmark::Initialize(&argc, argv);                     \
-        if (::benchmark::ReportUnrecognizedArguments(argc, argv)) \
-            return 1;                                             \
-        ::benchmark::RunSpecifiedBenchmarks();                    \
-        ::benchmark::Shutdown();                                  \
-        return 0;                                                 \
+namespace sl::bench {
+// Defined by SL_BENCHMARK_MAIN.
+void RegisterModules(Registry& registry);
+
+inline EngineSettings WithModules(EngineSettings settings = {}) {
+    settings.modules = &RegisterModules;
+    return settings;
+}
+}  // namespace sl::bench
+
+#define SL_BENCHMARK_MAIN(...)                                                   \
+    void sl::bench::RegisterModules([[maybe_unused]] ::sl::Registry& registry) { \
+        __VA_ARGS__;                                                             \
+    }                                                                            \
+    int main(int argc, char** argv) {                                            \
+        {                                                                        \
+            ::sl::Engine engine{::sl::bench::WithModules()};                     \
+            if (const ::sl::Status& s = engine.registration(); !s) {             \
+                std::fprintf(stderr, "%s\n", s.error().c_str());                 \
+                return 1;                                                        \
+            }                                                                    \
+        }                                                                        \
+        ::benchmark::Initialize(&argc, argv);                                    \
+        if (::benchmark::ReportUnrecognizedArguments(argc, argv))                \
+            return 1;                                                            \
+        ::benchmark::RunSpecifiedBenchmarks();                                   \
+        ::benchmark::Shutdown();                                                 \
+        return 0;                                                                \
     }

@@ -35,7 +35,7 @@ namespace {
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
 struct World {
-    sl::Engine engine;
+    sl::Engine engine{sl::bench::WithModules()};
     std::unique_ptr<sl::RenderSystem> system;
     breakup::flurrix* fx = nullptr;
 

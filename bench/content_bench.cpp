@@ -138,7 +138,7 @@ void BM_LoadNowScene5000(benchmark::State& state) {
     sl::SetLogPrinting(false);
     BigScene& big = Scene();
     sl::Assets::Shared().SetRoot(big.root);
-    sl::Engine engine;
+    sl::Engine engine{sl::bench::WithModules()};
     engine.scenes().AddSource(sl::MakeFileSceneSource(big.root / "scenes"));
     for (auto _ : state) {
         sl::Status s = engine.scenes().LoadNow("Big");

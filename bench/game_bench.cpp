@@ -116,7 +116,7 @@ struct World {
         sl::Assets::Shared().SetRoot(std::string(STUNTLINE_SOURCE_DIR) + "/content");
         sl::Platform::SetReachabilityOverride(online ? sl::InternetReachability::ViaLocalAreaNetwork
                                                      : sl::InternetReachability::NotReachable);
-        engine = std::make_unique<sl::Engine>();
+        engine = std::make_unique<sl::Engine>(sl::bench::WithModules());
         engine->Provide<sl::Store>(store.get());
         input = std::make_unique<sl::InputSystem>(*engine);
         ui = std::make_unique<sl::ui::UiSystem>(*engine);

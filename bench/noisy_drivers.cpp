@@ -76,6 +76,26 @@ struct Run {
 };
 
 // The car the campaign would have on this level (the autoplay buys them after levels 4, 7, 12).
+void RegisterModules(sl::Registry& registry) {
+    sl::RegisterAutomation(registry);
+    sl::RegisterInput(registry);
+    sl::RegisterRender(registry);
+    sl::RegisterUi(registry);
+    sl::RegisterAudio(registry);
+    sl::RegisterPhysics(registry);
+    sl::RegisterVehicle(registry);
+    sl::RegisterAdSdk(registry);
+    RegisterAds(registry);
+    game::RegisterGame(registry);
+    RegisterProps(registry);
+}
+
+sl::EngineSettings ModulesSettings() {
+    sl::EngineSettings settings;
+    settings.modules = &RegisterModules;
+    return settings;
+}
+
 int CampaignCar(int level) {
     return level < 4 ? 0 : level < 7 ? 1 : level < 12 ? 2 : 3;
 }
@@ -89,7 +109,7 @@ Run Drive(int level, int style, int seed, float noise, float reaction) {
     for (int car = 1; car <= CampaignCar(level); ++car)
         store->SetInt("Car" + std::to_string(car) + "Bought", 1);
     {
-        sl::EngineSettings settings;
+        sl::EngineSettings settings = ModulesSettings();
         settings.seed = static_cast<uint64_t>(seed);
         sl::Engine engine(settings);
         engine.Provide<sl::Store>(store.get());
@@ -215,20 +235,8 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    sl::Registry registry;
-    sl::RegisterAutomation(registry);
-    sl::RegisterInput(registry);
-    sl::RegisterRender(registry);
-    sl::RegisterUi(registry);
-    sl::RegisterAudio(registry);
-    sl::RegisterPhysics(registry);
-    sl::RegisterVehicle(registry);
-    sl::RegisterAdSdk(registry);
-    RegisterAds(registry);
-    game::RegisterGame(registry);
-    RegisterProps(registry);
-    if (sl::Status s = registry.status(); !s) {
-        std::fprintf(stderr, "%s\n", s.error().c_str());
+    if (sl::Engine check{ModulesSettings()}; !check.registration()) {
+        std::fprintf(stderr, "%s\n", check.registration().error().c_str());
         return 2;
     }
     sl::SetLogPrinting(false);

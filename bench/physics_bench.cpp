@@ -84,7 +84,7 @@ struct EngineWorld {
         controller->input = {kThrottleShare, kSteer / kCar.maxSteer, 0.0f};
         engine.RunFor(3.0, kStep);  // up to speed on its circle
     }
-    sl::Engine engine;
+    sl::Engine engine{sl::bench::WithModules()};
     sl::PhysicsSystem physics;
     sl::Object* car = nullptr;
     sl::vehicle::CarController* controller = nullptr;
@@ -130,7 +130,7 @@ BENCHMARK(BM_PhysicsSystemStep)->Unit(benchmark::kMicrosecond);
 void BM_EngineFrameCars(benchmark::State& state) {
     sl::SetLogPrinting(false);
     const int cars = static_cast<int>(state.range(0));
-    sl::Engine engine;
+    sl::Engine engine{sl::bench::WithModules()};
     sl::PhysicsSystem physics(engine);
     sl::Object* floor = engine.CreateObject("Floor");
     floor->transform().SetPosition({0, -0.5f, 0});

@@ -27,7 +27,7 @@
 namespace {
 
 struct Course {
-    sl::Engine engine;
+    sl::Engine engine{sl::bench::WithModules()};
     std::unique_ptr<sl::RenderSystem> system;
     sl::Camera* camera = nullptr;
 
@@ -178,7 +178,7 @@ BENCHMARK(BM_OffscreenFrameAllocations)->Unit(benchmark::kMillisecond)->Iteratio
 // One target's particles: 3,000 with gravity and noise, stepped once a frame.
 void BM_ParticleStep(benchmark::State& state) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::bench::WithModules()};
     sl::Object* o = engine.CreateObject("Particles");
     o->SetActive(false);
     auto* ps = o->AddComponent<sl::ParticleSystem>();
@@ -200,7 +200,7 @@ BENCHMARK(BM_ParticleStep)->Arg(0)->Arg(1)->ArgName("noise")->Unit(benchmark::kM
 // Reading and writing back every particle, as the effect's tinting and homing steps do.
 void BM_ParticleReadWrite(benchmark::State& state) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::bench::WithModules()};
     auto* ps = engine.CreateObject("Particles")->AddComponent<sl::ParticleSystem>();
     ps->main.maxParticles = 3000;
     ps->main.startLifetime = 1000.0f;
@@ -220,7 +220,7 @@ BENCHMARK(BM_ParticleReadWrite)->Unit(benchmark::kMicrosecond);
 void BM_ParticleFrame(benchmark::State& state) {
     sl::SetLogPrinting(false);
     const int count = static_cast<int>(state.range(0));
-    sl::Engine engine;
+    sl::Engine engine{sl::bench::WithModules()};
     sl::RenderSystemDesc desc;
     desc.backend = sl::RenderBackendKind::Null;
     auto system = std::move(sl::RenderSystem::Create(engine, desc).value());

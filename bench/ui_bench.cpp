@@ -48,7 +48,7 @@ struct Screen {
             img->SetFillAmount(0.6f);
         }
     }
-    sl::Engine engine;
+    sl::Engine engine{sl::bench::WithModules()};
     sl::ui::UiSystem ui{engine};
 };
 

@@ -97,15 +97,15 @@ void Write(const std::filesystem::path& file, const char* text) {
 
 sl::Engine* gEngine = nullptr;
 
+void RegisterTypes(sl::Registry& registry) {
+    registry.Check(registry.types().RegisterEnum<Mood>({{"Calm", 0}, {"Angry", 1}, {"Sleepy", 2}}));
+    registry.Add<Note, Shape, Ball, Marker, Probe>();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sl::SetLogPrinting(false);
-    sl::Registry registry;
-    registry.Check(registry.types().RegisterEnum<Mood>({{"Calm", 0}, {"Angry", 1}, {"Sleepy", 2}}));
-    registry.Add<Note, Shape, Ball, Marker, Probe>();
-    if (!registry.status())
-        std::abort();
     char dir[] = "/tmp/content_fuzz.XXXXXX";
     if (!mkdtemp(dir))
         std::abort();
@@ -134,7 +134,11 @@ prefab = "prefabs/Self.toml"
 )");
     Write(root / "notes/a.txt", "a note\n");
     sl::Assets::Shared().SetRoot(root);
-    static sl::Engine engine;
+    sl::EngineSettings settings;
+    settings.modules = &RegisterTypes;
+    static sl::Engine engine(settings);
+    if (!engine.registration())
+        std::abort();
     gEngine = &engine;
     return 0;
 }

@@ -58,7 +58,7 @@ sl::Value PlayState(sl::Engine&) {
 }  // namespace
 
 void AddGameCommands(sl::Registry& registry) {
-    sl::ScriptCommands& commands = sl::ScriptCommands::Global();
+    sl::ScriptCommands& commands = sl::ScriptCommands::Of(registry);
     registry.Check(commands.AddStateProvider("game", &PlayState));
     SL_SCRIPT_COMMAND(
         "autopilot", "autopilot on|off",

@@ -612,7 +612,7 @@ sl::Value RaceState(sl::Engine& engine) {
 }  // namespace
 
 void AddRaceClockState(sl::Registry& registry) {
-    registry.Check(sl::ScriptCommands::Global().AddStateProvider("race", &RaceState));
+    registry.Check(sl::ScriptCommands::Of(registry).AddStateProvider("race", &RaceState));
 }
 
 }  // namespace game

@@ -123,7 +123,7 @@ LogCapture& RunLog() {
 }  // namespace
 
 void AddCoreCommands(Registry& registry) {
-    ScriptCommands& commands = ScriptCommands::Global();
+    ScriptCommands& commands = ScriptCommands::Of(registry);
     RunLog();  // from the start of the run
     SL_SCRIPT_COMMAND("wait", "wait SECONDS", "lets SECONDS of real time pass, frame by frame",
                       [](ScriptCall& c) -> Status {
@@ -191,7 +191,7 @@ void AddCoreCommands(Registry& registry) {
                 Value expected = c.ValueAt(3);
                 c.WaitUntil(
                     [&engine, key, op, expected] {
-                        Value state = ScriptCommands::Global().EngineState(engine);
+                        Value state = ScriptCommands::Of(engine).EngineState(engine);
                         const Value* v = AtPath(state, key);
                         if (!v)
                             return false;
@@ -335,8 +335,8 @@ void AddCoreCommands(Registry& registry) {
         [](ScriptCall& c) -> Status {
             const std::string& what = c.Arg(0);
             if (what == "engine") {
-                c.Print("{\"engine\":" + ScriptCommands::Global().EngineState(c.engine()).ToJson() +
-                        "}");
+                c.Print("{\"engine\":" +
+                        ScriptCommands::Of(c.engine()).EngineState(c.engine()).ToJson() + "}");
                 return {};
             }
             if (what == "object") {
@@ -355,7 +355,7 @@ void AddCoreCommands(Registry& registry) {
                 return {};
             }
             // Modules add their own kinds as "dump-KIND" commands.
-            if (const ScriptCommand* extra = ScriptCommands::Global().Find("dump-" + what)) {
+            if (const ScriptCommand* extra = ScriptCommands::Of(c.engine()).Find("dump-" + what)) {
                 std::vector<std::string> rest(c.args().begin() + 1, c.args().end());
                 ScriptCall sub(c.driver(), std::move(rest), c.line());
                 return extra->run(sub);
@@ -390,7 +390,7 @@ void AddCoreCommands(Registry& registry) {
                 return ExpectValue(c, c.Arg(1) + "." + c.Arg(2), v.value(), 3);
             }
             if (what == "engine") {
-                Value state = ScriptCommands::Global().EngineState(engine);
+                Value state = ScriptCommands::Of(engine).EngineState(engine);
                 const Value* v = AtPath(state, c.Arg(1));
                 if (!v)
                     return Error{"the engine state has no '" + c.Arg(1) + "'"};
@@ -403,7 +403,7 @@ void AddCoreCommands(Registry& registry) {
                 return {};
             }
             // Modules add their own kinds as "expect-KIND" commands.
-            const ScriptCommand* extra = ScriptCommands::Global().Find("expect-" + what);
+            const ScriptCommand* extra = ScriptCommands::Of(c.engine()).Find("expect-" + what);
             if (extra) {
                 std::vector<std::string> rest(c.args().begin() + 1, c.args().end());
                 ScriptCall sub(c.driver(), std::move(rest), c.line());
@@ -425,7 +425,7 @@ void AddCoreCommands(Registry& registry) {
     });
 
     SL_SCRIPT_COMMAND("help", "help", "lists the commands", [](ScriptCall& c) -> Status {
-        for (const ScriptCommand* cmd : ScriptCommands::Global().All()) {
+        for (const ScriptCommand* cmd : ScriptCommands::Of(c.engine()).All()) {
             c.Print("{\"command\":" + JsonQuote(cmd->usage) + ",\"help\":" + JsonQuote(cmd->help) +
                     "}");
         }

@@ -1,5 +1,6 @@
 #include <engine/automation/ScriptDriver.h>
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -313,9 +314,13 @@ void ScriptCall::Fail(const std::string& message) const {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-ScriptCommands& ScriptCommands::Global() {
-    static ScriptCommands commands;
-    return commands;
+ScriptCommands& ScriptCommands::Of(Engine& engine) {
+    return engine.GetOrMake<ScriptCommands>();
+}
+
+ScriptCommands& ScriptCommands::Of(Registry& registry) {
+    assert(registry.engine() && "script commands are an engine's: register into an engine");
+    return Of(*registry.engine());
 }
 
 Status ScriptCommands::Add(ScriptCommand command, std::source_location where) {
@@ -413,7 +418,7 @@ Status ScriptDriver::LoadText(std::string_view text, std::string sourceName) {
         }
         if (words.value().empty())
             continue;
-        if (!ScriptCommands::Global().Find(words.value()[0])) {
+        if (!ScriptCommands::Of(engine_).Find(words.value()[0])) {
             errors += source_ + ":" + std::to_string(number) + ": unknown command '" +
                       words.value()[0] + "' (\"help\" lists the commands)\n";
             continue;
@@ -463,7 +468,7 @@ void ScriptDriver::OnFrameBegin() {
     }
     while (next_ < lines_.size() && !waiting_) {
         const Line& line = lines_[next_++];
-        const ScriptCommand* command = ScriptCommands::Global().Find(line.words[0]);
+        const ScriptCommand* command = ScriptCommands::Of(engine_).Find(line.words[0]);
         std::vector<std::string> args(line.words.begin() + 1, line.words.end());
         ScriptCall call(*this, std::move(args), line.number);
         if (Status s = command->run(call); !s) {

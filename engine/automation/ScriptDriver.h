@@ -71,9 +71,12 @@ struct ScriptCommand {
     std::function<Status(ScriptCall&)> run;
 };
 
+// An engine's script commands (made with it, by the modules' Register functions).
 class ScriptCommands {
   public:
-    static ScriptCommands& Global();
+    static ScriptCommands& Of(Engine& engine);
+    // The commands of the engine being registered into.
+    static ScriptCommands& Of(Registry& registry);
     // Fails, keeping the first, when another place has added a command of that name.
     Status Add(ScriptCommand command, std::source_location where = std::source_location::current());
     const ScriptCommand* Find(std::string_view name) const;

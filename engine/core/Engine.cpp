@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include <engine/core/Log.h>
+#include <engine/core/Registry.h>
 
 namespace sl {
 
@@ -37,6 +38,11 @@ Engine::Engine(const EngineSettings& settings) : scenes_(*this), seed_(settings.
     if (settings.seed != 0)
         random_.Seed(settings.seed);
     seedRandom_.Seed(settings.seed != 0 ? settings.seed : 0x5eed);
+    if (settings.modules) {
+        Registry registry(*this);
+        settings.modules(registry);
+        registration_ = registry.status();
+    }
 }
 
 Engine::~Engine() {

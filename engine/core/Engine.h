@@ -14,6 +14,7 @@
 //   6. systems' OnRender (rendering, audio)
 //   7. pending destroys, then a pending scene switch; systems' OnFrameEnd
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include <engine/core/DispatchQueue.h>
 #include <engine/core/Object.h>
 #include <engine/core/Random.h>
+#include <engine/core/Result.h>
 #include <engine/core/Routine.h>
 #include <engine/core/Scene.h>
 #include <engine/core/Time.h>
@@ -67,8 +69,13 @@ uint32_t ServiceId() {
 }
 }  // namespace detail
 
+class Registry;
+
 struct EngineSettings {
     uint64_t seed = 0;  // 0 = the default seed
+    // Registers the modules the engine runs with into its tables, in layer order (the app's
+    // RegisterModules; a test's own list). Run once, while the engine is made.
+    std::function<void(Registry&)> modules;
 };
 
 class Engine {
@@ -83,6 +90,10 @@ class Engine {
     // `engine()`), and everything else the engine owns or has been lent is reached from here.
     static Engine& Current();
     static bool HasCurrent();
+
+    // What registering the modules gave: every name taken twice, with both places. An engine
+    // whose registration failed is not run (the app refuses to start).
+    const Status& registration() const { return registration_; }
 
     // Services: at most one of each type per engine, found by type. The modules above core hang
     // their systems and tables here without the engine knowing their types: a system lends
@@ -214,6 +225,7 @@ class Engine {
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
     uint64_t seed_ = 0;
+    Status registration_;
     std::vector<Component*> components_;  // creation order; null where destroyed
     size_t componentCount_ = 0;
     bool componentsHaveHoles_ = false;

@@ -17,7 +17,8 @@ Error RegisteredTwice(const std::string& what, const RegistrationPlace& first,
                  second.ToString()};
 }
 
-Registry::Registry() : Registry(TypeRegistry::Global(), Assets::Shared()) {}
+Registry::Registry(Engine& engine)
+    : types_(&TypeRegistry::Global()), assets_(&Assets::Shared()), engine_(&engine) {}
 
 Status Registry::status() const {
     if (errors_.empty())

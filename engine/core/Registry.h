@@ -2,8 +2,9 @@
 // What a module adds to the engine's tables: its component types (with their fields and
 // handlers), enum names and asset loaders; modules above core add their script commands through
 // their own tables in the same call. Each module has one function, `Register<Module>(Registry&)`,
-// that the app calls in layer order and that a test calls for the modules it uses. Nothing
-// registers itself from a static initialiser, so modules link as static libraries.
+// that runs when an engine is made (EngineSettings::modules: the app's RegisterModules in layer
+// order, a test's own list), into that engine's tables. Nothing registers itself from a static
+// initialiser, so modules link as static libraries.
 //
 // A name registered twice from two places is an error naming both places; registering again
 // from the same place (a module's function called twice) changes nothing.
@@ -15,6 +16,7 @@
 namespace sl {
 
 class Assets;
+class Engine;
 class TypeRegistry;
 template <class T>
 class TypeBuilder;
@@ -35,12 +37,16 @@ Error RegisteredTwice(const std::string& what, const RegistrationPlace& first,
 
 class Registry {
   public:
-    // The process's type registry and asset table.
-    Registry();
+    // The engine's tables: what an engine runs with (EngineSettings::modules).
+    explicit Registry(Engine& engine);
+    // Tables of their own, without an engine (a test of the tables themselves).
     Registry(TypeRegistry& types, Assets& assets) : types_(&types), assets_(&assets) {}
 
     TypeRegistry& types() const { return *types_; }
     Assets& assets() const { return *assets_; }
+    // The engine whose tables these are (its script commands hang on it); null for tables of
+    // their own.
+    Engine* engine() const { return engine_; }
 
     // Registers what each `Registration<T>` describes (a component type, an enum's names, ...).
     template <class... T>
@@ -58,6 +64,7 @@ class Registry {
   private:
     TypeRegistry* types_;
     Assets* assets_;
+    Engine* engine_ = nullptr;
     std::vector<std::string> errors_;
 };
 

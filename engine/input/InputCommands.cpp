@@ -17,7 +17,7 @@ Result<Key> KeyArg(ScriptCall& c, size_t i) {
 }  // namespace
 
 void AddInputCommands(Registry& registry) {
-    ScriptCommands& commands = ScriptCommands::Global();
+    ScriptCommands& commands = ScriptCommands::Of(registry);
     SL_SCRIPT_COMMAND("key", "key down|up|tap NAME",
                       "presses, releases or taps a key (a tap is held for one frame)",
                       [](ScriptCall& c) -> Status {

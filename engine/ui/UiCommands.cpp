@@ -20,6 +20,21 @@ Result<UiSystem*> System(Engine& engine) {
     return ui;
 }
 
+// What a command on one element acts on: the UI system and the object at the path given first.
+struct Target {
+    UiSystem* ui = nullptr;
+    Object* object = nullptr;
+};
+Result<Target> UiTarget(ScriptCall& c) {
+    auto ui = System(c.engine());
+    if (!ui)
+        return Error{ui.error()};
+    auto found = c.ObjectArg(0);
+    if (!found)
+        return Error{found.error()};
+    return Target{ui.value(), found.value()};
+}
+
 Result<glm::vec2> Point(ScriptCall& c, size_t i) {
     auto x = c.Number(i);
     auto y = c.Number(i + 1);
@@ -119,21 +134,18 @@ void RunGesture(ScriptCall& c, std::vector<glm::vec2> path,
 }  // namespace
 
 void AddUiCommands(Registry& registry) {
-    ScriptCommands& commands = ScriptCommands::Global();
+    ScriptCommands& commands = ScriptCommands::Of(registry);
     SL_SCRIPT_COMMAND(
         "press", "press PATH",
         "taps a UI button or toggle as a player would, through the input; fails, "
         "saying why, when it is hidden, locked, covered or under an ad",
         [](ScriptCall& c) -> Status {
-            auto ui = System(c.engine());
-            if (!ui)
-                return Error{ui.error()};
-            auto found = c.ObjectArg(0);
-            if (!found)
-                return Error{found.error()};
-            Object* o = found.value();
+            auto target = UiTarget(c);
+            if (!target)
+                return Error{target.error()};
+            Object* o = target.value().object;
             const std::string path = c.PathArg(0);
-            auto point = ui.value()->TapPoint(*o);
+            auto point = target.value().ui->TapPoint(*o);
             if (!point)
                 return Error{point.error()};
             // A full-screen ad or a banner above the UI takes a player's tap there.
@@ -208,19 +220,16 @@ void AddUiCommands(Registry& registry) {
         "prints where a UI element is on the screen (pixels from the bottom-left corner) and the "
         "screen's size",
         [](ScriptCall& c) -> Status {
-            auto ui = System(c.engine());
-            if (!ui)
-                return Error{ui.error()};
-            auto found = c.ObjectArg(0);
-            if (!found)
-                return Error{found.error()};
-            Object* o = found.value();
+            auto target = UiTarget(c);
+            if (!target)
+                return Error{target.error()};
+            Object* o = target.value().object;
             const std::string path = c.PathArg(0);
             const UiRect* rect = o->GetComponent<UiRect>();
             if (!rect)
                 return Error{"'" + path + "' has no UiRect"};
             const Rect& r = rect->screenRect();
-            const glm::ivec2 screen = ui.value()->screenSize();
+            const glm::ivec2 screen = target.value().ui->screenSize();
             c.Print("{\"screenRect\":" + JsonQuote(path) + ",\"x\":" + std::to_string(r.x) +
                     ",\"y\":" + std::to_string(r.y) + ",\"width\":" + std::to_string(r.width) +
                     ",\"height\":" + std::to_string(r.height) + ",\"screen\":[" +

@@ -52,7 +52,7 @@ Value AdsState(Engine& engine) {
 }  // namespace
 
 void AddAdCommands(Registry& registry) {
-    ScriptCommands& commands = ScriptCommands::Global();
+    ScriptCommands& commands = ScriptCommands::Of(registry);
     registry.Check(commands.AddStateProvider("ads", AdsState));
     SL_SCRIPT_COMMAND("ads-fill", "ads-fill display|video on|off",
                       "whether a simulated ad network fills the loads asked from now on",

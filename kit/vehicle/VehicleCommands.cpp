@@ -45,7 +45,7 @@ Value CarState(Engine&) {
 }  // namespace
 
 void AddVehicleCommands(Registry& registry) {
-    ScriptCommands& commands = ScriptCommands::Global();
+    ScriptCommands& commands = ScriptCommands::Of(registry);
     registry.Check(commands.AddStateProvider("car", &CarState));
     SL_SCRIPT_COMMAND("car-drive", "car-drive THROTTLE STEER BRAKE SECONDS",
                       "holds throttle (-1..1), steering (-1..1) and brake (0..1) on the player's "

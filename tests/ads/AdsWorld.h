@@ -9,6 +9,7 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
+#include <tests/support/Registration.h>
 
 namespace adstest {
 
@@ -69,7 +70,7 @@ struct AdsWorld {
     sl::adsdk::SimulatedVideoNetwork& video() { return networks.video(); }
 
     sl::LogCapture log;
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::adsdk::SimulatedAdNetworks networks;  // goes before the engine
 };
 

@@ -8,6 +8,7 @@
 #include <ads/AdsManager.h>
 #include <ads/VideoNetAdsController.h>
 
+#include <tests/support/Registration.h>
 #include "AdsWorld.h"
 
 namespace adstest {
@@ -95,7 +96,7 @@ TEST(MainThreadTest, EventsFromAFreeRunningThreadAreAllHandledOnTheMainThread) {
     sl::SetLogPrinting(false);
     SetOnline(true);
     sl::LogCapture log;
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     auto display = std::make_shared<FreeNetwork>();
     auto video = std::make_shared<FreeVideoNetwork>();
     sl::adsdk::DisplayNetwork::Install(engine, display);

@@ -3,6 +3,7 @@
 #include <ads/PersistentSingleton.h>
 #include <ads/VideoNetAdsController.h>
 #include <engine/core/Log.h>
+#include <tests/support/Registration.h>
 
 namespace adstest {
 namespace {
@@ -19,7 +20,7 @@ struct SingletonTest : ::testing::Test {
         }
         engine.scenes().RegisterScene("Empty", [](sl::Engine& e) { e.CreateObject("Nothing"); });
     }
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
 };
 
 TEST_F(SingletonTest, TheFirstCopyWinsAndALaterScenesCopyIsRemoved) {

@@ -33,6 +33,7 @@
 #include <game/GameAssets.h>
 #include <kit/adsdk/AdSettings.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
+#include <tests/support/Registration.h>
 
 namespace fetest {
 
@@ -135,7 +136,7 @@ struct FrontendWorld {
 
     sl::LogCapture log;
     std::unique_ptr<sl::Store> store;
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::InputSystem input{engine};  // first: every other system sees this frame's input
     sl::ui::UiSystem ui{engine};
     sl::PhysicsSystem physics{engine};

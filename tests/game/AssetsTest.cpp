@@ -5,6 +5,7 @@
 #include <engine/audio/AudioSource.h>
 #include <game/SaveKeys.h>
 #include <game/SoundManager.h>
+#include <tests/support/Registration.h>
 
 namespace game::test {
 namespace {
@@ -31,7 +32,7 @@ struct RegistryWorld {
         return assets;
     }
     std::unique_ptr<sl::Store> store = sl::Store::OpenInMemory();
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::AudioSystem audio{engine, sl::AudioSettings{sl::AudioBackendKind::Recording}};
     std::shared_ptr<sl::AudioClip> clickA, clickB, fail;
 };

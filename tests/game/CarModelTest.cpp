@@ -13,6 +13,7 @@
 #include <engine/render/MeshRenderer.h>
 #include <game/CarMeshes.h>
 #include <game/CarModel.h>
+#include <tests/support/Registration.h>
 
 namespace game::test {
 
@@ -70,7 +71,7 @@ TEST(CarMeshes, TyreAroundTheAxleAndRimInside) {
 
 TEST(CarModel, DressesEachWheelAndLightsTheBrakeLampsOnlyWithAController) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::Object* car = engine.CreateObject("Car");
     car->SetActive(false);
     auto* model = car->AddComponent<CarModel>();

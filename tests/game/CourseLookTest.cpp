@@ -19,6 +19,7 @@
 #include <engine/render/RenderSystem.h>
 #include <game/CourseBuilder.h>
 #include <game/CourseDescription.h>
+#include <tests/support/Registration.h>
 
 namespace game::test {
 
@@ -33,7 +34,7 @@ float Luma(const sl::Color& c) {
 }
 
 struct CourseView {
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     std::unique_ptr<sl::RenderSystem> render;
     CourseBuilder* builder = nullptr;
     sl::Camera* camera = nullptr;

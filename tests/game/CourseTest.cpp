@@ -21,6 +21,7 @@
 #include <game/LevelComplete.h>
 #include <game/LevelFailed.h>
 #include <props/TimeSpeed.h>
+#include <tests/support/Registration.h>
 
 namespace game::test {
 namespace {
@@ -160,7 +161,7 @@ float Difficulty(const CourseDescription& c) {
 // under the whole track.
 TEST(Courses, EveryLevelBuildsACompleteCourse) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     float previousLength = 0.0f;
     float previousDifficulty = -1.0f;
     for (int i = 0; i < 15; ++i) {
@@ -208,7 +209,7 @@ TEST(Courses, EveryLevelBuildsACompleteCourse) {
 // the lip at that speed (less what the climb costs) reaches past the far edge.
 TEST(Courses, JumpSpeedsClearTheirGaps) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     for (int i = 0; i < 15; ++i) {
         auto course = CourseDescription::LoadFile(LevelFile(i));
         ASSERT_TRUE(course.ok());
@@ -295,7 +296,7 @@ sl::Object* BuildCourse(sl::Engine& engine, const char* text) {
 // the landing brings time back; the autopilot's path gets no extra points for them.
 TEST(Courses, SlowMotionZoneBeforeTheJumpAndNormalTimeAfterTheLanding) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::Object* level = BuildCourse(engine, R"(
 pieces = [
   { straight = 40 }, "checkpoint", { slowmo = 0.4 },
@@ -328,7 +329,7 @@ pieces = [
 // straights on either side edge to edge (the builder's own check finds no step).
 TEST(Courses, BankedTurnLeansInAndIsTakenFaster) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     const char* flat =
         R"(pieces = [{ straight = 20 }, "checkpoint", { turn = 90, radius = 30 }, { straight = 20 }, "finish"])";
     const char* banked =
@@ -378,7 +379,7 @@ TEST(Courses, BankedTurnLeansInAndIsTakenFaster) {
 // between pieces.
 TEST(Courses, EveryLevelPassesTheBuildersOwnCheck) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     for (int i = 0; i < 15; ++i) {
         auto course = CourseDescription::LoadFile(LevelFile(i));
         ASSERT_TRUE(course.ok());
@@ -474,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Jumps stacked with no straight between them: the landing's end asks for the next jump's speed.
 TEST(Courses, StackedJumpAsksForItsSpeedAtTheLanding) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::Object* level = BuildCourse(engine, R"(
 pieces = [
   { straight = 60 }, "checkpoint",

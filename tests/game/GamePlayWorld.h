@@ -28,6 +28,7 @@
 #include <game/GameAssets.h>
 #include <game/GameManager.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
+#include <tests/support/Registration.h>
 
 namespace game::test {
 
@@ -170,7 +171,7 @@ struct GamePlayWorld {
         return s;
     }
     static sl::EngineSettings Settings(const Options& options) {
-        sl::EngineSettings e;
+        sl::EngineSettings e = sl::test::WithModules();
         e.seed = options.seed;
         return e;
     }

@@ -12,6 +12,7 @@
 #include <engine/render/Mesh.h>
 #include <engine/render/MeshRenderer.h>
 #include <game/Landscape.h>
+#include <tests/support/Registration.h>
 
 namespace game::test {
 
@@ -50,7 +51,7 @@ TEST(Landscape, TheHillRingClosesAndFacesInwards) {
 
 TEST(Landscape, BuildsGroundAndHillsThatCastNoShadows) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::Object* world = engine.CreateObject("Landscape");
     world->SetActive(false);
     auto* land = world->AddComponent<Landscape>();

@@ -12,6 +12,7 @@
 #include <kit/vehicle/CarController.h>
 #include <kit/vehicle/CarInput.h>
 #include <kit/vehicle/ChaseCamera.h>
+#include <tests/support/Registration.h>
 
 namespace game::test {
 namespace {
@@ -28,7 +29,7 @@ struct DefaultSettingsAfter {
 
 TEST(PlayerSettings, DefaultsUntilSavedThenEveryValueBackAndOutOfRangePulledIn) {
     auto store = sl::Store::OpenInMemory();
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     engine.Provide<sl::Store>(store.get());
     PlayerSettings fresh = PlayerSettings::Load();
     EXPECT_EQ(fresh.musicVolume, 100);

@@ -11,6 +11,7 @@
 #include <props/MotionScripts.h>
 #include <props/ShaskaDetection.h>
 #include <props/TimeSpeed.h>
+#include <tests/support/Registration.h>
 
 namespace {
 
@@ -32,7 +33,7 @@ struct PropsTest : ::testing::Test {
         return o;
     }
 
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::PhysicsSystem physics{engine};
 };
 
@@ -235,7 +236,7 @@ class RotateWheelTest : public ::testing::TestWithParam<SpinCase> {};
 
 TEST_P(RotateWheelTest, SpinFollowsTheFrameRate) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::Object* wheel = engine.CreateObject("wheel");
     wheel->AddComponent<RotateWheel>()->rotateSpeed = 10.0f;
     engine.RunFrame(1.0 / GetParam().framesPerSecond);   // first frame: 10 degrees
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MotionScriptsTest, LookAtFacesItsTargetAndCameraRotateCirclesIt) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::Object* target = engine.CreateObject("target");
     target->transform().SetPosition({10, 0, 0});
     sl::Object* looker = engine.CreateObject("looker");

@@ -1,34 +1,60 @@
 #pragma once
-// A test executable registers the modules it uses once, before its first test:
+// The modules a test executable's engines run with:
 //
 //   SL_TEST_REGISTRATION(sl::RegisterRender(registry); sl::RegisterUi(registry));
 //
-// A registration error (a name taken twice) fails the run before any test.
-#include <functional>
+// and an engine made with them:
+//
+//   sl::Engine engine{sl::test::WithModules()};
+//
+// Every engine registers them into its own tables when it is made. A registration error (a name
+// taken twice) fails the run before any test.
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Registry.h>
 
 namespace sl::test {
 
+using RegisterFn = void (*)(Registry&);
+
+// Every SL_TEST_REGISTRATION of the executable, in the order they were linked in.
+inline std::vector<RegisterFn>& Registrations() {
+    static std::vector<RegisterFn> all;
+    return all;
+}
+
+// Runs every SL_TEST_REGISTRATION of the executable into `registry`.
+inline void RegisterModules(Registry& registry) {
+    for (RegisterFn add : Registrations()) add(registry);
+}
+
+// Engine settings with the executable's modules.
+inline EngineSettings WithModules(EngineSettings settings = {}) {
+    settings.modules = &RegisterModules;
+    return settings;
+}
+
 class Registration : public ::testing::Environment {
   public:
-    explicit Registration(std::function<void(Registry&)> add) : add_(std::move(add)) {}
     void SetUp() override {
-        Registry registry;
-        add_(registry);
-        ASSERT_TRUE(registry.errors().empty()) << registry.status().error();
+        Engine engine{WithModules()};
+        ASSERT_TRUE(engine.registration().ok()) << engine.registration().error();
     }
-
-  private:
-    std::function<void(Registry&)> add_;
 };
+
+inline bool AddRegistration(RegisterFn add) {
+    Registrations().push_back(add);
+    // One check of them all, before the first test.
+    static const bool checked = (::testing::AddGlobalTestEnvironment(new Registration), true);
+    return checked;
+}
 
 }  // namespace sl::test
 
-#define SL_TEST_REGISTRATION(...)                                              \
-    [[maybe_unused]] static ::testing::Environment* const slTestRegistration = \
-        ::testing::AddGlobalTestEnvironment(                                   \
-            new ::sl::test::Registration([](::sl::Registry& registry) { __VA_ARGS__; }))
+#define SL_TEST_REGISTRATION(...)                           \
+    [[maybe_unused]] static const bool slTestRegistration = \
+        ::sl::test::AddRegistration([](::sl::Registry& registry) { __VA_ARGS__; })

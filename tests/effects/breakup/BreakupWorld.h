@@ -21,6 +21,7 @@
 #include <effects/breakup/particleHomecoming.h>
 #include <effects/breakup/selfDestroy.h>
 #include <tests/effects/breakup/TestAccess.h>
+#include <tests/support/Registration.h>
 
 namespace breakup::test {
 
@@ -121,7 +122,7 @@ class BreakupWorld {
 
     void Run(double seconds) { engine.RunFor(seconds, kFrame); }
 
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     std::unique_ptr<sl::RenderSystem> system;
     std::string error;
     sl::Camera* mainCamera = nullptr;

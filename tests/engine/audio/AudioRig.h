@@ -11,6 +11,7 @@
 #include <engine/audio/AudioSystem.h>
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 
@@ -52,7 +53,7 @@ struct AudioRig : QuietLog {
     // Output frame where engine frame `frame` (1-based, counted from the rig's start) begins.
     static size_t At(int frame) { return static_cast<size_t>(frame - 1) * kBlock; }
 
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     AudioSystem audio;
 };
 

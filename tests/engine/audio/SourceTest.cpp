@@ -3,6 +3,7 @@
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 
+#include <tests/support/Registration.h>
 #include "AudioRig.h"
 
 namespace sl::test {
@@ -178,7 +179,7 @@ TEST(AudioSource, MissingClipPlaysNothingAndLogsNoError) {
 }
 
 TEST(AudioSource, WithoutAnAudioSystemEverythingIsSilentAndSafe) {
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     auto* s = engine.CreateObject("src")->AddComponent<AudioSource>();
     s->clip = Constant(0.5f, 0.1);
     s->Play();

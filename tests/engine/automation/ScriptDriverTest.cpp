@@ -57,7 +57,7 @@ struct ScriptDriverTest : ::testing::Test {
         driver.quitWhenFinished = false;
         driver.SetOutput([this](const std::string& line) { output.push_back(line); });
     }
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     ScriptDriver driver{engine};
     std::vector<std::string> output;
 };

@@ -10,6 +10,7 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 
+#include <tests/support/Registration.h>
 #include "TestTypes.h"
 
 namespace sl::test {
@@ -44,7 +45,7 @@ struct ContentFixture : ::testing::Test {
     }
 
     std::filesystem::path root;
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
 };
 
 }  // namespace sl::test

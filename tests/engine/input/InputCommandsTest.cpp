@@ -5,6 +5,7 @@
 #include <engine/core/Log.h>
 #include <engine/input/Input.h>
 #include <engine/input/InputSystem.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 namespace {
@@ -21,7 +22,7 @@ struct KeyWatcher : Component {
 
 TEST(InputCommandsTest, KeyTapHoldsForOneFrameAndDownUpHold) {
     SetLogPrinting(false);
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     ScriptDriver driver(engine);  // feeds before input starts its frame
     InputSystem input(engine);
     driver.quitWhenFinished = false;

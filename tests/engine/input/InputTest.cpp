@@ -4,6 +4,7 @@
 #include <engine/core/Log.h>
 #include <engine/input/Input.h>
 #include <engine/input/InputSystem.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 namespace {
@@ -334,7 +335,7 @@ TEST_F(InputTest, PadButtonsAndDisconnect) {
 
 TEST(InputSystemTest, AxesRunOnRealTimeWhilePaused) {
     SetLogPrinting(false);
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     Input& input = Input::Of(Engine::Current());
     InputSystem system(engine);  // adds itself
     engine.time().SetTimeScale(0.0f);
@@ -347,7 +348,7 @@ TEST(InputSystemTest, AxesRunOnRealTimeWhilePaused) {
 
 TEST(InputSystemTest, ComponentsSeeTheFramesEdgeDuringTheFrame) {
     SetLogPrinting(false);
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     Input& input = Input::Of(Engine::Current());
     InputSystem system(engine);
     struct Watcher : Component {

@@ -8,6 +8,7 @@
 #include <engine/physics/MeshCollider.h>
 #include <engine/physics/Physics.h>
 
+#include <tests/support/Registration.h>
 #include "PhysicsWorld.h"
 
 namespace sl::test {
@@ -296,7 +297,7 @@ TEST_F(BodyTest, BodyOnTriangleMeshFloorRests) {
 
 TEST(PhysicsSystemTest, ComponentsMadeBeforeTheSystemJoinIt) {
     SetLogPrinting(false);
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     Object* ground = engine.CreateObject("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
     ground->AddComponent<BoxCollider>()->size = {100, 1, 100};

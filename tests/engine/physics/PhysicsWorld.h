@@ -13,6 +13,7 @@
 #include <engine/physics/PhysicsSystem.h>
 #include <engine/physics/Rigidbody.h>
 #include <engine/physics/SphereCollider.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 
@@ -86,7 +87,7 @@ class PhysicsWorld {
   private:
     static EngineSettings MakeSettings(uint64_t seed) {
         SetLogPrinting(false);
-        EngineSettings s;
+        EngineSettings s = test::WithModules();
         s.seed = seed;
         return s;
     }

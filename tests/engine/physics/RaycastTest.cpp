@@ -9,6 +9,7 @@
 #include <engine/physics/Physics.h>
 #include <engine/render/Mesh.h>
 
+#include <tests/support/Registration.h>
 #include "PhysicsWorld.h"
 
 namespace sl::test {
@@ -244,7 +245,7 @@ TEST_F(RaycastTest, MeshWithBrokenIndicesIsLoadedWithoutTheBadTriangles) {
 // Without a physics system (a run that never set one up) queries miss instead of crashing.
 TEST(RaycastWithoutWorld, Misses) {
     sl::SetLogPrinting(false);
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::RaycastHit hit;
     EXPECT_FALSE(sl::Physics::Raycast({0, 1, 0}, {0, -1, 0}, 5.0f, sl::Physics::kAllLayers, &hit));
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include <tests/support/Registration.h>
 #include "RenderFixture.h"
 
 namespace sl::test {
@@ -36,7 +37,7 @@ TEST(WindowBackend, WithoutADisplayFailsWithOneMessageNamingTheOtherBackends) {
     ScopedEnv display("DISPLAY", nullptr), wayland("WAYLAND_DISPLAY", nullptr),
         driver("SDL_VIDEODRIVER", nullptr);
     LogCapture log;
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     RenderSystemDesc desc;
     desc.backend = RenderBackendKind::Window;
     auto rs = RenderSystem::Create(engine, desc);
@@ -50,7 +51,7 @@ TEST(WindowBackend, WithoutADisplayFailsWithOneMessageNamingTheOtherBackends) {
 
 TEST(OffscreenBackend, DesktopGlFallbackDrawsTheSame) {
     SetLogPrinting(false);
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     RenderSystemDesc desc;
     desc.backend = RenderBackendKind::Offscreen;
     desc.width = 64;

@@ -3,6 +3,7 @@
 #include "RenderFixture.h"
 
 #include <engine/render/Overlay.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 namespace {
@@ -16,7 +17,7 @@ void AddRect(Overlay& overlay, const Texture* t, float x0, float y0, float x1, f
 }
 
 TEST(Overlay, BatchesSortByOrderThenSubmission) {
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     Overlay& overlay = Overlay::Of(engine);
     AddRect(overlay, nullptr, 0, 0, 1, 1, Color::White(), 5);
     AddRect(overlay, nullptr, 0, 0, 1, 1, Color::White(), 5);  // joins the batch before

@@ -15,6 +15,7 @@
 #include <engine/render/MeshRenderer.h>
 #include <engine/render/RenderSettings.h>
 #include <engine/render/RenderSystem.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 
@@ -37,7 +38,7 @@ class RenderWorld {
         SetLogPrinting(true);
     }
 
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     std::unique_ptr<RenderSystem> system;
     std::string error;
 

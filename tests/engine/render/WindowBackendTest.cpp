@@ -7,6 +7,7 @@
 
 #include <engine/input/Input.h>
 #include <engine/input/InputSystem.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 namespace {
@@ -15,7 +16,7 @@ TEST(WindowBackend, DrawsFramesAndFeedsInput) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         GTEST_SKIP() << "no display";
     SetLogPrinting(false);
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     InputSystem input(engine);
     RenderSystemDesc desc;
     desc.backend = RenderBackendKind::Window;

@@ -13,6 +13,7 @@
 #include <engine/ui/Image.h>
 #include <engine/ui/UiRect.h>
 #include <engine/ui/UiSystem.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 namespace {
@@ -52,7 +53,7 @@ struct CameraCanvasTest : ::testing::Test {
         return o;
     }
 
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     ui::UiSystem ui{engine};
     std::unique_ptr<RenderSystem> render;
     Camera* camera = nullptr;

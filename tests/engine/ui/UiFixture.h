@@ -14,6 +14,7 @@
 #include <engine/ui/Text.h>
 #include <engine/ui/UiRect.h>
 #include <engine/ui/UiSystem.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 
@@ -59,7 +60,7 @@ struct UiFixture : ::testing::Test {
         return b;
     }
 
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     ui::UiSystem ui{engine};
 };
 

@@ -19,6 +19,7 @@
 #include <engine/ui/Text.h>
 #include <engine/ui/UiRect.h>
 #include <engine/ui/UiSystem.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 namespace {
@@ -99,7 +100,7 @@ struct UiPixelTest : ::testing::Test {
         return c;
     }
 
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     std::unique_ptr<ui::UiSystem> ui;
     std::unique_ptr<RenderSystem> render;
     ui::Canvas* canvas = nullptr;
@@ -238,7 +239,7 @@ TEST_F(UiPixelTest, RawImageShowsATextureThroughItsUvRect) {
 // out before it draws, from the first frame on, and is drawn once.
 TEST(UiSystemOrderTest, UiMadeAfterTheRendererDrawsOnceAFrameFromTheFirst) {
     SetLogPrinting(false);
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     RenderSystemDesc desc;
     desc.backend = RenderBackendKind::Offscreen;
     desc.width = 64;

@@ -11,6 +11,7 @@
 #include <engine/ui/Font.h>
 #include <kit/adsdk/AdScreen.h>
 #include <kit/adsdk/SimulatedAdNetworks.h>
+#include <tests/support/Registration.h>
 
 namespace sl::adsdk {
 namespace {
@@ -40,7 +41,7 @@ struct SimWorld {
     }
     void Seconds(double s) { engine.RunFor(s); }
     LogCapture log;
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     SimulatedAdNetworks networks;
 };
 
@@ -295,7 +296,7 @@ TEST(SimulatedVideoTest, WithoutFillNothingIsReadyUntilItFillsAgain) {
 
 TEST(SimulatedNetworksTest, InstallingReplacesTheSilentNetworksForItsLifetime) {
     SetLogPrinting(false);
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     {
         SimulatedAdNetworks networks(engine, Settings());
         EXPECT_EQ(engine.Get<SimulatedAdNetworks>(), &networks);

@@ -6,6 +6,7 @@
 #include <engine/render/Overlay.h>
 #include <engine/render/RenderSystem.h>
 #include <kit/camfilter/ColorFlash.h>
+#include <tests/support/Registration.h>
 
 namespace sl::camfilter::test {
 namespace {
@@ -32,7 +33,7 @@ struct FlashWorld {
         system.reset();
         SetLogPrinting(true);
     }
-    Engine engine;
+    Engine engine{sl::test::WithModules()};
     std::unique_ptr<RenderSystem> system;
     Camera* camera = nullptr;
     ColorFlash* flash = nullptr;

@@ -49,7 +49,7 @@ TEST_F(VehicleCommandsTest, DriveHoldsTheControlsForTheGivenGameTimeThenLetsGo) 
     ASSERT_EQ(out.size(), 1u);
     EXPECT_NE(out[0].find("\"car\":\"Car\""), std::string::npos) << out[0];
     EXPECT_NE(out[0].find("\"groundedWheels\":4"), std::string::npos) << out[0];
-    Value state = ScriptCommands::Global().EngineState(world.engine());
+    Value state = ScriptCommands::Of(world.engine()).EngineState(world.engine());
     const Value* carState = state.Find("car");
     ASSERT_NE(carState, nullptr);
     ASSERT_NE(carState->Find("speed"), nullptr);

@@ -28,6 +28,7 @@
 #include <effects/breakup/flurrix.h>
 #include <effects/breakup/flurrixInitiator.h>
 #include <tests/effects/breakup/TestAccess.h>
+#include <tests/support/Registration.h>
 
 namespace breakup::test {
 namespace {
@@ -76,7 +77,7 @@ struct DemoScene : ::testing::Test {
         engine.RunFrame(kFrame);
     }
 
-    sl::Engine engine;
+    sl::Engine engine{sl::test::WithModules()};
     sl::InputSystem input{engine};
     sl::ui::UiSystem ui{engine};
     sl::PhysicsSystem physics{engine};
