@@ -396,9 +396,9 @@ void CourseBuilder::TimeZone(const Cursor& at, float width, float timeScale, boo
     if (gate)
         Gate(zone, width, slowMat_, slowMotionBanner);
     timeZones_.emplace_back(zone);
-    const sl::ComponentType* type = sl::TypeRegistry::Global().Find("TimeSpeed");
+    const sl::ComponentType* type = engine().types().Find("TimeSpeed");
     const sl::FieldInfo* field = type ? type->FindField("timeSpeed") : nullptr;
-    sl::Component* speed = field ? sl::TypeRegistry::Global().AddTo(*zone, "TimeSpeed") : nullptr;
+    sl::Component* speed = field ? engine().types().AddTo(*zone, "TimeSpeed") : nullptr;
     PlainFields context;
     if (!speed || !field->read(*speed, sl::Value(static_cast<double>(timeScale)), context).ok()) {
         sl::LogWarning("GAME: course '" + object().Path() +

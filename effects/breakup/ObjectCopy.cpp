@@ -66,9 +66,9 @@ Object* CopyTree(const Object& source, Object* parent, CopyMap& map) {
 }
 
 void CopyComponents(CopyMap& map) {
-    const sl::TypeRegistry& types = sl::TypeRegistry::Global();
     std::vector<std::pair<const Component*, Component*>> made;
     for (auto [from, to] : map.ordered) {
+        const sl::TypeRegistry& types = from->engine().types();
         for (auto& c : from->components()) {
             if (c->destroyPending())
                 continue;
@@ -86,7 +86,7 @@ void CopyComponents(CopyMap& map) {
         }
     }
     // Fields after every component exists, so references inside the copy can find their targets.
-    for (auto [from, to] : made) types.CopyFields(*from, *to, map);
+    for (auto [from, to] : made) from->engine().types().CopyFields(*from, *to, map);
 }
 
 }  // namespace

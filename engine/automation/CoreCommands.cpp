@@ -24,7 +24,7 @@ Value ObjectState(const Object& o) {
         const char* name = c->typeName();
         if (!*name)
             continue;
-        Value fields = TypeRegistry::Global().DumpFields(*c);
+        Value fields = o.engine().types().DumpFields(*c);
         fields.Set("enabled", c->enabled());
         components.Set(name, std::move(fields));
     }
@@ -38,7 +38,7 @@ Result<Value> ReadField(Engine& engine, const std::string& target, const std::st
         return Error{c.error()};
     if (field == "enabled")
         return Value(c.value()->enabled());
-    const ComponentType* type = TypeRegistry::Global().Find(typeid(*c.value()));
+    const ComponentType* type = engine.types().Find(typeid(*c.value()));
     const FieldInfo* f = type ? type->FindField(field) : nullptr;
     if (!f)
         return Error{std::string(c.value()->typeName()) + " has no field '" + field + "'"};
@@ -219,7 +219,7 @@ void AddCoreCommands(Registry& registry) {
             auto target = FindScriptTarget(c.engine(), c.Arg(0));
             if (!target)
                 return Error{target.error()};
-            const ComponentType* type = TypeRegistry::Global().Find(typeid(*target.value()));
+            const ComponentType* type = c.engine().types().Find(typeid(*target.value()));
             const HandlerInfo* h = type ? type->FindHandler(c.Arg(1)) : nullptr;
             if (!h)
                 return Error{std::string(target.value()->typeName()) + " has no handler '" +
@@ -245,7 +245,7 @@ void AddCoreCommands(Registry& registry) {
                 target.value()->SetEnabled(v.asBool());
                 return {};
             }
-            const ComponentType* type = TypeRegistry::Global().Find(typeid(*target.value()));
+            const ComponentType* type = c.engine().types().Find(typeid(*target.value()));
             const FieldInfo* f = type ? type->FindField(c.Arg(1)) : nullptr;
             if (!f)
                 return Error{std::string(target.value()->typeName()) + " has no field '" +

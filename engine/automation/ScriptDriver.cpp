@@ -197,17 +197,17 @@ Result<Component*> FindScriptTarget(Engine& engine, std::string_view target) {
         Object* o = engine.FindIncludingInactive(path);
         if (!o)
             return Error{"no object at '" + path + "'"};
-        const ComponentType* type = TypeRegistry::Global().Find(typeName);
+        const ComponentType* type = engine.types().Find(typeName);
         if (!type)
             return Error{"no component type named '" + typeName + "'"};
         for (auto& c : o->components()) {
-            const ComponentType* t = TypeRegistry::Global().Find(typeid(*c));
+            const ComponentType* t = engine.types().Find(typeid(*c));
             if (t && t->IsA(type->type) && !c->destroyPending())
                 return c.get();
         }
         return Error{"object '" + path + "' has no " + typeName};
     }
-    const ComponentType* type = TypeRegistry::Global().Find(target);
+    const ComponentType* type = engine.types().Find(target);
     if (!type)
         return Error{"no component type named '" + std::string(target) +
                      "' (use PATH:Type for an object)"};
@@ -215,7 +215,7 @@ Result<Component*> FindScriptTarget(Engine& engine, std::string_view target) {
     engine.ForEachComponent([&](Component& c) {
         if (found || !c.object().activeInHierarchy())
             return;
-        const ComponentType* t = TypeRegistry::Global().Find(typeid(c));
+        const ComponentType* t = engine.types().Find(typeid(c));
         if (t && t->IsA(type->type))
             found = &c;
     });

@@ -75,7 +75,7 @@ Object* CopyTree(Object& original, Object* parent) {
     std::vector<Pair> components;
     std::unordered_map<const Object*, Object*> copies;
     std::vector<Object*> made(tree.size(), nullptr);
-    const TypeRegistry& registry = TypeRegistry::Global();
+    const TypeRegistry& registry = engine.types();
     for (size_t i = 0; i < tree.size(); ++i) {
         Object& from = *tree[i].from;
         Object* to = engine.CreateObject(

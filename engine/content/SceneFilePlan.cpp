@@ -89,7 +89,7 @@ struct SceneFilePlan::Impl {
                 if (c.type->IsA(type) || matches(plan.Scratch(*c.type)))
                     return static_cast<Component*>(nullptr);
             }
-            const ComponentType* wanted = TypeRegistry::Global().Find(type);
+            const ComponentType* wanted = Engine::Current().types().Find(type);
             return Error{"expected a node with a component of type " +
                          (wanted ? wanted->name : std::string("wanted")) + ", found '" +
                          reference.asString() + "' without one"};

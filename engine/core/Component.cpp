@@ -51,7 +51,7 @@ void Component::StopAllCoroutines() {
 }
 
 const char* Component::typeName() const {
-    const ComponentType* type = TypeRegistry::Global().Find(typeid(*this));
+    const ComponentType* type = engine().types().Find(typeid(*this));
     return type ? type->name.c_str() : "";
 }
 

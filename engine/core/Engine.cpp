@@ -6,6 +6,7 @@
 
 #include <engine/core/Log.h>
 #include <engine/core/Registry.h>
+#include <engine/core/TypeRegistry.h>
 
 namespace sl {
 
@@ -32,7 +33,8 @@ inline bool Engine::Runs(const Component* c) {
            c->object_->activeInHierarchy_;
 }
 
-Engine::Engine(const EngineSettings& settings) : scenes_(*this), seed_(settings.seed) {
+Engine::Engine(const EngineSettings& settings)
+    : scenes_(*this), seed_(settings.seed), types_(std::make_unique<TypeRegistry>()) {
     assert(!gCurrent && "one engine at a time");
     gCurrent = this;
     if (settings.seed != 0)

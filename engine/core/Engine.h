@@ -70,6 +70,7 @@ uint32_t ServiceId() {
 }  // namespace detail
 
 class Registry;
+class TypeRegistry;
 
 struct EngineSettings {
     uint64_t seed = 0;  // 0 = the default seed
@@ -94,6 +95,10 @@ class Engine {
     // What registering the modules gave: every name taken twice, with both places. An engine
     // whose registration failed is not run (the app refuses to start).
     const Status& registration() const { return registration_; }
+
+    // The component types, their fields and handlers, and enum names the modules registered.
+    TypeRegistry& types() { return *types_; }
+    const TypeRegistry& types() const { return *types_; }
 
     // Services: at most one of each type per engine, found by type. The modules above core hang
     // their systems and tables here without the engine knowing their types: a system lends
@@ -225,6 +230,7 @@ class Engine {
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
     uint64_t seed_ = 0;
+    std::unique_ptr<TypeRegistry> types_;
     Status registration_;
     std::vector<Component*> components_;  // creation order; null where destroyed
     size_t componentCount_ = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
 
 namespace sl {
@@ -18,7 +19,7 @@ Error RegisteredTwice(const std::string& what, const RegistrationPlace& first,
 }
 
 Registry::Registry(Engine& engine)
-    : types_(&TypeRegistry::Global()), assets_(&Assets::Shared()), engine_(&engine) {}
+    : types_(&engine.types()), assets_(&Assets::Shared()), engine_(&engine) {}
 
 Status Registry::status() const {
     if (errors_.empty())

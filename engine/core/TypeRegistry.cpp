@@ -3,14 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Object.h>
 
 namespace sl {
-
-TypeRegistry& TypeRegistry::Global() {
-    static TypeRegistry registry;
-    return registry;
-}
 
 const ComponentType* TypeRegistry::Find(std::string_view name) const {
     auto it = byName_.find(name);
@@ -50,7 +46,8 @@ const std::vector<std::pair<std::string, int>>* TypeRegistry::EnumNames(
 }
 
 const std::vector<std::pair<std::string, int>>* FindEnumNames(std::type_index type) {
-    return TypeRegistry::Global().EnumNames(type);
+    // Codecs have no engine in hand: the names are the running engine's.
+    return Engine::HasCurrent() ? Engine::Current().types().EnumNames(type) : nullptr;
 }
 
 const FieldInfo* ComponentType::FindField(std::string_view field) const {
@@ -268,7 +265,7 @@ Result<Component*> FieldContext::ResolveComponent(const Value& reference, std::t
         if (!c->destroyPending() && matches(*c))
             return c.get();
     }
-    const ComponentType* wanted = TypeRegistry::Global().Find(type);
+    const ComponentType* wanted = o.value()->engine().types().Find(type);
     return Error{"expected an object with a component of type " +
                  (wanted ? wanted->name : std::string("wanted")) + ", found '" + o.value()->Path() +
                  "' without one"};

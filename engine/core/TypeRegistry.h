@@ -70,8 +70,6 @@ class TypeBuilder;
 
 class TypeRegistry {
   public:
-    static TypeRegistry& Global();
-
     // Fails, keeping the first, when another place has registered the name.
     template <class T>
     Status Add(std::string name, void (*describe)(TypeBuilder<T>&),

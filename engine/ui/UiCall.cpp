@@ -1,5 +1,6 @@
 #include <engine/ui/UiCall.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
@@ -11,7 +12,7 @@ Component* FindComponentOfType(Object& object, const ComponentType& type) {
     for (const auto& c : object.components()) {
         if (c->destroyPending())
             continue;
-        const ComponentType* t = TypeRegistry::Global().Find(typeid(*c));
+        const ComponentType* t = object.engine().types().Find(typeid(*c));
         if (t && t->IsA(type.type))
             return c.get();
     }
@@ -24,13 +25,13 @@ Status UiCall::Invoke(const Value& value) const {
     Object* o = target.get();
     if (!o)
         return Error{"target '" + targetPath + "' no longer exists"};
-    const ComponentType* type = TypeRegistry::Global().Find(component);
+    const ComponentType* type = o->engine().types().Find(component);
     if (!type)
         return Error{"unknown component type '" + component + "'"};
     Component* c = FindComponentOfType(*o, *type);
     if (!c)
         return Error{"'" + o->Path() + "' has no " + component};
-    const ComponentType* actual = TypeRegistry::Global().Find(typeid(*c));
+    const ComponentType* actual = o->engine().types().Find(typeid(*c));
     const HandlerInfo* h = actual ? actual->FindHandler(handler) : type->FindHandler(handler);
     if (!h)
         return Error{component + " has no handler '" + handler + "'"};
@@ -78,7 +79,8 @@ Status FieldCodec<ui::UiCall>::Read(const Value& v, ui::UiCall& out, FieldContex
     if (!handler || !handler->isString())
         return Error{"the handler name is missing (handler = \"Name\")"};
 
-    const ComponentType* type = TypeRegistry::Global().Find(component->asString());
+    // Read before the object it names is at hand: the types are the running engine's.
+    const ComponentType* type = Engine::Current().types().Find(component->asString());
     if (!type)
         return Error{"unknown component type '" + component->asString() + "'"};
     const HandlerInfo* h = type->FindHandler(handler->asString());

@@ -7,6 +7,7 @@
 #include <engine/content/internal/Suggest.h>
 #include <engine/content/internal/TextGuard.h>
 #include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
 
 namespace sl::content {
 
@@ -650,7 +651,8 @@ void SceneReader::ReadComponents(const Document& doc, const toml::node& componen
                    KindOf(components));
         return;
     }
-    const TypeRegistry& registry = TypeRegistry::Global();
+    // A plan is read before it is built into an engine: its types are the running engine's.
+    const TypeRegistry& registry = Engine::Current().types();
     for (const Entry& e : InWrittenOrder(*components.as_table())) {
         std::string typeName(e.key->str());
         const ComponentType* type = registry.Find(typeName);

@@ -117,7 +117,7 @@ TEST(ObjectCopy, EveryDescribedFieldOfEveryComponentComesThroughTheCopy) {
             const sl::Component& a = *from->components()[i];
             const sl::Component& b = *to->components()[i];
             ASSERT_EQ(typeid(a), typeid(b));
-            const sl::ComponentType* type = sl::TypeRegistry::Global().Find(typeid(a));
+            const sl::ComponentType* type = a.engine().types().Find(typeid(a));
             ASSERT_NE(type, nullptr);
             for (const sl::FieldInfo* f : type->AllFields()) {
                 EXPECT_EQ(f->write(b).ToJson(), WithoutTemplatesPrefix(f->write(a).ToJson()))

@@ -368,11 +368,11 @@ TEST(AudioSource, ContentSetsItUpByFieldNameAndCallsItsHandlers) {
         }
     } ctx;
     AudioRig rig;
-    const ComponentType* type = TypeRegistry::Global().Find("AudioSource");
+    const ComponentType* type = rig.engine.types().Find("AudioSource");
     ASSERT_NE(type, nullptr);
     Object* o = rig.engine.CreateObject("music");
     o->SetActive(false);
-    Component* c = TypeRegistry::Global().AddTo(*o, "AudioSource");
+    Component* c = rig.engine.types().AddTo(*o, "AudioSource");
     ASSERT_NE(c, nullptr);
     const std::pair<const char*, Value> fields[] = {
         {"clip", Value("sounds/music_loop.wav")},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
 
 namespace sl::test {
@@ -86,6 +87,36 @@ TEST_F(RegistryTest, AnAssetLoaderTakenTwiceNamesBothPlaces) {
     EXPECT_THAT(again.error(), HasSubstr("the loader of thing assets is registered twice"));
     EXPECT_THAT(again.error(), HasSubstr("at " + Place(first) + " and at " + Place(second)));
     EXPECT_EQ(assets.KindName(typeid(FirstAsset)), "thing");
+}
+
+// Each engine registers its modules into tables of its own: a name taken twice is an error of
+// that engine, naming both places, and an engine made after it starts from empty tables.
+void RegisterBothThings(Registry& registry) {
+    registry.Add<FirstThing, SecondThing>();
+}
+void RegisterSecondThing(Registry& registry) {
+    registry.Add<SecondThing>();
+}
+
+TEST(EngineRegistrationTest, ANameTakenTwiceIsTheEnginesErrorAndTheNextEngineStartsEmpty) {
+    {
+        EngineSettings settings;
+        settings.modules = &RegisterBothThings;
+        Engine engine(settings);
+        ASSERT_FALSE(engine.registration());
+        EXPECT_THAT(engine.registration().error(),
+                    HasSubstr("component type 'Thing' is registered twice: at " +
+                              Place(kFirstThingLine) + " and at " + Place(kSecondThingLine)));
+        ASSERT_NE(engine.types().Find("Thing"), nullptr);
+        EXPECT_EQ(engine.types().Find("Thing")->type, std::type_index(typeid(FirstThing)));
+    }
+    EngineSettings settings;
+    settings.modules = &RegisterSecondThing;
+    Engine next(settings);
+    EXPECT_TRUE(next.registration());
+    ASSERT_NE(next.types().Find("Thing"), nullptr);
+    EXPECT_EQ(next.types().Find("Thing")->type, std::type_index(typeid(SecondThing)));
+    EXPECT_EQ(next.types().Find(typeid(FirstThing)), nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <engine/core/Assets.h>
 #include <engine/core/Log.h>
 #include <engine/core/TypeRegistry.h>
+#include <tests/support/Registration.h>
 #include <engine/render/Sprite.h>
 
 namespace sl::test {
@@ -210,6 +211,7 @@ TEST(MeshBuiltins, TrianglesFaceOutwardAndBoundsAreUnit) {
 }
 
 TEST(Registration, ComponentsExposeTheirFieldsByName) {
+    Engine engine{test::WithModules()};
     struct Expect {
         const char* type;
         std::vector<const char*> fields;
@@ -226,7 +228,7 @@ TEST(Registration, ComponentsExposeTheirFieldsByName) {
         {"TrailRenderer", {"time", "startWidth", "endWidth", "startColor", "endColor", "material"}},
     };
     for (const Expect& e : all) {
-        const ComponentType* t = TypeRegistry::Global().Find(e.type);
+        const ComponentType* t = engine.types().Find(e.type);
         ASSERT_NE(t, nullptr) << e.type;
         for (const char* f : e.fields) EXPECT_NE(t->FindField(f), nullptr) << e.type << "." << f;
     }

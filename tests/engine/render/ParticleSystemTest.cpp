@@ -314,7 +314,7 @@ struct NoContext final : FieldContext {
 
 TEST_F(Particles, ContentSetsSettingsGroupsByName) {
     ParticleSystem* ps = Make();
-    const FieldInfo* mainField = TypeRegistry::Global().Find("ParticleSystem")->FindField("main");
+    const FieldInfo* mainField = Engine::Current().types().Find("ParticleSystem")->FindField("main");
     ASSERT_NE(mainField, nullptr);
     NoContext ctx;
     Value::Table main{{"startLifetime", Value::List{1.0, 2.0}},
@@ -339,7 +339,7 @@ TEST_F(Particles, ContentSetsSettingsGroupsByName) {
     EXPECT_EQ(ps->main.maxParticles, 500);
 
     const FieldInfo* emission =
-        TypeRegistry::Global().Find("ParticleSystem")->FindField("emission");
+        Engine::Current().types().Find("ParticleSystem")->FindField("emission");
     Value::Table burst{{"time", 0.0}, {"count", 200}};
     ASSERT_TRUE(
         emission->read(*ps, Value(Value::Table{{"bursts", Value::List{Value(burst)}}}), ctx));

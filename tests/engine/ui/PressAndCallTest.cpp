@@ -68,7 +68,7 @@ struct PressAndCallTest : UiFixture {
     }
     // Sets a registered field from a content value, as a scene file would.
     Status SetField(Component& c, const char* field, const Value& v) {
-        const ComponentType* type = TypeRegistry::Global().Find(typeid(c));
+        const ComponentType* type = Engine::Current().types().Find(typeid(c));
         const FieldInfo* f = type ? type->FindField(field) : nullptr;
         if (!f)
             return Error{"no field"};
@@ -95,7 +95,7 @@ TEST_F(PressAndCallTest, OnClickEntriesFromContentCallHandlersInOrder) {
     EXPECT_EQ(clicks, 1) << "code listeners run too";
 
     // What the entries write back reads the same.
-    const ComponentType* type = TypeRegistry::Global().Find("Button");
+    const ComponentType* type = Engine::Current().types().Find("Button");
     Value written = type->FindField("onClick")->write(*b);
     EXPECT_EQ(
         written.ToJson(),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <engine/core/TypeRegistry.h>
+#include <tests/support/Registration.h>
 #include <engine/input/Input.h>
 #include <engine/input/InputSystem.h>
 #include <engine/physics/RaycastVehicle.h>
@@ -267,6 +268,7 @@ TEST(CarDeterminismTest, SameSeedAndInputGiveTheSameCarAfterTenSeconds) {
 }
 
 TEST(CarSettingsTest, ContentTableSetsNamedValuesAndRejectsUnknownOnes) {
+    Engine engine{test::WithModules()};  // the drive wheels' names are registered with it
     struct NoRefs final : FieldContext {
         Result<Object*> ResolveObject(const Value&) override { return Error{"none"}; }
         Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override {
@@ -304,7 +306,7 @@ TEST(CarSettingsTest, ContentTableSetsNamedValuesAndRejectsUnknownOnes) {
         EXPECT_NE(st.error().find(b.fragment), std::string::npos) << st.error();
         EXPECT_EQ(kept.mass, CarSettings{}.mass) << "a bad table changes nothing";
     }
-    const ComponentType* type = TypeRegistry::Global().Find("CarController");
+    const ComponentType* type = engine.types().Find("CarController");
     ASSERT_NE(type, nullptr);
     EXPECT_NE(type->FindField("settings"), nullptr);
 }
