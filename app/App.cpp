@@ -240,6 +240,7 @@ int AppRun::Start() {
     // The engine and its modules first: what is logged from here on (opening the save, say) is
     // in the run's log that scripts read.
     EngineSettings settings = WithModules();
+    settings.contentRoot = options.contentDir;
     settings.seed = options.seed != 0 || !replay_ ? options.seed : replay_->seed;
     engine_ = std::make_unique<Engine>(settings);
     Engine& engine = *engine_;
@@ -426,13 +427,13 @@ int AppRun::Finish() {
 }  // namespace
 
 int RunApp(const AppOptions& options) {
-    Assets::Shared().SetRoot(options.contentDir);
     if (options.checkContent) {
         // An engine of its own: the check reads content through the registered types and
         // loaders, and runs nothing.
         Engine engine(WithModules());
         if (!RegistrationOk(engine))
             return 2;
+        engine.assets().SetRoot(options.contentDir);
         return RunContentCheck(options.contentDir, std::cout);
     }
 

@@ -14,8 +14,10 @@ namespace sl::bench {
 // Defined by SL_BENCHMARK_MAIN.
 void RegisterModules(Registry& registry);
 
+// Engine settings with the benchmark's modules, reading the project's content folder.
 inline EngineSettings WithModules(EngineSettings settings = {}) {
     settings.modules = &RegisterModules;
+    settings.contentRoot = STUNTLINE_SOURCE_DIR "/content";
     return settings;
 }
 }  // namespace sl::bench

@@ -122,7 +122,8 @@ BigScene& Scene() {
 void BM_PrepareScene5000(benchmark::State& state) {
     sl::SetLogPrinting(false);
     BigScene& big = Scene();
-    sl::Assets::Shared().SetRoot(big.root);
+    sl::Engine engine{sl::bench::WithModules()};
+    engine.assets().SetRoot(big.root);
     for (auto _ : state) {
         auto plan = sl::SceneFilePlan::FromFile(big.root / "scenes/Big.toml");
         if (!plan->PrepareAll())
@@ -137,8 +138,8 @@ BENCHMARK(BM_PrepareScene5000)->Unit(benchmark::kMillisecond);
 void BM_LoadNowScene5000(benchmark::State& state) {
     sl::SetLogPrinting(false);
     BigScene& big = Scene();
-    sl::Assets::Shared().SetRoot(big.root);
     sl::Engine engine{sl::bench::WithModules()};
+    engine.assets().SetRoot(big.root);
     engine.scenes().AddSource(sl::MakeFileSceneSource(big.root / "scenes"));
     for (auto _ : state) {
         sl::Status s = engine.scenes().LoadNow("Big");
@@ -159,7 +160,8 @@ BENCHMARK(BM_LoadNowScene5000)->Unit(benchmark::kMillisecond);
 void BM_AsyncSlicesScene5000(benchmark::State& state) {
     sl::SetLogPrinting(false);
     BigScene& big = Scene();
-    sl::Assets::Shared().SetRoot(big.root);
+    sl::Engine engine{sl::bench::WithModules()};
+    engine.assets().SetRoot(big.root);
     double longest = 0.0;
     size_t slices = 0;
     for (auto _ : state) {

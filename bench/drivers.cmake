@@ -2,5 +2,4 @@
 add_executable(noisy_drivers ${CMAKE_CURRENT_LIST_DIR}/noisy_drivers.cpp)
 target_link_libraries(noisy_drivers PRIVATE sl_game sl_content sl_ui sl_render sl_audio sl_physics sl_vehicle sl_ads sl_props
                       sl_adsdk sl_automation sl_input)
-target_compile_definitions(noisy_drivers PRIVATE STUNTLINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 sl_warnings(noisy_drivers)

@@ -1,5 +1,4 @@
 add_executable(game_bench ${CMAKE_CURRENT_LIST_DIR}/game_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/AllocationCounter.cpp)
 target_link_libraries(game_bench PRIVATE sl_game sl_content sl_ui sl_render sl_audio sl_physics sl_vehicle sl_ads sl_props
                       sl_adsdk benchmark::benchmark)
-target_compile_definitions(game_bench PRIVATE STUNTLINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 sl_warnings(game_bench)

@@ -113,7 +113,6 @@ struct World {
     explicit World(bool online = false,
                    sl::RenderBackendKind backend = sl::RenderBackendKind::Null) {
         sl::SetLogPrinting(false);
-        sl::Assets::Shared().SetRoot(std::string(STUNTLINE_SOURCE_DIR) + "/content");
         sl::Platform::SetReachabilityOverride(online ? sl::InternetReachability::ViaLocalAreaNetwork
                                                      : sl::InternetReachability::NotReachable);
         engine = std::make_unique<sl::Engine>(sl::bench::WithModules());

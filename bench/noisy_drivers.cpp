@@ -93,6 +93,7 @@ void RegisterModules(sl::Registry& registry) {
 sl::EngineSettings ModulesSettings() {
     sl::EngineSettings settings;
     settings.modules = &RegisterModules;
+    settings.contentRoot = std::string(STUNTLINE_SOURCE_DIR) + "/content";
     return settings;
 }
 
@@ -240,7 +241,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     sl::SetLogPrinting(false);
-    sl::Assets::Shared().SetRoot(std::string(STUNTLINE_SOURCE_DIR) + "/content");
     sl::Platform::SetReachabilityOverride(sl::InternetReachability::NotReachable);
 
     struct Job {

@@ -133,9 +133,9 @@ parent = "Self"
 prefab = "prefabs/Self.toml"
 )");
     Write(root / "notes/a.txt", "a note\n");
-    sl::Assets::Shared().SetRoot(root);
     sl::EngineSettings settings;
     settings.modules = &RegisterTypes;
+    settings.contentRoot = root;
     static sl::Engine engine(settings);
     if (!engine.registration())
         std::abort();

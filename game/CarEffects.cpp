@@ -47,7 +47,7 @@ sl::ParticleSystem* CarEffects::MakeSystem(const char* name, bool additive) {
     ps->emission.rateOverTime = 0.0f;
     if (additive) {
         auto m = std::make_shared<sl::Material>("ParticlesAdditive");
-        if (auto dot = sl::Assets::Shared().Load<sl::Texture>("builtin:particle"))
+        if (auto dot = engine().assets().Load<sl::Texture>("builtin:particle"))
             m->SetTexture("_MainTex", dot.value());
         ps->renderer.material = m;
     }

@@ -5,6 +5,7 @@
 #include <toml++/toml.h>
 
 #include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 
 namespace sl {
@@ -53,13 +54,26 @@ Result<Settings> Settings::Load(const std::filesystem::path& file) {
     }
 }
 
+namespace {
+// The files read so far, by name: the running engine's, read once each.
+struct NamedSettings {
+    std::map<std::string, Settings, std::less<>> loaded;
+};
+}  // namespace
+
 const Settings& Settings::Named(std::string_view name) {
-    static std::map<std::string, Settings, std::less<>> loaded;
+    if (!Engine::HasCurrent()) {
+        static const Settings none;
+        LogWarning("APP: settings '" + std::string(name) + "' asked for with no engine running");
+        return none;
+    }
+    Engine& engine = Engine::Current();
+    auto& loaded = engine.GetOrMake<NamedSettings>().loaded;
     if (auto it = loaded.find(name); it != loaded.end())
         return it->second;
     Settings s;
     // Through the asset root's rules: no link out of the content folder.
-    auto resolved = Assets::Shared().Resolve("settings/" + std::string(name) + ".toml");
+    auto resolved = engine.assets().Resolve("settings/" + std::string(name) + ".toml");
     auto r = resolved ? Load(resolved.value()) : Result<Settings>(Error{resolved.error()});
     if (r) {
         s = std::move(r.value());

@@ -15,8 +15,8 @@ class Settings {
   public:
     // Loads content/settings/NAME.toml (relative to the content root).
     static Result<Settings> Load(const std::filesystem::path& file);
-    // The settings file NAME under the shared content root, loaded once; empty when missing
-    // (with a log line).
+    // The settings file NAME under the running engine's content root, loaded once per engine;
+    // empty when missing (with a log line).
     static const Settings& Named(std::string_view name);
 
     const Value* Find(std::string_view dottedKey) const;

@@ -6,6 +6,7 @@
 
 #include <engine/content/SceneFilePlan.h>
 #include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
 
 namespace sl {
 
@@ -47,16 +48,18 @@ std::vector<std::filesystem::path> TomlFiles(const std::filesystem::path& root,
 // Puts the asset root back when the check is over.
 class RootSwitch {
   public:
-    explicit RootSwitch(const std::filesystem::path& root) : previous_(Assets::Shared().root()) {
+    explicit RootSwitch(Assets& assets, const std::filesystem::path& root)
+        : assets_(assets), previous_(assets.root()) {
         if (previous_ != root)
-            Assets::Shared().SetRoot(root);
+            assets_.SetRoot(root);
     }
     ~RootSwitch() {
-        if (Assets::Shared().root() != previous_)
-            Assets::Shared().SetRoot(previous_);
+        if (assets_.root() != previous_)
+            assets_.SetRoot(previous_);
     }
 
   private:
+    Assets& assets_;
     std::filesystem::path previous_;
 };
 }  // namespace
@@ -66,7 +69,8 @@ Result<std::vector<ContentError>> CheckContent(const std::filesystem::path& cont
     if (!std::filesystem::is_directory(contentRoot, ec)) {
         return Error{"no content folder at " + contentRoot.generic_string()};
     }
-    RootSwitch root(contentRoot);
+    // The running engine's types and loaders read the files.
+    RootSwitch root(Engine::Current().assets(), contentRoot);
     std::vector<ContentError> all;
     std::unordered_set<std::string> seen;
     auto check = [&](const std::filesystem::path& file, SceneFilePlan::Kind kind) {

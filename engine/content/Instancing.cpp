@@ -42,7 +42,7 @@ class CloneContext final : public FieldContext {
                                              const Value& reference) override {
         if (!reference.isString())
             return Error{std::string("expected an asset path, found ") + reference.KindName()};
-        return Assets::Shared().Load(kind, reference.asString());
+        return engine_.assets().Load(kind, reference.asString());
     }
 
   private:
@@ -153,7 +153,8 @@ Object* CloneObject(Object& original, const glm::vec3& position, const glm::quat
 }
 
 Object* InstantiatePrefab(std::string_view prefabPath, Object* parent) {
-    auto file = Assets::Shared().Resolve(prefabPath);
+    Engine& engine = parent ? parent->engine() : Engine::Current();
+    auto file = engine.assets().Resolve(prefabPath);
     if (!file) {
         LogError("CONTENT: prefab '" + std::string(prefabPath) + "': " + file.error());
         return nullptr;
@@ -180,7 +181,6 @@ Object* InstantiatePrefab(std::string_view prefabPath, Object* parent) {
                  "' has errors and is not instanced");
         return nullptr;
     }
-    Engine& engine = parent ? parent->engine() : Engine::Current();
     engine.BeginObjectBatch();
     Object* root = cached.plan->Build(engine, parent);
     engine.EndObjectBatch();

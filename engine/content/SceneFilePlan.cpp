@@ -56,7 +56,7 @@ Result<std::shared_ptr<Asset>> LoadAssetValue(std::type_index kind, const Value&
             std::string("expected an asset path (a string, relative to content/), found ") +
             reference.KindName()};
     }
-    return Assets::Shared().Load(kind, reference.asString());
+    return Engine::Current().assets().Load(kind, reference.asString());
 }
 
 }  // namespace

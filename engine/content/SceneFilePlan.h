@@ -21,7 +21,8 @@ class SceneFilePlan final : public ScenePlan {
     // A prefab has exactly one root node; a scene may have many.
     enum class Kind { Scene, Prefab };
 
-    // Prefab and asset paths resolve against Assets::Shared().root().
+    // Prefab and asset paths resolve against the running engine's assets().root(), and its
+    // types read the components.
     static std::unique_ptr<SceneFilePlan> FromFile(std::filesystem::path file,
                                                    Kind kind = Kind::Scene);
     // Text that is not in a file (tools, fuzzing); `fileName` names it in messages.

@@ -5,11 +5,6 @@
 
 namespace sl {
 
-Assets& Assets::Shared() {
-    static Assets assets;
-    return assets;
-}
-
 void Assets::SetRoot(std::filesystem::path contentRoot) {
     root_ = std::move(contentRoot);
     cache_.clear();

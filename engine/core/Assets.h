@@ -19,14 +19,13 @@
 
 namespace sl {
 
+// An engine's (engine.assets()): made empty with it, its loaders registered by the modules.
 class Assets {
   public:
     // `file` is the resolved path under the root, or empty for a builtin; `name` is the reference
     // as written (without "builtin:").
     using Loader = std::function<Result<std::shared_ptr<Asset>>(const std::filesystem::path& file,
                                                                 std::string_view name)>;
-
-    static Assets& Shared();
 
     void SetRoot(std::filesystem::path contentRoot);
     const std::filesystem::path& root() const { return root_; }

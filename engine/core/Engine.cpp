@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 
+#include <engine/core/Assets.h>
 #include <engine/core/Log.h>
 #include <engine/core/Registry.h>
 #include <engine/core/TypeRegistry.h>
@@ -34,12 +35,16 @@ inline bool Engine::Runs(const Component* c) {
 }
 
 Engine::Engine(const EngineSettings& settings)
-    : scenes_(*this), seed_(settings.seed), types_(std::make_unique<TypeRegistry>()) {
+    : scenes_(*this),
+      seed_(settings.seed),
+      types_(std::make_unique<TypeRegistry>()),
+      assets_(std::make_unique<Assets>()) {
     assert(!gCurrent && "one engine at a time");
     gCurrent = this;
     if (settings.seed != 0)
         random_.Seed(settings.seed);
     seedRandom_.Seed(settings.seed != 0 ? settings.seed : 0x5eed);
+    assets_->SetRoot(settings.contentRoot);
     if (settings.modules) {
         Registry registry(*this);
         settings.modules(registry);

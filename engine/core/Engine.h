@@ -14,6 +14,7 @@
 //   6. systems' OnRender (rendering, audio)
 //   7. pending destroys, then a pending scene switch; systems' OnFrameEnd
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +70,7 @@ uint32_t ServiceId() {
 }
 }  // namespace detail
 
+class Assets;
 class Registry;
 class TypeRegistry;
 
@@ -77,6 +79,8 @@ struct EngineSettings {
     // Registers the modules the engine runs with into its tables, in layer order (the app's
     // RegisterModules; a test's own list). Run once, while the engine is made.
     std::function<void(Registry&)> modules;
+    // Where its assets are read from (Assets::Resolve's root).
+    std::filesystem::path contentRoot = "content";
 };
 
 class Engine {
@@ -99,6 +103,9 @@ class Engine {
     // The component types, their fields and handlers, and enum names the modules registered.
     TypeRegistry& types() { return *types_; }
     const TypeRegistry& types() const { return *types_; }
+    // The asset loaders the modules registered, the content root and the loaded assets.
+    Assets& assets() { return *assets_; }
+    const Assets& assets() const { return *assets_; }
 
     // Services: at most one of each type per engine, found by type. The modules above core hang
     // their systems and tables here without the engine knowing their types: a system lends
@@ -231,6 +238,7 @@ class Engine {
     std::vector<Object*> roots_;
     uint64_t seed_ = 0;
     std::unique_ptr<TypeRegistry> types_;
+    std::unique_ptr<Assets> assets_;
     Status registration_;
     std::vector<Component*> components_;  // creation order; null where destroyed
     size_t componentCount_ = 0;

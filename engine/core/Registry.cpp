@@ -19,7 +19,7 @@ Error RegisteredTwice(const std::string& what, const RegistrationPlace& first,
 }
 
 Registry::Registry(Engine& engine)
-    : types_(&engine.types()), assets_(&Assets::Shared()), engine_(&engine) {}
+    : types_(&engine.types()), assets_(&engine.assets()), engine_(&engine) {}
 
 Status Registry::status() const {
     if (errors_.empty())

@@ -7,6 +7,7 @@
 //   _Cutoff = 0.3
 //   _MainTex = "textures/dissolve.png"      # a texture path under content/, or "builtin:checker"
 #include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
 #include <engine/core/FieldCodec.h>
 #include <engine/render/Material.h>
 #include <engine/render/detail/Defaults.h>
@@ -19,7 +20,7 @@ namespace detail {
 
 const std::shared_ptr<Texture>& ParticleDotTexture() {
     static const std::shared_ptr<Texture> dot = [] {
-        auto t = Assets::Shared().Load<Texture>("builtin:particle");
+        auto t = Engine::Current().assets().Load<Texture>("builtin:particle");
         return t ? t.value() : Texture::White();
     }();
     return dot;
@@ -96,7 +97,7 @@ Result<Color> ReadColor(const toml::node& node) {
     return c;
 }
 
-Result<std::shared_ptr<Asset>> LoadMaterialFile(const std::filesystem::path& file) {
+Result<std::shared_ptr<Asset>> LoadMaterialFile(Assets& assets, const std::filesystem::path& file) {
     toml::table doc;
     try {
         doc = toml::parse_file(file.string());
@@ -138,7 +139,7 @@ Result<std::shared_ptr<Asset>> LoadMaterialFile(const std::filesystem::path& fil
                     m->SetTexture(name, nullptr);
                     continue;
                 }
-                auto tex = Assets::Shared().Load<Texture>(*path);
+                auto tex = assets.Load<Texture>(*path);
                 if (!tex)
                     return Error{where + tex.error()};
                 m->SetTexture(name, tex.value());
@@ -158,10 +159,10 @@ Result<std::shared_ptr<Asset>> LoadMaterialFile(const std::filesystem::path& fil
     return std::shared_ptr<Asset>(m);
 }
 
-Result<std::shared_ptr<Asset>> LoadMaterial(const std::filesystem::path& file,
+Result<std::shared_ptr<Asset>> LoadMaterial(Assets& assets, const std::filesystem::path& file,
                                             std::string_view name) {
     if (!file.empty())
-        return LoadMaterialFile(file);
+        return LoadMaterialFile(assets, file);
     // Builtins hand out copies, so that one scene changing "builtin:default" cannot change
     // another's.
     if (name == "default")
@@ -180,6 +181,14 @@ Result<std::shared_ptr<Asset>> LoadMaterial(const std::filesystem::path& file,
 
 }  // namespace
 
-SL_REGISTER_ASSET_LOADER(Material, "material", LoadMaterial);
+// A material file names its textures: they load through the same engine's table.
+SL_REGISTRATION(Material) {
+    Assets& assets = registry.assets();
+    registry.Check(
+        assets.RegisterLoader(typeid(Material), "material",
+                              [&assets](const std::filesystem::path& file, std::string_view name) {
+                                  return LoadMaterial(assets, file, name);
+                              }));
+}
 
 }  // namespace sl

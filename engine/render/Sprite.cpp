@@ -35,9 +35,8 @@ std::string Where(const std::filesystem::path& file, const toml::source_region& 
 
 // A sprite file: texture = "sprites/sheet.png", rect = [x, y, w, h] (pixels, y from the top),
 // pivot = [x, y] (0..1). A PNG loads as a sprite of the whole texture.
-Result<std::shared_ptr<Asset>> LoadSprite(const std::filesystem::path& file,
+Result<std::shared_ptr<Asset>> LoadSprite(Assets& assets, const std::filesystem::path& file,
                                           std::string_view name) {
-    auto& assets = Assets::Shared();
     if (file.empty()) {
         if (name == "white")
             return std::shared_ptr<Asset>(Sprite::Whole(Texture::White()));
@@ -91,6 +90,14 @@ Result<std::shared_ptr<Asset>> LoadSprite(const std::filesystem::path& file,
 
 }  // namespace
 
-SL_REGISTER_ASSET_LOADER(Sprite, "sprite", LoadSprite);
+// A sprite names its texture: it loads through the same engine's table.
+SL_REGISTRATION(Sprite) {
+    Assets& assets = registry.assets();
+    registry.Check(
+        assets.RegisterLoader(typeid(Sprite), "sprite",
+                              [&assets](const std::filesystem::path& file, std::string_view name) {
+                                  return LoadSprite(assets, file, name);
+                              }));
+}
 
 }  // namespace sl

@@ -8,6 +8,7 @@
 #include <stb_truetype.h>
 
 #include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/render/Texture.h>
 
@@ -68,9 +69,11 @@ Result<std::shared_ptr<Font>> Font::Default() {
     if (cached)
         return cached;
     std::vector<std::filesystem::path> places;
-    auto content = Assets::Shared().Resolve(kContentDefault);
-    if (content)
-        places.push_back(content.value());
+    // The running engine's content folder first, then the system's.
+    if (Engine::HasCurrent()) {
+        if (auto content = Engine::Current().assets().Resolve(kContentDefault))
+            places.push_back(content.value());
+    }
     places.emplace_back(kSystemDefault);
     for (const auto& p : places) {
         std::error_code ec;

@@ -43,6 +43,7 @@ class FakeNativeAd final : public sl::adsdk::NativeAd {
 // The simulated network serves the ids of the project's settings file, which the panel uses.
 sl::adsdk::AdSettings PanelSettings() {
     auto s = TestAdSettings();
+    sl::Engine reader{sl::test::WithModules()};  // the settings file is read through an engine
     const auto& content = sl::adsdk::AdSettings::FromContent();
     s.display.appId = content.display.appId;
     s.display.nativeUnitId = content.display.nativeUnitId;

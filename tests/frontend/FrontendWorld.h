@@ -42,9 +42,8 @@ inline std::string ContentDir() {
 }
 inline const char* kClick = "sounds/button_click.wav";
 
-// The app settings of the content folder (read once per process, so the root is set first).
+// The app settings of the content folder, as the running engine reads them.
 inline const sl::Settings& AppSettings() {
-    sl::Assets::Shared().SetRoot(ContentDir());
     return sl::Settings::Named("app");
 }
 
@@ -156,7 +155,6 @@ struct FrontendWorld {
   private:
     static std::unique_ptr<sl::Store> InstallStore(const Options& options) {
         sl::SetLogPrinting(false);
-        sl::Assets::Shared().SetRoot(ContentDir());
         sl::Platform::SetOpensLinks(false);
         sl::Platform::ClearRequestedUrls();
         game::GameAssets::isSoundOff = false;

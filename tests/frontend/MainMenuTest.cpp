@@ -158,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST(MainMenuLinks, SettingsHoldTheAddresses) {
+    sl::Engine engine{sl::test::WithModules()};  // reads the settings file
     const std::string prefix = Link("storeDetailsPrefix");
     const std::string suffix = "/store/apps/details?id=";
     ASSERT_GE(prefix.size(), suffix.size());

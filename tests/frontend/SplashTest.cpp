@@ -30,8 +30,13 @@ TEST(Splash, ThePrivacyPolicyButtonOpensItsLinkWithoutAClick) {
 }
 
 TEST(Splash, IsTheFirstSceneOfTheBuild) {
-    EXPECT_EQ(FirstScene(), "Splash");
-    FrontendWorld w(FirstScene());
+    std::string first;
+    {
+        sl::Engine reader{sl::test::WithModules()};  // reads the settings file
+        first = FirstScene();
+    }
+    EXPECT_EQ(first, "Splash");
+    FrontendWorld w(first);
     EXPECT_NE(w.engine.FindComponent<SplashManager>(true), nullptr);
 }
 

@@ -42,7 +42,6 @@ struct CourseView {
     // `walls`: textured (red and white panels), or plain grey so that red pixels are kerbs.
     explicit CourseView(const char* level, bool texturedWalls = true) {
         sl::SetLogPrinting(false);
-        sl::Assets::Shared().SetRoot(ContentDir());
         sl::RenderSystemDesc desc;
         desc.backend = sl::RenderBackendKind::Offscreen;
         desc.width = 320;
@@ -58,8 +57,8 @@ struct CourseView {
         lvl->SetActive(false);
         builder = lvl->AddComponent<CourseBuilder>();
         builder->course = CourseDescription::LoadFile(ContentDir() + "/levels/" + level).value();
-        auto load = [](const char* name) {
-            return sl::Assets::Shared().Load<sl::Material>(name).value();
+        auto load = [this](const char* name) {
+            return engine.assets().Load<sl::Material>(name).value();
         };
         builder->trackMaterial = load("materials/course/track.toml");
         builder->bendMaterial = load("materials/course/bend.toml");

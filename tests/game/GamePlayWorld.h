@@ -162,7 +162,6 @@ struct GamePlayWorld {
   private:
     static std::unique_ptr<sl::Store> InstallStore(const Options& options) {
         sl::SetLogPrinting(false);
-        sl::Assets::Shared().SetRoot(ContentDir());
         sl::Platform::SetOpensLinks(false);
         sl::Platform::ClearRequestedUrls();
         GameAssets::isSoundOff = false;

@@ -32,9 +32,10 @@ inline void RegisterModules(Registry& registry) {
     for (RegisterFn add : Registrations()) add(registry);
 }
 
-// Engine settings with the executable's modules.
+// Engine settings with the executable's modules, reading the project's content folder.
 inline EngineSettings WithModules(EngineSettings settings = {}) {
     settings.modules = &RegisterModules;
+    settings.contentRoot = STUNTLINE_SOURCE_DIR "/content";
     return settings;
 }
 

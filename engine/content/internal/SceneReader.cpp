@@ -179,7 +179,7 @@ bool SceneReader::Open(const std::filesystem::path& file) {
     }
     // The key prefab references would use, so that a prefab that instances itself is caught.
     std::error_code ec;
-    auto rel = std::filesystem::relative(file, Assets::Shared().root(), ec);
+    auto rel = std::filesystem::relative(file, Engine::Current().assets().root(), ec);
     std::string display = file.generic_string();
     mainKey_ = ec || rel.empty() ? display : rel.lexically_normal().generic_string();
     return Scan(std::move(text), display);
@@ -292,7 +292,7 @@ const SceneReader::Document* SceneReader::LoadPrefab(const toml::node& reference
         return nullptr;
     }
     std::string written = StringOf(reference);
-    auto file = Assets::Shared().Resolve(written);
+    auto file = Engine::Current().assets().Resolve(written);
     if (!file) {
         Report(Where(from, reference), "expected a prefab path inside content/: " + file.error());
         return nullptr;

@@ -12,6 +12,8 @@
 #include <engine/audio/AudioClip.h>
 #include <engine/audio/internal/Decode.h>
 #include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 namespace {
@@ -384,13 +386,14 @@ TEST(AudioClip, LoadsThroughTheAssetRegistryOnceAndSharesIt) {
                    static_cast<std::streamsize>(bytes.size()));
         std::ofstream(dir / "sounds/broken.wav", std::ios::binary) << "RIFF....WAVEnothing";
     }
-    fs::path oldRoot = Assets::Shared().root();
-    Assets::Shared().SetRoot(dir);
-    auto a = Assets::Shared().Load<AudioClip>("sounds/click.wav");
-    auto b = Assets::Shared().Load<AudioClip>("sounds/click.wav");
-    auto broken = Assets::Shared().Load<AudioClip>("sounds/broken.wav");
-    auto missing = Assets::Shared().Load<AudioClip>("sounds/none.wav");
-    Assets::Shared().SetRoot(oldRoot);
+    Engine engine{test::WithModules()};
+    fs::path oldRoot = engine.assets().root();
+    Engine::Current().assets().SetRoot(dir);
+    auto a = Engine::Current().assets().Load<AudioClip>("sounds/click.wav");
+    auto b = Engine::Current().assets().Load<AudioClip>("sounds/click.wav");
+    auto broken = Engine::Current().assets().Load<AudioClip>("sounds/broken.wav");
+    auto missing = Engine::Current().assets().Load<AudioClip>("sounds/none.wav");
+    Engine::Current().assets().SetRoot(oldRoot);
     fs::remove_all(dir);
 
     ASSERT_TRUE(a) << a.error();

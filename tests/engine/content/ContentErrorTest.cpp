@@ -269,7 +269,7 @@ TEST_F(ContentErrorTest, CheckContentListsEveryProblemOnce) {
     std::ostringstream out;
     EXPECT_EQ(RunContentCheck(root, out), 1);
     EXPECT_NE(out.str().find("BadParent.toml:6:10: parent 'Canvs' not found"), std::string::npos);
-    EXPECT_EQ(Assets::Shared().root(), root) << "the asset root is put back";
+    EXPECT_EQ(Engine::Current().assets().root(), root) << "the asset root is put back";
 }
 
 TEST_F(ContentErrorTest, SoundContentPassesTheCheck) {

@@ -40,15 +40,16 @@ class ContentFiles : public ::testing::Test {
         Write(root_ / "scenes" / "Escape.toml", SceneWithNote("notes/escape.txt"));
         fs::create_symlink(top_ / "outside" / "Scene.toml", root_ / "scenes" / "Linked.toml");
         EXPECT_EQ(::mkfifo((root_ / "scenes" / "Fifo.toml").c_str(), 0600), 0);
-        previousRoot_ = Assets::Shared().root();
-        Assets::Shared().SetRoot(root_);
+        previousRoot_ = Engine::Current().assets().root();
+        Engine::Current().assets().SetRoot(root_);
     }
     ~ContentFiles() override {
-        Assets::Shared().SetRoot(previousRoot_);
+        Engine::Current().assets().SetRoot(previousRoot_);
         std::error_code ec;
         fs::remove_all(top_, ec);
         SetLogPrinting(true);
     }
+    Engine engine_{test::WithModules()};
     fs::path top_, root_, previousRoot_;
 };
 
@@ -80,9 +81,9 @@ TEST_F(ContentFiles, PipesAndLinksOutOfTheFolderAreRefusedWithTheirPlace) {
     EXPECT_TRUE(scenes.HasScene("Good"));
     EXPECT_FALSE(scenes.HasScene("Linked"));
     EXPECT_FALSE(scenes.HasScene("Fifo"));
-    EXPECT_FALSE(Assets::Shared().Load<NoteAsset>("notes/pipe.txt").ok());
-    EXPECT_FALSE(Assets::Shared().Load<NoteAsset>("notes/escape.txt").ok());
-    EXPECT_TRUE(Assets::Shared().Load<NoteAsset>("notes/alias.txt").ok());
+    EXPECT_FALSE(Engine::Current().assets().Load<NoteAsset>("notes/pipe.txt").ok());
+    EXPECT_FALSE(Engine::Current().assets().Load<NoteAsset>("notes/escape.txt").ok());
+    EXPECT_TRUE(Engine::Current().assets().Load<NoteAsset>("notes/alias.txt").ok());
 }
 
 }  // namespace

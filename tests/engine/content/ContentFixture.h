@@ -22,7 +22,7 @@ inline std::filesystem::path FixtureRoot(const char* which) {
 struct ContentFixture : ::testing::Test {
     explicit ContentFixture(const char* which = "good") : root(FixtureRoot(which)) {
         SetLogPrinting(false);
-        Assets::Shared().SetRoot(root);
+        Engine::Current().assets().SetRoot(root);
         ForgetPrefabs();
         engine.scenes().AddSource(MakeFileSceneSource(root / "scenes"));
     }

@@ -105,7 +105,7 @@ TEST_F(InstancingTest, PrefabInstancesAreIndependent) {
 }
 
 TEST_F(InstancingTest, ABadPrefabInstancesNothing) {
-    Assets::Shared().SetRoot(FixtureRoot("bad"));
+    Engine::Current().assets().SetRoot(FixtureRoot("bad"));
     LogCapture log;
     size_t before = engine.objectCount();
     EXPECT_EQ(InstantiatePrefab("prefabs/LoopA.toml"), nullptr);

@@ -142,7 +142,7 @@ TEST_F(SceneLoadTest, AsyncLoadSpreadsItsWorkOverFrames) {
 
 TEST_F(SceneLoadTest, ABadSceneLeavesTheCurrentSceneRunning) {
     ASSERT_TRUE(engine.scenes().LoadNow("Small").ok());
-    Assets::Shared().SetRoot(FixtureRoot("bad"));
+    Engine::Current().assets().SetRoot(FixtureRoot("bad"));
     engine.scenes().AddSource(MakeFileSceneSource(FixtureRoot("bad") / "scenes"));
 
     LogCapture log;

@@ -9,8 +9,8 @@
 #include <engine/core/Assets.h>
 #include <engine/core/Log.h>
 #include <engine/core/TypeRegistry.h>
-#include <tests/support/Registration.h>
 #include <engine/render/Sprite.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 namespace {
@@ -79,23 +79,24 @@ class MaterialFiles : public ::testing::Test {
                ("sl-render-content-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "materials");
         std::filesystem::create_directories(root / "textures");
-        oldRoot = Assets::Shared().root();
-        Assets::Shared().SetRoot(root);
-        Assets::Shared().ClearCache();
+        oldRoot = Engine::Current().assets().root();
+        Engine::Current().assets().SetRoot(root);
+        Engine::Current().assets().ClearCache();
         const uint8_t px[4] = {10, 20, 30, 255};
         Image one(1, 1);
         one.SetPixel8(0, 0, {px[0], px[1], px[2], px[3]});
         EXPECT_TRUE(one.SavePng((root / "textures" / "dot.png").string()));
     }
     ~MaterialFiles() override {
-        Assets::Shared().ClearCache();
-        Assets::Shared().SetRoot(oldRoot);
+        Engine::Current().assets().ClearCache();
+        Engine::Current().assets().SetRoot(oldRoot);
         std::filesystem::remove_all(root);
     }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(root / "materials" / name) << text;
     }
 
+    Engine engine{test::WithModules()};
     std::filesystem::path root, oldRoot;
 };
 
@@ -108,7 +109,7 @@ TEST_F(MaterialFiles, LoadShaderPropertiesAndTextures) {
           "_TintColor = \"#ff000080\"\n"
           "_MainTex = \"textures/dot.png\"\n"
           "_Glow = 2.5\n");
-    auto m = Assets::Shared().Load<Material>("materials/fade.toml");
+    auto m = Engine::Current().assets().Load<Material>("materials/fade.toml");
     ASSERT_TRUE(m) << m.error();
     EXPECT_EQ(m.value()->shaderName(), "Transparent");
     EXPECT_EQ(m.value()->renderQueue(), 3050);
@@ -118,21 +119,22 @@ TEST_F(MaterialFiles, LoadShaderPropertiesAndTextures) {
     EXPECT_EQ(m.value()->GetTexture("_MainTex")->pixels()[1], 20);
     EXPECT_FLOAT_EQ(m.value()->GetFloat("_Glow"), 2.5f);
     // Loaded once and shared.
-    EXPECT_EQ(Assets::Shared().Load<Material>("materials/fade.toml").value(), m.value());
+    EXPECT_EQ(Engine::Current().assets().Load<Material>("materials/fade.toml").value(), m.value());
 }
 
 TEST_F(MaterialFiles, SpritesFromAPngOrARectOfATexture) {
-    auto whole = Assets::Shared().Load<Sprite>("textures/dot.png");
+    auto whole = Engine::Current().assets().Load<Sprite>("textures/dot.png");
     ASSERT_TRUE(whole) << whole.error();
     EXPECT_EQ(whole.value()->rect(), glm::vec4(0, 0, 1, 1));
-    EXPECT_EQ(whole.value()->texture(), Assets::Shared().Load<Texture>("textures/dot.png").value())
+    EXPECT_EQ(whole.value()->texture(),
+              Engine::Current().assets().Load<Texture>("textures/dot.png").value())
         << "one texture, shared";
 
     Image sheet(64, 32);
     ASSERT_TRUE(sheet.SavePng((root / "textures" / "sheet.png").string()));
     std::ofstream(root / "textures" / "icon.toml")
         << "texture = \"textures/sheet.png\"\nrect = [16, 8, 32, 16]\npivot = [0, 1]\n";
-    auto icon = Assets::Shared().Load<Sprite>("textures/icon.toml");
+    auto icon = Engine::Current().assets().Load<Sprite>("textures/icon.toml");
     ASSERT_TRUE(icon) << icon.error();
     EXPECT_EQ(icon.value()->width(), 32.0f);
     EXPECT_EQ(icon.value()->pivot(), glm::vec2(0, 1));
@@ -141,7 +143,7 @@ TEST_F(MaterialFiles, SpritesFromAPngOrARectOfATexture) {
 
     std::ofstream(root / "textures" / "bad.toml")
         << "texture = \"textures/sheet.png\"\nrect = [1, 2]\n";
-    auto bad = Assets::Shared().Load<Sprite>("textures/bad.toml");
+    auto bad = Engine::Current().assets().Load<Sprite>("textures/bad.toml");
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().find("bad.toml:2"), std::string::npos) << bad.error();
 }
@@ -161,9 +163,9 @@ TEST_F(MaterialFiles, ErrorsNameTheFileLineAndWhatWasExpected) {
         {"shader = \"Lit\"\n[properties\n", "bad.toml:2"},
     };
     for (const BadFile& c : cases) {
-        Assets::Shared().ClearCache();
+        Engine::Current().assets().ClearCache();
         Write("bad.toml", c.text);
-        auto m = Assets::Shared().Load<Material>("materials/bad.toml");
+        auto m = Engine::Current().assets().Load<Material>("materials/bad.toml");
         ASSERT_FALSE(m) << c.text;
         EXPECT_NE(m.error().find("bad.toml"), std::string::npos) << m.error();
         EXPECT_NE(m.error().find(c.mustMention), std::string::npos) << m.error();
@@ -171,19 +173,20 @@ TEST_F(MaterialFiles, ErrorsNameTheFileLineAndWhatWasExpected) {
 }
 
 TEST(MaterialBuiltins, NamesAndShaders) {
-    auto sky = Assets::Shared().Load<Material>("builtin:sky");
+    Engine engine{test::WithModules()};
+    auto sky = Engine::Current().assets().Load<Material>("builtin:sky");
     ASSERT_TRUE(sky);
     EXPECT_EQ(sky.value()->shaderName(), "Sky");
-    auto unlit = Assets::Shared().Load<Material>("builtin:Unlit");
+    auto unlit = Engine::Current().assets().Load<Material>("builtin:Unlit");
     ASSERT_TRUE(unlit);
     EXPECT_EQ(unlit.value()->shaderName(), "Unlit");
-    EXPECT_FALSE(Assets::Shared().Load<Material>("builtin:nothing"));
+    EXPECT_FALSE(Engine::Current().assets().Load<Material>("builtin:nothing"));
     for (const char* mesh : {"box", "wedge", "cylinder", "plane", "sphere", "quad"}) {
-        auto m = Assets::Shared().Load<Mesh>(std::string("builtin:") + mesh);
+        auto m = Engine::Current().assets().Load<Mesh>(std::string("builtin:") + mesh);
         ASSERT_TRUE(m) << mesh;
         EXPECT_GT(m.value()->triangleCount(), 0u) << mesh;
     }
-    EXPECT_FALSE(Assets::Shared().Load<Mesh>("builtin:teapot"));
+    EXPECT_FALSE(Engine::Current().assets().Load<Mesh>("builtin:teapot"));
 }
 
 TEST(MeshBuiltins, TrianglesFaceOutwardAndBoundsAreUnit) {
@@ -296,13 +299,13 @@ TEST_F(MaterialFiles, TextureSettingsFromAFileBesideThePng) {
     ASSERT_TRUE(tile.SavePng((root / "textures" / "tile.png").string()));
     std::ofstream(root / "textures" / "tile.texture.toml")
         << "wrap = \"repeat\"\nmipmaps = true\nfilter = \"nearest\"\n";
-    auto t = Assets::Shared().Load<Texture>("textures/tile.png");
+    auto t = Engine::Current().assets().Load<Texture>("textures/tile.png");
     ASSERT_TRUE(t) << t.error();
     EXPECT_EQ(t.value()->wrap, TextureWrap::Repeat);
     EXPECT_TRUE(t.value()->mipmaps);
     EXPECT_EQ(t.value()->filter, TextureFilter::Nearest);
 
-    auto plain = Assets::Shared().Load<Texture>("textures/dot.png");
+    auto plain = Engine::Current().assets().Load<Texture>("textures/dot.png");
     ASSERT_TRUE(plain) << plain.error();
     EXPECT_EQ(plain.value()->wrap, TextureWrap::Clamp);
     EXPECT_FALSE(plain.value()->mipmaps);
@@ -310,7 +313,7 @@ TEST_F(MaterialFiles, TextureSettingsFromAFileBesideThePng) {
     ASSERT_TRUE(tile.SavePng((root / "textures" / "bad.png").string()));
     std::ofstream(root / "textures" / "bad.texture.toml")
         << "wrap = \"repeat\"\nwarp = \"clamp\"\n";
-    auto bad = Assets::Shared().Load<Texture>("textures/bad.png");
+    auto bad = Engine::Current().assets().Load<Texture>("textures/bad.png");
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().find("bad.texture.toml:2"), std::string::npos) << bad.error();
 }

@@ -314,7 +314,8 @@ struct NoContext final : FieldContext {
 
 TEST_F(Particles, ContentSetsSettingsGroupsByName) {
     ParticleSystem* ps = Make();
-    const FieldInfo* mainField = Engine::Current().types().Find("ParticleSystem")->FindField("main");
+    const FieldInfo* mainField =
+        Engine::Current().types().Find("ParticleSystem")->FindField("main");
     ASSERT_NE(mainField, nullptr);
     NoContext ctx;
     Value::Table main{{"startLifetime", Value::List{1.0, 2.0}},

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <engine/core/TypeRegistry.h>
-#include <tests/support/Registration.h>
 #include <engine/input/Input.h>
 #include <engine/input/InputSystem.h>
 #include <engine/physics/RaycastVehicle.h>
+#include <tests/support/Registration.h>
 
 #include "TestCourse.h"
 

@@ -38,7 +38,6 @@ constexpr double kFrame = 1.0 / 60.0;
 struct DemoScene : ::testing::Test {
     DemoScene() {
         sl::SetLogPrinting(false);
-        sl::Assets::Shared().SetRoot(std::string(STUNTLINE_SOURCE_DIR) + "/content");
         sl::Platform::SetOpensLinks(false);
         sl::Platform::ClearRequestedUrls();
         sl::RenderSystemDesc desc;

@@ -319,7 +319,6 @@ TEST(AssetUrl, OpensTheLinkFromTheFieldOrTheSettings) {
     BreakupWorld w;
     sl::Platform::SetOpensLinks(false);
     sl::Platform::ClearRequestedUrls();
-    sl::Assets::Shared().SetRoot(STUNTLINE_SOURCE_DIR "/content");
     auto* link = w.engine.CreateObject("Link")->AddComponent<assetUrl>();
     std::string fromSettings = sl::Settings::Named("breakup").GetString("links.effectPage");
     ASSERT_FALSE(fromSettings.empty()) << "content/settings/breakup.toml names the effect page";
