@@ -12,13 +12,14 @@
 #include <engine/ui/Font.h>
 #include <engine/ui/Text.h>
 #include <game/LabelBacking.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 namespace {
 
 TEST(LabelBacking, KeptWidthsFollowEveryChangeOfTheLabels) {
     SetLogPrinting(false);
-    Engine engine;
+    Engine engine{test::WithModules()};
     Object* plate = engine.CreateObject("Plate");
     auto* backing = plate->AddComponent<game::LabelBacking>();
     auto* clock = engine.CreateObject("Clock", plate)->AddComponent<ui::Text>();
