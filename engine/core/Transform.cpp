@@ -150,8 +150,10 @@ glm::mat4 Transform::drawnLocalToWorld() const {
     glm::quat turn;
     if (!DrawOffset(from, turn, to))
         return localToWorld();
-    return glm::translate(glm::mat4(1.0f), to) * glm::toMat4(turn) *
-           glm::translate(glm::mat4(1.0f), -from) * localToWorld();
+    // x -> turn * x + (to - turn * from), as one affine matrix: one product per call.
+    glm::mat4 offset = glm::toMat4(turn);
+    offset[3] = glm::vec4(to - turn * from, 1.0f);
+    return offset * localToWorld();
 }
 
 glm::vec3 Transform::drawnPosition() const {
