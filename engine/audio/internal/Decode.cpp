@@ -140,15 +140,23 @@ float ReadSample(const uint8_t* s, uint16_t bits, bool floating) {
     return v == v ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
 }
 
-}  // namespace
-
-Result<WavHeader> ReadWavHeader(std::span<const uint8_t> bytes) {
+// The chunks read and their layout checked: what the header and the full decode both start from.
+Result<WavLayout> ReadCheckedLayout(std::span<const uint8_t> bytes) {
     auto layout = ReadChunks(bytes);
     if (!layout)
         return Error{layout.error()};
-    const WavLayout& w = layout.value();
-    if (Status s = CheckLayout(w); !s)
+    if (Status s = CheckLayout(layout.value()); !s)
         return Error{s.error()};
+    return layout;
+}
+
+}  // namespace
+
+Result<WavHeader> ReadWavHeader(std::span<const uint8_t> bytes) {
+    auto layout = ReadCheckedLayout(bytes);
+    if (!layout)
+        return Error{layout.error()};
+    const WavLayout& w = layout.value();
     WavHeader h;
     h.channels = std::min<int>(w.channels, 2);
     h.sampleRate = static_cast<int>(w.rate);
@@ -158,12 +166,10 @@ Result<WavHeader> ReadWavHeader(std::span<const uint8_t> bytes) {
 }
 
 Result<DecodedAudio> DecodeWav(std::span<const uint8_t> bytes) {
-    auto layout = ReadChunks(bytes);
+    auto layout = ReadCheckedLayout(bytes);
     if (!layout)
         return Error{layout.error()};
     const WavLayout& w = layout.value();
-    if (Status s = CheckLayout(w); !s)
-        return Error{s.error()};
 
     const bool floating = w.format == 3;
     const size_t bytesPerSample = w.bits / 8u;
