@@ -283,23 +283,23 @@ int AppRun::Start() {
     // the order made here.
     input_ = std::make_unique<InputSystem>(engine);
     ui_ = std::make_unique<ui::UiSystem>(engine);
-    RenderSystemDesc renderDesc;
-    renderDesc.backend = options.backend == Backend::Window      ? RenderBackendKind::Window
-                         : options.backend == Backend::Offscreen ? RenderBackendKind::Offscreen
-                                                                 : RenderBackendKind::Null;
+    PlatformDesc platformDesc;
+    platformDesc.backend = options.backend == Backend::Window      ? PlatformBackendKind::Window
+                           : options.backend == Backend::Offscreen ? PlatformBackendKind::Offscreen
+                                                                   : PlatformBackendKind::Null;
     // Each checked alone: a bad value keeps its default, the others are used.
-    renderDesc.width =
+    platformDesc.width =
         options.size
             ? options.size->first
             : static_cast<int>(app.GetIntIn("window.width", kMinFrameSide, kMaxFrameSide, 1280));
-    renderDesc.height =
+    platformDesc.height =
         options.size
             ? options.size->second
             : static_cast<int>(app.GetIntIn("window.height", kMinFrameSide, kMaxFrameSide, 720));
     // -1 or 0: as fast as the display shows frames.
-    renderDesc.targetFrameRate =
+    platformDesc.targetFrameRate =
         static_cast<int>(app.GetIntIn("window.targetFrameRate", -1, kMaxFrameRate, 60));
-    Platform::SetTargetFrameRate(renderDesc.targetFrameRate);
+    Platform::SetTargetFrameRate(platformDesc.targetFrameRate);
     std::string quality = app.GetString("render.quality", "high");
     if (auto q = ParseRenderQuality(quality)) {
         SetRenderQuality(*q);
@@ -308,13 +308,13 @@ int AppRun::Start() {
                    "\"; it is \"low\" or \"high\" (using high)");
         SetRenderQuality(RenderQuality::High);
     }
-    auto platform = PlatformContext::Create(engine, renderDesc);
+    auto platform = PlatformContext::Create(engine, platformDesc);
     if (!platform) {
         std::fprintf(stderr, "stuntline: %s\n", platform.error().c_str());
         return 2;
     }
     platform_ = std::move(platform.value());
-    auto render = RenderSystem::Create(engine, *platform_, renderDesc);
+    auto render = RenderSystem::Create(engine, *platform_, platformDesc);
     if (!render) {
         std::fprintf(stderr, "stuntline: %s\n", render.error().c_str());
         return 2;

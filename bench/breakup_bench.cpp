@@ -41,8 +41,8 @@ struct World {
 
     World(int width, int height, bool transparent) {
         sl::SetLogPrinting(false);
-        sl::RenderSystemDesc desc;
-        desc.backend = sl::RenderBackendKind::Offscreen;
+        sl::PlatformDesc desc;
+        desc.backend = sl::PlatformBackendKind::Offscreen;
         desc.width = width;
         desc.height = height;
         if (auto rs = sl::RenderSystem::Create(engine, desc); rs && rs.value()->hasGpu())

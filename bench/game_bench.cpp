@@ -111,7 +111,7 @@ struct AdsWatchStop final : sl::EngineSystem {
 // or the same with the offscreen GL renderer at 1280 x 720 for the frame's real drawing cost.
 struct World {
     explicit World(bool online = false,
-                   sl::RenderBackendKind backend = sl::RenderBackendKind::Null) {
+                   sl::PlatformBackendKind backend = sl::PlatformBackendKind::Null) {
         sl::SetLogPrinting(false);
         sl::Platform::SetReachabilityOverride(online ? sl::InternetReachability::ViaLocalAreaNetwork
                                                      : sl::InternetReachability::NotReachable);
@@ -119,7 +119,7 @@ struct World {
         engine->Provide<sl::Store>(store.get());
         input = std::make_unique<sl::InputSystem>(*engine);
         ui = std::make_unique<sl::ui::UiSystem>(*engine);
-        sl::RenderSystemDesc desc;
+        sl::PlatformDesc desc;
         desc.backend = backend;
         desc.width = 1280;
         desc.height = 720;
@@ -242,7 +242,7 @@ BENCHMARK(BM_GamePlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 // 1280 x 720. Reading one pixel back after each frame waits for the drawing to finish, so the
 // time is the whole frame's, not only its submission. high:0 is the low render quality.
 void BM_GamePlayFrameOffscreen(benchmark::State& state) {
-    World w(false, sl::RenderBackendKind::Offscreen);
+    World w(false, sl::PlatformBackendKind::Offscreen);
     sl::SetRenderQuality(state.range(0) ? sl::RenderQuality::High : sl::RenderQuality::Low);
     w.StartDriving();
     sl::Image pixel(1, 1);
@@ -357,7 +357,7 @@ BENCHMARK(BM_GamePlayAllocationsPerFrame)
 // 1280 x 720, at the low (high:0) or the high quality: the shadow pass, the car's effects (dust,
 // sparks, skid marks, trails) and the GL device's own buffers, after 240 frames of warm-up.
 void BM_GamePlayDrawnAllocationsPerFrame(benchmark::State& state) {
-    World w(false, sl::RenderBackendKind::Offscreen);
+    World w(false, sl::PlatformBackendKind::Offscreen);
     sl::SetRenderQuality(state.range(0) ? sl::RenderQuality::High : sl::RenderQuality::Low);
     w.StartDriving();
     for (int i = 0; i < 240; ++i) {

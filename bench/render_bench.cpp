@@ -31,9 +31,9 @@ struct Course {
     std::unique_ptr<sl::RenderSystem> system;
     sl::Camera* camera = nullptr;
 
-    explicit Course(sl::RenderBackendKind kind) {
+    explicit Course(sl::PlatformBackendKind kind) {
         sl::SetLogPrinting(false);
-        sl::RenderSystemDesc desc;
+        sl::PlatformDesc desc;
         desc.backend = kind;
         desc.width = 1280;
         desc.height = 720;
@@ -65,7 +65,7 @@ struct Course {
     }
 };
 
-void Submit(benchmark::State& state, sl::RenderBackendKind kind) {
+void Submit(benchmark::State& state, sl::PlatformBackendKind kind) {
     Course course(kind);
     if (!course.system) {
         state.SkipWithError("no offscreen rendering on this machine");
@@ -91,10 +91,10 @@ void Submit(benchmark::State& state, sl::RenderBackendKind kind) {
 }
 
 void BM_SubmitCourseNull(benchmark::State& state) {
-    Submit(state, sl::RenderBackendKind::Null);
+    Submit(state, sl::PlatformBackendKind::Null);
 }
 void BM_SubmitCourseOffscreen(benchmark::State& state) {
-    Submit(state, sl::RenderBackendKind::Offscreen);
+    Submit(state, sl::PlatformBackendKind::Offscreen);
 }
 BENCHMARK(BM_SubmitCourseNull)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SubmitCourseOffscreen)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -103,7 +103,7 @@ BENCHMARK(BM_SubmitCourseOffscreen)->UseManualTime()->Unit(benchmark::kMicroseco
 // offscreen run or a pixel test makes them: the worst frame against the median shows whether the
 // driver queues frames and then stalls on them.
 void BM_OffscreenFrames(benchmark::State& state) {
-    Course course(sl::RenderBackendKind::Offscreen);
+    Course course(sl::PlatformBackendKind::Offscreen);
     if (!course.system) {
         state.SkipWithError("no offscreen rendering on this machine");
         return;
@@ -130,7 +130,7 @@ BENCHMARK(BM_OffscreenFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 // second camera drawing into a render target that a prop shows, so every kind of GPU resource
 // (mesh, texture, target) is looked up each frame, and a moving trail. The goal is none.
 void BM_OffscreenFrameAllocations(benchmark::State& state) {
-    Course course(sl::RenderBackendKind::Offscreen);
+    Course course(sl::PlatformBackendKind::Offscreen);
     if (!course.system) {
         state.SkipWithError("no offscreen rendering on this machine");
         return;
@@ -221,8 +221,8 @@ void BM_ParticleFrame(benchmark::State& state) {
     sl::SetLogPrinting(false);
     const int count = static_cast<int>(state.range(0));
     sl::Engine engine{sl::bench::WithModules()};
-    sl::RenderSystemDesc desc;
-    desc.backend = sl::RenderBackendKind::Null;
+    sl::PlatformDesc desc;
+    desc.backend = sl::PlatformBackendKind::Null;
     auto system = std::move(sl::RenderSystem::Create(engine, desc).value());
     sl::Object* cam = engine.CreateObject("Camera");
     cam->transform().SetPosition({0, 0, -30});

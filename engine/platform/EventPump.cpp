@@ -6,7 +6,8 @@
 
 namespace sl {
 
-EventPump::EventPump(Engine& engine, RenderBackend& backend) : engine_(engine), backend_(backend) {
+EventPump::EventPump(Engine& engine, PlatformBackend& backend)
+    : engine_(engine), backend_(backend) {
     Input::Of(engine_).SetEventPump([this] { PumpOncePerFrame(); });
     engine_.AddSystem(this);
 }

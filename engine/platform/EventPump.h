@@ -16,7 +16,7 @@
 #include <vector>
 
 #include <engine/core/Engine.h>
-#include <engine/platform/RenderBackend.h>
+#include <engine/platform/PlatformBackend.h>
 #include <engine/platform/WindowEvent.h>
 
 namespace sl {
@@ -25,7 +25,7 @@ class EventPump : public EngineSystem {
   public:
     // Polls `backend`, which must outlive the pump, for `engine`: adds itself to the engine and
     // becomes Input::Of(engine)'s event pump until it is destroyed.
-    EventPump(Engine& engine, RenderBackend& backend);
+    EventPump(Engine& engine, PlatformBackend& backend);
     ~EventPump() override;
     EventPump(const EventPump&) = delete;
     EventPump& operator=(const EventPump&) = delete;
@@ -48,7 +48,7 @@ class EventPump : public EngineSystem {
     void TellListeners(const WindowEvent& event);
 
     Engine& engine_;
-    RenderBackend& backend_;
+    PlatformBackend& backend_;
     std::vector<WindowEventListener*> listeners_;  // null: removed while handing out
     bool tellingListeners_ = false;
     std::optional<uint64_t> polledFrame_;  // the engine frame polled last

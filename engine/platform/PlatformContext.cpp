@@ -3,17 +3,17 @@
 namespace sl {
 
 Result<std::unique_ptr<PlatformContext>> PlatformContext::Create(Engine& engine,
-                                                                 const RenderSystemDesc& desc) {
-    auto backend = CreateRenderBackend(desc);
+                                                                 const PlatformDesc& desc) {
+    auto backend = CreatePlatformBackend(desc);
     if (!backend)
         return Error{backend.error()};
     std::unique_ptr<PlatformContext> platform(new PlatformContext(std::move(backend.value())));
-    if (platform->backend_->kind() == RenderBackendKind::Window)
+    if (platform->backend_->kind() == PlatformBackendKind::Window)
         platform->pump_ = std::make_unique<EventPump>(engine, *platform->backend_);
     return platform;
 }
 
-PlatformContext::PlatformContext(std::unique_ptr<RenderBackend> backend)
+PlatformContext::PlatformContext(std::unique_ptr<PlatformBackend> backend)
     : backend_(std::move(backend)) {}
 
 PlatformContext::~PlatformContext() {

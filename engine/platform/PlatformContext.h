@@ -10,7 +10,7 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Result.h>
 #include <engine/platform/EventPump.h>
-#include <engine/platform/RenderBackend.h>
+#include <engine/platform/PlatformBackend.h>
 
 namespace sl {
 
@@ -19,20 +19,20 @@ class PlatformContext {
     // The backend `desc` names; a window also gets its event pump (added to `engine`). A window
     // without a display fails with one message naming --offscreen and --headless.
     static Result<std::unique_ptr<PlatformContext>> Create(Engine& engine,
-                                                           const RenderSystemDesc& desc);
+                                                           const PlatformDesc& desc);
     PlatformContext(const PlatformContext&) = delete;
     PlatformContext& operator=(const PlatformContext&) = delete;
     ~PlatformContext();
 
-    RenderBackend& backend() { return *backend_; }
-    const RenderBackend& backend() const { return *backend_; }
+    PlatformBackend& backend() { return *backend_; }
+    const PlatformBackend& backend() const { return *backend_; }
     // Null unless the backend is a window.
     EventPump* eventPump() { return pump_.get(); }
 
   private:
-    explicit PlatformContext(std::unique_ptr<RenderBackend> backend);
+    explicit PlatformContext(std::unique_ptr<PlatformBackend> backend);
 
-    std::unique_ptr<RenderBackend> backend_;
+    std::unique_ptr<PlatformBackend> backend_;
     std::unique_ptr<EventPump> pump_;  // polls backend_: goes first
 };
 

@@ -15,7 +15,7 @@
 namespace sl {
 
 Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
-                                                           const RenderSystemDesc& desc) {
+                                                           const PlatformDesc& desc) {
     auto platform = PlatformContext::Create(engine, desc);
     if (!platform)
         return Error{platform.error()};
@@ -28,7 +28,7 @@ Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
 
 Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
                                                            PlatformContext& platform,
-                                                           const RenderSystemDesc& desc) {
+                                                           const PlatformDesc& desc) {
     std::unique_ptr<RenderSystem> rs(new RenderSystem(engine, platform, desc));
     if (rs->backend_->hasGpu()) {
         auto device = gl::Device::Create(rs->backend_->isGles());
@@ -47,7 +47,7 @@ Result<std::unique_ptr<RenderSystem>> RenderSystem::Create(Engine& engine,
     return rs;
 }
 
-RenderSystem::RenderSystem(Engine& engine, PlatformContext& platform, const RenderSystemDesc& desc)
+RenderSystem::RenderSystem(Engine& engine, PlatformContext& platform, const PlatformDesc& desc)
     : engine_(engine),
       backend_(&platform.backend()),
       pump_(platform.eventPump()),
@@ -71,7 +71,7 @@ glm::ivec2 RenderSystem::ScreenSize(const Engine& engine) {
     return rs ? rs->screenSize() : glm::ivec2(1280, 720);
 }
 
-RenderBackendKind RenderSystem::backendKind() const {
+PlatformBackendKind RenderSystem::backendKind() const {
     return backend_->kind();
 }
 

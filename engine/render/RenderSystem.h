@@ -20,8 +20,8 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Result.h>
 #include <engine/platform/EventPump.h>
+#include <engine/platform/PlatformBackend.h>
 #include <engine/platform/PlatformContext.h>
-#include <engine/platform/RenderBackend.h>
 #include <engine/platform/WindowEvent.h>
 #include <engine/render/Camera.h>
 #include <engine/render/Image.h>
@@ -42,11 +42,10 @@ class RenderSystem : public EngineSystem, private WindowEventListener {
     // Draws on `platform`, which must outlive the system (the app's way), and adds the system to
     // `engine`; of `desc` it takes the target frame rate.
     static Result<std::unique_ptr<RenderSystem>> Create(Engine& engine, PlatformContext& platform,
-                                                        const RenderSystemDesc& desc);
+                                                        const PlatformDesc& desc);
     // Makes the platform `desc` names and owns it (tests, tools). A window without a display
     // fails with one message naming --offscreen and --headless.
-    static Result<std::unique_ptr<RenderSystem>> Create(Engine& engine,
-                                                        const RenderSystemDesc& desc);
+    static Result<std::unique_ptr<RenderSystem>> Create(Engine& engine, const PlatformDesc& desc);
     ~RenderSystem() override;
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
@@ -54,8 +53,8 @@ class RenderSystem : public EngineSystem, private WindowEventListener {
     // The engine's system (`engine.Get<RenderSystem>()`) screen size, or 1280 x 720 without one.
     static glm::ivec2 ScreenSize(const Engine& engine);
 
-    RenderBackendKind backendKind() const;
-    const RenderBackend& backend() const { return *backend_; }
+    PlatformBackendKind backendKind() const;
+    const PlatformBackend& backend() const { return *backend_; }
     bool hasGpu() const;
     // The copies of textures, meshes and targets the GPU holds now (none without a GPU).
     LiveGpuResources gpuResources() const;
@@ -107,14 +106,14 @@ class RenderSystem : public EngineSystem, private WindowEventListener {
     void OnRender() override;
 
   private:
-    RenderSystem(Engine& engine, PlatformContext& platform, const RenderSystemDesc& desc);
+    RenderSystem(Engine& engine, PlatformContext& platform, const PlatformDesc& desc);
     void OnWindowEvent(const WindowEvent& event) override;
     void EnsureScreen();
     void Pace();
 
     Engine& engine_;
     std::unique_ptr<PlatformContext> ownedPlatform_;  // made by Create(engine, desc); goes last
-    RenderBackend* backend_;
+    PlatformBackend* backend_;
     EventPump* pump_;  // null without a window
     std::unique_ptr<gl::Device> device_;
     std::unique_ptr<SceneRenderer> scene_;

@@ -3,7 +3,7 @@
 // fonts. It owns the layout of UI elements, which element a tap reaches and the triangles they
 // draw; it draws only through the renderer's 2D overlay (no GL here), reads input only through
 // sl::Input, and calls game code only through the type registry (UiCall) or listeners. It works
-// the same in every render backend; in the null backend nothing but the pixels is missing.
+// the same in every platform backend; in the null backend nothing but the pixels is missing.
 //
 // Coordinates: screen points are pixels from the bottom-left corner of the screen, y up (as input
 // and cameras have them); the overlay's top-left pixels are made only when submitting.

@@ -42,8 +42,8 @@ struct CourseView {
     // `walls`: textured (red and white panels), or plain grey so that red pixels are kerbs.
     explicit CourseView(const char* level, bool texturedWalls = true) {
         sl::SetLogPrinting(false);
-        sl::RenderSystemDesc desc;
-        desc.backend = sl::RenderBackendKind::Offscreen;
+        sl::PlatformDesc desc;
+        desc.backend = sl::PlatformBackendKind::Offscreen;
         desc.width = 320;
         desc.height = 320;
         auto rs = sl::RenderSystem::Create(engine, desc);

@@ -10,7 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <engine/core/Log.h>
-#include <engine/platform/RenderBackend.h>
+#include <engine/platform/PlatformBackend.h>
 
 namespace sl {
 
@@ -27,7 +27,7 @@ bool HasExtension(const char* list, const char* name) {
     return false;
 }
 
-class OffscreenBackend final : public RenderBackend {
+class OffscreenBackend final : public PlatformBackend {
   public:
     ~OffscreenBackend() override {
         if (inFlight_ && context_ != EGL_NO_CONTEXT)
@@ -42,7 +42,7 @@ class OffscreenBackend final : public RenderBackend {
         }
     }
 
-    Status Init(const RenderSystemDesc& desc) {
+    Status Init(const PlatformDesc& desc) {
         size_ = {desc.width > 0 ? desc.width : 1280, desc.height > 0 ? desc.height : 720};
         const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
         std::string tried;
@@ -69,12 +69,13 @@ class OffscreenBackend final : public RenderBackend {
         if (TryDisplay(eglGetDisplay(EGL_DEFAULT_DISPLAY), desc))
             return {};
         tried += " default";
-        return Error{"RENDER: no EGL device for offscreen rendering (tried:" + tried + "; " + why_ +
+        return Error{"PLATFORM: no EGL device for offscreen rendering (tried:" + tried + "; " +
+                     why_ +
                      "). Install Mesa's EGL and DRI drivers (libegl1-mesa-dev, libgl1-mesa-dri) or "
                      "run with --headless"};
     }
 
-    RenderBackendKind kind() const override { return RenderBackendKind::Offscreen; }
+    PlatformBackendKind kind() const override { return PlatformBackendKind::Offscreen; }
     const char* name() const override { return "offscreen"; }
     bool hasGpu() const override { return true; }
     bool isGles() const override { return gles_; }
@@ -98,7 +99,7 @@ class OffscreenBackend final : public RenderBackend {
     }
 
   private:
-    bool TryDisplay(EGLDisplay display, const RenderSystemDesc& desc) {
+    bool TryDisplay(EGLDisplay display, const PlatformDesc& desc) {
         if (display == EGL_NO_DISPLAY)
             return false;
         EGLint major = 0, minor = 0;
@@ -191,24 +192,24 @@ class OffscreenBackend final : public RenderBackend {
 
 }  // namespace
 
-Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(const RenderSystemDesc& desc) {
+Result<std::unique_ptr<PlatformBackend>> CreateOffscreenBackend(const PlatformDesc& desc) {
     auto backend = std::make_unique<OffscreenBackend>();
     if (Status s = backend->Init(desc); !s)
         return Error{s.error()};
-    return std::unique_ptr<RenderBackend>(std::move(backend));
+    return std::unique_ptr<PlatformBackend>(std::move(backend));
 }
 
 }  // namespace sl
 
 #else  // __EMSCRIPTEN__
 
-#include <engine/platform/RenderBackend.h>
+#include <engine/platform/PlatformBackend.h>
 
 namespace sl {
 
-Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(const RenderSystemDesc&) {
+Result<std::unique_ptr<PlatformBackend>> CreateOffscreenBackend(const PlatformDesc&) {
     return Error{
-        "RENDER: the browser build renders only into its page's canvas (there is no offscreen "
+        "PLATFORM: the browser build renders only into its page's canvas (there is no offscreen "
         "backend)"};
 }
 

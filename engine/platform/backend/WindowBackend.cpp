@@ -15,7 +15,7 @@
 #endif
 
 #include <engine/core/Log.h>
-#include <engine/platform/RenderBackend.h>
+#include <engine/platform/PlatformBackend.h>
 
 namespace sl {
 
@@ -155,7 +155,7 @@ bool PadAxisFromSdl(Uint8 a, PadAxis& out) {
     }
 }
 
-class WindowBackend final : public RenderBackend {
+class WindowBackend final : public PlatformBackend {
   public:
     ~WindowBackend() override {
         for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
@@ -167,9 +167,9 @@ class WindowBackend final : public RenderBackend {
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     }
 
-    Status Init(const RenderSystemDesc& desc) {
+    Status Init(const PlatformDesc& desc) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-            return Error{std::string("RENDER: cannot open a window: no display is available (") +
+            return Error{std::string("PLATFORM: cannot open a window: no display is available (") +
                          SDL_GetError() +
                          "). Run with --offscreen to render without a window, or --headless to run "
                          "without rendering."};
@@ -182,8 +182,8 @@ class WindowBackend final : public RenderBackend {
         if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
             !(requested && SDL_strcasecmp(requested, driver) == 0)) {
             return Error{
-                std::string(
-                    "RENDER: cannot open a window: no display is available (SDL found only its '") +
+                std::string("PLATFORM: cannot open a window: no display is available (SDL found "
+                            "only its '") +
                 driver +
                 "' driver). Run with --offscreen to render without a window, or --headless to run "
                 "without rendering."};
@@ -222,7 +222,7 @@ class WindowBackend final : public RenderBackend {
             window_ = nullptr;
         }
         if (!context_) {
-            return Error{"RENDER: cannot open a window with OpenGL ES 3.0 or OpenGL 3.3 (" +
+            return Error{"PLATFORM: cannot open a window with OpenGL ES 3.0 or OpenGL 3.3 (" +
                          failures +
                          "). Run with --offscreen to render without a window, or --headless to run "
                          "without rendering."};
@@ -233,7 +233,7 @@ class WindowBackend final : public RenderBackend {
         return {};
     }
 
-    RenderBackendKind kind() const override { return RenderBackendKind::Window; }
+    PlatformBackendKind kind() const override { return PlatformBackendKind::Window; }
     const char* name() const override { return "window"; }
     bool hasGpu() const override { return true; }
     bool isGles() const override { return gles_; }
@@ -268,7 +268,7 @@ class WindowBackend final : public RenderBackend {
         if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
             fullscreen_ = on;
         else
-            LogWarning(std::string("RENDER: could not switch full screen: ") + SDL_GetError());
+            LogWarning(std::string("PLATFORM: could not switch full screen: ") + SDL_GetError());
     }
     bool fullscreen() const override {
         return fullscreen_;
@@ -469,11 +469,11 @@ class WindowBackend final : public RenderBackend {
 
 }  // namespace
 
-Result<std::unique_ptr<RenderBackend>> CreateWindowBackend(const RenderSystemDesc& desc) {
+Result<std::unique_ptr<PlatformBackend>> CreateWindowBackend(const PlatformDesc& desc) {
     auto backend = std::make_unique<WindowBackend>();
     if (Status s = backend->Init(desc); !s)
         return Error{s.error()};
-    return std::unique_ptr<RenderBackend>(std::move(backend));
+    return std::unique_ptr<PlatformBackend>(std::move(backend));
 }
 
 }  // namespace sl

@@ -29,10 +29,10 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class BreakupWorld {
   public:
-    explicit BreakupWorld(sl::RenderBackendKind kind = sl::RenderBackendKind::Null, int width = 640,
-                          int height = 360) {
+    explicit BreakupWorld(sl::PlatformBackendKind kind = sl::PlatformBackendKind::Null,
+                          int width = 640, int height = 360) {
         sl::SetLogPrinting(false);
-        sl::RenderSystemDesc desc;
+        sl::PlatformDesc desc;
         desc.backend = kind;
         desc.width = width;
         desc.height = height;

@@ -42,7 +42,7 @@ int CountWithColor(const std::vector<sl::Particle>& particles, const sl::Color& 
 }
 
 TEST(Capture, TwoCubesGiveTheirParticlesTheirOwnColours) {
-    BreakupWorld w(sl::RenderBackendKind::Offscreen);
+    BreakupWorld w(sl::PlatformBackendKind::Offscreen);
     SL_REQUIRE_OFFSCREEN(w);
     auto* red = w.AddCube("Red", {-1.5f, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
     auto* blue = w.AddCube("Blue", {1.5f, 0, 0}, BreakupWorld::Unlit({0, 0, 1, 1}));
@@ -77,7 +77,7 @@ TEST(Capture, TwoCubesGiveTheirParticlesTheirOwnColours) {
 }
 
 TEST(Capture, EachParticleTakesThePixelUnderItOrDiesOverTheBackground) {
-    BreakupWorld w(sl::RenderBackendKind::Offscreen);
+    BreakupWorld w(sl::PlatformBackendKind::Offscreen);
     SL_REQUIRE_OFFSCREEN(w);
     auto* red = w.AddCube("Red", {-1.5f, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
     auto* blue = w.AddCube("Blue", {1.5f, 0, 0}, BreakupWorld::Unlit({0, 0, 1, 1}));
@@ -121,7 +121,7 @@ TEST(Capture, EachParticleTakesThePixelUnderItOrDiesOverTheBackground) {
 }
 
 TEST(Capture, ParticlesThatLeftTheTargetBeforeTheTintDie) {
-    BreakupWorld w(sl::RenderBackendKind::Offscreen);
+    BreakupWorld w(sl::PlatformBackendKind::Offscreen);
     SL_REQUIRE_OFFSCREEN(w);
     // Particles fly out along the surface normals for 0.25 s before they are coloured.
     w.particles->main.startSpeed = 4.0f;
@@ -167,7 +167,7 @@ class SeeThroughTarget : public ::testing::TestWithParam<SeeThroughCase> {};
 
 TEST_P(SeeThroughTarget, HalfAlphaPixelsKeepParticlesOnlyForSeeThroughTargets) {
     const SeeThroughCase& c = GetParam();
-    BreakupWorld w(sl::RenderBackendKind::Offscreen);
+    BreakupWorld w(sl::PlatformBackendKind::Offscreen);
     SL_REQUIRE_OFFSCREEN(w);
     auto glass = std::make_shared<sl::Material>("UnlitTransparent");
     glass->SetColor("_Color", {1.0f, 0.8f, 0.0f, 0.5f});
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SeeThroughCase{true, "a see-through target keeps them"}));
 
 TEST(Capture, TheTargetIsCapturedAloneAndEverythingIsPutBack) {
-    BreakupWorld w(sl::RenderBackendKind::Offscreen);
+    BreakupWorld w(sl::PlatformBackendKind::Offscreen);
     SL_REQUIRE_OFFSCREEN(w);
     auto* red = w.AddCube("Red", {-1.5f, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
     // In front of the target but not a target: it must not show in the capture.
@@ -246,7 +246,7 @@ class UiCaptureTest : public ::testing::TestWithParam<UiTargetCase> {};
 
 TEST_P(UiCaptureTest, UiTargetsOnACameraCanvasAreCapturedAlone) {
     const UiTargetCase& c = GetParam();
-    BreakupWorld w(sl::RenderBackendKind::Offscreen);
+    BreakupWorld w(sl::PlatformBackendKind::Offscreen);
     SL_REQUIRE_OFFSCREEN(w);
     sl::ui::UiSystem ui(w.engine);
     sl::Object* canvasObject = w.engine.CreateObject("Canvas");

@@ -252,7 +252,7 @@ class UiFade : public ::testing::TestWithParam<UiCase> {};
 
 TEST_P(UiFade, FadesTheComponentColourOrWarns) {
     const UiCase& c = GetParam();
-    BreakupWorld w(sl::RenderBackendKind::Null, 1920, 1080);
+    BreakupWorld w(sl::PlatformBackendKind::Null, 1920, 1080);
     sl::Object* canvasObject = w.engine.CreateObject("Canvas");
     canvasObject->AddComponent<sl::ui::Canvas>();
     sl::Object* target = w.engine.CreateObject("Badge", canvasObject);
@@ -423,7 +423,7 @@ class UiRestoreOnDisable : public ::testing::TestWithParam<UiRestoreCase> {};
 
 TEST_P(UiRestoreOnDisable, PutsTheUiTargetBack) {
     const UiRestoreCase& c = GetParam();
-    BreakupWorld w(sl::RenderBackendKind::Null, 1920, 1080);
+    BreakupWorld w(sl::PlatformBackendKind::Null, 1920, 1080);
     sl::Object* canvasObject = w.engine.CreateObject("Canvas");
     canvasObject->AddComponent<sl::ui::Canvas>();
     sl::Object* target = w.engine.CreateObject("Badge", canvasObject);

@@ -24,7 +24,7 @@ class CaptureSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(CaptureSize, TheRenderTargetAndImagesAreTheCameraDividedAndTruncated) {
     const SizeCase& c = GetParam();
-    BreakupWorld w(sl::RenderBackendKind::Null, 1920, 1080);
+    BreakupWorld w(sl::PlatformBackendKind::Null, 1920, 1080);
     ASSERT_TRUE(w.system) << w.error;
     auto* cube = w.AddCube("Cube", {0, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
     flurrix* fx = w.AddEffect({&cube->object()}, [&](flurrix& f) {
@@ -64,7 +64,7 @@ struct ClampCase {
 class ClampDownsample : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(ClampDownsample, MapsScreenPixelsIntoTheCapture) {
-    BreakupWorld w(sl::RenderBackendKind::Null, 1920, 1080);
+    BreakupWorld w(sl::PlatformBackendKind::Null, 1920, 1080);
     auto* cube = w.AddCube("Cube", {0, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
     flurrix* fx = w.AddEffect({&cube->object()});
     glm::vec2 got = fx->ClampDownsampleParticlePos(GetParam().screen);
@@ -259,7 +259,7 @@ TEST(Capture, FreshCopiesEveryRunDestroyThemselvesAndAreScaledOnlyFromAZeroGravi
 }
 
 TEST(Capture, UiTargetsScaleParticlesToThePixelSizeOnTheCanvasPlane) {
-    BreakupWorld w(sl::RenderBackendKind::Null, 1920, 1080);
+    BreakupWorld w(sl::PlatformBackendKind::Null, 1920, 1080);
     w.mainCamera->fieldOfView = 60.0f;
     sl::Object* canvasObject = w.engine.CreateObject("Canvas");
     auto* canvas = canvasObject->AddComponent<sl::ui::Canvas>();

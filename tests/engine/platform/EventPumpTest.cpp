@@ -16,9 +16,9 @@ namespace sl::test {
 namespace {
 
 // Hands out the events queued for each poll; counts polls; keeps the full-screen state.
-class ScriptedBackend final : public RenderBackend {
+class ScriptedBackend final : public PlatformBackend {
   public:
-    RenderBackendKind kind() const override { return RenderBackendKind::Window; }
+    PlatformBackendKind kind() const override { return PlatformBackendKind::Window; }
     const char* name() const override { return "scripted"; }
     bool hasGpu() const override { return false; }
     glm::ivec2 drawableSize() const override { return {640, 360}; }

@@ -38,11 +38,12 @@ TEST(WindowBackend, WithoutADisplayFailsWithOneMessageNamingTheOtherBackends) {
         driver("SDL_VIDEODRIVER", nullptr);
     LogCapture log;
     Engine engine{sl::test::WithModules()};
-    RenderSystemDesc desc;
-    desc.backend = RenderBackendKind::Window;
+    PlatformDesc desc;
+    desc.backend = PlatformBackendKind::Window;
     auto rs = RenderSystem::Create(engine, desc);
     if (rs)
         GTEST_SKIP() << "this machine opened a window without DISPLAY (a console display driver)";
+    EXPECT_EQ(rs.error().rfind("PLATFORM: cannot open a window", 0), 0u) << rs.error();
     EXPECT_NE(rs.error().find("--offscreen"), std::string::npos) << rs.error();
     EXPECT_NE(rs.error().find("--headless"), std::string::npos) << rs.error();
     EXPECT_EQ(rs.error().find('\n'), std::string::npos) << "one line";
@@ -52,8 +53,8 @@ TEST(WindowBackend, WithoutADisplayFailsWithOneMessageNamingTheOtherBackends) {
 TEST(OffscreenBackend, DesktopGlFallbackDrawsTheSame) {
     SetLogPrinting(false);
     Engine engine{sl::test::WithModules()};
-    RenderSystemDesc desc;
-    desc.backend = RenderBackendKind::Offscreen;
+    PlatformDesc desc;
+    desc.backend = PlatformBackendKind::Offscreen;
     desc.width = 64;
     desc.height = 64;
     desc.forceDesktopGl = true;
@@ -80,7 +81,7 @@ TEST(OffscreenBackend, DesktopGlFallbackDrawsTheSame) {
 }
 
 TEST(Screenshot, SavesTheLastFrameAsPng) {
-    for (RenderBackendKind kind : {RenderBackendKind::Offscreen, RenderBackendKind::Null}) {
+    for (PlatformBackendKind kind : {PlatformBackendKind::Offscreen, PlatformBackendKind::Null}) {
         RenderWorld w(kind, 96, 54);
         SL_REQUIRE_OFFSCREEN(w);
         Camera* cam = w.AddCamera();
@@ -97,21 +98,22 @@ TEST(Screenshot, SavesTheLastFrameAsPng) {
         // Rows come back the same way up as they were read.
         for (int y : {0, 20, 53})
             EXPECT_EQ(loaded.value().GetPixel8(10, y), frame.GetPixel8(10, y));
-        Color expected = kind == RenderBackendKind::Null ? Color{0, 0, 0, 0} : Color{1, 0.5f, 0, 1};
+        Color expected =
+            kind == PlatformBackendKind::Null ? Color{0, 0, 0, 0} : Color{1, 0.5f, 0, 1};
         EXPECT_TRUE(ColorNear(loaded.value().GetPixel(10, 10), expected, 0.01f));
         std::filesystem::remove(path);
     }
 }
 
 TEST(Screenshot, ReportsAFolderThatDoesNotExist) {
-    RenderWorld w(RenderBackendKind::Null, 8, 8);
+    RenderWorld w(PlatformBackendKind::Null, 8, 8);
     Status s = w.system->SaveScreenshot("/nonexistent-folder/shot.png");
     ASSERT_FALSE(s);
     EXPECT_NE(s.error().find("/nonexistent-folder/shot.png"), std::string::npos);
 }
 
 TEST(RenderSystem, TargetFrameRateIsKeptAndNeverHoldsBackHeadlessRuns) {
-    RenderWorld w(RenderBackendKind::Null, 8, 8);
+    RenderWorld w(PlatformBackendKind::Null, 8, 8);
     w.system->SetTargetFrameRate(5);
     EXPECT_EQ(w.system->targetFrameRate(), 5);
     auto start = std::chrono::steady_clock::now();
@@ -125,7 +127,7 @@ TEST(RenderSystem, TargetFrameRateIsKeptAndNeverHoldsBackHeadlessRuns) {
 }
 
 TEST(RenderSystem, ScreenSizeIsTheBackendsAndTheEngineFindsItsSystemWhileItLives) {
-    RenderWorld w(RenderBackendKind::Null, 800, 600);
+    RenderWorld w(PlatformBackendKind::Null, 800, 600);
     EXPECT_EQ(w.engine.Get<RenderSystem>(), w.system.get());
     EXPECT_EQ(w.system->screenSize(), glm::ivec2(800, 600));
     EXPECT_EQ(RenderSystem::ScreenSize(w.engine), glm::ivec2(800, 600));

@@ -12,7 +12,7 @@
 namespace sl::test {
 namespace {
 
-class Batching : public ::testing::TestWithParam<RenderBackendKind> {};
+class Batching : public ::testing::TestWithParam<PlatformBackendKind> {};
 
 TEST_P(Batching, OneDrawPerMaterialAndMesh) {
     RenderWorld w(GetParam(), 320, 180);
@@ -58,7 +58,7 @@ TEST_P(Batching, OneDrawPerMaterialAndMesh) {
 // Culling keeps each renderer's world bounds between frames: they must follow every change of
 // its transform, an ancestor's, and its mesh.
 TEST(WorldBounds, FollowTransformsAncestorsAndMeshChanges) {
-    RenderWorld w(RenderBackendKind::Null);
+    RenderWorld w(PlatformBackendKind::Null);
     Object* parent = w.engine.CreateObject("parent");
     MeshRenderer* r = w.AddMesh("box", std::make_shared<Material>("Lit"), {1, 2, 3});
     r->object().SetParent(parent);
@@ -158,7 +158,7 @@ struct DrawCounts {
 // its draws must be those of a renderer that makes its lists afresh.
 TEST(KeptDrawLists, FollowEveryChangeOfTheRenderers) {
     SetRenderQuality(RenderQuality::High);  // the shadow pass
-    RenderWorld w(RenderBackendKind::Null, 320, 180);
+    RenderWorld w(PlatformBackendKind::Null, 320, 180);
     Camera* cam = w.AddCamera({0, 10, -40});
     cam->transform().SetLocalEulerDegrees({15, 0, 0});
     cam->cullingMask = ~(1u << 5);
@@ -241,9 +241,10 @@ TEST(KeptDrawLists, FollowEveryChangeOfTheRenderers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Batching,
-                         ::testing::Values(RenderBackendKind::Null, RenderBackendKind::Offscreen),
+                         ::testing::Values(PlatformBackendKind::Null,
+                                           PlatformBackendKind::Offscreen),
                          [](const auto& info) {
-                             return info.param == RenderBackendKind::Null ? "Null" : "Offscreen";
+                             return info.param == PlatformBackendKind::Null ? "Null" : "Offscreen";
                          });
 
 }  // namespace

@@ -17,7 +17,7 @@ class WorldToScreen : public ::testing::TestWithParam<ProjectionCase> {};
 
 TEST_P(WorldToScreen, KnownPoints) {
     const ProjectionCase& c = GetParam();
-    RenderWorld w(RenderBackendKind::Null, 1600, 900);
+    RenderWorld w(PlatformBackendKind::Null, 1600, 900);
     Camera* cam = w.AddCamera({0, 0, 0});
     cam->fieldOfView = 90.0f;  // tan(45) = 1: at distance d the view is 2d high
     cam->orthographic = c.orthographic;
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
             "a camera on the right half", false, {0.5f, 0, 0.5f, 1}, {0, 0, 10}, {1200, 450, 10}}));
 
 TEST(Camera, ViewportPointsAndRaysAgreeWithScreenPoints) {
-    RenderWorld w(RenderBackendKind::Null, 1600, 900);
+    RenderWorld w(PlatformBackendKind::Null, 1600, 900);
     Camera* cam = w.AddCamera({1, 2, 3});
     cam->transform().SetLocalEulerDegrees({10, 30, 0});
     glm::vec3 world(4, 1, 12);
@@ -72,7 +72,7 @@ TEST(Camera, ViewportPointsAndRaysAgreeWithScreenPoints) {
 }
 
 TEST(Camera, PixelRectFollowsTheTargetSize) {
-    RenderWorld w(RenderBackendKind::Null, 1920, 1080);
+    RenderWorld w(PlatformBackendKind::Null, 1920, 1080);
     Camera* cam = w.AddCamera();
     PixelRect r = cam->pixelRect();
     EXPECT_EQ(r.width, 1920.0f);
@@ -88,7 +88,7 @@ TEST(Camera, PixelRectFollowsTheTargetSize) {
 }
 
 TEST(Camera, MainIsTheTaggedCamera) {
-    RenderWorld w(RenderBackendKind::Null);
+    RenderWorld w(PlatformBackendKind::Null);
     Camera* a = w.AddCamera({0, 0, 0}, "A");
     Camera* b = w.AddCamera({0, 0, 0}, "B");
     a->depth = 5;
@@ -110,7 +110,7 @@ class CullingMask : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(CullingMask, DrawsOnlyEnabledRenderersOnLayersInTheMask) {
     const MaskCase& c = GetParam();
-    RenderWorld w(RenderBackendKind::Offscreen, 160, 90);
+    RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
     Camera* cam = w.AddCamera({0, 0, -4});
     cam->clearFlags = CameraClear::SolidColor;
@@ -153,7 +153,7 @@ class CameraOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(CameraOrder, CamerasDrawInDepthOrderIntoTheirRects) {
     const OrderCase& c = GetParam();
-    RenderWorld w(RenderBackendKind::Offscreen, 160, 90);
+    RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
     Camera* a = w.AddCamera({0, 0, 0}, "A");
     a->clearFlags = CameraClear::SolidColor;

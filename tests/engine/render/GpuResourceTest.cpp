@@ -79,13 +79,13 @@ void Draw(gl::Device& device, AssetSet& a) {
 
 // Devices on an offscreen context of their own.
 struct DeviceWorld {
-    std::unique_ptr<RenderBackend> backend;
+    std::unique_ptr<PlatformBackend> backend;
     std::string error;
     AssetSet assets;
 
     DeviceWorld() {
         SetLogPrinting(false);
-        RenderSystemDesc desc;
+        PlatformDesc desc;
         desc.width = 32;
         desc.height = 16;
         auto b = CreateOffscreenBackend(desc);
@@ -197,7 +197,7 @@ TEST(GpuResource, AssetsThatOutliveTheDeviceDrawTheSameOnTheNext) {
     shown->SetTexture("_MainTex", target);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("render system " + std::to_string(run + 1));
-        RenderWorld w(RenderBackendKind::Offscreen, 64, 36);
+        RenderWorld w(PlatformBackendKind::Offscreen, 64, 36);
         SL_REQUIRE_OFFSCREEN(w);
         EXPECT_EQ(w.system->gpuResources(), LiveGpuResources{});
         // A camera draws the red box into the target; the screen shows the target on a quad.

@@ -28,7 +28,7 @@ glm::vec3 GroundUnder(glm::vec3 p) {
 
 // A grey ground seen from straight above, a box over it and a sun shining down at a slant.
 struct ShadowScene {
-    RenderWorld w{RenderBackendKind::Offscreen, 320, 320};
+    RenderWorld w{PlatformBackendKind::Offscreen, 320, 320};
     Camera* camera = nullptr;
     const glm::vec3 sun = kSlantingSun;
 
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A sky of one horizon colour, a white box near the camera and a big one far away.
 struct FogScene {
-    RenderWorld w{RenderBackendKind::Offscreen, 160, 90};
+    RenderWorld w{PlatformBackendKind::Offscreen, 160, 90};
     Camera* camera = nullptr;
     RenderSettings* settings = nullptr;
     const Color horizon{0.3f, 0.8f, 0.45f, 1};

@@ -9,7 +9,7 @@ namespace sl::test {
 namespace {
 
 struct Flat {
-    RenderWorld w{RenderBackendKind::Offscreen, 160, 90};
+    RenderWorld w{PlatformBackendKind::Offscreen, 160, 90};
     Camera* camera = nullptr;
     MeshRenderer* quad = nullptr;
 

@@ -48,7 +48,7 @@ TEST(Material, SwitchingShaderKeepsSharedValuesAndAddsNewDefaults) {
 }
 
 TEST(Material, RendererInstanceIsItsOwnAndAssigningSharedDropsIt) {
-    RenderWorld w(RenderBackendKind::Null);
+    RenderWorld w(PlatformBackendKind::Null);
     auto shared = std::make_shared<Material>("Lit");
     MeshRenderer* a = w.AddMesh("box", shared);
     MeshRenderer* b = w.AddMesh("box", shared);

@@ -6,7 +6,7 @@ namespace sl::test {
 namespace {
 
 TEST(OffscreenScene, LitCubeInFrontOfSky) {
-    RenderWorld w(RenderBackendKind::Offscreen, 160, 90);
+    RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
     auto sky = std::make_shared<Material>("Sky");
     sky->SetColor("_TopColor", {0.1f, 0.2f, 0.9f, 1});
@@ -51,7 +51,7 @@ Color CornerWithSky(RenderWorld& w, Color top) {
 }
 
 TEST(OffscreenScene, GameCodeSwapsTheSky) {
-    RenderWorld w(RenderBackendKind::Offscreen, 64, 36);
+    RenderWorld w(PlatformBackendKind::Offscreen, 64, 36);
     SL_REQUIRE_OFFSCREEN(w);
     w.AddCamera();
     EXPECT_TRUE(ColorNear(CornerWithSky(w, {1, 0, 0, 1}), {1, 0, 0, 1}, 0.01f));
@@ -61,7 +61,7 @@ TEST(OffscreenScene, GameCodeSwapsTheSky) {
 }
 
 TEST(OffscreenScene, ParticlesAreDrawnAsCameraFacingQuads) {
-    RenderWorld w(RenderBackendKind::Offscreen, 160, 90);
+    RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
     Camera* cam = w.AddCamera({0, 0, -10});
     cam->clearFlags = CameraClear::SolidColor;

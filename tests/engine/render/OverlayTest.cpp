@@ -48,7 +48,7 @@ TEST(Overlay, BatchesSortByOrderThenSubmission) {
 }
 
 TEST(Overlay, DrawsOverTheSceneInOrder) {
-    RenderWorld w(RenderBackendKind::Offscreen, 160, 90);
+    RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
     Camera* cam = w.AddCamera();
     cam->clearFlags = CameraClear::SolidColor;
@@ -75,7 +75,7 @@ TEST(Overlay, DrawsOverTheSceneInOrder) {
 }
 
 TEST(Overlay, TexturesAndRenderTargetsAreTheRightWayUp) {
-    RenderWorld w(RenderBackendKind::Offscreen, 160, 90);
+    RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
     Camera* screenCam = w.AddCamera({0, 0, 0}, "Screen");
     screenCam->clearFlags = CameraClear::SolidColor;

@@ -12,7 +12,7 @@ namespace {
 
 class Particles : public ::testing::Test {
   protected:
-    Particles() : world(RenderBackendKind::Null) {}
+    Particles() : world(PlatformBackendKind::Null) {}
 
     // A system that emits only what a test asks for, with fixed start values. It is set up while
     // its object is inactive, as a scene load would, so that playOnAwake is already off.

@@ -21,9 +21,9 @@ namespace sl::test {
 
 class RenderWorld {
   public:
-    explicit RenderWorld(RenderBackendKind kind, int width = 160, int height = 90) {
+    explicit RenderWorld(PlatformBackendKind kind, int width = 160, int height = 90) {
         SetLogPrinting(false);
-        RenderSystemDesc desc;
+        PlatformDesc desc;
         desc.backend = kind;
         desc.width = width;
         desc.height = height;

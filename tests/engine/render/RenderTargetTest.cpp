@@ -13,7 +13,7 @@ struct Capture {
     MeshRenderer* box = nullptr;
     std::shared_ptr<RenderTarget> target = RenderTarget::Create(480, 270, 0);
 
-    explicit Capture(RenderBackendKind kind) : w(kind, 1920, 1080) {
+    explicit Capture(PlatformBackendKind kind) : w(kind, 1920, 1080) {
         cam = w.AddCamera({0, 0, -5});
         cam->clearFlags = CameraClear::SolidColor;
         cam->backgroundColor = {0, 1, 0, 0};
@@ -26,7 +26,7 @@ struct Capture {
 };
 
 TEST(RenderTarget, CameraRendersIntoItAndReadsBackAtItsSize) {
-    Capture c(RenderBackendKind::Offscreen);
+    Capture c(PlatformBackendKind::Offscreen);
     SL_REQUIRE_OFFSCREEN(c.w);
     c.cam->targetTexture = c.target;
     c.cam->SetEnabled(false);  // rendered by hand, as a capture camera is
@@ -49,7 +49,7 @@ TEST(RenderTarget, CameraRendersIntoItAndReadsBackAtItsSize) {
 }
 
 TEST(RenderTarget, ReadBackClipsTheRectToTheSourceAndTheImage) {
-    Capture c(RenderBackendKind::Offscreen);
+    Capture c(PlatformBackendKind::Offscreen);
     SL_REQUIRE_OFFSCREEN(c.w);
     c.cam->targetTexture = c.target;
     c.cam->Render();
@@ -69,7 +69,7 @@ TEST(RenderTarget, ReadBackClipsTheRectToTheSourceAndTheImage) {
 }
 
 TEST(RenderTarget, ResizingDropsTheContents) {
-    Capture c(RenderBackendKind::Offscreen);
+    Capture c(PlatformBackendKind::Offscreen);
     SL_REQUIRE_OFFSCREEN(c.w);
     c.cam->targetTexture = c.target;
     c.cam->Render();
@@ -86,7 +86,7 @@ TEST(RenderTarget, ResizingDropsTheContents) {
 }
 
 TEST(RenderTarget, NullBackendGivesBlankImagesOfTheRightSize) {
-    Capture c(RenderBackendKind::Null);
+    Capture c(PlatformBackendKind::Null);
     ASSERT_TRUE(c.w.system);
     EXPECT_FALSE(c.w.system->hasGpu());
     c.cam->targetTexture = c.target;

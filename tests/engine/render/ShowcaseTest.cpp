@@ -9,7 +9,7 @@ namespace sl::test {
 namespace {
 
 TEST(OffscreenScene, PrimitivesLandWhereTheCameraProjectsThem) {
-    RenderWorld w(RenderBackendKind::Offscreen, 640, 360);
+    RenderWorld w(PlatformBackendKind::Offscreen, 640, 360);
     SL_REQUIRE_OFFSCREEN(w);
     Camera* cam = w.AddCamera({0, 3, -9});
     cam->transform().SetLocalEulerDegrees({15, 0, 0});

@@ -18,7 +18,7 @@ void ThreeColourSky() {
 }
 
 TEST(Sky, FollowsTheViewRayFromZenithToGround) {
-    RenderWorld w(RenderBackendKind::Offscreen, 160, 90);
+    RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
     ThreeColourSky();
     // Looking level: the frame's middle row is the horizon; its top edge (the last row: images
@@ -46,7 +46,7 @@ TEST(Sky, FollowsTheViewRayFromZenithToGround) {
 }
 
 TEST(Sky, StaysBehindSolidAndUnderTransparentGeometry) {
-    RenderWorld w(RenderBackendKind::Offscreen, 160, 90);
+    RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
     ThreeColourSky();
     w.AddCamera({0, 0, -3});
@@ -69,7 +69,7 @@ TEST(Sky, StaysBehindSolidAndUnderTransparentGeometry) {
 }
 
 TEST(Sky, FillsATargetWithoutDepthUnderWhatIsDrawn) {
-    RenderWorld w(RenderBackendKind::Offscreen, 64, 36);
+    RenderWorld w(PlatformBackendKind::Offscreen, 64, 36);
     SL_REQUIRE_OFFSCREEN(w);
     ThreeColourSky();
     Camera* camera = w.AddCamera({0, 0, -3});

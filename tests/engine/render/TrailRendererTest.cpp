@@ -6,7 +6,7 @@ namespace sl::test {
 namespace {
 
 TEST(TrailRenderer, AddsPointsAsItMovesAndDropsThemAfterItsTime) {
-    RenderWorld w(RenderBackendKind::Null);
+    RenderWorld w(PlatformBackendKind::Null);
     auto* trail = w.engine.CreateObject("Car")->AddComponent<TrailRenderer>();
     trail->time = 1.0f;
     trail->minVertexDistance = 0.5f;
@@ -25,7 +25,7 @@ TEST(TrailRenderer, AddsPointsAsItMovesAndDropsThemAfterItsTime) {
 }
 
 TEST(TrailRenderer, IsDrawnAsOneDynamicBatchWithParticlesOfItsMaterial) {
-    RenderWorld w(RenderBackendKind::Offscreen, 160, 90);
+    RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
     Camera* cam = w.AddCamera({0, 0, -10});
     cam->clearFlags = CameraClear::SolidColor;

@@ -18,8 +18,8 @@ TEST(WindowBackend, DrawsFramesAndFeedsInput) {
     SetLogPrinting(false);
     Engine engine{sl::test::WithModules()};
     InputSystem input(engine);
-    RenderSystemDesc desc;
-    desc.backend = RenderBackendKind::Window;
+    PlatformDesc desc;
+    desc.backend = PlatformBackendKind::Window;
     desc.width = 320;
     desc.height = 200;
     auto created = RenderSystem::Create(engine, desc);
@@ -27,7 +27,7 @@ TEST(WindowBackend, DrawsFramesAndFeedsInput) {
     if (!created)
         GTEST_SKIP() << created.error();
     RenderSystem& rs = *created.value();
-    EXPECT_EQ(rs.backendKind(), RenderBackendKind::Window);
+    EXPECT_EQ(rs.backendKind(), PlatformBackendKind::Window);
     EXPECT_GE(rs.screenSize().x, 320);
 
     auto* cam = engine.CreateObject("Camera")->AddComponent<Camera>();

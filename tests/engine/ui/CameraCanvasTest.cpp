@@ -22,8 +22,8 @@ struct CameraCanvasTest : ::testing::Test {
     void SetUp() override {
         SetLogPrinting(false);
         engine.AddSystem(&ui);
-        RenderSystemDesc desc;
-        desc.backend = RenderBackendKind::Null;
+        PlatformDesc desc;
+        desc.backend = PlatformBackendKind::Null;
         desc.width = 1920;
         desc.height = 1080;
         auto rs = RenderSystem::Create(engine, desc);

@@ -38,8 +38,8 @@ struct UiPixelTest : ::testing::Test {
         // The UI system first, so it submits before the renderer draws the overlay.
         ui = std::make_unique<ui::UiSystem>(engine);
         engine.AddSystem(ui.get());
-        RenderSystemDesc desc;
-        desc.backend = RenderBackendKind::Offscreen;
+        PlatformDesc desc;
+        desc.backend = PlatformBackendKind::Offscreen;
         desc.width = kW;
         desc.height = kH;
         auto rs = RenderSystem::Create(engine, desc);
@@ -240,8 +240,8 @@ TEST_F(UiPixelTest, RawImageShowsATextureThroughItsUvRect) {
 TEST(UiSystemOrderTest, UiMadeAfterTheRendererDrawsOnceAFrameFromTheFirst) {
     SetLogPrinting(false);
     Engine engine{sl::test::WithModules()};
-    RenderSystemDesc desc;
-    desc.backend = RenderBackendKind::Offscreen;
+    PlatformDesc desc;
+    desc.backend = PlatformBackendKind::Offscreen;
     desc.width = 64;
     desc.height = 64;
     auto rs = RenderSystem::Create(engine, desc);

@@ -169,8 +169,8 @@ TEST(SimulatedDisplayTest, InAWindowTheCardWaitsForThePlayer) {
 // its frame baking glyphs.
 TEST(SimulatedDisplayTest, TheFirstCardShownBakesNoGlyphs) {
     SimWorld w(Settings(0.0, 1.0));
-    RenderSystemDesc desc;
-    desc.backend = RenderBackendKind::Null;
+    PlatformDesc desc;
+    desc.backend = PlatformBackendKind::Null;
     auto render = std::move(RenderSystem::Create(w.engine, desc).value());
     auto inter = w.networks.display().CreateInterstitial("inter");
     inter->Load({});

@@ -14,9 +14,9 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 struct FlashWorld {
-    explicit FlashWorld(RenderBackendKind kind = RenderBackendKind::Null) {
+    explicit FlashWorld(PlatformBackendKind kind = PlatformBackendKind::Null) {
         SetLogPrinting(false);
-        RenderSystemDesc desc;
+        PlatformDesc desc;
         desc.backend = kind;
         desc.width = 320;
         desc.height = 180;
@@ -112,7 +112,7 @@ TEST(ColorFlash, NothingIsDrawnForARenderTargetCameraOrWhileSwitchedOff) {
 }
 
 TEST(ColorFlash, WashesThePictureOnTheOffscreenRenderer) {
-    FlashWorld w(RenderBackendKind::Offscreen);
+    FlashWorld w(PlatformBackendKind::Offscreen);
     if (!w.system || !w.system->hasGpu())
         GTEST_SKIP() << "no offscreen rendering here";
     w.flash->flashSpeed = 0.0f;

@@ -40,7 +40,7 @@ struct DemoScene : ::testing::Test {
         sl::SetLogPrinting(false);
         sl::Platform::SetOpensLinks(false);
         sl::Platform::ClearRequestedUrls();
-        sl::RenderSystemDesc desc;
+        sl::PlatformDesc desc;
         desc.width = 1280;
         desc.height = 720;
         render = std::move(sl::RenderSystem::Create(engine, desc).value());

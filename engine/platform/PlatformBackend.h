@@ -6,7 +6,7 @@
 // The one interface every platform implements: where frames go and where events come from.
 // window (an SDL window with a GL context), offscreen (an EGL context without a window or display)
 // and null (no GL at all) are the three made here; a new platform is one more implementation
-// and one more case in CreateRenderBackend.
+// and one more case in CreatePlatformBackend.
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,10 +18,10 @@
 
 namespace sl {
 
-enum class RenderBackendKind { Window, Offscreen, Null };
+enum class PlatformBackendKind { Window, Offscreen, Null };
 
-struct RenderSystemDesc {
-    RenderBackendKind backend = RenderBackendKind::Null;
+struct PlatformDesc {
+    PlatformBackendKind backend = PlatformBackendKind::Null;
     int width = 0;   // 0 = 1280
     int height = 0;  // 0 = 720
     std::string title = "Stuntline";
@@ -31,10 +31,10 @@ struct RenderSystemDesc {
     bool forceDesktopGl = false;  // skip the ES context and use GL 3.3 core (testing the fallback)
 };
 
-class RenderBackend {
+class PlatformBackend {
   public:
-    virtual ~RenderBackend() = default;
-    virtual RenderBackendKind kind() const = 0;
+    virtual ~PlatformBackend() = default;
+    virtual PlatformBackendKind kind() const = 0;
     virtual const char* name() const = 0;
     // A GL context is current on this thread.
     virtual bool hasGpu() const = 0;
@@ -60,9 +60,9 @@ class RenderBackend {
 };
 
 // The error of a window backend without a display names --offscreen and --headless.
-Result<std::unique_ptr<RenderBackend>> CreateRenderBackend(const RenderSystemDesc& desc);
-Result<std::unique_ptr<RenderBackend>> CreateWindowBackend(const RenderSystemDesc& desc);
-Result<std::unique_ptr<RenderBackend>> CreateOffscreenBackend(const RenderSystemDesc& desc);
-std::unique_ptr<RenderBackend> CreateNullBackend(const RenderSystemDesc& desc);
+Result<std::unique_ptr<PlatformBackend>> CreatePlatformBackend(const PlatformDesc& desc);
+Result<std::unique_ptr<PlatformBackend>> CreateWindowBackend(const PlatformDesc& desc);
+Result<std::unique_ptr<PlatformBackend>> CreateOffscreenBackend(const PlatformDesc& desc);
+std::unique_ptr<PlatformBackend> CreateNullBackend(const PlatformDesc& desc);
 
 }  // namespace sl
