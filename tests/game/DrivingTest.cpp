@@ -20,6 +20,30 @@ CourseBuilder& Builder(GamePlayWorld& w) {
     return *w.LevelObject().GetComponent<CourseBuilder>();
 }
 
+// Offline, at level `index` (counted from 0) with every level before it completed.
+GamePlayWorld::Options AtLevel(int index) {
+    GamePlayWorld::Options o;
+    o.saved = {{"CurrentLevelNum", index}, {"LevelsCompleted", index}};
+    o.online = false;
+    return o;
+}
+
+// A world at a level (as AtLevel) driven by the autopilot, and the camera it shows: the car's
+// own while that is on, else the chase camera.
+struct AutopilotRun {
+    explicit AutopilotRun(int level)
+        : w(AtLevel(level)),
+          autopilotOn(SetGameAutopilot(true)),
+          chase(w.Get("ChaseCamera")),
+          close(w.Get(w.car().Path() + "/CarCam")) {}
+    sl::Object& Shown() const { return close.activeInHierarchy() ? close : chase; }
+
+    GamePlayWorld w;
+    bool autopilotOn;
+    sl::Object& chase;
+    sl::Object& close;
+};
+
 // The furthest point of the course's path that the car has come within `reach` m of.
 size_t Progress(const std::vector<CoursePathPoint>& path, const glm::vec3& car, size_t sofar,
                 float reach = 12.0f) {
@@ -36,10 +60,7 @@ class ThrottleOnly : public ::testing::TestWithParam<int> {};
 
 TEST_P(ThrottleOnly, CarScrapesRoundTheBendsAndKeepsMoving) {
     const int level = GetParam();
-    GamePlayWorld::Options o;
-    o.saved = {{"CurrentLevelNum", level}, {"LevelsCompleted", level}};
-    o.online = false;
-    GamePlayWorld w(o);
+    GamePlayWorld w(AtLevel(level));
     auto* car = w.car().GetComponent<sl::vehicle::CarController>();
     ASSERT_NE(car, nullptr);
     const auto& path = Builder(w).path();
@@ -129,30 +150,25 @@ namespace {
 // in uneven steps from frame to frame, which the chase camera smooths), and no frame turns the
 // view by more than 4 degrees.
 TEST(Driving, CameraBlendsIntoAndOutOfTheFlightView) {
-    GamePlayWorld::Options o;
-    o.saved = {{"CurrentLevelNum", 12}, {"LevelsCompleted", 12}};
-    o.online = false;
-    GamePlayWorld w(o);
-    ASSERT_TRUE(SetGameAutopilot(true));
-    sl::Object& chase = w.Get("ChaseCamera");
-    sl::Object& close = w.Get(w.car().Path() + "/CarCam");
-    auto shown = [&]() -> sl::Object& { return close.activeInHierarchy() ? close : chase; };
-    glm::vec3 lastOffset = shown().transform().position() - w.car().transform().position();
-    glm::quat lastRot = shown().transform().rotation();
+    AutopilotRun run(12);
+    ASSERT_TRUE(run.autopilotOn);
+    GamePlayWorld& w = run.w;
+    glm::vec3 lastOffset = run.Shown().transform().position() - w.car().transform().position();
+    glm::quat lastRot = run.Shown().transform().rotation();
     float worstDegrees = 0.0f, worstJump = 0.0f;
     int switches = 0;
     bool wasClose = false;
     for (int frame = 0; frame < 60 * 40 && w.gm().currentState == GameState::Playing; ++frame) {
         w.Frames(1);
-        sl::Transform& t = shown().transform();
+        sl::Transform& t = run.Shown().transform();
         glm::vec3 offset = t.position() - w.car().transform().position();
         worstDegrees = std::max(
             worstDegrees,
             glm::degrees(2.0f *
                          std::acos(std::min(std::abs(glm::dot(lastRot, t.rotation())), 1.0f))));
         worstJump = std::max(worstJump, glm::length(offset - lastOffset));
-        switches += close.activeInHierarchy() != wasClose;
-        wasClose = close.activeInHierarchy();
+        switches += run.close.activeInHierarchy() != wasClose;
+        wasClose = run.close.activeInHierarchy();
         lastOffset = offset;
         lastRot = t.rotation();
     }
@@ -173,10 +189,7 @@ namespace {
 // its body a little into one must not catch on the next (that stopped it dead at 29 m/s).
 TEST(Driving, CarTooFastForABendScrapesRoundItsOutsideWall) {
     for (float entry : {26.0f, 29.0f, 32.0f, 35.0f}) {
-        GamePlayWorld::Options o;
-        o.saved = {{"CurrentLevelNum", 2}, {"LevelsCompleted", 2}};
-        o.online = false;
-        GamePlayWorld w(o);
+        GamePlayWorld w(AtLevel(2));
         auto* car = w.car().GetComponent<sl::vehicle::CarController>();
         double t = 0.0;
         float slowest = 1e9f, lowestUp = 1.0f;
@@ -215,14 +228,9 @@ namespace {
 // shudder (the car) and one in seven (the view); drawn between the steps, one in fifty does
 // (camera switches and blends, landings).
 TEST(Driving, TheCarAndTheViewMoveEvenlyThroughSlowMotion) {
-    GamePlayWorld::Options o;
-    o.saved = {{"CurrentLevelNum", 5}, {"LevelsCompleted", 5}};
-    o.online = false;
-    GamePlayWorld w(o);
-    ASSERT_TRUE(SetGameAutopilot(true));
-    sl::Object& chase = w.Get("ChaseCamera");
-    sl::Object& close = w.Get(w.car().Path() + "/CarCam");
-    auto shown = [&]() -> sl::Object& { return close.activeInHierarchy() ? close : chase; };
+    AutopilotRun run(5);
+    ASSERT_TRUE(run.autopilotOn);
+    GamePlayWorld& w = run.w;
     struct Seen {
         glm::vec2 car;
         glm::vec3 view;
@@ -233,13 +241,13 @@ TEST(Driving, TheCarAndTheViewMoveEvenlyThroughSlowMotion) {
     int slowFrames = 0;
     for (int frame = 0; frame < 60 * 30 && w.gm().currentState == GameState::Playing; ++frame) {
         w.Frames(1);
-        const sl::Camera* camera = shown().GetComponent<sl::Camera>();
+        const sl::Camera* camera = run.Shown().GetComponent<sl::Camera>();
         ASSERT_NE(camera, nullptr);
         glm::vec3 v = camera->WorldToViewportPoint(w.car().transform().drawnPosition());
         seen.push_back({{v.x, v.y},
-                        shown().transform().position(),
+                        run.Shown().transform().position(),
                         w.engine.time().timeScale(),
-                        close.activeInHierarchy()});
+                        run.close.activeInHierarchy()});
         slowFrames += w.engine.time().timeScale() < 0.99f;
     }
     ASSERT_GT(slowFrames, 10) << "the run went through slow motion";
