@@ -29,6 +29,7 @@
 #include <engine/ui/Button.h>
 #include <engine/ui/Image.h>
 #include <engine/ui/Text.h>
+#include <engine/ui/TextLayout.h>
 #include <engine/ui/UiSystem.h>
 #include <game/GameAssets.h>
 #include <kit/adsdk/AdSettings.h>
@@ -163,6 +164,30 @@ struct FrontendWorld {
         return s;
     }
 };
+
+// Whether two screen rectangles share any area (touching edges do not).
+inline bool Overlap(const sl::ui::Rect& a, const sl::ui::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// Where a label's words are drawn on screen: its glyphs laid out as the label lays them out.
+inline sl::ui::Rect Ink(sl::ui::Text& t, const sl::ui::Rect& drawn, float scale) {
+    sl::ui::TextLayoutSettings s;
+    s.pixelSize = sl::Font::ClampPixelSize(t.fontSize * scale);
+    s.alignment = t.alignment;
+    s.wrap = t.wrap;
+    sl::ui::TextLayoutResult l =
+        sl::ui::LayoutText(*t.drawFont(), t.text, drawn.size(), drawn.min(), s);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const auto& g : l.glyphs) {
+        if (g.rect.empty())
+            continue;
+        lo = glm::min(lo, drawn.min() + g.rect.min());
+        hi = glm::max(hi, drawn.min() + g.rect.max());
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
 
 // Every saved value, to start a later launch from (the player closed the game and came back).
 inline std::vector<std::pair<std::string, int>> SavedValues() {

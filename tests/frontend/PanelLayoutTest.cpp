@@ -9,8 +9,9 @@
 #include <engine/render/MeshRenderer.h>
 #include <engine/ui/Canvas.h>
 #include <engine/ui/Graphic.h>
-#include <engine/ui/TextLayout.h>
+#include <game/PlayerSettings.h>
 #include <kit/adsdk/AdScreen.h>
+#include <kit/vehicle/CarInput.h>
 
 namespace fetest {
 namespace {
@@ -45,29 +46,6 @@ void Descendants(sl::Object& o, std::vector<sl::Object*>& out) {
         out.push_back(o.child(i));
         Descendants(*o.child(i), out);
     }
-}
-
-bool Overlap(const sl::ui::Rect& a, const sl::ui::Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
-}
-
-// Where a label's words are drawn on screen: its glyphs laid out as the label lays them out.
-sl::ui::Rect Ink(sl::ui::Text& t, const sl::ui::Rect& drawn, float scale) {
-    sl::ui::TextLayoutSettings s;
-    s.pixelSize = sl::Font::ClampPixelSize(t.fontSize * scale);
-    s.alignment = t.alignment;
-    s.wrap = t.wrap;
-    sl::ui::TextLayoutResult l =
-        sl::ui::LayoutText(*t.drawFont(), t.text, drawn.size(), drawn.min(), s);
-    glm::vec2 lo(1e9f), hi(-1e9f);
-    for (const auto& g : l.glyphs) {
-        if (g.rect.empty())
-            continue;
-        lo = glm::min(lo, drawn.min() + g.rect.min());
-        hi = glm::max(hi, drawn.min() + g.rect.max());
-    }
-    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 // The top banner's strip in the UI's space (bottom-left origin).
@@ -257,6 +235,7 @@ TEST(HudLayout, PlatesHoldTheirWordsAndCoverNoControl) {
                               "Canvas/HUD/SettingsButton",
                               "Canvas/HUD/Controls/TouchButtons/Left",
                               "Canvas/HUD/Controls/TouchButtons/Right",
+                              "Canvas/HUD/Controls/TouchButtons/Handbrake",
                               "Canvas/HUD/Controls/TouchButtons/Brake",
                               "Canvas/HUD/Controls/TouchButtons/Throttle"};
     for (glm::ivec2 screen : kScreens) {
@@ -305,6 +284,52 @@ TEST(HudLayout, PlatesHoldTheirWordsAndCoverNoControl) {
                     Overlap(rects[&w.Get(plates[i].plate)], rects[&w.Get(plates[j].plate)]))
                     << plates[i].plate << " and " << plates[j].plate << " at " << Name(screen);
             }
+    }
+}
+
+struct SchemeCase {
+    sl::vehicle::ControlMode mode;
+    const char* panel;
+};
+
+// Touch players had no handbrake. In either driving scheme every control a thumb presses lies on
+// screen and apart from the others, the coin counter and the top buttons, at every screen shape.
+TEST(HudLayout, DriveControlsLieOnScreenAndApartInEitherScheme) {
+    const char* hud[] = {"Canvas/HUD/CoinsIcon",   "Canvas/HUD/CoinsValue",
+                         "Canvas/HUD/VideoButton", "Canvas/HUD/PauseButton",
+                         "Canvas/HUD/SoundButton", "Canvas/HUD/SettingsButton",
+                         "Canvas/HUD/SpeedBack"};
+    const SchemeCase schemes[] = {
+        {sl::vehicle::ControlMode::TouchButtons, "Canvas/HUD/Controls/TouchButtons"},
+        {sl::vehicle::ControlMode::SteeringWheel, "Canvas/HUD/Controls/Wheel"}};
+    for (const SchemeCase& scheme : schemes) {
+        // The scheme as the settings panel saves it.
+        FrontendWorld w("GamePlay", {{std::string(game::settingkeys::kSaved), 1},
+                                     {std::string(game::settingkeys::kControlScheme),
+                                      scheme.mode == sl::vehicle::ControlMode::SteeringWheel}});
+        w.Frames(2);
+        ASSERT_TRUE(w.Active(scheme.panel));
+        ASSERT_TRUE(w.Active(std::string(scheme.panel) + "/Handbrake"));
+        std::vector<sl::Object*> controls;
+        Descendants(w.Get(scheme.panel), controls);
+        for (const char* path : hud) controls.push_back(&w.Get(path));
+        for (glm::ivec2 screen : kScreens) {
+            w.ui.SetScreenSize(screen);
+            w.Frames(2);
+            auto rects = DrawnRects(w, screen);
+            const sl::ui::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x),
+                                     static_cast<float>(screen.y)};
+            for (size_t i = 0; i < controls.size(); ++i) {
+                ASSERT_TRUE(rects.count(controls[i]))
+                    << controls[i]->Path() << " is not drawn at " << Name(screen);
+                EXPECT_TRUE(Inside(rects[controls[i]], whole))
+                    << controls[i]->Path() << " leaves the screen at " << Name(screen);
+                for (size_t j = i + 1; j < controls.size(); ++j)
+                    EXPECT_FALSE(Overlap(rects[controls[i]], rects[controls[j]]))
+                        << controls[i]->Path() << " overlaps " << controls[j]->Path() << " at "
+                        << Name(screen);
+            }
+        }
     }
 }
 

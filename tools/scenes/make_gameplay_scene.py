@@ -432,24 +432,25 @@ def write_scene():
         "OnScreenControls": {"touchButtons": "Canvas/HUD/Controls/TouchButtons",
                              "steeringWheel": "Canvas/HUD/Controls/Wheel"}})
     stretch = {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+
+    def drive_buttons(panel, buttons):
+        for name, sprite, action, anchor, pos, size in buttons:
+            s.node(name, panel, components={"UiRect": rect(anchor, pos, size),
+                                            "Image": {"sprite": SPRITES + sprite + ".png", "preserveAspect": True},
+                                            "DriveButton": {"action": action}})
+    # Both schemes share the right thumb's buttons: the pedals, and the handbrake left of the brake
+    # pedal and lower than it, where the thumb slides to from either pedal for a handbrake turn.
+    right_thumb = (("Handbrake", "handbrake", "Handbrake", [1, 0], [-540, 125], [140, 140]),
+                   ("Brake", "pedal_brake", "Brake", [1, 0], [-360, 150], [150, 190]),
+                   ("Throttle", "pedal_gas", "Throttle", [1, 0], [-160, 160], [160, 210]))
     tb = s.node("TouchButtons", ctl, components={"UiRect": stretch})
-    for name, sprite, action, anchor, pos, size in (
-            ("Left", "left", "Left", [0, 0], [150, 150], [200, 200]),
-            ("Right", "right", "Right", [0, 0], [390, 150], [200, 200]),
-            ("Brake", "pedal_brake", "Brake", [1, 0], [-360, 150], [150, 190]),
-            ("Throttle", "pedal_gas", "Throttle", [1, 0], [-160, 160], [160, 210])):
-        s.node(name, tb, components={"UiRect": rect(anchor, pos, size),
-                                     "Image": {"sprite": SPRITES + sprite + ".png", "preserveAspect": True},
-                                     "DriveButton": {"action": action}})
+    drive_buttons(tb, (("Left", "left", "Left", [0, 0], [150, 150], [200, 200]),
+                       ("Right", "right", "Right", [0, 0], [390, 150], [200, 200])) + right_thumb)
     wh = s.node("Wheel", ctl, active=False, components={"UiRect": stretch})
     s.node("SteeringWheel", wh, components={"UiRect": rect([0, 0], [230, 230], [360, 360]),
                                             "RotatingImage": {"sprite": SPRITES + "wheel.png"},
                                             "SteeringWheel": {}})
-    for name, sprite, action, pos, size in (("Brake", "pedal_brake", "Brake", [-360, 150], [150, 190]),
-                                            ("Throttle", "pedal_gas", "Throttle", [-160, 160], [160, 210])):
-        s.node(name, wh, components={"UiRect": rect([1, 0], pos, size),
-                                     "Image": {"sprite": SPRITES + sprite + ".png", "preserveAspect": True},
-                                     "DriveButton": {"action": action}})
+    drive_buttons(wh, right_thumb)
 
     s.node("RaceClock", "Canvas", comment="Times the attempt and shows it on the HUD and the end panels.",
            components={"RaceClock": {

@@ -230,6 +230,18 @@ def draw_right(c):
     c.fill(polygon([(94, 64), (50, 32), (50, 96)]), WHITE)
 
 
+def draw_handbrake(c):
+    # The parking-brake sign: a P in a ring, with an arc each side.
+    c.fill(ring(64, 64, 25, 7), WHITE)
+    c.fill(arc(64, 64, 38, 7, 135, 180), WHITE)
+    c.fill(arc(64, 64, 38, 7, -180, -135), WHITE)
+    c.fill(arc(64, 64, 38, 7, -45, 45), WHITE)
+    c.fill(segment(58, 52, 58, 77, 6), WHITE)
+    c.fill(segment(58, 52, 65, 52, 6), WHITE)
+    c.fill(segment(58, 65, 65, 65, 6), WHITE)
+    c.fill(arc(65, 58.5, 6.5, 6, -90, 90), WHITE)
+
+
 def pedal(out, name, face):
     c = Canvas(128, 160)
     c.fill(rounded_rect(14, 10, 114, 154, 22), (0, 0, 0, 0.35))
@@ -343,6 +355,7 @@ def main():
     icon(out, "buttons", BLUE, draw_arrows)
     icon(out, "left", (0.2, 0.22, 0.28, 0.85), draw_left)
     icon(out, "right", (0.2, 0.22, 0.28, 0.85), draw_right)
+    icon(out, "handbrake", ORANGE, draw_handbrake)
     pedal(out, "pedal_gas", (0.2, 0.7, 0.3, 0.9))
     pedal(out, "pedal_brake", (0.85, 0.25, 0.2, 0.9))
     big_wheel(out)
