@@ -2,9 +2,12 @@
 // gameplay scene, and the way back to the showroom.
 #include "FrontendWorld.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include <engine/render/Sprite.h>
+#include <engine/ui/Canvas.h>
 #include <engine/ui/Image.h>
 #include <engine/ui/UiRect.h>
 #include <frontend/LevelManager.h>
@@ -42,38 +45,75 @@ TEST(Levels, FifteenButtonsInLevelOrderEachWithItsLockFirst) {
     EXPECT_FALSE(w.Get("Canvas/LoadingScreen").activeSelf());
 }
 
-// Where the first light pixel of an image's sprite is, as a share of its height from the top: the
-// top of the padlock's shackle on the dark lock overlay. 1 when there is none.
-float FirstLightRowFromTop(const sl::Sprite& sprite) {
+// The part of a tile's rectangle where its sprite has pixels that pass `keep` (r, g, b, a), in
+// the same space as the rectangle (bottom-left origin); empty when none does.
+sl::ui::Rect PixelsOf(const sl::Sprite& sprite, const sl::ui::Rect& drawn,
+                      const std::function<bool(const uint8_t*)>& keep) {
     const sl::Texture& t = *sprite.texture();
     const int w = t.width(), h = t.height();
-    for (int fromTop = 0; fromTop < h; ++fromTop) {
-        const uint8_t* row = t.pixels().data() + static_cast<size_t>(fromTop) * w * 4;  // top first
+    int x0 = w, x1 = -1, top = h, bottom = -1;  // pixel rows counted from the top
+    for (int row = 0; row < h; ++row)
         for (int x = 0; x < w; ++x) {
-            if (row[x * 4] > 150 && row[x * 4 + 3] > 150)
-                return static_cast<float>(fromTop) / static_cast<float>(h);
+            if (!keep(t.pixels().data() + (static_cast<size_t>(row) * w + x) * 4))
+                continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
         }
-    }
-    return 1.0f;
+    if (x1 < 0)
+        return {};
+    const float sx = drawn.width / static_cast<float>(w), sy = drawn.height / static_cast<float>(h);
+    return {drawn.x + x0 * sx, drawn.y + drawn.height - (bottom + 1) * sy, (x1 + 1 - x0) * sx,
+            (bottom + 1 - top) * sy};
 }
 
-// A locked tile shows its number and its padlock apart: the number's box ends above the shackle
-// (they once overlapped, the shackle showing through the digits).
-TEST(Levels, TheNumberOfALockedLevelStaysClearOfThePadlock) {
-    FrontendWorld w("Levels");
+// An open tile showed its number in its upper half over an empty lower half, where a locked tile
+// has its padlock; and on a locked tile the padlock's shackle once showed through the digits. The
+// number's digits sit in the middle of the tile's face, open or locked, and clear of the padlock.
+TEST(Levels, TheNumberSitsInTheMiddleOfTheTileClearOfThePadlock) {
+    FrontendWorld w("Levels", {{"LevelsCompleted", 2}});  // 1 to 3 open
     w.Frames(2);
-    const std::string tile = Button(7);
-    auto* lock = w.Get(tile + "/Lock").GetComponent<sl::ui::Image>();
-    auto* lockRect = w.Get(tile + "/Lock").GetComponent<sl::ui::UiRect>();
-    auto* number = w.Get(tile + "/Number").GetComponent<sl::ui::UiRect>();
-    ASSERT_TRUE(lock && lock->sprite && lockRect && number);
-    const float shackleFromTop = FirstLightRowFromTop(*lock->sprite);
-    ASSERT_LT(shackleFromTop, 1.0f) << "the overlay has a padlock";
-    ASSERT_GT(shackleFromTop, 0.3f) << "in the lower part of the tile";
-    const sl::ui::Rect l = lockRect->rect();
-    const float shackleTop = l.max().y - shackleFromTop * l.height;
-    EXPECT_GE(number->rect().min().y, shackleTop) << "the number's box ends above the shackle";
-    EXPECT_LE(number->rect().max().y, l.max().y + 1.0f) << "and stays on the tile";
+    for (glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(2340, 1080)}) {
+        w.ui.SetScreenSize(screen);
+        w.ui.Layout();
+        std::map<const sl::Object*, sl::ui::Rect> drawn;
+        for (const auto& item : w.ui.drawList())
+            if (item.graphic.get())
+                drawn[&item.graphic->object()] = item.screenRect;
+        const float scale = w.Get("Canvas").GetComponent<sl::ui::Canvas>()->scale();
+        for (int n : {0, 2, 3, 9, 14}) {
+            const std::string tile = Button(n);
+            SCOPED_TRACE(tile + " at " + std::to_string(screen.x) + "x" + std::to_string(screen.y));
+            sl::Object& number = w.Get(tile + "/Number");
+            auto* face = w.Get(tile).GetComponent<sl::ui::Image>();
+            ASSERT_TRUE(face && face->sprite && drawn.count(&number) && drawn.count(&w.Get(tile)));
+            // The face is the tile's solid part; its drop shadow is see-through.
+            const sl::ui::Rect faceRect = PixelsOf(*face->sprite, drawn[&w.Get(tile)],
+                                                   [](const uint8_t* p) { return p[3] > 200; });
+            ASSERT_FALSE(faceRect.empty());
+            const sl::ui::Rect digits =
+                Ink(*number.GetComponent<sl::ui::Text>(), drawn[&number], scale);
+            ASSERT_FALSE(digits.empty());
+            const glm::vec2 off = digits.center() - faceRect.center();
+            EXPECT_LE(std::abs(off.x), 0.03f * faceRect.width) << "centred across";
+            EXPECT_LE(std::abs(off.y), 0.03f * faceRect.height) << "centred up and down";
+            const bool locked = n > 2;
+            ASSERT_EQ(w.Active(tile + "/Lock"), locked);
+            if (!locked)
+                continue;
+            sl::Object& lock = w.Get(tile + "/Lock");
+            auto* overlay = lock.GetComponent<sl::ui::Image>();
+            ASSERT_TRUE(overlay && overlay->sprite && drawn.count(&lock));
+            // The padlock is the overlay's light part (shackle and body) on the dark tint.
+            const sl::ui::Rect padlock =
+                PixelsOf(*overlay->sprite, drawn[&lock],
+                         [](const uint8_t* p) { return p[0] > 150 && p[3] > 150; });
+            ASSERT_FALSE(padlock.empty()) << "the overlay has a padlock";
+            EXPECT_FALSE(Overlap(digits, padlock)) << "the digits clear the padlock";
+            EXPECT_TRUE(Overlap(padlock, faceRect)) << "the padlock is on the tile";
+        }
+    }
 }
 
 struct UnlockCase {

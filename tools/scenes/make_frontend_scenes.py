@@ -353,8 +353,9 @@ def levels():
         # First child: the lock overlay, drawn over the tile and under the number.
         s.node("Lock", b, active=n != 0, components={
             "UiRect": FULL, "Image": {"sprite": FE + "lock.png", "raycastTarget": False}})
-        # In the tile's upper half, clear of the padlock's shackle in its lower half.
-        text(s, "Number", b, str(n + 1), [0.5, 0.5], [0, 40], [tile, 100], 76.0)
+        # In the middle of the tile's face (above its drop shadow), open or locked: a locked
+        # tile's padlock sits in its lower right corner.
+        text(s, "Number", b, str(n + 1), [0.5, 0.5], [0, 4], [tile, 100], 76.0)
         # The medal and best time kept for the level (LevelRecords fills it in), under the tile.
         text(s, "Record", b, "", [0.5, 0], [0, -24], [300, 44], 32.0)
     loading_panel(s, "LoadingScreen")

@@ -146,16 +146,16 @@ def level_tile(out):
 
 
 def lock(out):
-    """The overlay of a locked level: the tile darkened, a small padlock in its lower part, its
-    shackle clear of the level's number above it."""
+    """The overlay of a locked level: the tile darkened and a small padlock in its lower right
+    corner, clear of the level's number in the middle (where an open tile shows it too)."""
     s = 200
     c = Canvas(s, s)
     c.fill(rounded_rect(6, 6, s - 6, s - 10, 30), (0.05, 0.05, 0.08, 0.72))
-    cx, top = s / 2, 138
-    c.fill(g.arc(cx, top, 16, 7, 0, 180), (0.85, 0.85, 0.9, 1))
-    c.fill(rounded_rect(cx - 26, top - 2, cx + 26, top + 40, 7), GOLD)
-    c.fill(circle(cx, top + 15, 5.5), DARK)
-    c.fill(rounded_rect(cx - 2.5, top + 15, cx + 2.5, top + 29, 2), DARK)
+    cx, top = 162, 153
+    c.fill(g.arc(cx, top, 11, 5, 0, 180), (0.85, 0.85, 0.9, 1))
+    c.fill(rounded_rect(cx - 18, top - 2, cx + 18, top + 25, 6), GOLD)
+    c.fill(circle(cx, top + 9, 4), DARK)
+    c.fill(rounded_rect(cx - 2, top + 9, cx + 2, top + 19, 2), DARK)
     c.save(os.path.join(out, "lock.png"))
 
 
