@@ -9,6 +9,7 @@
 #include <engine/render/MeshRenderer.h>
 #include <engine/ui/Canvas.h>
 #include <engine/ui/Graphic.h>
+#include <game/GameManager.h>
 #include <game/PlayerSettings.h>
 #include <kit/adsdk/AdScreen.h>
 #include <kit/vehicle/CarInput.h>
@@ -343,16 +344,40 @@ TEST(HudLayout, APlateWithNoWordsIsNotDrawn) {
     EXPECT_TRUE(rects.count(&w.Get("Canvas/HUD/RaceBack")));
 }
 
+// A camera's view and projection at a screen shape (the window's shape is the camera's).
+glm::mat4 ViewProjection(const sl::Camera& camera, glm::ivec2 screen) {
+    return glm::perspective(glm::radians(camera.fieldOfView),
+                            static_cast<float>(screen.x) / static_cast<float>(screen.y),
+                            camera.nearClipPlane, camera.farClipPlane) *
+           camera.viewMatrix();
+}
+
+// Grows [lo, hi] by the screen points (bottom-left origin) of every vertex of the drawn meshes
+// among `parts`: every vertex, not the bounding box, whose corners may lie well outside the mesh.
+// The parts lie in front of the camera.
+void GrowByMeshes(const std::vector<sl::Object*>& parts, const glm::mat4& viewProjection,
+                  glm::ivec2 screen, glm::vec2& lo, glm::vec2& hi) {
+    for (sl::Object* part : parts) {
+        auto* r = part->GetComponent<sl::MeshRenderer>();
+        if (!r || !part->activeInHierarchy() || !r->mesh)
+            continue;
+        const glm::mat4 toClip = viewProjection * part->transform().localToWorld();
+        for (const glm::vec3& p : r->mesh->positions) {
+            glm::vec4 clip = toClip * glm::vec4(p, 1.0f);
+            glm::vec2 ndc = glm::vec2(clip) / clip.w;
+            glm::vec2 px = (ndc * 0.5f + 0.5f) * glm::vec2(screen);
+            lo = glm::min(lo, px);
+            hi = glm::max(hi, px);
+        }
+    }
+}
+
 // The showroom's car and its turning stand, as the camera sees them at a screen shape: the
 // screen rectangle (bottom-left origin) around every mesh on the stand over a whole turn.
 sl::ui::Rect StandOnScreen(FrontendWorld& w, glm::ivec2 screen) {
     sl::Object& stand = w.Get("Stand");
     auto* camera = w.Get("MainCamera").GetComponent<sl::Camera>();
-    const glm::mat4 viewProjection =
-        glm::perspective(glm::radians(camera->fieldOfView),
-                         static_cast<float>(screen.x) / static_cast<float>(screen.y),
-                         camera->nearClipPlane, camera->farClipPlane) *
-        camera->viewMatrix();
+    const glm::mat4 viewProjection = ViewProjection(*camera, screen);
     std::vector<sl::Object*> parts{&stand};
     Descendants(stand, parts);
     glm::vec2 lo(1e9f), hi(-1e9f);
@@ -360,21 +385,7 @@ sl::ui::Rect StandOnScreen(FrontendWorld& w, glm::ivec2 screen) {
     for (int degrees = 0; degrees < 360; degrees += 10) {
         stand.transform().SetLocalRotation(
             glm::angleAxis(glm::radians(static_cast<float>(degrees)), glm::vec3(0, 1, 0)));
-        for (sl::Object* part : parts) {
-            auto* r = part->GetComponent<sl::MeshRenderer>();
-            if (!r || !part->activeInHierarchy() || !r->mesh)
-                continue;
-            // Every vertex, not the bounding box: the box of a turning disc sweeps corners
-            // well outside the disc.
-            const glm::mat4 toClip = viewProjection * part->transform().localToWorld();
-            for (const glm::vec3& p : r->mesh->positions) {
-                glm::vec4 clip = toClip * glm::vec4(p, 1.0f);
-                glm::vec2 ndc = glm::vec2(clip) / clip.w;
-                glm::vec2 px = (ndc * 0.5f + 0.5f) * glm::vec2(screen);
-                lo = glm::min(lo, px);
-                hi = glm::max(hi, px);
-            }
-        }
+        GrowByMeshes(parts, viewProjection, screen, lo, hi);
     }
     stand.transform().SetLocalRotation(start);
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
@@ -414,6 +425,60 @@ TEST(ShowroomLayout, NothingLiesOverTheStandOrTheCar) {
                     << path << " lies over the stand with car " << car << " at " << Name(screen);
             }
         }
+    }
+}
+
+// At the start of level 1 the clock's plate and its limit line lay over the checkpoint banner at
+// the far end of the first straight. As the start camera sees the course, no HUD words or plate
+// cross a banner ahead, at every screen shape.
+TEST(HudLayout, NoWordsOrPlatesCrossABannerAheadAtTheStartOfLevelOne) {
+    FrontendWorld w("GamePlay", {{"CurrentLevelNum", 0}});
+    w.Simulate(1.5);  // the camera settled behind the car on the start line
+    game::GameManager* gm = game::GameManager::instance.get();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_EQ(gm->currentLevel, 0);
+    std::vector<sl::Object*> level;
+    Descendants(*gm->Levels[0], level);
+    auto* camera = w.Get("ChaseCamera").GetComponent<sl::Camera>();
+    ASSERT_NE(camera, nullptr);
+    const glm::vec3 eye = camera->transform().position(), ahead = camera->transform().forward();
+    const char* words[] = {"Canvas/HUD/RaceTime", "Canvas/HUD/RaceLimit", "Canvas/HUD/LevelName",
+                           "Canvas/HUD/CheckPoints", "Canvas/HUD/Speed"};
+    const char* plates[] = {"Canvas/HUD/RaceBack", "Canvas/HUD/InfoBack", "Canvas/HUD/SpeedBack"};
+    for (glm::ivec2 screen : kScreens) {
+        w.ui.SetScreenSize(screen);
+        w.Frames(2);  // laid out at this size, then the plates fitted to it
+        auto rects = DrawnRects(w, screen);
+        const float scale = w.Get("Canvas").GetComponent<sl::ui::Canvas>()->scale();
+        std::vector<std::pair<std::string, sl::ui::Rect>> hud;
+        for (const char* path : words) {
+            auto* t = w.Get(path).GetComponent<sl::ui::Text>();
+            ASSERT_TRUE(rects.count(&w.Get(path))) << path << " is not drawn";
+            if (!t->text.empty())
+                hud.emplace_back(path, Ink(*t, rects[&w.Get(path)], scale));
+        }
+        for (const char* path : plates) {
+            ASSERT_TRUE(rects.count(&w.Get(path))) << path << " is not drawn";
+            hud.emplace_back(path, rects[&w.Get(path)]);
+        }
+        const sl::ui::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x),
+                                 static_cast<float>(screen.y)};
+        int seen = 0;
+        for (sl::Object* o : level) {
+            if (o->name() != "Banner" || !o->activeInHierarchy() ||
+                glm::dot(o->transform().position() - eye, ahead) < camera->nearClipPlane)
+                continue;
+            glm::vec2 lo(1e9f), hi(-1e9f);
+            GrowByMeshes({o}, ViewProjection(*camera, screen), screen, lo, hi);
+            const sl::ui::Rect banner{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+            if (!Overlap(banner, whole))
+                continue;
+            ++seen;
+            for (const auto& [name, r] : hud)
+                EXPECT_FALSE(Overlap(r, banner))
+                    << name << " crosses " << o->Path() << " at " << Name(screen);
+        }
+        EXPECT_GT(seen, 0) << "the banner down the first straight is in view at " << Name(screen);
     }
 }
 

@@ -411,13 +411,15 @@ def write_scene():
             "UiRect": rect(anchor, pos, [0, height], pivot),
             "Image": {"color": [0, 0, 0, 0.35], "raycastTarget": False},
             "LabelBacking": {"labels": [f"Canvas/HUD/{l}" for l in labels], "padding": 20.0}})
-    # The clock sits under the top banner ad (320 x 50 points: 150 canvas units tall at any 16:9
-    # or wider screen), which the menu asks for and nothing takes down, so it is there in play.
-    plate("RaceBack", [0.5, 1], [0, -224], 130, ["RaceTime", "RaceLimit"], [0.5, 0.5])
-    label("RaceTime", [0.5, 1], [0, -205], [500, 84], "0:00.00", 76.0)
-    label("RaceLimit", [0.5, 1], [0, -265], [500, 36], "", 28.0, color=(0.85, 0.85, 0.85, 1))
-    plate("SplitBack", [0.5, 1], [0, -326], 64, ["RaceSplit"], [0.5, 0.5])
-    label("RaceSplit", [0.5, 1], [0, -326], [700, 60], "", 44.0, active=False)
+    # The clock sits in the top right corner under the buttons, right-aligned like the speed: the
+    # middle of the view, between the top banner ad (which the menu asks for and nothing takes
+    # down) and the horizon, is where the course ahead and its far banners are seen.
+    plate("RaceBack", [1, 1], [-20, -225], 130, ["RaceTime", "RaceLimit"], [1, 0.5])
+    label("RaceTime", [1, 1], [-40, -205], [500, 84], "0:00.00", 76.0, align="MiddleRight", pivot=[1, 0.5])
+    label("RaceLimit", [1, 1], [-40, -265], [500, 36], "", 28.0, align="MiddleRight", color=(0.85, 0.85, 0.85, 1),
+          pivot=[1, 0.5])
+    plate("SplitBack", [1, 1], [-20, -326], 64, ["RaceSplit"], [1, 0.5])
+    label("RaceSplit", [1, 1], [-40, -326], [700, 60], "", 44.0, align="MiddleRight", active=False, pivot=[1, 0.5])
     # Under the video button, clear of it; the plate starts a margin left of the words.
     plate("InfoBack", [0, 1], [20, -285], 106, ["LevelName", "CheckPoints"], [0, 0.5])
     label("LevelName", [0, 1], [40, -260], [700, 50], "Level 1", 34.0, align="MiddleLeft", pivot=[0, 0.5])
