@@ -30,10 +30,10 @@ float Smooth(float x) {
 void CameraBlend::Begin(const Component& self, const Object* car) {
     left_ = 0.0f;
     if (!car || !gShown.any || gShown.camera == self.handleId() ||
-        !(gShown.car == car->handleId()) || !Engine::HasCurrent()) {
+        !(gShown.car == car->handleId())) {
         return;
     }
-    if (Engine::Current().time().frameCount() > gShown.frame + 2)
+    if (self.engine().time().frameCount() > gShown.frame + 2)
         return;  // an old view: nothing was showing
     fromOffset_ = gShown.view.position - car->transform().drawnPosition();
     fromRotation_ = gShown.view.rotation;
@@ -51,7 +51,7 @@ CameraView CameraBlend::Apply(const Component& self, const Object* car, const Ca
     }
     gShown.camera = self.handleId();
     gShown.car = car ? car->handleId() : HandleId{};
-    gShown.frame = Engine::HasCurrent() ? Engine::Current().time().frameCount() : 0;
+    gShown.frame = self.engine().time().frameCount();
     gShown.view = shown;
     gShown.any = true;
     return shown;

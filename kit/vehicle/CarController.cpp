@@ -39,11 +39,9 @@ float Clamp1(float v) {
 CarController::CarController() = default;
 CarController::~CarController() = default;
 
-CarController* CarController::Player() {
-    if (!Engine::HasCurrent())
-        return nullptr;
+CarController* CarController::Player(Engine& engine) {
     CarController* first = nullptr;
-    for (CarController* c : Engine::Current().FindComponents<CarController>()) {
+    for (CarController* c : engine.FindComponents<CarController>()) {
         if (c->playerInput)
             return c;
         if (!first)

@@ -41,8 +41,8 @@ class CarController : public Component {
     // Added to the player's controls: the autopilot, the automation driver and tests set it.
     CarInput input;
 
-    // The first active car with player input, or else the first active car.
-    static CarController* Player();
+    // The engine's first active car with player input, or else its first active car.
+    static CarController* Player(Engine& engine);
 
     // Holds `held` in `input` for `seconds` of game time, then clears it (automation's drive).
     void DriveFor(const CarInput& held, float seconds);

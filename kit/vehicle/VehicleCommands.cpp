@@ -12,8 +12,8 @@
 namespace sl::vehicle {
 namespace {
 
-Result<CarController*> PlayerCar() {
-    CarController* car = CarController::Player();
+Result<CarController*> PlayerCar(Engine& engine) {
+    CarController* car = CarController::Player(engine);
     if (!car)
         return Error{"there is no active car (no CarController in the scene)"};
     return car;
@@ -25,8 +25,8 @@ std::string Fixed(float v) {
     return buf;
 }
 
-Value CarState(Engine&) {
-    CarController* car = CarController::Player();
+Value CarState(Engine& engine) {
+    CarController* car = CarController::Player(engine);
     if (!car)
         return Value{};
     Value::Table t;
@@ -52,7 +52,7 @@ void AddVehicleCommands(Registry& registry) {
                       "car for SECONDS of game "
                       "time, then lets go; the script waits until then",
                       [](ScriptCall& c) -> Status {
-                          auto car = PlayerCar();
+                          auto car = PlayerCar(c.engine());
                           if (!car)
                               return Error{car.error()};
                           if (c.count() < 4)
@@ -80,7 +80,7 @@ void AddVehicleCommands(Registry& registry) {
         "car-autopilot", "car-autopilot on|off",
         "switches the player's car's autopilot (an Autopilot component)",
         [](ScriptCall& c) -> Status {
-            auto car = PlayerCar();
+            auto car = PlayerCar(c.engine());
             if (!car)
                 return Error{car.error()};
             auto* pilot = car.value()->object().GetComponent<Autopilot>();
@@ -98,7 +98,7 @@ void AddVehicleCommands(Registry& registry) {
     SL_SCRIPT_COMMAND(
         "car-state", "car-state", "prints the player's car: position, speed, wheels on the ground",
         [](ScriptCall& c) -> Status {
-            auto car = PlayerCar();
+            auto car = PlayerCar(c.engine());
             if (!car)
                 return Error{car.error()};
             CarController* k = car.value();

@@ -166,7 +166,7 @@ TEST_F(CarControllerTest, KeysDriveThePlayerCarAndOthersIgnoreThem) {
     world.Simulate(0.5);
     EXPECT_EQ(car.controller->appliedInput().throttle, 0.0f);
     EXPECT_FALSE(car.controller->appliedInput().handbrake);
-    EXPECT_EQ(vehicle::CarController::Player(), car.controller);
+    EXPECT_EQ(vehicle::CarController::Player(world.engine()), car.controller);
     world.engine().RemoveSystem(&input);
     keys.Reset();
 }
