@@ -2,13 +2,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include <engine/core/Engine.h>
 #include <engine/input/Input.h>
 
 namespace breakup {
 
-bool Modifiers::Match() const {
-    const sl::Input& input = sl::Input::Of(sl::Engine::Current());
+bool Modifiers::Match(const sl::Input& input) const {
     return input.GetKey(sl::Key::LeftAlt) == leftAlt &&
            input.GetKey(sl::Key::LeftControl) == leftControl &&
            input.GetKey(sl::Key::LeftShift) == leftShift;

@@ -5,6 +5,10 @@
 #include <engine/core/FieldCodec.h>
 #include <engine/core/Transform.h>
 
+namespace sl {
+class Input;
+}
+
 namespace breakup {
 
 struct Modifiers {
@@ -12,8 +16,8 @@ struct Modifiers {
     bool leftControl = false;
     bool leftShift = false;
 
-    // The left Alt, Control and Shift keys are held exactly as these flags say.
-    bool Match() const;
+    // The left Alt, Control and Shift keys are held in `input` exactly as these flags say.
+    bool Match(const sl::Input& input) const;
 };
 
 enum class Motion {

@@ -25,7 +25,7 @@ void KeyboardCameraControl::OnAfterFrame() {
         {depthTranslation, Motion::depthTranslation},
     };
     for (const auto& [setting, motion] : entries) {
-        if (setting.isActivated()) {
+        if (setting.isActivated(input)) {
             breakup::ApplyMotion(transform(), motion,
                                  axis(setting.keyboardAxis) * setting.sensitivity);
         }

@@ -19,8 +19,8 @@ class KeyboardCameraControl : public sl::Component {
         KeyboardAxis keyboardAxis = KeyboardAxis::None;
         breakup::Modifiers modifiers;
         float sensitivity = 0.0f;
-        bool isActivated() const {
-            return activate && keyboardAxis != KeyboardAxis::None && modifiers.Match();
+        bool isActivated(const sl::Input& input) const {
+            return activate && keyboardAxis != KeyboardAxis::None && modifiers.Match(input);
         }
     };
 

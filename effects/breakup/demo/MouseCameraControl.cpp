@@ -6,11 +6,10 @@
 
 namespace breakup {
 
-bool MouseCameraControl::MouseMotion::isActivated() const {
+bool MouseCameraControl::MouseMotion::isActivated(const sl::Input& input) const {
     if (!activate || mouseButton == MouseButton::None)
         return false;
-    return sl::Input::Of(sl::Engine::Current()).GetMouseButton(static_cast<int>(mouseButton)) &&
-           modifiers.Match();
+    return input.GetMouseButton(static_cast<int>(mouseButton)) && modifiers.Match(input);
 }
 
 void MouseCameraControl::OnAfterFrame() {
@@ -32,10 +31,10 @@ void MouseCameraControl::OnAfterFrame() {
         {depthTranslation, Motion::depthTranslation, y},
     };
     for (const Entry& e : entries) {
-        if (e.setting.isActivated())
+        if (e.setting.isActivated(input))
             breakup::ApplyMotion(transform(), e.motion, e.axis * e.setting.sensitivity);
     }
-    if (scroll.isActivated()) {
+    if (scroll.isActivated(input)) {
         breakup::ApplyMotion(transform(), Motion::depthTranslation,
                              input.GetAxis(scrollAxisName) * scroll.sensitivity);
     }

@@ -20,13 +20,15 @@ class MouseCameraControl : public sl::Component {
         MouseButton mouseButton = MouseButton::None;
         breakup::Modifiers modifiers;
         float sensitivity = 0.0f;
-        bool isActivated() const;
+        bool isActivated(const sl::Input& input) const;
     };
     struct ScrollMotion {
         bool activate = false;
         breakup::Modifiers modifiers;
         float sensitivity = 0.0f;
-        bool isActivated() const { return activate && modifiers.Match(); }
+        bool isActivated(const sl::Input& input) const {
+            return activate && modifiers.Match(input);
+        }
     };
 
     MouseMotion yaw{false, MouseButton::Right, {}, 10.0f};
