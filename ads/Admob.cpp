@@ -18,7 +18,7 @@ void Admob::OnCreate() {
 void Admob::OnEnable() {
     // The game's own ids win over what the scene says; a settings file without them leaves the
     // scene's values.
-    const auto& ids = sl::adsdk::AdSettings::FromContent().display;
+    const auto& ids = sl::adsdk::AdSettings::FromContent(engine()).display;
     if (!ids.appId.empty())
         idApp = ids.appId;
     if (!ids.nativeUnitId.empty())

@@ -1,17 +1,18 @@
 #include <ads/AdsClickSound.h>
 
+#include <engine/core/Engine.h>
+
 namespace {
-std::function<void()>& ClickSound() {
-    static std::function<void()> play;
-    return play;
-}
+struct ClickSound {
+    std::function<void()> play;
+};
 }  // namespace
 
-void SetAdsClickSound(std::function<void()> play) {
-    ClickSound() = std::move(play);
+void SetAdsClickSound(sl::Engine& engine, std::function<void()> play) {
+    engine.GetOrMake<ClickSound>().play = std::move(play);
 }
 
-void PlayAdsClickSound() {
-    if (auto& play = ClickSound())
+void PlayAdsClickSound(sl::Engine& engine) {
+    if (auto& play = engine.GetOrMake<ClickSound>().play)
         play();
 }

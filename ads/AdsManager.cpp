@@ -7,32 +7,32 @@
 
 namespace {
 
-bool ShowAdmobInterstitialIfLoaded() {
-    auto* admob = AdmobAdsController::Instance();
+bool ShowAdmobInterstitialIfLoaded(sl::Engine& engine) {
+    auto* admob = AdmobAdsController::Instance(engine);
     if (!admob->IsInterstitialLoaded())
         return false;
     admob->ShowInterstitial();
     return true;
 }
 
-bool ShowVideoNetInterstitialIfAvailable() {
-    auto* videoNet = VideoNetAdsController::Instance();
+bool ShowVideoNetInterstitialIfAvailable(sl::Engine& engine) {
+    auto* videoNet = VideoNetAdsController::Instance(engine);
     if (!videoNet->IsInterstitialAvailable())
         return false;
     videoNet->ShowInterstitial();
     return true;
 }
 
-bool ShowAdmobVideoIfLoaded(const std::function<void()>& onComplete) {
-    auto* admob = AdmobAdsController::Instance();
+bool ShowAdmobVideoIfLoaded(sl::Engine& engine, const std::function<void()>& onComplete) {
+    auto* admob = AdmobAdsController::Instance(engine);
     if (!admob->IsRewardedVideoLoaded())
         return false;
     admob->ShowRewardBasedVideo(onComplete);
     return true;
 }
 
-bool ShowVideoNetVideoIfAvailable(const std::function<void()>& onComplete) {
-    auto* videoNet = VideoNetAdsController::Instance();
+bool ShowVideoNetVideoIfAvailable(sl::Engine& engine, const std::function<void()>& onComplete) {
+    auto* videoNet = VideoNetAdsController::Instance(engine);
     if (!videoNet->IsRewardedVideoAvailable())
         return false;
     videoNet->ShowRewardedVideo(onComplete);
@@ -41,63 +41,63 @@ bool ShowVideoNetVideoIfAvailable(const std::function<void()>& onComplete) {
 
 }  // namespace
 
-void AdsManager::ShowInterstitial(InterstitialAdPriority priority) {
+void AdsManager::ShowInterstitial(sl::Engine& engine, InterstitialAdPriority priority) {
     if (!IsInternetReachable())
         return;
     switch (priority) {
         case InterstitialAdPriority::Admob:
-            if (!ShowAdmobInterstitialIfLoaded())
-                ShowVideoNetInterstitialIfAvailable();
+            if (!ShowAdmobInterstitialIfLoaded(engine))
+                ShowVideoNetInterstitialIfAvailable(engine);
             break;
         case InterstitialAdPriority::VideoNet:
-            if (!ShowVideoNetInterstitialIfAvailable())
-                ShowAdmobInterstitialIfLoaded();
+            if (!ShowVideoNetInterstitialIfAvailable(engine))
+                ShowAdmobInterstitialIfLoaded(engine);
             break;
         default:
             break;
     }
 }
 
-void AdsManager::ShowRewardedVideo(RewardedVideoAdPriority priority,
+void AdsManager::ShowRewardedVideo(sl::Engine& engine, RewardedVideoAdPriority priority,
                                    std::function<void()> OnComplete) {
     if (!IsInternetReachable())
         return;
     switch (priority) {
         case RewardedVideoAdPriority::Admob:
-            if (!ShowAdmobVideoIfLoaded(OnComplete))
-                ShowVideoNetVideoIfAvailable(OnComplete);
+            if (!ShowAdmobVideoIfLoaded(engine, OnComplete))
+                ShowVideoNetVideoIfAvailable(engine, OnComplete);
             break;
         case RewardedVideoAdPriority::VideoNet:
-            if (!ShowVideoNetVideoIfAvailable(OnComplete))
-                ShowAdmobVideoIfLoaded(OnComplete);
+            if (!ShowVideoNetVideoIfAvailable(engine, OnComplete))
+                ShowAdmobVideoIfLoaded(engine, OnComplete);
             break;
         default:
             break;
     }
 }
 
-void AdsManager::ShowAdmobBanner(sl::adsdk::BannerPosition adPosition) {
+void AdsManager::ShowAdmobBanner(sl::Engine& engine, sl::adsdk::BannerPosition adPosition) {
     if (!IsInternetReachable())
         return;
-    AdmobAdsController::Instance()->RequestAndShowBanner(adPosition);
+    AdmobAdsController::Instance(engine)->RequestAndShowBanner(adPosition);
 }
 
-void AdsManager::DestroyAdmobBanner() {
+void AdsManager::DestroyAdmobBanner(sl::Engine& engine) {
     if (!IsInternetReachable())
         return;
-    AdmobAdsController::Instance()->DestroyBanner();
+    AdmobAdsController::Instance(engine)->DestroyBanner();
 }
 
-void AdsManager::ShowAdmobInterstitial() {
+void AdsManager::ShowAdmobInterstitial(sl::Engine& engine) {
     if (!IsInternetReachable())
         return;
-    AdmobAdsController::Instance()->ShowInterstitial();
+    AdmobAdsController::Instance(engine)->ShowInterstitial();
 }
 
-void AdsManager::ShowVideoNetInterstitial() {
+void AdsManager::ShowVideoNetInterstitial(sl::Engine& engine) {
     if (!IsInternetReachable())
         return;
-    VideoNetAdsController::Instance()->ShowInterstitial();
+    VideoNetAdsController::Instance(engine)->ShowInterstitial();
 }
 
 // Content and scripts name priorities.

@@ -15,16 +15,21 @@
 #include <ads/AdPriority.h>
 #include <kit/adsdk/DisplayNetwork.h>
 
+namespace sl {
+class Engine;
+}
+
 class AdsManager {
   public:
     AdsManager() = delete;
 
-    static void ShowInterstitial(InterstitialAdPriority priority);
+    // Each asks the engine's controllers.
+    static void ShowInterstitial(sl::Engine& engine, InterstitialAdPriority priority);
     // OnComplete runs once, on the main thread, only when the viewer earned the reward.
-    static void ShowRewardedVideo(RewardedVideoAdPriority priority,
+    static void ShowRewardedVideo(sl::Engine& engine, RewardedVideoAdPriority priority,
                                   std::function<void()> OnComplete);
-    static void ShowAdmobBanner(sl::adsdk::BannerPosition adPosition);
-    static void DestroyAdmobBanner();
-    static void ShowAdmobInterstitial();
-    static void ShowVideoNetInterstitial();
+    static void ShowAdmobBanner(sl::Engine& engine, sl::adsdk::BannerPosition adPosition);
+    static void DestroyAdmobBanner(sl::Engine& engine);
+    static void ShowAdmobInterstitial(sl::Engine& engine);
+    static void ShowVideoNetInterstitial(sl::Engine& engine);
 };

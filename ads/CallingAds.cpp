@@ -11,39 +11,34 @@
 
 namespace {
 
-// One callback shared by every reward(), made on the first. It holds nothing of the component,
-// so it is safe to run after the scene that asked for it has gone.
-const std::function<void()>& DoneCallback() {
-    static std::function<void()> done;
-    if (!done) {
-        done = [] {
-            if (!sl::Engine::HasCurrent())
-                return;
-            sl::Object* button = sl::Engine::Current().Find("ShowRewardedVideoNet");
-            sl::Object* label = button ? button->child(0) : nullptr;
-            auto* text = label ? label->GetComponent<sl::ui::Text>() : nullptr;
-            // Content without the button or its label: nothing to mark.
-            if (text)
-                text->text = "Done";
-        };
-    }
-    return done;
+// The callback every reward() hands the ad layer. It holds nothing of the component, only its
+// engine, so it is safe to run after the scene that asked for it has gone.
+std::function<void()> DoneCallback(sl::Engine& engine) {
+    return [&engine] {
+        sl::Object* button = engine.Find("ShowRewardedVideoNet");
+        sl::Object* label = button ? button->child(0) : nullptr;
+        auto* text = label ? label->GetComponent<sl::ui::Text>() : nullptr;
+        // Content without the button or its label: nothing to mark.
+        if (text)
+            text->text = "Done";
+    };
 }
 
 }  // namespace
 
 void CallingAds::OnFirstFrame() {
-    AdmobAdsController::Instance()->RequestAndShowBanner(sl::adsdk::BannerPosition::Bottom);
+    AdmobAdsController::Instance(engine())->RequestAndShowBanner(sl::adsdk::BannerPosition::Bottom);
 }
 
 void CallingAds::showintr() {
-    PlayAdsClickSound();
-    AdsManager::ShowInterstitial(InterstitialAdPriority::VideoNet);
+    PlayAdsClickSound(engine());
+    AdsManager::ShowInterstitial(engine(), InterstitialAdPriority::VideoNet);
 }
 
 void CallingAds::reward() {
-    PlayAdsClickSound();
-    AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, DoneCallback());
+    PlayAdsClickSound(engine());
+    AdsManager::ShowRewardedVideo(engine(), RewardedVideoAdPriority::VideoNet,
+                                  DoneCallback(engine()));
 }
 
 SL_REGISTER_COMPONENT(CallingAds, "CallingAds") {

@@ -14,7 +14,8 @@ void OfferWallGame::OnFrame() {
 }
 
 bool OfferWallGame::IsRewardedVideoAvailable() {
-    return IsInternetReachable() && VideoNetAdsController::Instance()->IsRewardedVideoAvailable();
+    return IsInternetReachable() &&
+           VideoNetAdsController::Instance(engine())->IsRewardedVideoAvailable();
 }
 
 void OfferWallGame::ShowRewardedVideo() {}

@@ -271,7 +271,7 @@ int AppRun::Start() {
     if (options.offline)
         Platform::SetReachabilityOverride(InternetReachability::NotReachable);
     Platform::SetOpensLinks(options.backend == Backend::Window);
-    const Settings& app = Settings::Named("app");
+    const Settings& app = Settings::Named(engine, "app");
     Platform::SetApplicationIdentifier(
         app.GetString("applicationIdentifier", Platform::applicationIdentifier()));
 
@@ -332,8 +332,10 @@ int AppRun::Start() {
     // An unattended --autoplay run cannot close ad cards, so its ads end on their own.
     adOptions.interactive = options.backend == Backend::Window && !options.autoplay;
     adNetworks_ = std::make_unique<adsdk::SimulatedAdNetworks>(
-        engine, adsdk::AdSettings::FromContent(), adOptions);
-    SetAdsClickSound([] { game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick); });
+        engine, adsdk::AdSettings::FromContent(engine), adOptions);
+    SetAdsClickSound(engine, [&engine] {
+        game::SoundManager::PlaySound(engine, game::SoundManager::Sound::ButtonClick);
+    });
     // Above the ad cards: a failed save or a run without its save file is always seen.
     saveNotice_ = std::make_unique<game::SaveNotice>(engine);
     // Video coins the save refuses are owed and paid when it takes them again.

@@ -132,7 +132,8 @@ struct World {
         engine->AddSystem(&physicsStop);
         engine->AddSystem(&adsStart);
         ads = std::make_unique<sl::adsdk::SimulatedAdNetworks>(
-            *engine, online ? sl::adsdk::AdSettings::FromContent() : sl::adsdk::AdSettings{});
+            *engine,
+            online ? sl::adsdk::AdSettings::FromContent(*engine) : sl::adsdk::AdSettings{});
         engine->AddSystem(&adsStop);
         engine->scenes().AddSource(
             sl::MakeFileSceneSource(std::string(STUNTLINE_SOURCE_DIR) + "/content/scenes"));

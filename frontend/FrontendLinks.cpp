@@ -5,30 +5,31 @@
 #include <engine/app/Settings.h>
 
 namespace {
-const sl::Settings& App() {
-    return sl::Settings::Named("app");
+const sl::Settings& App(sl::Engine& engine) {
+    return sl::Settings::Named(engine, "app");
 }
 }  // namespace
 
-std::string FrontendLinks::PrivacyPolicy() {
-    return App().GetString("links.privacyPolicy");
+std::string FrontendLinks::PrivacyPolicy(sl::Engine& engine) {
+    return App(engine).GetString("links.privacyPolicy");
 }
-std::string FrontendLinks::StoreDetailsPrefix() {
-    return App().GetString("links.storeDetailsPrefix");
+std::string FrontendLinks::StoreDetailsPrefix(sl::Engine& engine) {
+    return App(engine).GetString("links.storeDetailsPrefix");
 }
-std::string FrontendLinks::StoreAddress() {
-    return App().GetString("links.storeAddress");
+std::string FrontendLinks::StoreAddress(sl::Engine& engine) {
+    return App(engine).GetString("links.storeAddress");
 }
-std::string FrontendLinks::DeveloperName() {
-    return App().GetString("links.developerName");
-}
-
-std::string FrontendLinks::RateUs(std::string_view applicationIdentifier) {
-    return StoreDetailsPrefix() + EncodeQueryValue(applicationIdentifier);
+std::string FrontendLinks::DeveloperName(sl::Engine& engine) {
+    return App(engine).GetString("links.developerName");
 }
 
-std::string FrontendLinks::MoreGames() {
-    return StoreAddress() + "/store/apps/developer?id=" + EncodeQueryValue(DeveloperName());
+std::string FrontendLinks::RateUs(sl::Engine& engine, std::string_view applicationIdentifier) {
+    return StoreDetailsPrefix(engine) + EncodeQueryValue(applicationIdentifier);
+}
+
+std::string FrontendLinks::MoreGames(sl::Engine& engine) {
+    return StoreAddress(engine) +
+           "/store/apps/developer?id=" + EncodeQueryValue(DeveloperName(engine));
 }
 
 std::string EncodeQueryValue(std::string_view value) {

@@ -7,18 +7,22 @@
 #include <string>
 #include <string_view>
 
-// The links of the front-end, built from the "links" table of the app settings.
+namespace sl {
+class Engine;
+}
+
+// The links of the front-end, built from the "links" table of the engine's app settings.
 struct FrontendLinks {
-    static std::string PrivacyPolicy();
+    static std::string PrivacyPolicy(sl::Engine& engine);
     // Ends in "/store/apps/details?id="; the application identifier follows it directly.
-    static std::string StoreDetailsPrefix();
-    static std::string StoreAddress();
-    static std::string DeveloperName();
+    static std::string StoreDetailsPrefix(sl::Engine& engine);
+    static std::string StoreAddress(sl::Engine& engine);
+    static std::string DeveloperName(sl::Engine& engine);
 
     // This app's store page: the details prefix followed directly by the identifier.
-    static std::string RateUs(std::string_view applicationIdentifier);
+    static std::string RateUs(sl::Engine& engine, std::string_view applicationIdentifier);
     // The maker's page: the store address, "/store/apps/developer?id=" and the developer name.
-    static std::string MoreGames();
+    static std::string MoreGames(sl::Engine& engine);
 };
 
 // A value for a link's query: unreserved characters (letters, digits, "-._~") as they are, every

@@ -30,8 +30,8 @@ void LevelManager::OnFirstFrame() {
 }
 
 void LevelManager::PlayLevel(int i) {
-    game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick);
-    AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
+    game::SoundManager::PlaySound(engine(), game::SoundManager::Sound::ButtonClick);
+    AdsManager::ShowInterstitial(engine(), InterstitialAdPriority::Admob);
     currentLevel = i;
     sl::Store::Of(engine()).SetInt(game::savekeys::kCurrentLevelNum, i);
     if (loadingScreen)
@@ -40,7 +40,7 @@ void LevelManager::PlayLevel(int i) {
 }
 
 void LevelManager::BackToMainMenu() {
-    game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick);
+    game::SoundManager::PlaySound(engine(), game::SoundManager::Sound::ButtonClick);
     StartCoroutine(WaitForMenuSceneLoad());
 }
 

@@ -10,13 +10,13 @@
 #include <game/SoundManager.h>
 
 namespace {
-void Click() {
-    game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick);
+void Click(sl::Engine& engine) {
+    game::SoundManager::PlaySound(engine, game::SoundManager::Sound::ButtonClick);
 }
 }  // namespace
 
 void MainMenuManager::OnCreate() {
-    AdsManager::ShowAdmobBanner(sl::adsdk::BannerPosition::Top);
+    AdsManager::ShowAdmobBanner(engine(), sl::adsdk::BannerPosition::Top);
 }
 
 // The menu can be reached from a paused game.
@@ -29,34 +29,35 @@ void MainMenuManager::OnFrame() {
     if (sl::Input::Of(engine()).GetKey(sl::Key::Back)) {
         if (exitPanel)
             exitPanel->SetActive(true);
-        Click();
+        Click(engine());
     }
 }
 
 void MainMenuManager::NoStayInGame() {
     if (exitPanel)
         exitPanel->SetActive(false);
-    Click();
+    Click(engine());
 }
 
 void MainMenuManager::YesQuitGame() {
-    sl::Platform::Quit();
-    Click();
+    sl::Platform::Quit(engine());
+    Click(engine());
 }
 
 void MainMenuManager::MoreGames() {
-    Click();
-    (void)sl::Platform::OpenUrl(FrontendLinks::MoreGames());
+    Click(engine());
+    (void)sl::Platform::OpenUrl(FrontendLinks::MoreGames(engine()));
 }
 
 void MainMenuManager::RateUs() {
-    Click();
-    (void)sl::Platform::OpenUrl(FrontendLinks::RateUs(sl::Platform::applicationIdentifier()));
+    Click(engine());
+    (void)sl::Platform::OpenUrl(
+        FrontendLinks::RateUs(engine(), sl::Platform::applicationIdentifier()));
 }
 
 void MainMenuManager::Play() {
-    Click();
-    AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
+    Click(engine());
+    AdsManager::ShowInterstitial(engine(), InterstitialAdPriority::Admob);
     if (loadingPanel)
         loadingPanel->SetActive(true);
     StartCoroutine(WaitForSceneLoad());

@@ -15,8 +15,8 @@
 #include <game/SoundManager.h>
 
 namespace {
-void Click() {
-    game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick);
+void Click(sl::Engine& engine) {
+    game::SoundManager::PlaySound(engine, game::SoundManager::Sound::ButtonClick);
 }
 
 void SetActive(const sl::Handle<sl::Object>& o, bool active) {
@@ -101,7 +101,7 @@ void PlayerSelectionManager::Step(int delta) {
     ShowModel(spriteCount, false);
     spriteCount = next;
     ShowModel(spriteCount, true);
-    Click();
+    Click(engine());
     CarBoughtOrNot();
     BringCarDetails(spriteCount);
     UpdateArrows();
@@ -116,7 +116,7 @@ void PlayerSelectionManager::Right() {
 }
 
 void PlayerSelectionManager::BuyItem() {
-    Click();
+    Click(engine());
     const game::GameAssets::CarData* r = CarAt(spriteCount);
     if (!r)
         return;
@@ -151,13 +151,13 @@ void PlayerSelectionManager::BuyItem() {
 }
 
 void PlayerSelectionManager::CloseSuccessPanel() {
-    Click();
+    Click(engine());
     SetActive(successPanel, false);
     ShowModel(spriteCount, true);
 }
 
 void PlayerSelectionManager::CloseNotEnoughCoinPanel() {
-    Click();
+    Click(engine());
     SetActive(notEnoughCoinsPanel, false);
     ShowModel(spriteCount, true);
 }
@@ -166,27 +166,28 @@ void PlayerSelectionManager::RewardCoin() {
     // The video may end after the showroom is gone: the coins are paid all the same, and the
     // label only while it exists.
     sl::Handle<PlayerSelectionManager> self = this;
-    AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, [self, &engine = engine()] {
-        sl::Store& store = sl::Store::Of(engine);
-        // Coins the save refuses are owed by the run's ledger and paid once it takes them.
-        if (!game::PayRewardCoins(engine, kRewardCoins))
-            sl::LogError("GAME: the video reward could not be saved yet");
-        if (!self)
-            return;
-        self->coinsValue = ComponentOf<sl::ui::Text>(self->coins);
-        if (self->coinsValue)
-            self->coinsValue->text = std::to_string(store.GetInt(game::savekeys::kCoins));
-    });
+    AdsManager::ShowRewardedVideo(
+        engine(), RewardedVideoAdPriority::VideoNet, [self, &engine = engine()] {
+            sl::Store& store = sl::Store::Of(engine);
+            // Coins the save refuses are owed by the run's ledger and paid once it takes them.
+            if (!game::PayRewardCoins(engine, kRewardCoins))
+                sl::LogError("GAME: the video reward could not be saved yet");
+            if (!self)
+                return;
+            self->coinsValue = ComponentOf<sl::ui::Text>(self->coins);
+            if (self->coinsValue)
+                self->coinsValue->text = std::to_string(store.GetInt(game::savekeys::kCoins));
+        });
 }
 
 void PlayerSelectionManager::LoadMenuScene() {
-    Click();
-    AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
+    Click(engine());
+    AdsManager::ShowInterstitial(engine(), InterstitialAdPriority::Admob);
     StartCoroutine(WaitForSoundToPlay("MainMenu"));
 }
 
 void PlayerSelectionManager::LoadLevelScene() {
-    Click();
+    Click(engine());
     StartCoroutine(WaitForSoundToPlay("Levels"));
 }
 

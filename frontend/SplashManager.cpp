@@ -30,12 +30,12 @@ void SplashManager::UserAgree() {
     SetActive(loadingPanel, true);
     // Saved before the wait: a player who closes the game now is not asked again.
     sl::Store::Of(engine()).SetInt(game::savekeys::kUserAgreed, 1);
-    game::SoundManager::PlaySound(game::SoundManager::Sound::ButtonClick);
+    game::SoundManager::PlaySound(engine(), game::SoundManager::Sound::ButtonClick);
     StartCoroutine(WaitForConsoliLoad(5.0f));
 }
 
 void SplashManager::PrivacyPolicy() {
-    (void)sl::Platform::OpenUrl(FrontendLinks::PrivacyPolicy());
+    (void)sl::Platform::OpenUrl(FrontendLinks::PrivacyPolicy(engine()));
 }
 
 sl::Routine SplashManager::WaitForConsoliLoad(float time) {

@@ -202,7 +202,7 @@ void GameManager::OnCreate() {
     instance = this;
     // The promotion links are settings unless the scene lists its own.
     if (gamesURL.empty()) {
-        if (const sl::Value* links = sl::Settings::Named("game").Find("promotion.links");
+        if (const sl::Value* links = sl::Settings::Named(engine(), "game").Find("promotion.links");
             links && links->isList()) {
             for (const sl::Value& link : links->asList()) {
                 if (link.isString())
@@ -248,7 +248,7 @@ void GameManager::OnFirstFrame() {
 }
 
 void GameManager::ShowControlScheme() {
-    const bool wheel = gamekit::SteeringWheelInUse();
+    const bool wheel = gamekit::SteeringWheelInUse(engine());
     SetImageEnabled(steeringControl, wheel);
     SetImageEnabled(buttonControl, !wheel);
     ticksShowWheel_ = wheel;
@@ -256,7 +256,7 @@ void GameManager::ShowControlScheme() {
 
 void GameManager::OnFrame() {
     // The saved settings are applied in the first frame of a run, which may be this scene's.
-    if (gamekit::SteeringWheelInUse() != ticksShowWheel_)
+    if (gamekit::SteeringWheelInUse(engine()) != ticksShowWheel_)
         ShowControlScheme();
     sl::Object* exit = exitPanel.get();
     if (exit && sl::Input::Of(engine()).GetKey(sl::Key::Back) && !exit->activeSelf())
@@ -264,13 +264,13 @@ void GameManager::OnFrame() {
 }
 
 void GameManager::YesExit() {
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    SoundManager::PlaySound(engine(), SoundManager::Sound::ButtonClick);
     RecordCompletion();
-    sl::Platform::Quit();
+    sl::Platform::Quit(engine());
 }
 
 void GameManager::NoStay() {
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    SoundManager::PlaySound(engine(), SoundManager::Sound::ButtonClick);
     Show(exitPanel, false);
 }
 

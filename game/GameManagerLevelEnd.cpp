@@ -65,7 +65,7 @@ sl::Routine GameManager::WiatForAdLoad() {
     if (finish == Finish::NotReached)
         finish = Finish::Reached;
     co_await sl::WaitGameSeconds(0.5);
-    gamekit::ShowInterstitialAdmob();
+    gamekit::ShowInterstitialAdmob(engine());
     co_await sl::WaitGameSeconds(1.0);
 
     // The end panel shows only once the completion is on disk; while the disk refuses it (full,
@@ -81,9 +81,9 @@ sl::Routine GameManager::WiatForAdLoad() {
 
 void GameManager::LevelFailed() {
     currentState = GameState::Failed;
-    SoundManager::PlaySound(SoundManager::Sound::LevelFail);
+    SoundManager::PlaySound(engine(), SoundManager::Sound::LevelFail);
     Show(levelFailPanel, true);
-    gamekit::ShowInterstitialAdmob();
+    gamekit::ShowInterstitialAdmob(engine());
 }
 
 void GameManager::LevelComplete() {
@@ -94,7 +94,7 @@ void GameManager::LevelComplete() {
 void GameManager::GameComplete() {
     currentState = GameState::GameComplete;
     Show(gameCompletePanel, true);
-    gamekit::ShowInterstitialAdmob();
+    gamekit::ShowInterstitialAdmob(engine());
 }
 
 }  // namespace game

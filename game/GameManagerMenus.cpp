@@ -18,47 +18,47 @@
 namespace game {
 
 namespace {
-void Click() {
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+void Click(sl::Engine& engine) {
+    SoundManager::PlaySound(engine, SoundManager::Sound::ButtonClick);
 }
 }  // namespace
 
 void GameManager::PauseButton() {
-    Click();
+    Click(engine());
     currentState = GameState::Pause;
     engine().time().SetTimeScale(0.0f);
     Show(pausePanel, true);
 }
 
 void GameManager::ResumeButton() {
-    Click();
+    Click(engine());
     currentState = GameState::Playing;
     engine().time().SetTimeScale(1.0f);
     Show(pausePanel, false);
 }
 
 void GameManager::SettingsButton() {
-    Click();
+    Click(engine());
     engine().time().SetTimeScale(0.0f);
     Show(settingPanel, true);
 }
 
 void GameManager::SettingCloseButton() {
-    Click();
+    Click(engine());
     currentState = GameState::Pause;
     engine().time().SetTimeScale(0.0f);
     Show(settingPanel, false);
 }
 
 void GameManager::BackFromSetting() {
-    Click();
+    Click(engine());
     Show(settingPanel, false);
     engine().time().SetTimeScale(1.0f);
 }
 
 void GameManager::Sound() {
     // The click comes first: switching sound off still clicks, switching it on is silent.
-    Click();
+    Click(engine());
     sl::Store& store = sl::Store::Of(engine());
     int stored = store.GetInt(savekeys::kSound);
     GameAssets* assets = GameAssets::instance.get();
@@ -81,31 +81,31 @@ void GameManager::Sound() {
 // beside it shows (and saves) the new value from now on rather than the one it read when it came
 // up.
 void GameManager::SaveControlScheme(bool wheel) {
-    PlayerSettings settings = PlayerSettings::Load();
+    PlayerSettings settings = PlayerSettings::Load(engine());
     settings.steeringWheel = wheel;
-    if (!settings.Save())
+    if (!settings.Save(engine()))
         sl::LogError("GAME: the control scheme could not be saved");
     for (SettingsPanel* panel : engine().FindComponents<SettingsPanel>(true)) panel->Reload();
 }
 
 void GameManager::SetCarButtonsControl() {
-    Click();
-    gamekit::UseTouchButtons();
+    Click(engine());
+    gamekit::UseTouchButtons(engine());
     SetImageEnabled(steeringControl, false);
     SetImageEnabled(buttonControl, true);
     SaveControlScheme(false);
 }
 
 void GameManager::SetCarSteeringControl() {
-    Click();
-    gamekit::UseSteeringWheel();
+    Click(engine());
+    gamekit::UseSteeringWheel(engine());
     SetImageEnabled(steeringControl, true);
     SetImageEnabled(buttonControl, false);
     SaveControlScheme(true);
 }
 
 void GameManager::ReplayButton() {
-    Click();
+    Click(engine());
     // Decided by what this attempt recorded, not by the state (pause and resume, or a fall during
     // the celebration, change it): a finish reached is saved first, then its step forward undone,
     // so that the level just driven is played again.
@@ -118,13 +118,13 @@ void GameManager::ReplayButton() {
 }
 
 void GameManager::NextLvlButton() {
-    Click();
+    Click(engine());
     RecordCompletion();
     StartCoroutine(WaitForSceneLoad());
 }
 
 void GameManager::GoToMainMenu() {
-    Click();
+    Click(engine());
     RecordCompletion();  // a finish reached is never lost by leaving
     engine().scenes().LoadScene("MainMenu");
 }

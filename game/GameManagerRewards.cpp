@@ -44,15 +44,15 @@ std::function<void()> CompletionFor(GameManager* manager, bool coinsVideo) {
 void GameManager::ShowVideoForCar() {
     carVid = true;
     coinVid = false;
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
-    gamekit::ShowRewardedVideoVideoNet(CompletionFor(this, false));
+    SoundManager::PlaySound(engine(), SoundManager::Sound::ButtonClick);
+    gamekit::ShowRewardedVideoVideoNet(engine(), CompletionFor(this, false));
 }
 
 void GameManager::ShowRewardedVideo() {
     coinVid = true;
     carVid = false;
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
-    gamekit::ShowRewardedVideoVideoNet(CompletionFor(this, true));
+    SoundManager::PlaySound(engine(), SoundManager::Sound::ButtonClick);
+    gamekit::ShowRewardedVideoVideoNet(engine(), CompletionFor(this, true));
 }
 
 void GameManager::RewardedVideoCompleted() {
@@ -77,9 +77,9 @@ void GameManager::CloseRevivePanel() {
 bool GameManager::IsRewardedVideoAvailable() {
     if (!sl::Platform::IsOnline())
         return false;
-    if (gamekit::VideoNetRewardedVideoAvailable())
+    if (gamekit::VideoNetRewardedVideoAvailable(engine()))
         return true;
-    return gamekit::AdmobRewardedVideoLoaded();
+    return gamekit::AdmobRewardedVideoLoaded(engine());
 }
 
 void GameManager::OnRewardedVideoLoaded() {
@@ -111,7 +111,7 @@ sl::Routine GameManager::ChangeIconURL() {
 }
 
 void GameManager::ClickToOpenURL() {
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+    SoundManager::PlaySound(engine(), SoundManager::Sound::ButtonClick);
     if (urlIterator < 0 || static_cast<size_t>(urlIterator) >= gamesURL.size())
         return;
     if (sl::Status s = sl::Platform::OpenUrl(gamesURL[static_cast<size_t>(urlIterator)]); !s) {

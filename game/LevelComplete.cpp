@@ -22,7 +22,7 @@ void LevelComplete::OnTriggerEntered(sl::Component& other) {
     if (!manager->ReachFinish())
         return;
     // The view pulls back and up for the celebration.
-    gamekit::PullBackChaseCamera(10.0f, 5.0f);
+    gamekit::PullBackChaseCamera(engine(), 10.0f, 5.0f);
     manager->currentState = GameState::LevelComplete;
     StartCoroutine(WaitForConfirmation());
 }
@@ -30,7 +30,7 @@ void LevelComplete::OnTriggerEntered(sl::Component& other) {
 sl::Routine LevelComplete::WaitForConfirmation() {
     if (sl::ParticleSystem* fx = celebration.get())
         fx->Play();
-    SoundManager::PlaySound(SoundManager::Sound::LevelComplete);
+    SoundManager::PlaySound(engine(), SoundManager::Sound::LevelComplete);
     co_await sl::WaitGameSeconds(4.0);
     GameManager* manager = GameManager::instance.get();
     if (!manager)

@@ -26,15 +26,15 @@ void LevelFailed::OnTriggerEntered(sl::Component& other) {
     }
     manager->currentState = GameState::Failed;
     manager->LevelFailed();
-    SoundManager::PlaySound(SoundManager::Sound::LevelFail);
+    SoundManager::PlaySound(engine(), SoundManager::Sound::LevelFail);
 }
 
 bool LevelFailed::IsRewardedVideoAvailable() {
     if (!sl::Platform::IsOnline())
         return false;
-    if (gamekit::VideoNetRewardedVideoAvailable())
+    if (gamekit::VideoNetRewardedVideoAvailable(engine()))
         return true;
-    return gamekit::AdmobRewardedVideoLoaded();
+    return gamekit::AdmobRewardedVideoLoaded(engine());
 }
 
 }  // namespace game

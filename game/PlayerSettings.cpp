@@ -32,9 +32,9 @@ const char* PlayerKeyName(PlayerKey key) {
     return "?";
 }
 
-PlayerSettings PlayerSettings::Load() {
+PlayerSettings PlayerSettings::Load(sl::Engine& engine) {
     PlayerSettings s;
-    const sl::Store& store = sl::Store::Of(sl::Engine::Current());
+    const sl::Store& store = sl::Store::Of(engine);
     if (store.GetInt(settingkeys::kSaved) != 1)
         return s;
     s.musicVolume = std::clamp(store.GetInt(settingkeys::kMusicVolume), 0, 100);
@@ -61,11 +61,11 @@ void PlayerSettings::Write(sl::StoreBatch& b) const {
     b.SetInt(settingkeys::kSaved, 1);
 }
 
-bool PlayerSettings::Save() const {
-    return sl::Store::Of(sl::Engine::Current()).Batch([&](sl::StoreBatch& b) { Write(b); });
+bool PlayerSettings::Save(sl::Engine& engine) const {
+    return sl::Store::Of(engine).Batch([&](sl::StoreBatch& b) { Write(b); });
 }
 
-void PlayerSettings::Apply() const {
+void PlayerSettings::Apply(sl::Engine& engine) const {
     SoundManager::effectsVolume = static_cast<float>(std::clamp(effectsVolume, 0, 100)) / 100.0f;
     if (GameAssets* assets = GameAssets::instance.get()) {
         if (sl::AudioSource* music = assets->musicSource()) {
@@ -74,11 +74,11 @@ void PlayerSettings::Apply() const {
         }
     }
     if (steeringWheel) {
-        gamekit::UseSteeringWheel();
+        gamekit::UseSteeringWheel(engine);
     } else {
-        gamekit::UseTouchButtons();
+        gamekit::UseTouchButtons(engine);
     }
-    sl::Input& in = sl::Input::Of(sl::Engine::Current());
+    sl::Input& in = sl::Input::Of(engine);
     in.BindDriveKey(sl::DriveControl::Throttle, key(PlayerKey::Throttle));
     in.BindDriveKey(sl::DriveControl::Brake, key(PlayerKey::Brake));
     in.BindDriveKey(sl::DriveControl::Left, key(PlayerKey::Left));

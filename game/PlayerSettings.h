@@ -9,8 +9,9 @@
 #include <engine/input/Key.h>
 
 namespace sl {
+class Engine;
 class StoreBatch;
-}
+}  // namespace sl
 
 namespace game {
 
@@ -38,15 +39,17 @@ struct PlayerSettings {
     bool ghost = true;
     std::array<sl::Key, static_cast<size_t>(PlayerKey::Count)> keys{};  // Key::None = default only
 
-    // The saved settings (defaults before the first save; values out of range are pulled in).
-    static PlayerSettings Load();
-    // Writes every setting at once; false when the store refused.
-    bool Save() const;
+    // The engine's saved settings (defaults before the first save; values out of range are
+    // pulled in).
+    static PlayerSettings Load(sl::Engine& engine);
+    // Writes every setting at once into the engine's store; false when the store refused.
+    bool Save(sl::Engine& engine) const;
     void Write(sl::StoreBatch& batch) const;
 
     // Volumes to the music and the effects, the control scheme to the vehicle kit, the driving
-    // keys to the input. The camera, the ghost and the restart key are read by the race clock.
-    void Apply() const;
+    // keys to the engine's input. The camera, the ghost and the restart key are read by the race
+    // clock.
+    void Apply(sl::Engine& engine) const;
     sl::Key key(PlayerKey k) const { return keys[static_cast<size_t>(k)]; }
 };
 

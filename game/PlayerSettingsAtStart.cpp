@@ -8,7 +8,7 @@ SL_REGISTER_COMPONENT(game::PlayerSettingsAtStart, "PlayerSettingsAtStart") {}
 namespace game {
 
 void PlayerSettingsAtStart::OnFirstFrame() {
-    PlayerSettings::Load().Apply();
+    PlayerSettings::Load(engine()).Apply(engine());
 }
 
 }  // namespace game

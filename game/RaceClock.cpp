@@ -205,7 +205,7 @@ void RaceClock::OnFirstFrame() {
                            "; this scene plays level " + std::to_string(level_));
         }
     }
-    ApplySettings(PlayerSettings::Load());
+    ApplySettings(PlayerSettings::Load(engine()));
     if (showGhost) {
         const std::filesystem::path file = ghostfiles::BestRunFile(level_);
         std::error_code ec;

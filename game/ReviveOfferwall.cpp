@@ -22,7 +22,7 @@ namespace game {
 
 void ReviveOfferwall::ShowRewardedVideo() {
     sl::Handle<sl::Object> panel = offerwall;
-    gamekit::ShowRewardedVideoVideoNet([panel] {
+    gamekit::ShowRewardedVideoVideoNet(engine(), [panel] {
         if (sl::Object* p = panel.get())
             p->SetActive(false);
     });
@@ -38,7 +38,7 @@ void ReviveOfferwall::ShowOfferwall() {}
 bool ReviveOfferwall::IsRewardedVideoAvailable() {
     if (!sl::Platform::IsOnline())
         return false;
-    return gamekit::VideoNetRewardedVideoAvailable();
+    return gamekit::VideoNetRewardedVideoAvailable(engine());
 }
 
 }  // namespace game

@@ -51,7 +51,7 @@ void SaveNotice::OnRender() {
         return;
     if (!art_->fontTried) {
         art_->fontTried = true;
-        if (auto f = sl::Font::Default()) {
+        if (auto f = sl::Font::Default(engine_)) {
             art_->font = f.value();
         } else {
             sl::LogWarning("GAME: the save notice is drawn without text: " + f.error());

@@ -34,8 +34,8 @@ namespace game {
 
 namespace {
 
-void Click() {
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
+void Click(sl::Engine& engine) {
+    SoundManager::PlaySound(engine, SoundManager::Sound::ButtonClick);
 }
 
 void SetText(const sl::Handle<sl::Object>& holder, const std::string& text) {
@@ -58,14 +58,14 @@ void SettingsPanel::OnEnable() {
 }
 
 void SettingsPanel::Reload() {
-    settings_ = PlayerSettings::Load();
+    settings_ = PlayerSettings::Load(engine());
     Show();
 }
 
 void SettingsPanel::Changed() {
-    if (!settings_.Save())
+    if (!settings_.Save(engine()))
         sl::LogError("GAME: the settings could not be saved");
-    settings_.Apply();
+    settings_.Apply(engine());
     if (RaceClock* clock = RaceClock::instance.get())
         clock->ApplySettings(settings_);
     Show();
@@ -91,43 +91,43 @@ void SettingsPanel::Show() {
 }
 
 void SettingsPanel::MusicDown() {
-    Click();
+    Click(engine());
     settings_.musicVolume = std::max(0, settings_.musicVolume - volumeStep);
     Changed();
 }
 void SettingsPanel::MusicUp() {
-    Click();
+    Click(engine());
     settings_.musicVolume = std::min(100, settings_.musicVolume + volumeStep);
     Changed();
 }
 void SettingsPanel::EffectsDown() {
     settings_.effectsVolume = std::max(0, settings_.effectsVolume - volumeStep);
     Changed();
-    Click();  // at the new volume, so the player hears it
+    Click(engine());  // at the new volume, so the player hears it
 }
 void SettingsPanel::EffectsUp() {
     settings_.effectsVolume = std::min(100, settings_.effectsVolume + volumeStep);
     Changed();
-    Click();
+    Click(engine());
 }
 void SettingsPanel::ToggleScheme() {
-    Click();
+    Click(engine());
     settings_.steeringWheel = !settings_.steeringWheel;
     Changed();
 }
 void SettingsPanel::ToggleCamera() {
-    Click();
+    Click(engine());
     settings_.closeCamera = !settings_.closeCamera;
     Changed();
 }
 void SettingsPanel::ToggleGhost() {
-    Click();
+    Click(engine());
     settings_.ghost = !settings_.ghost;
     Changed();
 }
 
 void SettingsPanel::Rebind(int playerKey) {
-    Click();
+    Click(engine());
     if (playerKey < 0 || playerKey >= static_cast<int>(PlayerKey::Count))
         return;
     listening_ = playerKey;
@@ -135,7 +135,7 @@ void SettingsPanel::Rebind(int playerKey) {
 }
 
 void SettingsPanel::ResetKeys() {
-    Click();
+    Click(engine());
     settings_.keys = {};
     listening_ = -1;
     Changed();

@@ -23,15 +23,15 @@ SL_REGISTRATION(game::SoundManager::Sound) {
 
 namespace game {
 
-void SoundManager::PlaySound(Sound sound) {
+void SoundManager::PlaySound(sl::Engine& engine, Sound sound) {
     if (GameAssets::isSoundOff)
-        return;
-    if (!sl::Engine::HasCurrent())
         return;
     sl::Object* holder = oneShotObject.get();
     sl::AudioSource* source = oneShotAudioSource.get();
-    if (!holder || holder->destroyPending() || !source || source->destroyPending()) {
-        holder = sl::Engine::Current().CreateObject("Sound");
+    // A source kept from another engine (a test's earlier one) is not this engine's to play on.
+    if (!holder || holder->destroyPending() || !source || source->destroyPending() ||
+        &holder->engine() != &engine) {
+        holder = engine.CreateObject("Sound");
         source = holder->AddComponent<sl::AudioSource>();
         source->playOnAwake = false;
         source->volume = 1.0f;

@@ -11,6 +11,7 @@
 namespace sl {
 class AudioClip;
 class AudioSource;
+class Engine;
 class Object;
 }  // namespace sl
 
@@ -28,7 +29,8 @@ class SoundManager {
 
     SoundManager() = delete;
 
-    static void PlaySound(Sound sound);
+    // In the engine's current scene (its one-shot source is made there when it has none).
+    static void PlaySound(sl::Engine& engine, Sound sound);
     // The clip of the first row of the sound table with this id, or null.
     static std::shared_ptr<sl::AudioClip> GetAudioClip(Sound sound);
 

@@ -73,9 +73,8 @@ InternetReachability FromInterfaces() {
 }
 }  // namespace
 
-void Platform::Quit() {
-    if (Engine::HasCurrent())
-        Engine::Current().Quit();
+void Platform::Quit(Engine& engine) {
+    engine.Quit();
 }
 
 Status CheckOpenableUrl(std::string_view url) {

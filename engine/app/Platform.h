@@ -12,12 +12,14 @@
 
 namespace sl {
 
+class Engine;
+
 enum class InternetReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
 
 class Platform {
   public:
-    // Ends the run at the end of the current frame.
-    static void Quit();
+    // Ends the engine's run at the end of the current frame.
+    static void Quit(Engine& engine);
 
     // Opens an http or https link in the user's browser; anything else is refused with a log line.
     static Status OpenUrl(std::string_view url);

@@ -55,19 +55,13 @@ Result<Settings> Settings::Load(const std::filesystem::path& file) {
 }
 
 namespace {
-// The files read so far, by name: the running engine's, read once each.
+// The files an engine has read so far, by name, each once.
 struct NamedSettings {
     std::map<std::string, Settings, std::less<>> loaded;
 };
 }  // namespace
 
-const Settings& Settings::Named(std::string_view name) {
-    if (!Engine::HasCurrent()) {
-        static const Settings none;
-        LogWarning("APP: settings '" + std::string(name) + "' asked for with no engine running");
-        return none;
-    }
-    Engine& engine = Engine::Current();
+const Settings& Settings::Named(Engine& engine, std::string_view name) {
     auto& loaded = engine.GetOrMake<NamedSettings>().loaded;
     if (auto it = loaded.find(name); it != loaded.end())
         return it->second;

@@ -11,13 +11,15 @@
 
 namespace sl {
 
+class Engine;
+
 class Settings {
   public:
     // Loads content/settings/NAME.toml (relative to the content root).
     static Result<Settings> Load(const std::filesystem::path& file);
-    // The settings file NAME under the running engine's content root, loaded once per engine;
-    // empty when missing (with a log line).
-    static const Settings& Named(std::string_view name);
+    // The settings file NAME under the engine's content root, loaded once per engine; empty when
+    // missing (with a log line).
+    static const Settings& Named(Engine& engine, std::string_view name);
 
     const Value* Find(std::string_view dottedKey) const;
     std::string GetString(std::string_view dottedKey, std::string_view fallback = {}) const;

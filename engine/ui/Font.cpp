@@ -64,16 +64,14 @@ Result<std::shared_ptr<Font>> Font::FromFile(const std::filesystem::path& file) 
     return font;
 }
 
-Result<std::shared_ptr<Font>> Font::Default() {
+Result<std::shared_ptr<Font>> Font::Default(Engine& engine) {
     static std::shared_ptr<Font> cached;
     if (cached)
         return cached;
     std::vector<std::filesystem::path> places;
-    // The running engine's content folder first, then the system's.
-    if (Engine::HasCurrent()) {
-        if (auto content = Engine::Current().assets().Resolve(kContentDefault))
-            places.push_back(content.value());
-    }
+    // The engine's content folder first, then the system's.
+    if (auto content = engine.assets().Resolve(kContentDefault))
+        places.push_back(content.value());
     places.emplace_back(kSystemDefault);
     for (const auto& p : places) {
         std::error_code ec;
@@ -301,11 +299,14 @@ void DecodeUtf8Into(std::string_view s, std::vector<uint32_t>& out) {
 
 namespace {
 
-Result<std::shared_ptr<Asset>> LoadFont(const std::filesystem::path& file, std::string_view name) {
+Result<std::shared_ptr<Asset>> LoadFont(Engine* engine, const std::filesystem::path& file,
+                                        std::string_view name) {
     if (file.empty()) {
         if (name != "default")
             return Error{"UI: unknown builtin font '" + std::string(name) + "' (known: default)"};
-        auto f = Font::Default();
+        if (!engine)
+            return Error{"UI: the default font is an engine's: these tables have no engine"};
+        auto f = Font::Default(*engine);
         if (!f)
             return Error{f.error()};
         return std::shared_ptr<Asset>(f.value());
@@ -318,6 +319,13 @@ Result<std::shared_ptr<Asset>> LoadFont(const std::filesystem::path& file, std::
 
 }  // namespace
 
-SL_REGISTER_ASSET_LOADER(Font, "font", LoadFont);
+// "builtin:default" is the default font of the engine whose tables these are.
+SL_REGISTRATION(Font) {
+    Engine* engine = registry.engine();
+    registry.Check(registry.assets().RegisterLoader(
+        typeid(Font), "font", [engine](const std::filesystem::path& file, std::string_view name) {
+            return LoadFont(engine, file, name);
+        }));
+}
 
 }  // namespace sl

@@ -25,6 +25,7 @@
 
 namespace sl {
 
+class Engine;
 class Texture;
 
 class Font : public Asset {
@@ -50,8 +51,9 @@ class Font : public Asset {
 
     static Result<std::shared_ptr<Font>> FromFile(const std::filesystem::path& file);
     static Result<std::shared_ptr<Font>> FromMemory(std::vector<uint8_t> ttf);
-    // DejaVu Sans; an error says where it was looked for.
-    static Result<std::shared_ptr<Font>> Default();
+    // DejaVu Sans, from the engine's content folder else the system's; an error says where it was
+    // looked for.
+    static Result<std::shared_ptr<Font>> Default(Engine& engine);
     ~Font() override;
 
     // Pixel sizes are the em size in pixels, held to 1..256.

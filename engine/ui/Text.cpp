@@ -11,7 +11,7 @@ namespace sl::ui {
 Font* Text::drawFont() const {
     if (font)
         return font.get();
-    auto f = Font::Default();
+    auto f = Font::Default(engine());
     if (!f) {
         static bool warned = false;
         if (!warned)

@@ -28,20 +28,17 @@ float AppliedThrottle(const sl::Object& car) {
     return c ? c->appliedInput().throttle : 0.0f;
 }
 
-void UseTouchButtons() {
-    sl::vehicle::CarControls::SetMode(sl::Engine::Current(),
-                                      sl::vehicle::ControlMode::TouchButtons);
+void UseTouchButtons(sl::Engine& engine) {
+    sl::vehicle::CarControls::SetMode(engine, sl::vehicle::ControlMode::TouchButtons);
 }
-void UseSteeringWheel() {
-    sl::vehicle::CarControls::SetMode(sl::Engine::Current(),
-                                      sl::vehicle::ControlMode::SteeringWheel);
+void UseSteeringWheel(sl::Engine& engine) {
+    sl::vehicle::CarControls::SetMode(engine, sl::vehicle::ControlMode::SteeringWheel);
 }
-bool SteeringWheelInUse() {
-    return sl::vehicle::CarControls::mode(sl::Engine::Current()) ==
-           sl::vehicle::ControlMode::SteeringWheel;
+bool SteeringWheelInUse(sl::Engine& engine) {
+    return sl::vehicle::CarControls::mode(engine) == sl::vehicle::ControlMode::SteeringWheel;
 }
-void PullBackChaseCamera(float extraDistance, float extraHeight) {
-    auto* camera = sl::Engine::Current().FindComponent<sl::vehicle::ChaseCamera>(true);
+void PullBackChaseCamera(sl::Engine& engine, float extraDistance, float extraHeight) {
+    auto* camera = engine.FindComponent<sl::vehicle::ChaseCamera>(true);
     if (!camera)
         return;
     camera->object().SetActive(true);
@@ -50,7 +47,7 @@ void PullBackChaseCamera(float extraDistance, float extraHeight) {
 }
 
 void FollowWithChaseCamera(sl::Object& car) {
-    auto* camera = sl::Engine::Current().FindComponent<sl::vehicle::ChaseCamera>(true);
+    auto* camera = car.engine().FindComponent<sl::vehicle::ChaseCamera>(true);
     if (!camera)
         return;
     camera->target = &car;
@@ -58,19 +55,19 @@ void FollowWithChaseCamera(sl::Object& car) {
         camera->SnapToTarget();
 }
 
-void ShowInterstitialAdmob() {
-    AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
+void ShowInterstitialAdmob(sl::Engine& engine) {
+    AdsManager::ShowInterstitial(engine, InterstitialAdPriority::Admob);
 }
 
-void ShowRewardedVideoVideoNet(std::function<void()> onComplete) {
-    AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, std::move(onComplete));
+void ShowRewardedVideoVideoNet(sl::Engine& engine, std::function<void()> onComplete) {
+    AdsManager::ShowRewardedVideo(engine, RewardedVideoAdPriority::VideoNet, std::move(onComplete));
 }
 
-bool VideoNetRewardedVideoAvailable() {
-    return VideoNetAdsController::Instance()->IsRewardedVideoAvailable();
+bool VideoNetRewardedVideoAvailable(sl::Engine& engine) {
+    return VideoNetAdsController::Instance(engine)->IsRewardedVideoAvailable();
 }
-bool AdmobRewardedVideoLoaded() {
-    return AdmobAdsController::Instance()->IsRewardedVideoLoaded();
+bool AdmobRewardedVideoLoaded(sl::Engine& engine) {
+    return AdmobAdsController::Instance(engine)->IsRewardedVideoLoaded();
 }
 
 }  // namespace gamekit

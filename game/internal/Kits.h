@@ -4,8 +4,9 @@
 #include <functional>
 
 namespace sl {
+class Engine;
 class Object;
-}
+}  // namespace sl
 
 namespace game {
 
@@ -16,20 +17,20 @@ void SetVehicleControllerEnabled(sl::Object& car, bool enabled);
 bool VehicleControllerEnabled(const sl::Object& car);
 // The throttle the car's controller applied on the last physics step (-1..1).
 float AppliedThrottle(const sl::Object& car);
-// The kit's global on-screen control mode.
-void UseTouchButtons();
-void UseSteeringWheel();
-bool SteeringWheelInUse();
-// Activates the chase camera's object and moves it by these amounts back and up.
-void PullBackChaseCamera(float extraDistance, float extraHeight);
+// The kit's on-screen control mode, one per engine.
+void UseTouchButtons(sl::Engine& engine);
+void UseSteeringWheel(sl::Engine& engine);
+bool SteeringWheelInUse(sl::Engine& engine);
+// Activates the engine's chase camera's object and moves it by these amounts back and up.
+void PullBackChaseCamera(sl::Engine& engine, float extraDistance, float extraHeight);
 // Points the chase camera at the car and puts it behind it at once.
 void FollowWithChaseCamera(sl::Object& car);
 
-// The ad facade with the priorities the gameplay scene uses.
-void ShowInterstitialAdmob();
-void ShowRewardedVideoVideoNet(std::function<void()> onComplete);
-bool VideoNetRewardedVideoAvailable();
-bool AdmobRewardedVideoLoaded();
+// The engine's ad facade with the priorities the gameplay scene uses.
+void ShowInterstitialAdmob(sl::Engine& engine);
+void ShowRewardedVideoVideoNet(sl::Engine& engine, std::function<void()> onComplete);
+bool VideoNetRewardedVideoAvailable(sl::Engine& engine);
+bool AdmobRewardedVideoLoaded(sl::Engine& engine);
 
 }  // namespace gamekit
 

@@ -46,6 +46,8 @@ ScreenRect Inset(const ScreenRect& r, float by) {
 }  // namespace
 
 struct AdScreen::Art {
+    explicit Art(Engine& e) : engine(e) {}
+    Engine& engine;
     std::shared_ptr<Texture> icon = MakeHouseAdIcon();
     std::shared_ptr<Font> font;
     bool fontTried = false;
@@ -53,7 +55,7 @@ struct AdScreen::Art {
     Font* GetFont() {
         if (!fontTried) {
             fontTried = true;
-            auto f = Font::Default();
+            auto f = Font::Default(engine);
             if (f) {
                 font = f.value();
             } else {
@@ -220,7 +222,7 @@ void AdScreen::HandleInput(SimulationCore& display, SimulationCore& video) {
 
 void AdScreen::Prepare(glm::vec2 screen, bool all) {
     if (!art_)
-        art_ = new Art();
+        art_ = new Art(engine_);
     if (screen == preparedFor_)
         return;
     Font* font = art_->GetFont();

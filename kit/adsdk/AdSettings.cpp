@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <engine/app/Settings.h>
+#include <engine/core/Engine.h>
 #include <engine/core/FieldCodec.h>
 #include <engine/core/Log.h>
 
@@ -156,15 +157,21 @@ AdSettings AdSettings::FromKeepingGoodValues(const Settings& settings,
     return s;
 }
 
-const AdSettings& AdSettings::FromContent() {
-    static const AdSettings settings = [] {
+namespace {
+// The ads settings an engine has read.
+struct ContentAdSettings {
+    explicit ContentAdSettings(Engine& engine) {
         std::vector<std::string> problems;
-        AdSettings s = FromKeepingGoodValues(Settings::Named("ads"), problems);
+        settings = AdSettings::FromKeepingGoodValues(Settings::Named(engine, "ads"), problems);
         for (const std::string& p : problems)
             LogWarning("ADS: " + p + "; that value keeps its default");
-        return s;
-    }();
-    return settings;
+    }
+    AdSettings settings;
+};
+}  // namespace
+
+const AdSettings& AdSettings::FromContent(Engine& engine) {
+    return engine.GetOrMake<ContentAdSettings>().settings;
 }
 
 }  // namespace sl::adsdk

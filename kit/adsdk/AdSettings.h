@@ -7,8 +7,9 @@
 #include <engine/core/Result.h>
 
 namespace sl {
+class Engine;
 class Settings;
-}
+}  // namespace sl
 
 namespace sl::adsdk {
 
@@ -66,9 +67,9 @@ struct AdSettings {
     // ("file:line:column: ads setting 'KEY': ...") to `problems`. Seconds are 0 to 600.
     static AdSettings FromKeepingGoodValues(const Settings& settings,
                                             std::vector<std::string>& problems);
-    // content/settings/ads.toml under the shared content root: each bad value is logged and keeps
-    // its default, the others are used.
-    static const AdSettings& FromContent();
+    // content/settings/ads.toml under the engine's content root, read once per engine: each bad
+    // value is logged and keeps its default, the others are used.
+    static const AdSettings& FromContent(Engine& engine);
 };
 
 }  // namespace sl::adsdk

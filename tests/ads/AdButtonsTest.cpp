@@ -20,10 +20,11 @@ struct AdButtonsTest : ::testing::Test {
         label = world.engine.CreateObject("Label", button)->AddComponent<sl::ui::Text>();
         label->text = "Watch";
         calling = Place<CallingAds>(world.engine, "Buttons");
-        SetAdsClickSound([this] { ++clicks; });
+        SetAdsClickSound(world.engine, [this] { ++clicks; });
     }
-    ~AdButtonsTest() override { SetAdsClickSound(nullptr); }
-    bool VideoReady() { return VideoNetAdsController::Instance()->IsRewardedVideoAvailable(); }
+    bool VideoReady() {
+        return VideoNetAdsController::Instance(world.engine)->IsRewardedVideoAvailable();
+    }
 
     AdsWorld world;
     sl::Object* button = nullptr;
@@ -87,12 +88,13 @@ TEST_F(AdButtonsTest, FirstFramePutsABannerAtTheBottomWithoutAnOnlineTest) {
     auto loads = world.display().Loads();
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0].format, "banner");
-    EXPECT_EQ(AdmobAdsController::Instance()->bannerPosition, sl::adsdk::BannerPosition::Bottom);
+    EXPECT_EQ(AdmobAdsController::Instance(world.engine)->bannerPosition,
+              sl::adsdk::BannerPosition::Bottom);
 }
 
 TEST_F(AdButtonsTest, ShowintrShowsTheSecondNetworksInterstitialAndNothingOffline) {
     ASSERT_TRUE(world.FramesUntil(
-        [&] { return VideoNetAdsController::Instance()->IsInterstitialAvailable(); }));
+        [&] { return VideoNetAdsController::Instance(world.engine)->IsInterstitialAvailable(); }));
     SetOnline(false);
     calling->showintr();
     world.Frames(3);
@@ -133,7 +135,7 @@ TEST_F(OfferWallTest, TheSharedCounterShowsInEveryLabel) {
 
 TEST_F(OfferWallTest, AvailabilityNeedsTheInternetAndTheSecondNetwork) {
     ASSERT_TRUE(world.FramesUntil(
-        [&] { return VideoNetAdsController::Instance()->IsRewardedVideoAvailable(); }));
+        [&] { return VideoNetAdsController::Instance(world.engine)->IsRewardedVideoAvailable(); }));
     EXPECT_TRUE(first->IsRewardedVideoAvailable());
     SetOnline(false);
     EXPECT_FALSE(first->IsRewardedVideoAvailable());

@@ -252,7 +252,7 @@ TEST_F(AdmobTest, ABannerCloseIsLoggedAndNothingElse) {
 }
 
 TEST_F(AdmobTest, AControllerWithoutIdsFailsItsLoadsByTheSameRules) {
-    auto* admob = AdmobAdsController::Instance();  // made by Instance: no ids
+    auto* admob = AdmobAdsController::Instance(world.engine);  // made by Instance: no ids
     (void)admob;
     world.Frames(20);
     EXPECT_EQ(world.LinesStartingWith("Interstitial Failed to load: Unknown ad unit id"), 4);

@@ -44,7 +44,7 @@ class FakeNativeAd final : public sl::adsdk::NativeAd {
 sl::adsdk::AdSettings PanelSettings() {
     auto s = TestAdSettings();
     sl::Engine reader{sl::test::WithModules()};  // the settings file is read through an engine
-    const auto& content = sl::adsdk::AdSettings::FromContent();
+    const auto& content = sl::adsdk::AdSettings::FromContent(reader);
     s.display.appId = content.display.appId;
     s.display.nativeUnitId = content.display.nativeUnitId;
     return s;

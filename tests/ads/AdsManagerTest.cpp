@@ -83,7 +83,7 @@ TEST_P(InterstitialFallbackTest, ShowsFromThePreferredReadyNetworkElseTheOther) 
     const int loadsBefore = f.world.display().LoadCount("interstitial");
 
     SetOnline(c.online);
-    AdsManager::ShowInterstitial(static_cast<InterstitialAdPriority>(c.priority));
+    AdsManager::ShowInterstitial(f.world.engine, static_cast<InterstitialAdPriority>(c.priority));
     SetOnline(true);  // coming online again does not replay the request
     f.world.Frames(5);
 
@@ -107,7 +107,7 @@ TEST_P(RewardedFallbackTest, ShowsFromThePreferredReadyNetworkAndPaysOnce) {
 
     int paid = 0;
     SetOnline(c.online);
-    AdsManager::ShowRewardedVideo(static_cast<RewardedVideoAdPriority>(c.priority),
+    AdsManager::ShowRewardedVideo(f.world.engine, static_cast<RewardedVideoAdPriority>(c.priority),
                                   [&] { ++paid; });
     SetOnline(true);
     f.world.Frames(10);
@@ -125,34 +125,34 @@ INSTANTIATE_TEST_SUITE_P(EveryCase, RewardedFallbackTest, ::testing::ValuesIn(Al
 TEST(AdsManagerTest, BannerGoesToTheFirstNetworkOnlyWhenOnline) {
     FacadeWorld f(true, true);
     SetOnline(false);
-    AdsManager::ShowAdmobBanner(sl::adsdk::BannerPosition::Top);
+    AdsManager::ShowAdmobBanner(f.world.engine, sl::adsdk::BannerPosition::Top);
     EXPECT_EQ(f.world.display().LoadCount("banner"), 0);
     SetOnline(true);
-    AdsManager::ShowAdmobBanner(sl::adsdk::BannerPosition::Top);
+    AdsManager::ShowAdmobBanner(f.world.engine, sl::adsdk::BannerPosition::Top);
     f.world.Frames(3);
     ASSERT_EQ(f.world.display().core().Banners().size(), 1u);
 
     SetOnline(false);
-    AdsManager::DestroyAdmobBanner();
+    AdsManager::DestroyAdmobBanner(f.world.engine);
     EXPECT_EQ(f.world.display().core().Banners().size(), 1u)
         << "offline leaves the banner in place";
     SetOnline(true);
-    AdsManager::DestroyAdmobBanner();
+    AdsManager::DestroyAdmobBanner(f.world.engine);
     EXPECT_TRUE(f.world.display().core().Banners().empty());
 }
 
 TEST(AdsManagerTest, DirectInterstitialCallsGoToTheirNetwork) {
     FacadeWorld f(false, true);
-    AdsManager::ShowAdmobInterstitial();  // nothing loaded: starts a load
+    AdsManager::ShowAdmobInterstitial(f.world.engine);  // nothing loaded: starts a load
     EXPECT_EQ(f.WhatWasShown("interstitial"), Shown::None);
-    AdsManager::ShowVideoNetInterstitial();
+    AdsManager::ShowVideoNetInterstitial(f.world.engine);
     f.world.Frames(3);
     EXPECT_EQ(f.WhatWasShown("interstitial"), Shown::VideoNet);
 }
 
 TEST(AdsManagerTest, ControllersAreReachedEvenWithoutACopyInTheScene) {
     AdsWorld world;
-    AdsManager::ShowInterstitial(InterstitialAdPriority::Admob);
+    AdsManager::ShowInterstitial(world.engine, InterstitialAdPriority::Admob);
     EXPECT_NE(world.engine.FindComponent<AdmobAdsController>(), nullptr);
     EXPECT_NE(world.engine.FindComponent<VideoNetAdsController>(), nullptr);
 }

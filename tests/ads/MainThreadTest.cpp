@@ -114,7 +114,7 @@ TEST(MainThreadTest, EventsFromAFreeRunningThreadAreAllHandledOnTheMainThread) {
         allOnMain = allOnMain && std::this_thread::get_id() == mainThread;
     };
     admob->ShowRewardBasedVideo(payOnMain);
-    AdsManager::ShowRewardedVideo(RewardedVideoAdPriority::VideoNet, payOnMain);
+    AdsManager::ShowRewardedVideo(engine, RewardedVideoAdPriority::VideoNet, payOnMain);
     ASSERT_TRUE(video->content->pending) << "the second network's show went ahead";
     auto finish = video->content->pending;
 

@@ -25,15 +25,15 @@ struct SingletonTest : ::testing::Test {
 
 TEST_F(SingletonTest, TheFirstCopyWinsAndALaterScenesCopyIsRemoved) {
     ASSERT_TRUE(engine.scenes().LoadNow("First").ok());
-    auto* first = VideoNetAdsController::Instance();
+    auto* first = VideoNetAdsController::Instance(engine);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->gameId, "First");
 
     engine.scenes().LoadScene("Second");
     engine.RunFrames(2);
     EXPECT_EQ(engine.scenes().activeSceneName(), "Second");
-    EXPECT_EQ(VideoNetAdsController::Instance(), first);
-    EXPECT_EQ(VideoNetAdsController::Instance()->gameId, "First")
+    EXPECT_EQ(VideoNetAdsController::Instance(engine), first);
+    EXPECT_EQ(VideoNetAdsController::Instance(engine)->gameId, "First")
         << "the winner keeps its own settings";
     EXPECT_NE(engine.Find("AdsFirst"), nullptr) << "the winner survived the load";
     EXPECT_EQ(engine.Find("AdsSecond"), nullptr) << "the duplicate's whole object is gone";
@@ -43,33 +43,33 @@ TEST_F(SingletonTest, TheFirstCopyWinsAndALaterScenesCopyIsRemoved) {
 
 TEST_F(SingletonTest, InstanceMakesOneWhenNoneExistsAndItSurvivesLoads) {
     ASSERT_TRUE(engine.scenes().LoadNow("Empty").ok());
-    auto* made = VideoNetAdsController::Instance();
+    auto* made = VideoNetAdsController::Instance(engine);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->gameId, "") << "only its initial values";
     EXPECT_EQ(made->rewardedVideoPlacementId, "rewardedVideo");
-    EXPECT_EQ(VideoNetAdsController::Instance(), made) << "made once";
+    EXPECT_EQ(VideoNetAdsController::Instance(engine), made) << "made once";
 
     engine.scenes().LoadScene("Empty");
     engine.RunFrames(2);
-    EXPECT_EQ(VideoNetAdsController::Instance(), made);
+    EXPECT_EQ(VideoNetAdsController::Instance(engine), made);
     EXPECT_TRUE(made->object().survivesSceneLoads());
 }
 
 TEST_F(SingletonTest, InstanceMadeWhileObjectsAreBeingBuiltStillSurvives) {
     engine.BeginObjectBatch();
-    auto* made = VideoNetAdsController::Instance();
+    auto* made = VideoNetAdsController::Instance(engine);
     engine.EndObjectBatch();
     ASSERT_NE(made, nullptr);
     engine.scenes().LoadScene("Empty");
     engine.RunFrames(2);
-    EXPECT_EQ(VideoNetAdsController::Instance(), made);
+    EXPECT_EQ(VideoNetAdsController::Instance(engine), made);
 }
 
 // A component that asks for the controller when it is created, like the main menu's banner.
 class AsksAtCreation : public sl::Component {
   public:
     VideoNetAdsController* got = nullptr;
-    void OnCreate() override { got = VideoNetAdsController::Instance(); }
+    void OnCreate() override { got = VideoNetAdsController::Instance(engine()); }
 };
 
 TEST_F(SingletonTest, AnAskerBeforeTheConfiguredCopyInTheSameSceneGetsThatCopy) {
@@ -88,13 +88,13 @@ TEST_F(SingletonTest, AnAskerBeforeTheConfiguredCopyInTheSameSceneGetsThatCopy) 
 
 TEST_F(SingletonTest, ADestroyedInstanceCountsAsNone) {
     ASSERT_TRUE(engine.scenes().LoadNow("First").ok());
-    auto* first = VideoNetAdsController::Instance();
+    auto* first = VideoNetAdsController::Instance(engine);
     engine.Destroy(&first->object());
     // Pending destruction already counts: the same frame gets a new instance.
-    auto* next = VideoNetAdsController::Instance();
+    auto* next = VideoNetAdsController::Instance(engine);
     EXPECT_NE(next, first);
     engine.RunFrames(1);
-    EXPECT_EQ(VideoNetAdsController::Instance(), next);
+    EXPECT_EQ(VideoNetAdsController::Instance(engine), next);
     EXPECT_EQ(engine.FindComponents<VideoNetAdsController>().size(), 1u);
 }
 
@@ -111,7 +111,7 @@ TEST_F(SingletonTest, ACopyOnASwitchedOffObjectIsNoInstance) {
             "under";
     });
     ASSERT_TRUE(engine.scenes().LoadNow("Hidden").ok());
-    auto* got = VideoNetAdsController::Instance();
+    auto* got = VideoNetAdsController::Instance(engine);
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(got->gameId, "") << "a new live controller, not a switched-off copy";
     EXPECT_TRUE(got->object().activeInHierarchy());
@@ -119,7 +119,7 @@ TEST_F(SingletonTest, ACopyOnASwitchedOffObjectIsNoInstance) {
     EXPECT_TRUE(got->object().survivesSceneLoads());
     engine.scenes().LoadScene("Empty");
     engine.RunFrames(2);
-    EXPECT_EQ(VideoNetAdsController::Instance(), got) << "kept across the load, not replaced";
+    EXPECT_EQ(VideoNetAdsController::Instance(engine), got) << "kept across the load, not replaced";
 }
 
 // A type whose creation step can be switched off, so that live copies exist that never
@@ -137,11 +137,11 @@ TEST_F(SingletonTest, InstanceSearchesTheScenesBeforeMakingOne) {
     Probe::registerOnCreate = false;
     auto* a = engine.CreateObject("A")->AddComponent<Probe>();
     auto* b = engine.CreateObject("B")->AddComponent<Probe>();
-    EXPECT_EQ(Probe::Instance(), a) << "the first live one found";
+    EXPECT_EQ(Probe::Instance(engine), a) << "the first live one found";
 
     engine.Destroy(&a->object());
     engine.RunFrames(1);
-    EXPECT_EQ(Probe::Instance(), b) << "a destroyed instance is searched for again";
+    EXPECT_EQ(Probe::Instance(engine), b) << "a destroyed instance is searched for again";
     EXPECT_EQ(engine.FindComponents<Probe>().size(), 1u) << "found, not made";
     Probe::registerOnCreate = true;
 }

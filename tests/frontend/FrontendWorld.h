@@ -45,7 +45,7 @@ inline const char* kClick = "sounds/button_click.wav";
 
 // The app settings of the content folder, as the running engine reads them.
 inline const sl::Settings& AppSettings() {
-    return sl::Settings::Named("app");
+    return sl::Settings::Named(sl::Engine::Current(), "app");
 }
 
 struct FrontendWorld {
@@ -56,7 +56,7 @@ struct FrontendWorld {
     };
 
     explicit FrontendWorld(const Options& options)
-        : store(InstallStore(options)), networks(engine, InstantAds()) {
+        : store(InstallStore(options)), networks(engine, InstantAds(engine)) {
         engine.Provide<sl::Store>(store.get());
         sl::Platform::SetReachabilityOverride(options.online
                                                   ? sl::InternetReachability::ViaLocalAreaNetwork
@@ -144,8 +144,8 @@ struct FrontendWorld {
     sl::adsdk::SimulatedAdNetworks networks;  // goes before the engine
 
     // The content's ad ids (the scenes' controllers use them), with instant loads and shows.
-    static sl::adsdk::AdSettings InstantAds() {
-        sl::adsdk::AdSettings s = sl::adsdk::AdSettings::FromContent();
+    static sl::adsdk::AdSettings InstantAds(sl::Engine& engine) {
+        sl::adsdk::AdSettings s = sl::adsdk::AdSettings::FromContent(engine);
         s.display.simulation.loadSeconds = 0.0;
         s.display.simulation.showSeconds = 0.0;
         s.video.simulation.loadSeconds = 0.0;

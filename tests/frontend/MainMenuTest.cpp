@@ -26,9 +26,9 @@ TEST(MainMenu, AsksForTheTopBannerWhenCreatedFromConfiguredControllers) {
     w.Frames(10);
     EXPECT_EQ(w.Shown("banner"), 1);
     // The facade found the scene's configured controllers, not blank ones made on demand.
-    const auto& ids = sl::adsdk::AdSettings::FromContent();
-    EXPECT_EQ(AdmobAdsController::Instance()->bannerAndroidID, ids.display.bannerUnitId);
-    EXPECT_EQ(VideoNetAdsController::Instance()->gameId, ids.video.gameId);
+    const auto& ids = sl::adsdk::AdSettings::FromContent(w.engine);
+    EXPECT_EQ(AdmobAdsController::Instance(w.engine)->bannerAndroidID, ids.display.bannerUnitId);
+    EXPECT_EQ(VideoNetAdsController::Instance(w.engine)->gameId, ids.video.gameId);
     EXPECT_EQ(w.engine.FindComponents<AdmobAdsController>(true).size(), 1u);
 }
 
@@ -36,7 +36,7 @@ TEST(MainMenu, AsksForTheTopBannerWhenCreatedFromConfiguredControllers) {
 // the panel is hidden until an ad has been filled in, then shows the ad's parts.
 TEST(MainMenu, TheNativeAdPanelIsFilledFromTheFirstNetwork) {
     FrontendWorld w("MainMenu");
-    const auto& ids = sl::adsdk::AdSettings::FromContent();
+    const auto& ids = sl::adsdk::AdSettings::FromContent(w.engine);
     EXPECT_TRUE(w.networks.display().started());
     EXPECT_EQ(w.networks.display().startedAppId(), ids.display.appId);
     EXPECT_FALSE(w.Active("Canvas/NativeAdPanel")) << "hidden until an ad arrives";
@@ -164,8 +164,9 @@ TEST(MainMenuLinks, SettingsHoldTheAddresses) {
     ASSERT_GE(prefix.size(), suffix.size());
     EXPECT_EQ(prefix.substr(prefix.size() - suffix.size()), suffix);
     EXPECT_TRUE(sl::IsOpenableUrl(Link("privacyPolicy")));
-    EXPECT_TRUE(sl::IsOpenableUrl(FrontendLinks::RateUs(sl::Platform::applicationIdentifier())));
-    EXPECT_TRUE(sl::IsOpenableUrl(FrontendLinks::MoreGames()));
+    EXPECT_TRUE(
+        sl::IsOpenableUrl(FrontendLinks::RateUs(engine, sl::Platform::applicationIdentifier())));
+    EXPECT_TRUE(sl::IsOpenableUrl(FrontendLinks::MoreGames(engine)));
 }
 
 TEST(FrontendLinks, EncodeQueryValue) {
@@ -187,7 +188,7 @@ TEST(FrontendLinks, EncodeQueryValue) {
 TEST(MainMenu, PlayAsksForAnInterstitialShowsTheLoadingPanelThenTheShowroom) {
     FrontendWorld w("MainMenu");
     w.Frames(5);  // the controllers have loaded their ads
-    ASSERT_TRUE(AdmobAdsController::Instance()->IsInterstitialLoaded());
+    ASSERT_TRUE(AdmobAdsController::Instance(w.engine)->IsInterstitialLoaded());
     struct Seen {
         int interstitials = -1;
         bool loadStarted = true;

@@ -179,7 +179,7 @@ TEST(Splash, NoAdIsAskedForBeforeTheMainMenu) {
     ASSERT_NE(admob, nullptr);
     EXPECT_TRUE(admob->object().survivesSceneLoads());
     EXPECT_EQ(admob->interstitialAndroidID,
-              sl::adsdk::AdSettings::FromContent().display.interstitialUnitId);
+              sl::adsdk::AdSettings::FromContent(w.engine).display.interstitialUnitId);
 }
 
 TEST(Splash, TheRegistryMadeHereServesTheWholeRun) {

@@ -59,9 +59,9 @@ TEST(Registry, FirstRowOfAnIdWinsAndEffectsOverlap) {
     w.Make({});
     EXPECT_EQ(SoundManager::GetAudioClip(SoundManager::Sound::ButtonClick), w.clickA);
     EXPECT_EQ(SoundManager::GetAudioClip(SoundManager::Sound::GameComplete), nullptr);
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
-    SoundManager::PlaySound(SoundManager::Sound::GameComplete);  // no row: silence
+    SoundManager::PlaySound(w.engine, SoundManager::Sound::ButtonClick);
+    SoundManager::PlaySound(w.engine, SoundManager::Sound::ButtonClick);
+    SoundManager::PlaySound(w.engine, SoundManager::Sound::GameComplete);  // no row: silence
     w.engine.RunFrames(1);
     auto plays = w.audio.recording()->PlaysOn("Sound");
     ASSERT_EQ(plays.size(), 2u);
@@ -80,8 +80,8 @@ TEST(Registry, SoundOffMutesEveryEffect) {
     w.store->SetInt(savekeys::kSound, 1);
     w.Make({});
     EXPECT_TRUE(GameAssets::isSoundOff);
-    SoundManager::PlaySound(SoundManager::Sound::ButtonClick);
-    SoundManager::PlaySound(SoundManager::Sound::LevelFail);
+    SoundManager::PlaySound(w.engine, SoundManager::Sound::ButtonClick);
+    SoundManager::PlaySound(w.engine, SoundManager::Sound::LevelFail);
     w.engine.RunFrames(1);
     EXPECT_TRUE(w.audio.recording()->PlaysOn("Sound").empty());
 }

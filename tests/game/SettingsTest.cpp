@@ -22,7 +22,7 @@ namespace {
 struct DefaultSettingsAfter {
     ~DefaultSettingsAfter() {
         if (sl::Engine::HasCurrent())
-            PlayerSettings{}.Apply();
+            PlayerSettings{}.Apply(sl::Engine::Current());
         SoundManager::effectsVolume = 1.0f;
     }
 };
@@ -31,7 +31,7 @@ TEST(PlayerSettings, DefaultsUntilSavedThenEveryValueBackAndOutOfRangePulledIn) 
     auto store = sl::Store::OpenInMemory();
     sl::Engine engine{sl::test::WithModules()};
     engine.Provide<sl::Store>(store.get());
-    PlayerSettings fresh = PlayerSettings::Load();
+    PlayerSettings fresh = PlayerSettings::Load(engine);
     EXPECT_EQ(fresh.musicVolume, 100);
     EXPECT_EQ(fresh.effectsVolume, 100);
     EXPECT_TRUE(fresh.ghost) << "the ghost is on until the player turns it off";
@@ -45,9 +45,9 @@ TEST(PlayerSettings, DefaultsUntilSavedThenEveryValueBackAndOutOfRangePulledIn) 
     s.ghost = false;
     s.keys[static_cast<size_t>(PlayerKey::Throttle)] = sl::Key::I;
     s.keys[static_cast<size_t>(PlayerKey::Restart)] = sl::Key::F5;
-    ASSERT_TRUE(s.Save());
+    ASSERT_TRUE(s.Save(engine));
     EXPECT_EQ(store->GetInt("SettingsSaved"), 1);
-    PlayerSettings back = PlayerSettings::Load();
+    PlayerSettings back = PlayerSettings::Load(engine);
     EXPECT_EQ(back.musicVolume, 30);
     EXPECT_EQ(back.effectsVolume, 0);
     EXPECT_TRUE(back.steeringWheel);
@@ -61,7 +61,7 @@ TEST(PlayerSettings, DefaultsUntilSavedThenEveryValueBackAndOutOfRangePulledIn) 
     store->SetInt("SettingMusicVolume", 400);
     store->SetInt("SettingEffectsVolume", -20);
     store->SetInt("SettingKeyBrake", 99999);
-    PlayerSettings odd = PlayerSettings::Load();
+    PlayerSettings odd = PlayerSettings::Load(engine);
     EXPECT_EQ(odd.musicVolume, 100);
     EXPECT_EQ(odd.effectsVolume, 0);
     EXPECT_EQ(odd.key(PlayerKey::Brake), sl::Key::None);

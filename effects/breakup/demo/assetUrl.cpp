@@ -10,7 +10,7 @@ namespace breakup {
 std::string assetUrl::address() const {
     if (!link.empty())
         return link;
-    return sl::Settings::Named("breakup").GetString(linkSetting);
+    return sl::Settings::Named(engine(), "breakup").GetString(linkSetting);
 }
 
 void assetUrl::url() {

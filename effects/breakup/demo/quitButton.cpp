@@ -6,7 +6,7 @@
 namespace breakup {
 
 void quitButton::quit() {
-    sl::Platform::Quit();
+    sl::Platform::Quit(engine());
 }
 
 }  // namespace breakup

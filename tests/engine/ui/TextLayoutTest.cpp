@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/render/Texture.h>
 #include <engine/ui/Font.h>
 #include <engine/ui/Text.h>
 #include <engine/ui/TextLayout.h>
+#include <tests/support/Registration.h>
 
 namespace sl::test {
 namespace {
@@ -14,9 +16,10 @@ namespace {
 using ui::TextAnchor;
 
 struct TextLayoutTest : ::testing::Test {
+    Engine engine{WithModules()};  // the default font is read from its content folder
     void SetUp() override {
         SetLogPrinting(false);
-        auto f = Font::Default();
+        auto f = Font::Default(engine);
         if (!f)
             GTEST_SKIP() << f.error();
         font = f.value();
@@ -171,7 +174,8 @@ TEST_F(TextLayoutTest, CharactersOutsideTheAtlasDrawAsQuestionMarks) {
 }
 
 TEST_F(TextLayoutTest, TextComponentBakesAtItsScreenSize) {
-    ui::Text text;
+    // No font of its own: it draws with its engine's default font.
+    ui::Text& text = *engine.CreateObject("Label")->AddComponent<ui::Text>();
     text.text = "Hi";
     text.fontSize = 20;
     ui::UiTriangles t;

@@ -175,7 +175,7 @@ TEST(SimulatedDisplayTest, TheFirstCardShownBakesNoGlyphs) {
     auto inter = w.networks.display().CreateInterstitial("inter");
     inter->Load({});
     w.Seconds(0.1);
-    Font& font = *Font::Default().value();
+    Font& font = *Font::Default(w.engine).value();
     const size_t before = font.faceCount();
     EXPECT_GT(before, 0u) << "nothing was baked ahead";
     inter->Show();

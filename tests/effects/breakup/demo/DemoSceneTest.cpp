@@ -153,7 +153,7 @@ TEST_F(DemoScene, SlidersColourButtonsAndTheLinkReachTheirHandlers) {
     Press("Canvas/Controls/Link");
     ASSERT_EQ(sl::Platform::requestedUrls().size(), 1u);
     EXPECT_EQ(sl::Platform::requestedUrls()[0],
-              sl::Settings::Named("breakup").GetString("links.effectPage"));
+              sl::Settings::Named(sl::Engine::Current(), "breakup").GetString("links.effectPage"));
 
     auto* sparkles = Get<sl::ParticleSystem>("Sparkles");
     ASSERT_TRUE(sparkles->isPlaying());

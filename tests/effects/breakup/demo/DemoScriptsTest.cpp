@@ -320,7 +320,8 @@ TEST(AssetUrl, OpensTheLinkFromTheFieldOrTheSettings) {
     sl::Platform::SetOpensLinks(false);
     sl::Platform::ClearRequestedUrls();
     auto* link = w.engine.CreateObject("Link")->AddComponent<assetUrl>();
-    std::string fromSettings = sl::Settings::Named("breakup").GetString("links.effectPage");
+    std::string fromSettings =
+        sl::Settings::Named(sl::Engine::Current(), "breakup").GetString("links.effectPage");
     ASSERT_FALSE(fromSettings.empty()) << "content/settings/breakup.toml names the effect page";
     link->url();
     link->link = "https://example.org/flurrix";
