@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <iterator>
@@ -110,6 +111,15 @@ glm::ivec4 Footprint(const Bounds& local, const glm::mat4& toLightClip, int size
     };
     return {texel(c.x - extent.x, -1), texel(c.y - extent.y, -1), texel(c.x + extent.x, 1),
             texel(c.y + extent.y, 1)};
+}
+
+// The world box around a mesh's local box moved by `m`.
+Bounds BoxThrough(const Bounds& local, const glm::mat4& m) {
+    glm::vec3 center = glm::vec3(m * glm::vec4(local.center(), 1.0f));
+    glm::vec3 half = local.size() * 0.5f;
+    glm::vec3 extent(0.0f);
+    for (int i = 0; i < 3; ++i) extent += glm::abs(glm::vec3(m[i])) * half[i];
+    return {center - extent, center + extent};
 }
 
 bool Empty(const glm::ivec4& r) {
@@ -339,9 +349,8 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
         const MeshEntry& e = meshes_[index];
         if (!InMask(camera.cullingMask, e.layer) || !frustum.Intersects(e.bounds))
             continue;
-        glm::mat4 model = e.renderer->transform().drawnLocalToWorld();
-        casters_.push_back({e.mesh, e.renderer, e.mesh->version(), e.mesh->indices.size(), model,
-                            Footprint(e.mesh->bounds(), lightViewProj * model, size)});
+        casters_.push_back({e.mesh, e.renderer, e.mesh->version(), e.mesh->indices.size(), e.drawn,
+                            Footprint(e.mesh->bounds(), lightViewProj * e.drawn, size)});
     }
     if (casters_.empty()) {
         // Nothing casts: the camera draws without shadows, and the map must be drawn whole again
@@ -495,8 +504,14 @@ void SceneRenderer::RefreshMeshes() {
         meshesVersion_ = registry.version();
     }
     for (MeshEntry& e : meshes_) {
-        if (e.mesh)
-            e.bounds = e.renderer->worldBounds();
+        if (!e.mesh)
+            continue;
+        const Transform& t = e.renderer->transform();
+        e.drawn = t.drawnLocalToWorld();
+        // Most renderers are drawn where they are: their kept bounds serve.
+        e.bounds = std::memcmp(&e.drawn, &t.localToWorld(), sizeof(glm::mat4)) == 0
+                       ? e.renderer->worldBounds()
+                       : BoxThrough(e.mesh->bounds(), e.drawn);
     }
 }
 
@@ -530,7 +545,8 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
 
     // Opaque meshes come out of the kept list in draw order; what sorts by distance, and what
     // has no mesh of its own, is sorted here and merged in.
-    for (const MeshEntry& e : meshes_) {
+    for (uint32_t index = 0; index < meshes_.size(); ++index) {
+        const MeshEntry& e = meshes_[index];
         if (!e.mesh || !InMask(mask, e.layer))
             continue;
         if (!frustum.Intersects(e.bounds)) {
@@ -547,6 +563,7 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
         item.source = e.renderer;
         item.mesh = e.mesh;
         item.kind = ItemKind::Mesh;
+        item.entry = index;
         if (item.queue >= RenderQueue::Transparent) {
             item.distance = distanceOf(e.bounds.center());
             dynamicItems_.push_back(item);
@@ -610,8 +627,7 @@ void SceneRenderer::Submit(const Camera& camera, bool sky, RenderStats& stats) {
     matrices_.clear();
     for (const Item& item : items_) {
         if (item.kind == ItemKind::Mesh)
-            matrices_.push_back(
-                static_cast<const MeshRenderer*>(item.source)->transform().drawnLocalToWorld());
+            matrices_.push_back(meshes_[item.entry].drawn);
     }
     if (device_ && !matrices_.empty())
         device_->UploadInstances(matrices_.data(), matrices_.size());

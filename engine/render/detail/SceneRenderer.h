@@ -47,6 +47,7 @@ class SceneRenderer {
         const Mesh* mesh = nullptr;
         float distance = 0.0f;
         ItemKind kind = ItemKind::Mesh;
+        uint32_t entry = 0;  // a mesh's index in meshes_
     };
 
     // A mesh renderer as the kept lists see it: what culling, sorting and the shadow pass read.
@@ -61,12 +62,15 @@ class SceneRenderer {
         int layer = 0;
         bool castShadows = false;
         bool caster = false;  // opaque, lit and casting
-        Bounds bounds;        // this frame's world bounds
+        // This frame's matrix and world bounds as drawn: a body between its last two physics
+        // steps is drawn, so culled, where it is shown, not where the last step left it.
+        glm::mat4 drawn{1.0f};
+        Bounds bounds;
     };
 
     // Brings the kept mesh list up to date: made again (and sorted) only when a renderer was
-    // added, removed, enabled or disabled, or one of an entry's values changed; the world
-    // bounds are read every call (they are kept by each renderer until it moves).
+    // added, removed, enabled or disabled, or one of an entry's values changed; the drawn
+    // matrices and bounds are read every call (a renderer keeps its world bounds until it moves).
     void RefreshMeshes();
     // Whether `e` still says what its renderer would say now.
     static bool EntryCurrent(const MeshEntry& e);

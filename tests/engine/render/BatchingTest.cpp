@@ -132,6 +132,44 @@ TEST(WorldBounds, FollowTransformsAncestorsAndMeshChanges) {
     }
 }
 
+// A body between two physics steps is drawn part way from one pose to the other: the camera and
+// the shadow pass keep or cull it by where it is drawn, not by where the last step left it.
+TEST(Culling, ByTheDrawnPoseNotTheSteppedOne) {
+    SetRenderQuality(RenderQuality::High);  // the shadow pass
+    struct Case {
+        const char* what;
+        glm::vec3 stepped, drawn;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"stepped out of view, drawn in it", {400, 0, 10}, {0, 0, 10}, true},
+        {"stepped in view, drawn out of it", {0, 0, 10}, {400, 0, 10}, false},
+    };
+    for (const Case& c : cases) {
+        RenderWorld w(PlatformBackendKind::Null);
+        w.AddCamera({0, 0, -5});
+        w.AddSun({0.2f, -1, 0.3f});
+        MeshRenderer* r = w.AddMesh("box", std::make_shared<Material>("Lit"), c.stepped);
+        // The last step ended at `stepped`; half a step later (0.01 s of a 0.02 s step) the body
+        // is drawn at `drawn`.
+        Transform& t = r->transform();
+        SteppedMotion& m = t.steppedMotion();
+        m.toPosition = c.stepped;
+        m.fromPosition = 2.0f * c.drawn - c.stepped;
+        m.fromRotation = m.toRotation = t.rotation();
+        m.step = w.engine.time().physicsStepCount();
+        m.version = t.version();
+        w.engine.RunFrame(0.01);
+        ASSERT_EQ(w.engine.time().physicsStepCount(), m.step) << c.what;
+        ASSERT_LT(glm::distance(t.drawnPosition(), c.drawn), 1e-3f) << c.what;
+
+        const RenderStats& s = w.system->stats();
+        EXPECT_EQ(s.renderersDrawn, c.seen ? 1 : 0) << c.what;
+        EXPECT_EQ(s.renderersCulled, c.seen ? 0 : 1) << c.what;
+        EXPECT_EQ(s.shadowDrawCalls, c.seen ? 1 : 0) << c.what << ": the shadow's caster";
+    }
+}
+
 // What a camera's draws come to: batches, their order (state changes), culling, shadow casters.
 struct DrawCounts {
     int drawCalls, shadowDrawCalls, shaderChanges, materialChanges, meshChanges, drawn, culled;
