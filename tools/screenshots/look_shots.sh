@@ -25,7 +25,9 @@ level() { echo "store set CurrentLevelNum $1|load GamePlay|wait-until scene Game
 shot level01-start GamePlay "$(level 0)|wait 1.5"
 shot level06-start GamePlay "$(level 5)|wait 1.5"
 shot level13-start GamePlay "$(level 12)|wait 1.5"
-shot jump-midair GamePlay "$(level 0)|autopilot on|wait 2|wait-until engine car.airborne == true 40|wait 0.3"
+# Level 2's first jump 0.35 s after take-off: the car over the landing beyond the gap, high enough
+# that its shadow lies apart from it on the deck below (level 1's hop is too low to read).
+shot jump-midair GamePlay "$(level 1)|autopilot on|wait 2|wait-until engine car.airborne == true 40|wait 0.35"
 shot bend GamePlay "$(level 2)|autopilot on|wait 6.2"
 # Up to speed on level 1's first straight, a handbrake slide one way and back, then the chase
 # camera held still a little above the rubber left behind.
