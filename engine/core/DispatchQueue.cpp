@@ -2,6 +2,11 @@
 
 namespace sl {
 
+DispatchQueue::DispatchQueue() : mainThread_(std::this_thread::get_id()) {
+    pending_.reserve(kReserved);
+    running_.reserve(kReserved);
+}
+
 void DispatchQueue::Post(Work work) {
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(work));

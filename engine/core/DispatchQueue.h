@@ -12,7 +12,7 @@ namespace sl {
 
 class DispatchQueue {
   public:
-    DispatchQueue() : mainThread_(std::this_thread::get_id()) {}
+    DispatchQueue();
 
     using Work = InlineFunction<void()>;
     // Any thread.
@@ -23,6 +23,9 @@ class DispatchQueue {
     size_t pendingCount() const;
 
   private:
+    // Room made up front for this many pieces of work between two frames (the ad networks post a
+    // handful at a time), so that the first busy frame does not grow the lists.
+    static constexpr size_t kReserved = 32;
     std::thread::id mainThread_;
     mutable std::mutex mutex_;
     std::vector<Work> pending_;
