@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include <engine/automation/ScriptDriver.h>
 #include <engine/core/Engine.h>
@@ -434,36 +433,38 @@ void RaceClock::OnFrame() {
     PlaceGhost();
     if (timer_.finished() && !finishShown_) {
         finishShown_ = true;
-        shownTime_.clear();  // shown again in the plain colour
+        shownHundredths_ = -1;  // shown again in the plain colour
     }
 }
 
+// Each label is formatted only when what it shows changes: the time in hundredths (and whether it
+// is late), the speed in whole km/h, the checkpoints passed.
 void RaceClock::ShowHud() {
     const int ms = timer_.elapsedMs();
-    std::string time = FormatRaceTime(ms);
-    if (time != shownTime_) {
-        shownTime_ = time;
-        SetText(timeText, time);
-        bool late = !timer_.finished() && limitMs_ > 0 &&
-                    ms >= limitMs_ - static_cast<int>(limitWarnSeconds * 1000.0f);
+    const int hundredths = std::max(ms, 0) / 10;
+    const bool late = !timer_.finished() && limitMs_ > 0 &&
+                      ms >= limitMs_ - static_cast<int>(limitWarnSeconds * 1000.0f);
+    if (hundredths != shownHundredths_ || late != shownLate_) {
+        shownHundredths_ = hundredths;
+        shownLate_ = late;
+        SetText(timeText, FormatRaceTime(ms));
         SetColor(timeText, late ? kBehind : kPlain);
     }
     GameManager* gm = GameManager::instance.get();
     if (!gm)
         return;
     const sl::vehicle::CarController* car = CarOf(*gm);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d km/h",
-                  car ? static_cast<int>(std::lround(std::abs(car->speed()) * 3.6f)) : 0);
-    if (shownSpeed_ != buf) {
-        shownSpeed_ = buf;
-        SetText(speedText, shownSpeed_);
+    const int kmh = car ? static_cast<int>(std::lround(std::abs(car->speed()) * 3.6f)) : 0;
+    if (kmh != shownKmh_) {
+        shownKmh_ = kmh;
+        SetText(speedText, std::to_string(kmh) + " km/h");
     }
-    std::snprintf(buf, sizeof buf, "CP %d/%d", std::min(gm->currentCheckPoint, checkPointTotal_),
-                  checkPointTotal_);
-    if (shownCheckPoints_ != buf) {
-        shownCheckPoints_ = buf;
-        SetText(checkPointsText, shownCheckPoints_);
+    const int passed = std::min(gm->currentCheckPoint, checkPointTotal_);
+    if (passed != shownCheckPoints_ || checkPointTotal_ != shownCheckPointTotal_) {
+        shownCheckPoints_ = passed;
+        shownCheckPointTotal_ = checkPointTotal_;
+        SetText(checkPointsText,
+                "CP " + std::to_string(passed) + "/" + std::to_string(checkPointTotal_));
     }
 }
 

@@ -138,7 +138,9 @@ class RaceClock : public sl::Component {
     sl::Key boundRestart_ = sl::Key::None;
     float chaseDistance_ = -1.0f, chaseHeight_ = -1.0f;  // the scene's, before a close camera
     RaceRecordResult record_;
-    std::string shownTime_, shownSpeed_, shownCheckPoints_;
+    // What the HUD labels show now (-1: not yet shown).
+    int shownHundredths_ = -1, shownKmh_ = -1, shownCheckPoints_ = -1, shownCheckPointTotal_ = -1;
+    bool shownLate_ = false;
 };
 
 }  // namespace game

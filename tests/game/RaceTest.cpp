@@ -2,6 +2,8 @@
 // best time kept only when better, the medal thresholds and the end panel.
 #include "GamePlayWorld.h"
 
+#include <cmath>
+
 #include <engine/input/Input.h>
 #include <game/RaceClock.h>
 #include <game/RaceRecord.h>
@@ -141,6 +143,19 @@ TEST(RaceClockRun, StartsWithTheThrottleAndSplitsAtEachCheckpoint) {
     EXPECT_TRUE(Clock().timer().running());
     EXPECT_NEAR(Clock().timer().elapsedSeconds(), 3.0, kStep + 1e-6);
     EXPECT_NE(TextAt(w, "Canvas/HUD/Speed"), "0 km/h") << "the car is moving";
+    // The labels show this frame's values (they are formatted only when those change).
+    const auto shownSpeed = [&] {
+        const int kmh = static_cast<int>(std::lround(std::abs(Controller(w).speed()) * 3.6f));
+        return std::to_string(kmh) + " km/h";
+    };
+    EXPECT_EQ(TextAt(w, "Canvas/HUD/Speed"), shownSpeed());
+    EXPECT_EQ(TextAt(w, "Canvas/HUD/RaceTime"), FormatRaceTime(Clock().timer().elapsedMs()));
+    Controller(w).input.throttle = 0.0f;
+    Controller(w).input.brake = 1.0f;
+    w.Simulate(0.5);
+    EXPECT_EQ(TextAt(w, "Canvas/HUD/Speed"), shownSpeed()) << "slowing down";
+    Controller(w).input.brake = 0.0f;
+    Controller(w).input.throttle = 1.0f;
 
     // The first checkpoint: its split is the time when it was passed, shown for a moment.
     const double atCapture = Clock().timer().elapsedSeconds();
@@ -160,7 +175,35 @@ TEST(RaceClockRun, StartsWithTheThrottleAndSplitsAtEachCheckpoint) {
     w.Simulate(2.0);
     EXPECT_TRUE(Clock().timer().finished());
     EXPECT_NEAR(Clock().timer().elapsedSeconds(), atFinish, kStep + 1e-6);
-    EXPECT_NEAR(atFinish, 7.0, 2 * kStep + 1e-6);
+    EXPECT_NEAR(atFinish, 7.5, 2 * kStep + 1e-6);
+}
+
+// A HUD label is written only when the value it shows changes: while its value stays, a word put
+// in its place stays too; when the value moves, the label shows the new one.
+TEST(RaceClockRun, HudLabelsAreWrittenOnlyWhenTheirValueChanges) {
+    GamePlayWorld w;
+    w.Simulate(1.0);  // standing at the start: 0:00.00, 0 km/h, CP 0/2
+    const std::string labels[] = {"Canvas/HUD/RaceTime", "Canvas/HUD/Speed",
+                                  "Canvas/HUD/CheckPoints"};
+    auto mark = [&] {
+        for (const std::string& path : labels)
+            w.Get(path).GetComponent<sl::ui::Text>()->text = "marker";
+    };
+    mark();
+    w.Simulate(0.5);
+    for (const std::string& path : labels)
+        EXPECT_EQ(TextAt(w, path), "marker") << path << " was written again with the same value";
+
+    Controller(w).input.throttle = 1.0f;
+    w.Simulate(1.0);
+    EXPECT_EQ(TextAt(w, "Canvas/HUD/RaceTime"), FormatRaceTime(Clock().timer().elapsedMs()));
+    const int kmh = static_cast<int>(std::lround(std::abs(Controller(w).speed()) * 3.6f));
+    ASSERT_GT(kmh, 0);
+    EXPECT_EQ(TextAt(w, "Canvas/HUD/Speed"), std::to_string(kmh) + " km/h");
+    EXPECT_EQ(TextAt(w, "Canvas/HUD/CheckPoints"), "marker") << "no checkpoint passed yet";
+    w.Enter(w.CheckPointChild(0));
+    w.Frames(1);
+    EXPECT_EQ(TextAt(w, "Canvas/HUD/CheckPoints"), "CP 1/2");
 }
 
 TEST(RaceClockRun, PauseAndReviveOfferStopTheClock) {
@@ -189,7 +232,15 @@ TEST(RaceClockRun, TimeLimitFailsTheAttemptWithoutARevive) {
     // Braking starts the clock as well; a checkpoint and a video would make a fall revivable.
     Controller(w).input.brake = 1.0f;
     w.CaptureCheckPoints(1);
-    w.Simulate(24.5);
+    // The time turns red ten seconds before the limit.
+    const auto timeColor = [&] {
+        return w.Get("Canvas/HUD/RaceTime").GetComponent<sl::ui::Text>()->color;
+    };
+    w.Simulate(14.5);
+    EXPECT_GT(timeColor().g, 0.9f) << "plain before the warning";
+    w.Simulate(10.0);
+    EXPECT_LT(timeColor().g, 0.5f) << "red in the last ten seconds";
+    EXPECT_EQ(TextAt(w, "Canvas/HUD/RaceTime"), FormatRaceTime(Clock().timer().elapsedMs()));
     EXPECT_EQ(w.gm().currentState, GameState::Playing);
     w.Simulate(1.0);
     EXPECT_EQ(w.gm().currentState, GameState::Failed);
