@@ -7,6 +7,7 @@
 
 #include <engine/render/Camera.h>
 #include <engine/render/MeshRenderer.h>
+#include <engine/render/Sprite.h>
 #include <engine/ui/Canvas.h>
 #include <engine/ui/Graphic.h>
 #include <game/GameManager.h>
@@ -481,6 +482,50 @@ TEST(HudLayout, NoWordsOrPlatesCrossABannerAheadAtTheStartOfLevelOne) {
         EXPECT_GT(seen, 0) << "the banner down the first straight is in view at " << Name(screen);
     }
 }
+
+struct BackdropCase {
+    const char* scene;
+    const char* backdrop;  // a full-screen node with the picture as its child "Picture"
+};
+
+void PrintTo(const BackdropCase& c, std::ostream* os) {
+    *os << c.scene << "/" << c.backdrop;
+}
+
+class BackdropLayout : public ::testing::TestWithParam<BackdropCase> {};
+
+// The menus' evening picture was stretched to the screen: on a 19.5:9 phone its sun was an oval
+// and its car long. At every screen shape the picture keeps its own shape and still fills the
+// screen (a 16:9 screen crops its sides).
+TEST_P(BackdropLayout, ThePictureKeepsItsShapeAndFillsTheScreen) {
+    const BackdropCase& c = GetParam();
+    FrontendWorld w(c.scene);
+    w.Frames(2);
+    w.Get(std::string("Canvas/") + c.backdrop).SetActive(true);
+    sl::Object& picture = w.Get(std::string("Canvas/") + c.backdrop + "/Picture");
+    auto* image = picture.GetComponent<sl::ui::Image>();
+    ASSERT_TRUE(image && image->sprite);
+    const float shape = image->sprite->width() / image->sprite->height();
+    for (glm::ivec2 screen : kScreens) {
+        auto rects = DrawnRects(w, screen);
+        ASSERT_TRUE(rects.count(&picture)) << "not drawn at " << Name(screen);
+        const sl::ui::Rect& r = rects[&picture];
+        EXPECT_NEAR(r.width / r.height, shape, 0.01f * shape) << "stretched at " << Name(screen);
+        const sl::ui::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x),
+                                 static_cast<float>(screen.y)};
+        EXPECT_TRUE(Inside(whole, r)) << "leaves a part of the screen bare at " << Name(screen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, BackdropLayout,
+                         ::testing::Values(BackdropCase{"Splash", "Background"},
+                                           BackdropCase{"MainMenu", "Background"},
+                                           BackdropCase{"MainMenu", "LoadingPanel"},
+                                           BackdropCase{"Levels", "Background"},
+                                           BackdropCase{"Levels", "LoadingScreen"}),
+                         [](const auto& info) {
+                             return std::string(info.param.scene) + "_" + info.param.backdrop;
+                         });
 
 }  // namespace
 }  // namespace fetest

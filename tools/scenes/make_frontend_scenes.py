@@ -136,8 +136,17 @@ def canvas(s):
            components={"Canvas": {"scaleMode": "ScaleToFit", "referenceResolution": [1920, 1080]}})
 
 
-def backdrop(s):
-    s.node("Background", "Canvas", components={"UiRect": FULL, "Image": {"sprite": FE + "background.png"}})
+def backdrop(s, name="Background", parent="Canvas", active=None, comment=None):
+    """A full-screen node in the colour of the backdrop's road (it takes the taps meant for what is
+    behind), with the backdrop's picture as its first child. The picture keeps its shape: as tall as
+    the screen and as wide as a 19.5:9 phone's (2340 units at the layout's 1080), centred, so a
+    16:9 screen shows its middle and crops its sides instead of a stretched sun and car."""
+    path = s.node(name, parent, active=active, comment=comment,
+                  components={"UiRect": FULL, "Image": {"color": [0.08, 0.08, 0.12, 1]}})
+    s.node("Picture", path, components={
+        "UiRect": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 1], "sizeDelta": [2340, 0]},
+        "Image": {"sprite": FE + "background.png", "raycastTarget": False}})
+    return path
 
 
 def dim_panel(s, name, title, size, active=False, comment=None, extra=None, y=0):
@@ -154,8 +163,7 @@ def dim_panel(s, name, title, size, active=False, comment=None, extra=None, y=0)
 
 def loading_panel(s, name):
     """Shown while the next scene loads; its Bar fills from the load's progress."""
-    path = s.node(name, "Canvas", active=False, comment="Loading panel: on top of everything, hidden at start.",
-                  components={"UiRect": FULL, "Image": {"sprite": FE + "background.png"}})
+    path = backdrop(s, name, active=False, comment="Loading panel: on top of everything, hidden at start.")
     s.node("Shade", path, components={"UiRect": FULL, "Image": {"color": [0, 0, 0, 0.45], "raycastTarget": False}})
     s.node("Logo", path, components={"UiRect": rect([0.5, 0.5], [0, 170], [300, 300]),
                                      "Image": {"sprite": FE + "logo.png", "preserveAspect": True,

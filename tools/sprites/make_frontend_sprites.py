@@ -34,26 +34,29 @@ def pill(out, name, face, w=360, h=112):
 
 
 def background(out):
-    """Evening sky over hills with a ramp road: the backdrop of the menu scenes."""
-    w, h = 480, 270
+    """Evening sky over hills with a ramp road: the backdrop of the menu scenes. As wide as a
+    19.5:9 phone; a 16:9 screen shows its middle 480 x 270 (the scenes keep its shape and crop its
+    sides rather than stretch it)."""
+    w, h = 585, 270
+    ox = (w - 480) / 2  # the picture's middle 480 columns, where everything that matters is
     c = Canvas(w, h)
     c.fill(lambda x, y: -1.0, vgradient((0.07, 0.09, 0.22, 1), (0.93, 0.5, 0.3, 1), h))
-    c.fill(circle(360, 170, 34), (1.0, 0.85, 0.55, 0.9))
-    for sx, sy in ((40, 30), (120, 18), (210, 42), (300, 22), (430, 36), (80, 70), (260, 64)):
-        c.fill(circle(sx, sy, 1.6), (1, 1, 1, 0.8))
+    c.fill(circle(ox + 360, 170, 34), (1.0, 0.85, 0.55, 0.9))
+    for sx, sy in ((-20, 50), (40, 30), (120, 18), (210, 42), (300, 22), (430, 36), (80, 70), (260, 64), (500, 60)):
+        c.fill(circle(ox + sx, sy, 1.6), (1, 1, 1, 0.8))
 
     def hills(base, amp, freq, phase):
-        return lambda x, y: (base - amp * math.sin(x * freq + phase)) - y
+        return lambda x, y: (base - amp * math.sin((x - ox) * freq + phase)) - y
     c.fill(hills(200, 14, 0.018, 0.5), (0.2, 0.14, 0.28, 1))
     c.fill(hills(222, 10, 0.027, 2.0), (0.13, 0.1, 0.2, 1))
     # The road with a ramp and a car in the air above the gap.
-    c.fill(polygon([(0, 240), (190, 240), (250, 212), (250, 270), (0, 270)]), (0.08, 0.08, 0.12, 1))
-    c.fill(polygon([(330, 236), (480, 236), (480, 270), (330, 270)]), (0.08, 0.08, 0.12, 1))
-    for x in range(10, 180, 36):
-        c.fill(segment(x, 252, x + 18, 252, 3), (1, 0.85, 0.3, 0.9))
-    g.car_side(c, 292, 186, 26, RED)
+    c.fill(polygon([(0, 240), (ox + 190, 240), (ox + 250, 212), (ox + 250, 270), (0, 270)]), (0.08, 0.08, 0.12, 1))
+    c.fill(polygon([(ox + 330, 236), (w, 236), (w, 270), (ox + 330, 270)]), (0.08, 0.08, 0.12, 1))
+    for x in range(10 - 36 * 2, 180, 36):
+        c.fill(segment(ox + x, 252, ox + x + 18, 252, 3), (1, 0.85, 0.3, 0.9))
+    g.car_side(c, ox + 292, 186, 26, RED)
     for i in range(3):
-        c.fill(segment(232 - i * 14, 186 + i * 8, 256 - i * 14, 186 + i * 8, 2.5), (1, 1, 1, 0.6))
+        c.fill(segment(ox + 232 - i * 14, 186 + i * 8, ox + 256 - i * 14, 186 + i * 8, 2.5), (1, 1, 1, 0.6))
     c.save(os.path.join(out, "background.png"))
 
 
