@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include <engine/core/Assets.h>
 #include <engine/core/Log.h>
@@ -39,7 +41,12 @@ Engine::Engine(const EngineSettings& settings)
       seed_(settings.seed),
       types_(std::make_unique<TypeRegistry>()),
       assets_(std::make_unique<Assets>()) {
-    assert(!gCurrent && "one engine at a time");
+    // One at a time in every build: handles resolve in the running engine's table, so an engine
+    // made beside another would leave the first one's handles reading as empty.
+    if (gCurrent) {
+        std::fprintf(stderr, "ENGINE: an engine was made while another one runs\n");
+        std::abort();
+    }
     gCurrent = this;
     if (settings.seed != 0)
         random_.Seed(settings.seed);

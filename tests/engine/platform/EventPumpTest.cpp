@@ -70,7 +70,8 @@ struct EventPumpTest : ::testing::Test {
     ScriptedBackend backend;
 };
 
-TEST_F(EventPumpTest, EventsCountForTheFrameThatPolledThemWithThePumpEitherSideOfInput) {
+// An engine of its own for each order (the fixture's would be a second one running).
+TEST(EventPumpOrder, EventsCountForTheFrameThatPolledThemWithThePumpEitherSideOfInput) {
     for (bool pumpFirst : {true, false}) {
         SCOPED_TRACE(pumpFirst ? "pump added before the input system" : "pump added after it");
         Engine eng;

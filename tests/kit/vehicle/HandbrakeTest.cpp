@@ -66,15 +66,20 @@ TEST(HandbrakeTurn, TurnsFarTighterThanSteeringAloneLosesSpeedAndDoesNotSpinAway
         SCOPED_TRACE(testing::Message() << speed << " m/s");
         CarInput steer;
         steer.steer = 1.0f;
-        UpToSpeed plain(speed);
-        auto [plainTurn, plainSpin] = plain.Hold(steer, 1.0);
+        float plainTurn = 0.0f, plainSpeed = 0.0f;
+        {
+            // One engine at a time: the plain run's world goes before the pulled one's is made.
+            UpToSpeed plain(speed);
+            plainTurn = plain.Hold(steer, 1.0).first;
+            plainSpeed = FlatSpeed(plain.car);
+        }
         steer.handbrake = true;
         UpToSpeed pulled(speed);
         auto [turn, spin] = pulled.Hold(steer, 1.0);
 
         EXPECT_GT(turn, 2.0f * plainTurn) << "steering alone turns " << plainTurn << " degrees";
         EXPECT_GT(turn, 70.0f);
-        EXPECT_LT(FlatSpeed(pulled.car), FlatSpeed(plain.car) - 3.0f) << "the sliding tyres brake";
+        EXPECT_LT(FlatSpeed(pulled.car), plainSpeed - 3.0f) << "the sliding tyres brake";
         // Held to its limit (without it the car spins at up to 290 deg/s here), on its wheels.
         EXPECT_LT(spin, 170.0f);
         EXPECT_GT(pulled.car.upY(), 0.95f);
