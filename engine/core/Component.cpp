@@ -6,7 +6,9 @@
 namespace sl {
 
 Component::~Component() {
-    HandleTable::Release(handleId_);
+    // A component never added to an object has no slot.
+    if (object_)
+        object_->engine().handles().Release(handleId_);
 }
 
 Transform& Component::transform() const {

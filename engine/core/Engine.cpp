@@ -28,6 +28,13 @@ struct Engine::RoutineEntry {
 
 namespace {
 Engine* gCurrent = nullptr;
+
+// A different tag for each engine made (1..255, then round again): a handle kept from one engine
+// never matches a slot of the next.
+uint8_t NextHandleTag() {
+    static std::atomic<uint32_t> made{0};
+    return static_cast<uint8_t>(made.fetch_add(1, std::memory_order_relaxed) % 255 + 1);
+}
 }  // namespace
 
 // The per-frame loops' test, inline: it runs three times a frame for every component.
@@ -37,7 +44,8 @@ inline bool Engine::Runs(const Component* c) {
 }
 
 Engine::Engine(const EngineSettings& settings)
-    : scenes_(*this),
+    : handles_(NextHandleTag()),
+      scenes_(*this),
       seed_(settings.seed),
       types_(std::make_unique<TypeRegistry>()),
       assets_(std::make_unique<Assets>()) {
@@ -113,6 +121,10 @@ Engine& Engine::Current() {
 
 bool Engine::HasCurrent() {
     return gCurrent != nullptr;
+}
+
+void* HandleTable::ResolveRunning(HandleId id) {
+    return gCurrent ? gCurrent->handles().Resolve(id) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -394,7 +406,7 @@ void Engine::ResumeRoutines(bool physicsStep) {
         RoutineEntry& e = *routines_[i];
         if (e.stopped || e.running)
             continue;
-        if (!HandleTable::Resolve(e.owner)) {
+        if (!handles_.Resolve(e.owner)) {
             e.stopped = true;
             continue;
         }
@@ -557,14 +569,14 @@ void Engine::FlushDestroys() {
         std::vector<HandleId> components;
         components.swap(componentDestroyQueue_);
         for (HandleId id : components) {
-            if (auto* c = static_cast<Component*>(HandleTable::Resolve(id)))
+            if (auto* c = static_cast<Component*>(handles_.Resolve(id)))
                 DestroyComponentNow(c);
         }
         std::vector<HandleId> objects;
         objects.swap(destroyQueue_);
         for (HandleId id : objects) {
             // An ancestor destroyed earlier in this flush has taken it along already.
-            if (auto* o = static_cast<Object*>(HandleTable::Resolve(id)))
+            if (auto* o = static_cast<Object*>(handles_.Resolve(id)))
                 DestroyNow(o);
         }
     }

@@ -106,6 +106,9 @@ class Engine {
     // The asset loaders the modules registered, the content root and the loaded assets.
     Assets& assets() { return *assets_; }
     const Assets& assets() const { return *assets_; }
+    // The slots behind this engine's handles (Handle<T> resolves in the running engine's).
+    HandleTable& handles() { return handles_; }
+    const HandleTable& handles() const { return handles_; }
 
     // Services: at most one of each type per engine, found by type. The modules above core hang
     // their systems and tables here without the engine knowing their types: a system lends
@@ -225,6 +228,7 @@ class Engine {
     void RemoveRoot(Object* object);
     Object* FindIn(std::string_view nameOrPath, bool includeInactive) const;
 
+    HandleTable handles_;  // first: objects and components release their slots into it
     Time time_;
     Random random_;
     Random seedRandom_;

@@ -1,56 +1,41 @@
 #include <engine/core/Handle.h>
 
 #include <cassert>
-#include <vector>
 
 namespace sl {
-namespace {
-struct Slot {
-    void* target = nullptr;
-    uint32_t generation = 1;
-};
-// Slot 0 is never handed out, so an all-zero handle is always empty.
-std::vector<Slot> gSlots(1);
-std::vector<uint32_t> gFree;
-uint32_t gLive = 0;
-}  // namespace
+
+HandleTable::HandleTable(uint8_t tag) : tag_(tag == 0 ? 1 : tag) {
+    // Slot 0 is never handed out, so an all-zero handle is always empty.
+    slots_.push_back({nullptr, FirstGeneration()});
+}
 
 HandleId HandleTable::Allocate(void* target) {
     assert(target);
     uint32_t index;
-    if (!gFree.empty()) {
-        index = gFree.back();
-        gFree.pop_back();
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
     } else {
-        index = static_cast<uint32_t>(gSlots.size());
-        gSlots.emplace_back();
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({nullptr, FirstGeneration()});
     }
-    gSlots[index].target = target;
-    ++gLive;
-    return {index, gSlots[index].generation};
+    slots_[index].target = target;
+    ++live_;
+    return {index, slots_[index].generation};
 }
 
 void HandleTable::Release(HandleId id) {
-    if (!id || id.index >= gSlots.size())
+    if (!id || id.index >= slots_.size())
         return;
-    Slot& s = gSlots[id.index];
+    Slot& s = slots_[id.index];
     if (s.generation != id.generation)
         return;
     s.target = nullptr;
-    s.generation = s.generation + 1 == 0 ? 1 : s.generation + 1;
-    gFree.push_back(id.index);
-    --gLive;
-}
-
-void* HandleTable::Resolve(HandleId id) {
-    if (!id || id.index >= gSlots.size())
-        return nullptr;
-    const Slot& s = gSlots[id.index];
-    return s.generation == id.generation ? s.target : nullptr;
-}
-
-uint32_t HandleTable::LiveCount() {
-    return gLive;
+    // The low 24 bits count; the tag stays. They skip 0 so a generation is never 0.
+    uint32_t count = (s.generation + 1) & 0xFFFFFFu;
+    s.generation = (uint32_t{tag_} << 24) | (count == 0 ? 1u : count);
+    free_.push_back(id.index);
+    --live_;
 }
 
 }  // namespace sl

@@ -8,11 +8,11 @@
 namespace sl {
 
 Object::Object(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {
-    handleId_ = HandleTable::Allocate(this);
+    handleId_ = engine_.handles_.Allocate(this);
 }
 
 Object::~Object() {
-    HandleTable::Release(handleId_);
+    engine_.handles_.Release(handleId_);
 }
 
 void Object::SetLayer(int layer) {
@@ -128,7 +128,7 @@ std::string Object::Path() const {
 Component* Object::AddComponentInstance(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->object_ = this;
-    c->handleId_ = HandleTable::Allocate(c);
+    c->handleId_ = engine_.handles_.Allocate(c);
     components_.push_back(std::move(component));
     engine_.RegisterComponent(*c);
     if (activeInHierarchy_)

@@ -13,7 +13,7 @@ namespace sl {
 namespace {
 physics_detail::VehicleEntry& Attach(physics_detail::VehicleEntry& e) {
     // The chassis may be gone; its handle says so.
-    auto* chassis = static_cast<Component*>(HandleTable::Resolve(e.chassisHandle));
+    auto* chassis = static_cast<Component*>(HandleTable::ResolveRunning(e.chassisHandle));
     if (!e.world && chassis) {
         if (PhysicsSystem* s = chassis->engine().Get<PhysicsSystem>())
             s->world().Register(e);
@@ -106,7 +106,7 @@ float RaycastVehicle::forwardSpeed() const {
 
 Rigidbody* RaycastVehicle::chassis() const {
     return static_cast<Rigidbody*>(
-        static_cast<Component*>(HandleTable::Resolve(entry_->chassisHandle)));
+        static_cast<Component*>(HandleTable::ResolveRunning(entry_->chassisHandle)));
 }
 
 bool RaycastVehicle::active() const {

@@ -170,7 +170,7 @@ void World::DeliverEvents() {
     if (receivers.capacity() < 64)
         receivers.reserve(64);  // an object's components
     for (const PendingEvent& ev : events) {
-        auto* receiver = static_cast<Object*>(HandleTable::Resolve(ev.receiver));
+        auto* receiver = static_cast<Object*>(engine_.handles().Resolve(ev.receiver));
         if (!receiver || receiver->destroyPending() || !receiver->activeInHierarchy())
             continue;
         receivers.clear();
@@ -180,16 +180,16 @@ void World::DeliverEvents() {
         else
             ++stats_.collisionEvents;
         for (HandleId id : receivers) {
-            auto* c = static_cast<Component*>(HandleTable::Resolve(id));
+            auto* c = static_cast<Component*>(engine_.handles().Resolve(id));
             if (!c || c->destroyPending() || !c->isActiveAndEnabled())
                 continue;
             if (ev.trigger) {
-                auto* other = static_cast<Component*>(HandleTable::Resolve(ev.other));
+                auto* other = static_cast<Component*>(engine_.handles().Resolve(ev.other));
                 if (!other || other->destroyPending())
                     break;
                 c->OnTriggerEntered(*other);
             } else {
-                auto* other = static_cast<Object*>(HandleTable::Resolve(ev.other));
+                auto* other = static_cast<Object*>(engine_.handles().Resolve(ev.other));
                 if (!other || other->destroyPending())
                     break;
                 c->OnCollisionEntered(*other);

@@ -393,8 +393,8 @@ void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to,
 
 namespace {
 
-Rigidbody* ChassisOf(const VehicleEntry& v) {
-    return static_cast<Rigidbody*>(static_cast<Component*>(HandleTable::Resolve(v.chassisHandle)));
+Rigidbody* ChassisOf(const HandleTable& handles, const VehicleEntry& v) {
+    return static_cast<Rigidbody*>(static_cast<Component*>(handles.Resolve(v.chassisHandle)));
 }
 
 void ApplyWheelSettings(btWheelInfo& w, const WheelSettings& s, const btVector3& connection) {
@@ -423,7 +423,7 @@ void World::DetachVehicle(VehicleEntry& v) {
 void World::AttachVehicles() {
     for (VehicleEntry* vp : vehicles_) {
         VehicleEntry& v = *vp;
-        Rigidbody* chassis = ChassisOf(v);
+        Rigidbody* chassis = ChassisOf(engine_.handles(), v);
         v.chassis = chassis;
         BodyEntry* b =
             chassis && chassis->entry_ && chassis->entry_->inWorld && !chassis->entry_->kinematic
