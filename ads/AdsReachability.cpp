@@ -1,7 +1,8 @@
 #include <ads/AdsReachability.h>
 
 #include <engine/app/Platform.h>
+#include <engine/core/Engine.h>
 
 bool IsInternetReachable() {
-    return sl::Platform::internetReachability() != sl::InternetReachability::NotReachable;
+    return sl::Engine::HasCurrent() && sl::Platform::Of(sl::Engine::Current()).IsOnline();
 }

@@ -268,12 +268,13 @@ int AppRun::Start() {
     WatchStoreCommits(*store_);
 #endif
 
+    Platform& services = Platform::Of(engine);
     if (options.offline)
-        Platform::SetReachabilityOverride(InternetReachability::NotReachable);
-    Platform::SetOpensLinks(options.backend == Backend::Window);
+        services.SetReachabilityOverride(InternetReachability::NotReachable);
+    services.SetOpensLinks(options.backend == Backend::Window);
     const Settings& app = Settings::Named(engine, "app");
-    Platform::SetApplicationIdentifier(
-        app.GetString("applicationIdentifier", Platform::applicationIdentifier()));
+    services.SetApplicationIdentifier(
+        app.GetString("applicationIdentifier", services.applicationIdentifier()));
 
     // Lent for the run: the store outlives the engine (it goes last).
     engine.Provide<Store>(store_.get());
@@ -299,7 +300,7 @@ int AppRun::Start() {
     // -1 or 0: as fast as the display shows frames.
     platformDesc.targetFrameRate =
         static_cast<int>(app.GetIntIn("window.targetFrameRate", -1, kMaxFrameRate, 60));
-    Platform::SetTargetFrameRate(platformDesc.targetFrameRate);
+    services.SetTargetFrameRate(platformDesc.targetFrameRate);
     std::string quality = app.GetString("render.quality", "high");
     if (auto q = ParseRenderQuality(quality)) {
         SetRenderQuality(*q);
@@ -389,8 +390,8 @@ bool AppRun::Frame() {
         last_ = now;
     }
     // Game code sets the frame rate through the platform service.
-    if (Platform::targetFrameRate() != render_->targetFrameRate()) {
-        render_->SetTargetFrameRate(Platform::targetFrameRate());
+    if (int fps = Platform::Of(engine).targetFrameRate(); fps != render_->targetFrameRate()) {
+        render_->SetTargetFrameRate(fps);
     }
     engine.RunFrame(frameSeconds);
     ++frames_;

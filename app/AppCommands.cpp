@@ -98,13 +98,16 @@ void AddAppCommands(Registry& registry) {
         "sets what the platform reports as internet reachability", [](ScriptCall& c) -> Status {
             const std::string& v = c.Arg(0);
             if (v == "offline")
-                Platform::SetReachabilityOverride(InternetReachability::NotReachable);
+                Platform::Of(c.engine())
+                    .SetReachabilityOverride(InternetReachability::NotReachable);
             else if (v == "lan" || v == "online")
-                Platform::SetReachabilityOverride(InternetReachability::ViaLocalAreaNetwork);
+                Platform::Of(c.engine())
+                    .SetReachabilityOverride(InternetReachability::ViaLocalAreaNetwork);
             else if (v == "carrier")
-                Platform::SetReachabilityOverride(InternetReachability::ViaCarrierDataNetwork);
+                Platform::Of(c.engine())
+                    .SetReachabilityOverride(InternetReachability::ViaCarrierDataNetwork);
             else if (v == "auto")
-                Platform::SetReachabilityOverride(std::nullopt);
+                Platform::Of(c.engine()).SetReachabilityOverride(std::nullopt);
             else
                 return Error{"expected offline, lan, carrier or auto"};
             return {};
@@ -113,7 +116,8 @@ void AddAppCommands(Registry& registry) {
     SL_SCRIPT_COMMAND("links", "links", "prints the links the game asked to open",
                       [](ScriptCall& c) -> Status {
                           Value::List list;
-                          for (auto& url : Platform::requestedUrls()) list.push_back(url);
+                          for (auto& url : Platform::Of(c.engine()).requestedUrls())
+                              list.push_back(url);
                           c.Print("{\"links\":" + Value(std::move(list)).ToJson() + "}");
                           return {};
                       });
@@ -207,8 +211,8 @@ void AddAppCommands(Registry& registry) {
             return {};
         });
 
-    registry.Check(commands.AddStateProvider("reachability", [](Engine&) {
-        return Value(ReachabilityName(Platform::internetReachability()));
+    registry.Check(commands.AddStateProvider("reachability", [](Engine& engine) {
+        return Value(ReachabilityName(Platform::Of(engine).internetReachability()));
     }));
 }
 

@@ -113,9 +113,10 @@ struct World {
     explicit World(bool online = false,
                    sl::PlatformBackendKind backend = sl::PlatformBackendKind::Null) {
         sl::SetLogPrinting(false);
-        sl::Platform::SetReachabilityOverride(online ? sl::InternetReachability::ViaLocalAreaNetwork
-                                                     : sl::InternetReachability::NotReachable);
         engine = std::make_unique<sl::Engine>(sl::bench::WithModules());
+        sl::Platform::Of(*engine).SetReachabilityOverride(
+            online ? sl::InternetReachability::ViaLocalAreaNetwork
+                   : sl::InternetReachability::NotReachable);
         engine->Provide<sl::Store>(store.get());
         input = std::make_unique<sl::InputSystem>(*engine);
         ui = std::make_unique<sl::ui::UiSystem>(*engine);

@@ -113,6 +113,7 @@ Run Drive(int level, int style, int seed, float noise, float reaction) {
         sl::EngineSettings settings = ModulesSettings();
         settings.seed = static_cast<uint64_t>(seed);
         sl::Engine engine(settings);
+        sl::Platform::Of(engine).SetReachabilityOverride(sl::InternetReachability::NotReachable);
         engine.Provide<sl::Store>(store.get());
         sl::InputSystem input(engine);
         sl::PhysicsSystem physics(engine);
@@ -241,7 +242,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     sl::SetLogPrinting(false);
-    sl::Platform::SetReachabilityOverride(sl::InternetReachability::NotReachable);
 
     struct Job {
         int level, style, seed;

@@ -40,19 +40,19 @@ void MainMenuManager::NoStayInGame() {
 }
 
 void MainMenuManager::YesQuitGame() {
-    sl::Platform::Quit(engine());
+    sl::Platform::Of(engine()).Quit();
     Click(engine());
 }
 
 void MainMenuManager::MoreGames() {
     Click(engine());
-    (void)sl::Platform::OpenUrl(FrontendLinks::MoreGames(engine()));
+    (void)sl::Platform::Of(engine()).OpenUrl(FrontendLinks::MoreGames(engine()));
 }
 
 void MainMenuManager::RateUs() {
     Click(engine());
-    (void)sl::Platform::OpenUrl(
-        FrontendLinks::RateUs(engine(), sl::Platform::applicationIdentifier()));
+    sl::Platform& platform = sl::Platform::Of(engine());
+    (void)platform.OpenUrl(FrontendLinks::RateUs(engine(), platform.applicationIdentifier()));
 }
 
 void MainMenuManager::Play() {

@@ -35,7 +35,7 @@ void SplashManager::UserAgree() {
 }
 
 void SplashManager::PrivacyPolicy() {
-    (void)sl::Platform::OpenUrl(FrontendLinks::PrivacyPolicy(engine()));
+    (void)sl::Platform::Of(engine()).OpenUrl(FrontendLinks::PrivacyPolicy(engine()));
 }
 
 sl::Routine SplashManager::WaitForConsoliLoad(float time) {

@@ -192,7 +192,7 @@ int GameManager::GetSelectedPlayer() {
 // Lifecycle
 
 void GameManager::OnCreate() {
-    if (!sl::Platform::IsOnline())
+    if (!sl::Platform::Of(engine()).IsOnline())
         sl::LogInfo("Noreachable");
     GameManager* live = instance.get();
     if (live && live != this && !live->destroyPending()) {
@@ -266,7 +266,7 @@ void GameManager::OnFrame() {
 void GameManager::YesExit() {
     SoundManager::PlaySound(engine(), SoundManager::Sound::ButtonClick);
     RecordCompletion();
-    sl::Platform::Quit(engine());
+    sl::Platform::Of(engine()).Quit();
 }
 
 void GameManager::NoStay() {

@@ -75,7 +75,7 @@ void GameManager::CloseRevivePanel() {
 }
 
 bool GameManager::IsRewardedVideoAvailable() {
-    if (!sl::Platform::IsOnline())
+    if (!sl::Platform::Of(engine()).IsOnline())
         return false;
     if (gamekit::VideoNetRewardedVideoAvailable(engine()))
         return true;
@@ -114,7 +114,9 @@ void GameManager::ClickToOpenURL() {
     SoundManager::PlaySound(engine(), SoundManager::Sound::ButtonClick);
     if (urlIterator < 0 || static_cast<size_t>(urlIterator) >= gamesURL.size())
         return;
-    if (sl::Status s = sl::Platform::OpenUrl(gamesURL[static_cast<size_t>(urlIterator)]); !s) {
+    if (sl::Status s =
+            sl::Platform::Of(engine()).OpenUrl(gamesURL[static_cast<size_t>(urlIterator)]);
+        !s) {
         sl::LogWarning("GAME: promotion link not opened: " + s.error());
     }
 }

@@ -30,7 +30,7 @@ void LevelFailed::OnTriggerEntered(sl::Component& other) {
 }
 
 bool LevelFailed::IsRewardedVideoAvailable() {
-    if (!sl::Platform::IsOnline())
+    if (!sl::Platform::Of(engine()).IsOnline())
         return false;
     if (gamekit::VideoNetRewardedVideoAvailable(engine()))
         return true;

@@ -36,7 +36,7 @@ void ReviveOfferwall::CancelOffer() {
 void ReviveOfferwall::ShowOfferwall() {}
 
 bool ReviveOfferwall::IsRewardedVideoAvailable() {
-    if (!sl::Platform::IsOnline())
+    if (!sl::Platform::Of(engine()).IsOnline())
         return false;
     return gamekit::VideoNetRewardedVideoAvailable(engine());
 }

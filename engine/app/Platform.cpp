@@ -25,20 +25,6 @@ extern char** environ;
 namespace sl {
 
 namespace {
-struct PlatformState {
-    bool opensLinks = false;
-    std::string linkOpener = "xdg-open";
-    std::vector<std::string> requested;
-    std::string applicationId = "com.stuntline.game";
-    std::optional<InternetReachability> reachabilityOverride;
-    int targetFrameRate = -1;
-};
-
-PlatformState& State() {
-    static PlatformState state;
-    return state;
-}
-
 InternetReachability FromInterfaces() {
 #ifdef __EMSCRIPTEN__
     // A page sees no interfaces; the browser knows whether it is online, not over which link.
@@ -73,8 +59,13 @@ InternetReachability FromInterfaces() {
 }
 }  // namespace
 
-void Platform::Quit(Engine& engine) {
-    engine.Quit();
+Platform& Platform::Of(Engine& engine) {
+    return engine.GetOrMake<Platform>();
+}
+
+void Platform::Quit() {
+    if (engine_)
+        engine_->Quit();
 }
 
 Status CheckOpenableUrl(std::string_view url) {
@@ -124,20 +115,19 @@ std::string QuotedForLog(std::string_view text, size_t keep) {
 }
 
 Status Platform::OpenUrl(std::string_view url) {
-    PlatformState& s = State();
     if (url.size() > kMaxUrlLength) {
-        s.requested.push_back(QuotedForLog(url));
+        requested_.push_back(QuotedForLog(url));
         LogWarning("APP: refused to open " + QuotedForLog(url) + ": a link is at most " +
                    std::to_string(kMaxUrlLength) + " bytes");
         return Error{"the link is longer than " + std::to_string(kMaxUrlLength) + " bytes"};
     }
-    s.requested.emplace_back(url);
+    requested_.emplace_back(url);
     if (Status ok = CheckOpenableUrl(url); !ok) {
         LogWarning("APP: refused to open " + QuotedForLog(url) + ": " + ok.error());
         return ok;
     }
     LogInfo("APP: open link " + std::string(url));
-    if (!s.opensLinks)
+    if (!opensLinks_)
         return {};
 #ifdef __EMSCRIPTEN__
     if (!browser::OpenInNewTab(std::string(url)))
@@ -145,7 +135,7 @@ Status Platform::OpenUrl(std::string_view url) {
     return {};
 #else
     std::string arg(url);
-    std::string program = s.linkOpener;
+    std::string program = linkOpener_;
     char* argv[] = {program.data(), arg.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
@@ -163,42 +153,10 @@ Status Platform::OpenUrl(std::string_view url) {
 #endif
 }
 
-void Platform::SetOpensLinks(bool open) {
-    State().opensLinks = open;
-}
-void Platform::SetLinkOpener(std::string program) {
-    State().linkOpener = std::move(program);
-}
-const std::vector<std::string>& Platform::requestedUrls() {
-    return State().requested;
-}
-void Platform::ClearRequestedUrls() {
-    State().requested.clear();
-}
-
-const std::string& Platform::applicationIdentifier() {
-    return State().applicationId;
-}
-void Platform::SetApplicationIdentifier(std::string id) {
-    State().applicationId = std::move(id);
-}
-
-InternetReachability Platform::internetReachability() {
-    PlatformState& s = State();
-    if (s.reachabilityOverride)
-        return *s.reachabilityOverride;
+InternetReachability Platform::internetReachability() const {
+    if (reachabilityOverride_)
+        return *reachabilityOverride_;
     return FromInterfaces();
-}
-
-void Platform::SetReachabilityOverride(std::optional<InternetReachability> value) {
-    State().reachabilityOverride = value;
-}
-
-int Platform::targetFrameRate() {
-    return State().targetFrameRate;
-}
-void Platform::SetTargetFrameRate(int fps) {
-    State().targetFrameRate = fps;
 }
 
 }  // namespace sl

@@ -1,6 +1,6 @@
 #pragma once
 // engine/app: the application's services to game code: quit, open a link, the application
-// identifier, internet reachability and the target frame rate.
+// identifier, internet reachability and the target frame rate. Each engine has its own.
 // Links never go through a shell: only http and https are opened, by the system opener started
 // with an argument vector. Headless runs only log them.
 #include <optional>
@@ -16,34 +16,51 @@ class Engine;
 
 enum class InternetReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
 
+// One engine's platform services (Platform::Of(engine), made with the engine's first use): a new
+// engine starts with links off, none asked for, no reachability override and no frame-rate cap.
+// A Platform made alone (tests) has no engine to quit.
 class Platform {
   public:
+    Platform() = default;
+    explicit Platform(Engine& engine) : engine_(&engine) {}
+    static Platform& Of(Engine& engine);
+
     // Ends the engine's run at the end of the current frame.
-    static void Quit(Engine& engine);
+    void Quit();
 
     // Opens an http or https link in the user's browser; anything else is refused with a log line.
-    static Status OpenUrl(std::string_view url);
+    Status OpenUrl(std::string_view url);
     // Whether OpenUrl starts the system opener (off in headless runs and tests: links are logged).
-    static void SetOpensLinks(bool open);
+    void SetOpensLinks(bool open) { opensLinks_ = open; }
     // The program OpenUrl starts with the link as its one argument (default "xdg-open"). Each
     // started opener is waited for off the main thread, so none is left behind as a zombie.
-    static void SetLinkOpener(std::string program);
+    void SetLinkOpener(std::string program) { linkOpener_ = std::move(program); }
     // Every link asked for in this run, accepted or refused, in order (a refused one over
     // kMaxUrlLength as its cut, quoted form).
-    static const std::vector<std::string>& requestedUrls();
-    static void ClearRequestedUrls();
+    const std::vector<std::string>& requestedUrls() const { return requested_; }
 
-    static const std::string& applicationIdentifier();
-    static void SetApplicationIdentifier(std::string id);
+    const std::string& applicationIdentifier() const { return applicationId_; }
+    void SetApplicationIdentifier(std::string id) { applicationId_ = std::move(id); }
 
     // From the machine's network interfaces unless overridden (--offline, scripts, tests).
-    static InternetReachability internetReachability();
-    static bool IsOnline() { return internetReachability() != InternetReachability::NotReachable; }
-    static void SetReachabilityOverride(std::optional<InternetReachability> value);
+    InternetReachability internetReachability() const;
+    bool IsOnline() const { return internetReachability() != InternetReachability::NotReachable; }
+    void SetReachabilityOverride(std::optional<InternetReachability> value) {
+        reachabilityOverride_ = value;
+    }
 
     // -1: no cap (the display's refresh rate where vsync is on).
-    static int targetFrameRate();
-    static void SetTargetFrameRate(int fps);
+    int targetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+  private:
+    Engine* engine_ = nullptr;
+    bool opensLinks_ = false;
+    std::string linkOpener_ = "xdg-open";
+    std::vector<std::string> requested_;
+    std::string applicationId_ = "com.stuntline.game";
+    std::optional<InternetReachability> reachabilityOverride_;
+    int targetFrameRate_ = -1;
 };
 
 // Links longer than this are refused: no browser or store link needs more, and a link comes from

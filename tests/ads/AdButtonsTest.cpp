@@ -58,7 +58,7 @@ TEST_F(AdButtonsTest, RewardWithoutAVideoOrOfflineLeavesTheLabel) {
 
     world.video().core().SetFill(true);
     ASSERT_TRUE(world.FramesUntil([&] { return VideoReady(); }));
-    SetOnline(false);
+    SetOnline(world.engine, false);
     calling->reward();
     world.Frames(5);
     EXPECT_EQ(label->text, "Watch");
@@ -83,7 +83,7 @@ TEST_F(AdButtonsTest, DoneCallbackSurvivesContentWithoutTheLabel) {
 }
 
 TEST_F(AdButtonsTest, FirstFramePutsABannerAtTheBottomWithoutAnOnlineTest) {
-    SetOnline(false);
+    SetOnline(world.engine, false);
     world.Frames(1);
     auto loads = world.display().Loads();
     ASSERT_EQ(loads.size(), 1u);
@@ -95,11 +95,11 @@ TEST_F(AdButtonsTest, FirstFramePutsABannerAtTheBottomWithoutAnOnlineTest) {
 TEST_F(AdButtonsTest, ShowintrShowsTheSecondNetworksInterstitialAndNothingOffline) {
     ASSERT_TRUE(world.FramesUntil(
         [&] { return VideoNetAdsController::Instance(world.engine)->IsInterstitialAvailable(); }));
-    SetOnline(false);
+    SetOnline(world.engine, false);
     calling->showintr();
     world.Frames(3);
     EXPECT_TRUE(world.video().core().Shown().empty());
-    SetOnline(true);
+    SetOnline(world.engine, true);
     calling->showintr();
     world.Frames(3);
     ASSERT_EQ(world.video().core().Shown().size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(OfferWallTest, AvailabilityNeedsTheInternetAndTheSecondNetwork) {
     ASSERT_TRUE(world.FramesUntil(
         [&] { return VideoNetAdsController::Instance(world.engine)->IsRewardedVideoAvailable(); }));
     EXPECT_TRUE(first->IsRewardedVideoAvailable());
-    SetOnline(false);
+    SetOnline(world.engine, false);
     EXPECT_FALSE(first->IsRewardedVideoAvailable());
 }
 

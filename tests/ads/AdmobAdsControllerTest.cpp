@@ -111,11 +111,11 @@ TEST_F(AdmobTest, ACloseStillReloadsAfterTheRetriesAreUsedUp) {
 }
 
 TEST_F(AdmobTest, FirstFrameLoadsAnInterstitialAndAVideoOnlyWhenOnline) {
-    SetOnline(false);
+    SetOnline(world.engine, false);
     Controller();
     world.Frames(5);
     EXPECT_TRUE(world.display().Loads().empty()) << "offline: nothing is requested";
-    SetOnline(true);
+    SetOnline(world.engine, true);
     world.Frames(5);
     EXPECT_TRUE(world.display().Loads().empty()) << "coming online later does not make up for it";
 }

@@ -82,9 +82,9 @@ TEST_P(InterstitialFallbackTest, ShowsFromThePreferredReadyNetworkElseTheOther) 
     ASSERT_EQ(f.videoNet->IsInterstitialAvailable(), c.videoReady);
     const int loadsBefore = f.world.display().LoadCount("interstitial");
 
-    SetOnline(c.online);
+    SetOnline(f.world.engine, c.online);
     AdsManager::ShowInterstitial(f.world.engine, static_cast<InterstitialAdPriority>(c.priority));
-    SetOnline(true);  // coming online again does not replay the request
+    SetOnline(f.world.engine, true);  // coming online again does not replay the request
     f.world.Frames(5);
 
     Shown expected = Expected(c);
@@ -106,10 +106,10 @@ TEST_P(RewardedFallbackTest, ShowsFromThePreferredReadyNetworkAndPaysOnce) {
     ASSERT_EQ(f.videoNet->IsRewardedVideoAvailable(), c.videoReady);
 
     int paid = 0;
-    SetOnline(c.online);
+    SetOnline(f.world.engine, c.online);
     AdsManager::ShowRewardedVideo(f.world.engine, static_cast<RewardedVideoAdPriority>(c.priority),
                                   [&] { ++paid; });
-    SetOnline(true);
+    SetOnline(f.world.engine, true);
     f.world.Frames(10);
 
     Shown expected = Expected(c);
@@ -124,19 +124,19 @@ INSTANTIATE_TEST_SUITE_P(EveryCase, RewardedFallbackTest, ::testing::ValuesIn(Al
 
 TEST(AdsManagerTest, BannerGoesToTheFirstNetworkOnlyWhenOnline) {
     FacadeWorld f(true, true);
-    SetOnline(false);
+    SetOnline(f.world.engine, false);
     AdsManager::ShowAdmobBanner(f.world.engine, sl::adsdk::BannerPosition::Top);
     EXPECT_EQ(f.world.display().LoadCount("banner"), 0);
-    SetOnline(true);
+    SetOnline(f.world.engine, true);
     AdsManager::ShowAdmobBanner(f.world.engine, sl::adsdk::BannerPosition::Top);
     f.world.Frames(3);
     ASSERT_EQ(f.world.display().core().Banners().size(), 1u);
 
-    SetOnline(false);
+    SetOnline(f.world.engine, false);
     AdsManager::DestroyAdmobBanner(f.world.engine);
     EXPECT_EQ(f.world.display().core().Banners().size(), 1u)
         << "offline leaves the banner in place";
-    SetOnline(true);
+    SetOnline(f.world.engine, true);
     AdsManager::DestroyAdmobBanner(f.world.engine);
     EXPECT_TRUE(f.world.display().core().Banners().empty());
 }

@@ -35,18 +35,18 @@ inline sl::adsdk::AdSettings TestAdSettings() {
     return s;
 }
 
-inline void SetOnline(bool online) {
-    sl::Platform::SetReachabilityOverride(online ? sl::InternetReachability::ViaLocalAreaNetwork
-                                                 : sl::InternetReachability::NotReachable);
+inline void SetOnline(sl::Engine& engine, bool online) {
+    sl::Platform::Of(engine).SetReachabilityOverride(
+        online ? sl::InternetReachability::ViaLocalAreaNetwork
+               : sl::InternetReachability::NotReachable);
 }
 
 struct AdsWorld {
     explicit AdsWorld(const sl::adsdk::AdSettings& settings = TestAdSettings())
         : networks(engine, settings) {
         sl::SetLogPrinting(false);
-        SetOnline(true);
+        SetOnline(engine, true);
     }
-    ~AdsWorld() { sl::Platform::SetReachabilityOverride(std::nullopt); }
 
     void Frames(int n = 1) { engine.RunFrames(n); }
     // Runs frames until `done` holds (at most `limit`); true when it did.

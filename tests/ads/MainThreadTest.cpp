@@ -94,9 +94,9 @@ struct FreeVideoNetwork final : sl::adsdk::VideoNetwork {
 // the main thread, none is lost, and nothing races (this test is run under ThreadSanitizer).
 TEST(MainThreadTest, EventsFromAFreeRunningThreadAreAllHandledOnTheMainThread) {
     sl::SetLogPrinting(false);
-    SetOnline(true);
     sl::LogCapture log;
     sl::Engine engine{sl::test::WithModules()};
+    SetOnline(engine, true);
     auto display = std::make_shared<FreeNetwork>();
     auto video = std::make_shared<FreeVideoNetwork>();
     sl::adsdk::DisplayNetwork::Install(engine, display);
@@ -142,8 +142,6 @@ TEST(MainThreadTest, EventsFromAFreeRunningThreadAreAllHandledOnTheMainThread) {
     // One load at the first frame, then one at each reward and one at each close.
     EXPECT_EQ(display->rewarded->loads, 1 + 2 * kEvents);
     (void)videoNet;
-
-    sl::Platform::SetReachabilityOverride(std::nullopt);
 }
 
 }  // namespace

@@ -92,10 +92,10 @@ TEST(VideoNetTest, FirstFrameStartsTheSdkWithTheScenesGameIdAndTestMode) {
 
 TEST(VideoNetTest, OfflineAtTheFirstFrameMeansNeverStartedInThatRun) {
     AdsWorld world;
-    SetOnline(false);
+    SetOnline(world.engine, false);
     auto* videoNet = PlaceVideoNet(world);
     world.Frames(2);
-    SetOnline(true);
+    SetOnline(world.engine, true);
     world.Frames(10);
     EXPECT_FALSE(world.video().started());
     EXPECT_FALSE(videoNet->IsRewardedVideoAvailable());

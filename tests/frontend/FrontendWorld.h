@@ -58,9 +58,9 @@ struct FrontendWorld {
     explicit FrontendWorld(const Options& options)
         : store(InstallStore(options)), networks(engine, InstantAds(engine)) {
         engine.Provide<sl::Store>(store.get());
-        sl::Platform::SetReachabilityOverride(options.online
-                                                  ? sl::InternetReachability::ViaLocalAreaNetwork
-                                                  : sl::InternetReachability::NotReachable);
+        sl::Platform::Of(engine).SetReachabilityOverride(
+            options.online ? sl::InternetReachability::ViaLocalAreaNetwork
+                           : sl::InternetReachability::NotReachable);
         engine.scenes().AddSource(sl::MakeFileSceneSource(ContentDir() + "/scenes"));
         sl::Status loaded = engine.scenes().LoadNow(options.scene);
         EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error());
@@ -72,7 +72,6 @@ struct FrontendWorld {
     ~FrontendWorld() {
         // The objects go while the systems their components use still exist.
         engine.DestroyAllObjects();
-        sl::Platform::SetReachabilityOverride(std::nullopt);
     }
 
     sl::Object* Find(const std::string& path) { return engine.FindIncludingInactive(path); }
@@ -156,8 +155,6 @@ struct FrontendWorld {
   private:
     static std::unique_ptr<sl::Store> InstallStore(const Options& options) {
         sl::SetLogPrinting(false);
-        sl::Platform::SetOpensLinks(false);
-        sl::Platform::ClearRequestedUrls();
         game::GameAssets::isSoundOff = false;
         auto s = sl::Store::OpenInMemory();
         for (const auto& [key, value] : options.saved) s->SetInt(key, value);

@@ -124,20 +124,16 @@ class MainMenuLinks : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(MainMenuLinks, OpenTheStorePages) {
     const LinkCase& c = GetParam();
-    const std::string keep = sl::Platform::applicationIdentifier();
-    sl::Platform::SetApplicationIdentifier(c.identifier);
-    {
-        FrontendWorld w("MainMenu");
-        w.Frames(2);
-        const int before = w.Clicks();
-        w.Press(std::string("Canvas/") + c.button);
-        w.Frames(1);
-        EXPECT_EQ(sl::Platform::requestedUrls(),
-                  std::vector<std::string>{c.expected(c.identifier)});
-        EXPECT_EQ(w.Clicks() - before, 1);
-        EXPECT_EQ(w.scene(), "MainMenu");
-    }
-    sl::Platform::SetApplicationIdentifier(keep);
+    FrontendWorld w("MainMenu");
+    sl::Platform::Of(w.engine).SetApplicationIdentifier(c.identifier);
+    w.Frames(2);
+    const int before = w.Clicks();
+    w.Press(std::string("Canvas/") + c.button);
+    w.Frames(1);
+    EXPECT_EQ(sl::Platform::Of(w.engine).requestedUrls(),
+              std::vector<std::string>{c.expected(c.identifier)});
+    EXPECT_EQ(w.Clicks() - before, 1);
+    EXPECT_EQ(w.scene(), "MainMenu");
 }
 
 std::string RatePage(const std::string& id) {
@@ -164,8 +160,8 @@ TEST(MainMenuLinks, SettingsHoldTheAddresses) {
     ASSERT_GE(prefix.size(), suffix.size());
     EXPECT_EQ(prefix.substr(prefix.size() - suffix.size()), suffix);
     EXPECT_TRUE(sl::IsOpenableUrl(Link("privacyPolicy")));
-    EXPECT_TRUE(
-        sl::IsOpenableUrl(FrontendLinks::RateUs(engine, sl::Platform::applicationIdentifier())));
+    EXPECT_TRUE(sl::IsOpenableUrl(
+        FrontendLinks::RateUs(engine, sl::Platform::Of(engine).applicationIdentifier())));
     EXPECT_TRUE(sl::IsOpenableUrl(FrontendLinks::MoreGames(engine)));
 }
 

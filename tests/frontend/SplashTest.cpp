@@ -25,7 +25,7 @@ TEST(Splash, ThePrivacyPolicyButtonOpensItsLinkWithoutAClick) {
     const int clicks = w.Clicks();
     w.Press(kConsent + std::string("/PrivacyPolicyButton"));
     w.Frames(2);
-    EXPECT_EQ(sl::Platform::requestedUrls().size(), 1u);
+    EXPECT_EQ(sl::Platform::Of(w.engine).requestedUrls().size(), 1u);
     EXPECT_EQ(w.Clicks(), clicks);
 }
 
@@ -61,7 +61,7 @@ TEST_P(SplashNotAgreed, WaitsOnTheConsentPanelAndOpensThePrivacyLinkOnEachPress)
         w.Press(kConsent + std::string("/PrivacyPolicyButton"));
         w.Simulate(2.0);
     }
-    EXPECT_EQ(sl::Platform::requestedUrls(), std::vector<std::string>(3, link));
+    EXPECT_EQ(sl::Platform::Of(w.engine).requestedUrls(), std::vector<std::string>(3, link));
     // Nothing else changes: still waiting, nothing saved, no timer started.
     EXPECT_EQ(w.scene(), "Splash");
     EXPECT_TRUE(w.Active(kConsent));

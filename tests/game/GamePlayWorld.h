@@ -53,9 +53,10 @@ inline sl::adsdk::AdSettings InstantAds() {
     return s;
 }
 
-inline void SetOnline(bool online) {
-    sl::Platform::SetReachabilityOverride(online ? sl::InternetReachability::ViaLocalAreaNetwork
-                                                 : sl::InternetReachability::NotReachable);
+inline void SetOnline(sl::Engine& engine, bool online) {
+    sl::Platform::Of(engine).SetReachabilityOverride(
+        online ? sl::InternetReachability::ViaLocalAreaNetwork
+               : sl::InternetReachability::NotReachable);
 }
 
 struct GamePlayWorld {
@@ -74,7 +75,7 @@ struct GamePlayWorld {
         engine.Provide<sl::Store>(store.get());
         networks.display().core().SetFill(options.admobFill);
         networks.video().core().SetFill(options.videoFill);
-        SetOnline(options.online);
+        SetOnline(engine, options.online);
         auto* admob = engine.CreateObject("Admob")->AddComponent<AdmobAdsController>();
         admob->interstitialAndroidID = "test-interstitial";
         admob->rewardedVideoAndroidID = "test-rewarded";
@@ -87,8 +88,6 @@ struct GamePlayWorld {
         // First frames: first-frame calls, ads loaded.
         engine.RunFrames(3);
     }
-
-    ~GamePlayWorld() { sl::Platform::SetReachabilityOverride(std::nullopt); }
 
     GameManager& gm() {
         GameManager* m = GameManager::instance.get();
@@ -162,8 +161,6 @@ struct GamePlayWorld {
   private:
     static std::unique_ptr<sl::Store> InstallStore(const Options& options) {
         sl::SetLogPrinting(false);
-        sl::Platform::SetOpensLinks(false);
-        sl::Platform::ClearRequestedUrls();
         GameAssets::isSoundOff = false;
         auto s = sl::Store::OpenInMemory();
         for (const auto& [key, value] : options.saved) s->SetInt(key, value);

@@ -188,7 +188,7 @@ TEST_P(FailZone, OffersReviveOrFails) {
     o.admobFill = c.firstNetworkReady;
     GamePlayWorld w(o);
     w.Simulate(0.5);  // the networks' loads
-    SetOnline(c.online);
+    SetOnline(w.engine, c.online);
     w.CaptureCheckPoints(c.checkPoints);
     int interstitials = w.Shown("interstitial");
     w.Enter(w.FailZone());

@@ -253,8 +253,8 @@ TEST(Promotion, RotatesEveryThreeAndAHalfSecondsAndOpensTheShownLink) {
     auto shown = [&] { return w.SpriteOf("Canvas/LevelCompletePanel/Promotion"); };
     // A tap in the first 3.5 s opens entry 0.
     w.Press("Canvas/LevelCompletePanel/Promotion");
-    ASSERT_EQ(sl::Platform::requestedUrls().size(), 1u);
-    EXPECT_EQ(sl::Platform::requestedUrls()[0], gm.gamesURL[0]);
+    ASSERT_EQ(sl::Platform::Of(w.engine).requestedUrls().size(), 1u);
+    EXPECT_EQ(sl::Platform::Of(w.engine).requestedUrls()[0], gm.gamesURL[0]);
     // The scene starts a few frames before the test does: step to just past each 3.5 s mark.
     double start = w.engine.time().time();
     std::vector<int> expected = {1, 2, 0, 1};
@@ -267,7 +267,7 @@ TEST(Promotion, RotatesEveryThreeAndAHalfSecondsAndOpensTheShownLink) {
             << "both images show the same entry";
     }
     w.Press("Canvas/LevelFailPanel/Promotion");
-    EXPECT_EQ(sl::Platform::requestedUrls().back(), gm.gamesURL[1]);
+    EXPECT_EQ(sl::Platform::Of(w.engine).requestedUrls().back(), gm.gamesURL[1]);
     // Halts while paused.
     w.Press("Canvas/HUD/PauseButton");
     w.Simulate(10.0);
@@ -287,7 +287,8 @@ TEST(Promotion, TheGameCompletePanelShowsThePictureOfTheLinkItOpens) {
         const size_t shown = static_cast<size_t>(gm.urlIterator);
         EXPECT_EQ(w.SpriteOf(promo), gm.gamePromotion[shown].get()) << "step " << step;
         w.Press(promo);
-        EXPECT_EQ(sl::Platform::requestedUrls().back(), gm.gamesURL[shown]) << "step " << step;
+        EXPECT_EQ(sl::Platform::Of(w.engine).requestedUrls().back(), gm.gamesURL[shown])
+            << "step " << step;
         w.Simulate(3.5);
     }
 }
@@ -302,7 +303,7 @@ TEST(Promotion, EmptyListsDoNothing) {
     EXPECT_EQ(gm.urlIterator, 0);
     EXPECT_EQ(w.SpriteOf("Canvas/LevelCompletePanel/Promotion"), before);
     w.Press("Canvas/LevelCompletePanel/Promotion");
-    EXPECT_TRUE(sl::Platform::requestedUrls().empty());
+    EXPECT_TRUE(sl::Platform::Of(w.engine).requestedUrls().empty());
 }
 
 }  // namespace

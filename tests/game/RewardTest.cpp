@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Table, VideoEndsAfterLeaving,
 TEST(CoinsVideo, OfflineShowsNothingAndPaysNothing) {
     GamePlayWorld w;
     w.Simulate(0.5);
-    SetOnline(false);
+    SetOnline(w.engine, false);
     w.Press("Canvas/HUD/VideoButton");
     w.Simulate(1.0);
     EXPECT_EQ(w.Saved("Coins"), 0);

@@ -21,7 +21,7 @@ void assetUrl::url() {
         return;
     }
     // OpenUrl refuses anything but http and https and logs why.
-    (void)sl::Platform::OpenUrl(a);
+    (void)sl::Platform::Of(engine()).OpenUrl(a);
 }
 
 }  // namespace breakup

@@ -6,7 +6,7 @@
 namespace breakup {
 
 void limitFramerate::OnCreate() {
-    sl::Platform::SetTargetFrameRate(fps);
+    sl::Platform::Of(engine()).SetTargetFrameRate(fps);
 }
 
 }  // namespace breakup

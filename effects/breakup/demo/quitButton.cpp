@@ -6,7 +6,7 @@
 namespace breakup {
 
 void quitButton::quit() {
-    sl::Platform::Quit(engine());
+    sl::Platform::Of(engine()).Quit();
 }
 
 }  // namespace breakup

@@ -10,8 +10,7 @@ namespace {
 
 TEST(Links, LengthIsCappedAndRefusalsAreLoggedQuotedAndCut) {
     SetLogPrinting(false);
-    Platform::SetOpensLinks(false);
-    Platform::ClearRequestedUrls();
+    Platform platform;
     const std::string base = "https://example.org/";
     const std::string longest = base + std::string(kMaxUrlLength - base.size(), 'a');
     const std::string huge = base + std::string(2 * 1024 * 1024, 'a');
@@ -30,18 +29,17 @@ TEST(Links, LengthIsCappedAndRefusalsAreLoggedQuotedAndCut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.substr(0, 40));
         LogCapture log;
-        EXPECT_EQ(Platform::OpenUrl(c.url).ok(), c.opened);
+        EXPECT_EQ(platform.OpenUrl(c.url).ok(), c.opened);
         ASSERT_EQ(log.Lines().size(), 1u);
         const std::string line = log.Lines().front().message;
         EXPECT_NE(line.find(c.logged), std::string::npos) << line.substr(0, 300);
         EXPECT_LE(line.size(), c.opened ? kMaxUrlLength + 64 : 400u) << "a refused link is cut";
         EXPECT_EQ(line.find('\n'), std::string::npos);
     }
-    EXPECT_LE(Platform::requestedUrls()[2].size(), 400u)
+    EXPECT_LE(platform.requestedUrls()[2].size(), 400u)
         << "the record of links asked for is cut too";
     EXPECT_FALSE(IsOpenableUrl(huge));
     EXPECT_TRUE(IsOpenableUrl(longest));
-    Platform::ClearRequestedUrls();
     SetLogPrinting(true);
 }
 

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OpenUrl, ARefusedLinkWithANewlineLogsOneLine) {
     SetLogPrinting(false);
     LogCapture log;
-    EXPECT_FALSE(Platform::OpenUrl("https://a.example/\nAPP: open link https://evil.example").ok());
+    EXPECT_FALSE(
+        Platform().OpenUrl("https://a.example/\nAPP: open link https://evil.example").ok());
     auto lines = log.Messages();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].find('\n'), std::string::npos);
@@ -94,12 +95,11 @@ TEST(OpenUrl, EveryOpenerStartedIsReaped) {
     ASSERT_EQ(write(fd, body.data(), body.size()), static_cast<ssize_t>(body.size()));
     close(fd);
     chmod(path, 0700);
-    Platform::SetLinkOpener(path);
-    Platform::SetOpensLinks(true);
+    Platform platform;
+    platform.SetLinkOpener(path);
+    platform.SetOpensLinks(true);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Platform::OpenUrl("https://a.example/" + std::to_string(i)).ok());
-    Platform::SetOpensLinks(false);
-    Platform::SetLinkOpener("xdg-open");
+        EXPECT_TRUE(platform.OpenUrl("https://a.example/" + std::to_string(i)).ok());
     // The openers end at once; give the reaper a moment, then none may be left.
     int left = -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the openers have ended

@@ -38,8 +38,6 @@ constexpr double kFrame = 1.0 / 60.0;
 struct DemoScene : ::testing::Test {
     DemoScene() {
         sl::SetLogPrinting(false);
-        sl::Platform::SetOpensLinks(false);
-        sl::Platform::ClearRequestedUrls();
         sl::PlatformDesc desc;
         desc.width = 1280;
         desc.height = 720;
@@ -151,15 +149,15 @@ TEST_F(DemoScene, SlidersColourButtonsAndTheLinkReachTheirHandlers) {
     EXPECT_EQ(Get<sl::ui::Text>("Canvas/Hint")->color, sl::Color(0.25f, 1, 0.25f, 1));
 
     Press("Canvas/Controls/Link");
-    ASSERT_EQ(sl::Platform::requestedUrls().size(), 1u);
-    EXPECT_EQ(sl::Platform::requestedUrls()[0],
-              sl::Settings::Named(sl::Engine::Current(), "breakup").GetString("links.effectPage"));
+    ASSERT_EQ(sl::Platform::Of(engine).requestedUrls().size(), 1u);
+    EXPECT_EQ(sl::Platform::Of(engine).requestedUrls()[0],
+              sl::Settings::Named(engine, "breakup").GetString("links.effectPage"));
 
     auto* sparkles = Get<sl::ParticleSystem>("Sparkles");
     ASSERT_TRUE(sparkles->isPlaying());
     Press("Canvas/Controls/SparklesToggle");
     EXPECT_FALSE(sparkles->isPlaying()) << "the toggle's change stops them";
-    EXPECT_EQ(sl::Platform::targetFrameRate(), 60) << "limitFramerate";
+    EXPECT_EQ(sl::Platform::Of(engine).targetFrameRate(), 60) << "limitFramerate";
     EXPECT_FALSE(engine.quitRequested());
     Press("Canvas/Controls/Quit");
     EXPECT_TRUE(engine.quitRequested());

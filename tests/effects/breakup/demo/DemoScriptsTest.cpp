@@ -317,8 +317,6 @@ TEST(MoveLimitAndRotateButton, KeepToTheBoxAndTurnByTheStep) {
 
 TEST(AssetUrl, OpensTheLinkFromTheFieldOrTheSettings) {
     BreakupWorld w;
-    sl::Platform::SetOpensLinks(false);
-    sl::Platform::ClearRequestedUrls();
     auto* link = w.engine.CreateObject("Link")->AddComponent<assetUrl>();
     std::string fromSettings =
         sl::Settings::Named(sl::Engine::Current(), "breakup").GetString("links.effectPage");
@@ -328,10 +326,11 @@ TEST(AssetUrl, OpensTheLinkFromTheFieldOrTheSettings) {
     link->url();
     link->link = "file:///etc/passwd";
     link->url();
-    ASSERT_EQ(sl::Platform::requestedUrls().size(), 3u);
-    EXPECT_EQ(sl::Platform::requestedUrls()[0], fromSettings);
-    EXPECT_EQ(sl::Platform::requestedUrls()[1], "https://example.org/flurrix");
-    EXPECT_FALSE(sl::IsOpenableUrl(sl::Platform::requestedUrls()[2])) << "asked for, and refused";
+    ASSERT_EQ(sl::Platform::Of(w.engine).requestedUrls().size(), 3u);
+    EXPECT_EQ(sl::Platform::Of(w.engine).requestedUrls()[0], fromSettings);
+    EXPECT_EQ(sl::Platform::Of(w.engine).requestedUrls()[1], "https://example.org/flurrix");
+    EXPECT_FALSE(sl::IsOpenableUrl(sl::Platform::Of(w.engine).requestedUrls()[2]))
+        << "asked for, and refused";
 }
 
 TEST(ToggleControlSingle, ShowsOneEffectAtATime) {
