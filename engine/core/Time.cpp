@@ -51,17 +51,18 @@ float Time::stepFraction() const {
 void Time::BeginFrame(double realSeconds) {
     // A clock that went backwards or read garbage gives an empty frame.
     double real = std::isnan(realSeconds) ? 0.0 : std::clamp(realSeconds, 0.0, kMaxRealFrameTime);
+    const double scale = suspended_ ? 0.0 : timeScale_;
     unscaledDeltaTime_ = static_cast<float>(real);
-    deltaTime_ = static_cast<float>(real * timeScale_);
+    deltaTime_ = static_cast<float>(real * scale);
     realTime_ += real;
-    time_ += real * timeScale_;
-    accumulator_ += real * timeScale_;
+    time_ += real * scale;
+    accumulator_ += real * scale;
     ++frameCount_;
     physicsStepsThisFrame_ = 0;
 }
 
 bool Time::TakePhysicsStep() {
-    if (!(timeScale_ > 0.0f))
+    if (suspended_ || !(timeScale_ > 0.0f))
         return false;
     if (accumulator_ + kStepSlack < physicsStepLength_)
         return false;

@@ -23,6 +23,11 @@ class Time {
     static constexpr int kMaxPhysicsStepsPerFrame = 34;
 
     float timeScale() const { return timeScale_; }
+    // Another screen covers the game (a full-screen ad, as another app's screen does on a phone):
+    // game time stands still as at time scale 0, whatever the scale says, and no physics step
+    // runs; real time goes on. The scale the game set is kept for when the cover goes.
+    void SetSuspended(bool suspended) { suspended_ = suspended; }
+    bool suspended() const { return suspended_; }
     // Held to 0..kMaxTimeScale; a value that is not a number leaves the scale as it was. Both are
     // logged. Scripts and content refuse such values before they get here.
     void SetTimeScale(float scale);
@@ -58,6 +63,7 @@ class Time {
 
   private:
     float timeScale_ = 1.0f;
+    bool suspended_ = false;
     float deltaTime_ = 0.0f;
     float unscaledDeltaTime_ = 0.0f;
     double time_ = 0.0;

@@ -196,7 +196,7 @@ void Input::WarnUnknown(std::string_view what, std::string_view name) const {
 // Feeding
 
 void Input::KeyDown(Key key) {
-    if (key == Key::None || Index(key) >= keys_.size())
+    if (covered_ || key == Key::None || Index(key) >= keys_.size())
         return;
     Queue({EventKind::Key, true, static_cast<int>(key)});
 }
@@ -229,36 +229,51 @@ void Input::GamepadConnected(bool connected) {
     Queue({EventKind::Connect, connected, 0});
 }
 void Input::GamepadButton(PadButton button, bool down) {
-    if (Index(button) >= pad_.size())
+    if ((down && covered_) || Index(button) >= pad_.size())
         return;
     Queue({EventKind::Pad, down, static_cast<int>(button)});
 }
 void Input::GamepadAxis(PadAxis axis, float value) {
-    if (static_cast<size_t>(axis) >= padAxes_.size())
+    if (covered_ || static_cast<size_t>(axis) >= padAxes_.size())
         return;
     if (!std::isfinite(value))
         value = 0.0f;
     Queue({EventKind::PadAxis, false, static_cast<int>(axis), {}, std::clamp(value, -1.0f, 1.0f)});
 }
 
-void Input::ReleaseAll() {
+void Input::ReleaseKeysAndPad() {
     for (size_t i = 1; i < keys_.size(); ++i) {
         if (keys_[i].held)
             Queue({EventKind::Key, false, static_cast<int>(i)});
     }
-    for (int b = 0; b < kMouseButtonCount; ++b) {
-        if (mouse_[static_cast<size_t>(b)].held)
-            Queue({EventKind::Mouse, false, b});
-    }
     for (size_t i = 0; i < pad_.size(); ++i) {
         if (pad_[i].held)
             Queue({EventKind::Pad, false, static_cast<int>(i)});
+    }
+}
+
+void Input::ReleaseAll() {
+    ReleaseKeysAndPad();
+    for (int b = 0; b < kMouseButtonCount; ++b) {
+        if (mouse_[static_cast<size_t>(b)].held)
+            Queue({EventKind::Mouse, false, b});
     }
     for (auto& t : touches_) {
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) {
             Queue({EventKind::TouchEnd, false, t.id, t.position, 1.0f});
         }
     }
+}
+
+void Input::SetCovered(bool covered) {
+    if (covered && !covered_) {
+        ReleaseKeysAndPad();
+        for (size_t i = 0; i < padAxes_.size(); ++i) {
+            if (padAxes_[i] != 0.0f)
+                Queue({EventKind::PadAxis, false, static_cast<int>(i), {}, 0.0f});
+        }
+    }
+    covered_ = covered;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -489,6 +504,7 @@ void Input::Reset() {
     touches_.clear();
     claimedTouches_.clear();
     mouseClaimed_ = false;
+    covered_ = false;
     touchSupported_ = false;
     padConnected_ = false;
     axisSettings_ = {};

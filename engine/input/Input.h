@@ -137,6 +137,13 @@ class Input {
     // appeared while the pointer was held must not click what lies beneath either).
     bool PositionClaimed(glm::vec2 position) const;
 
+    // --- A screen over the game (a full-screen ad) ---
+    // While covered, the keys and the gamepad do not reach the game: what is held is released as
+    // the cover comes, and presses and stick moves made under it are dropped (a key held through
+    // the cover must be pressed again once it has gone). Pointers are the claimers' (above).
+    void SetCovered(bool covered);
+    bool covered() const { return covered_; }
+
     // --- Feeding (window backend, automation driver, tests); main thread only ---
 
     void KeyDown(Key key);
@@ -202,6 +209,7 @@ class Input {
     Touch* FindTouch(int id);
     float DigitalTarget(bool negative, bool positive) const;
     void StepAxis(DigitalAxis& axis, float target, float dt) const;
+    void ReleaseKeysAndPad();
     float StickValue(PadAxis axis, bool invert) const;
     void WarnUnknown(std::string_view what, std::string_view name) const;
 
@@ -226,6 +234,7 @@ class Input {
     int nextClaimerToken_ = 1;
     std::vector<int> claimedTouches_;
     bool mouseClaimed_ = false;
+    bool covered_ = false;
 
     std::vector<Event> queue_;
     std::vector<Event> carried_;

@@ -13,7 +13,8 @@ SimulatedAdNetworks::SimulatedAdNetworks(Engine& engine, const AdSettings& setti
     : engine_(engine),
       display_(std::make_shared<SimulatedDisplayNetwork>(settings.display, settings.houseAd)),
       video_(std::make_shared<SimulatedVideoNetwork>(settings.video)),
-      screen_(std::make_unique<AdScreen>(engine, settings.houseAd)) {
+      screen_(std::make_unique<AdScreen>(engine, settings.houseAd)),
+      interactive_(options.interactive) {
     assert(!engine.Get<SimulatedAdNetworks>() && "one set of simulated networks per engine");
     engine.Provide<SimulatedAdNetworks>(this);
     display_->core().SetInteractive(options.interactive);
@@ -28,6 +29,7 @@ SimulatedAdNetworks::SimulatedAdNetworks(Engine& engine, const AdSettings& setti
 }
 
 SimulatedAdNetworks::~SimulatedAdNetworks() {
+    CoverGame(false);
     Input::Of(engine_).RemovePointerClaimer(pointerClaimer_);
     engine_.RemoveSystem(this);
     DisplayNetwork::Install(engine_, nullptr);
@@ -40,6 +42,21 @@ void SimulatedAdNetworks::OnFrameBegin() {
     double dt = engine_.time().unscaledDeltaTime();
     display_->core().Advance(dt);
     video_->core().Advance(dt);
+    CoverGame(display_->core().showing() || video_->core().showing());
+}
+
+void SimulatedAdNetworks::CoverGame(bool cover) {
+    // A full-screen ad stands in front of the game as another app's screen does on a phone: the
+    // game's time stands still and its keys wait, so a race is not run, nor a car driven, unseen.
+    // Headless runs end their shows by themselves with nobody watching: their game goes on, so a
+    // script's timings do not depend on the ads shown.
+    if (!interactive_)
+        cover = false;
+    if (cover == coveringGame_)
+        return;
+    coveringGame_ = cover;
+    engine_.time().SetSuspended(cover);
+    Input::Of(engine_).SetCovered(cover);
 }
 
 void SimulatedAdNetworks::OnRender() {

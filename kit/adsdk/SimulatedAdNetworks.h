@@ -43,11 +43,15 @@ class SimulatedAdNetworks final : public EngineSystem {
     // The engine's, if any, is `engine.Get<SimulatedAdNetworks>()`.
 
   private:
+    void CoverGame(bool cover);
+
     Engine& engine_;
     std::shared_ptr<SimulatedDisplayNetwork> display_;
     std::shared_ptr<SimulatedVideoNetwork> video_;
     std::unique_ptr<AdScreen> screen_;
-    int pointerClaimer_ = 0;  // the token of the screen's claim on presses (Input)
+    int pointerClaimer_ = 0;    // the token of the screen's claim on presses (Input)
+    bool interactive_ = false;  // a player closes the cards (a window), not their countdown
+    bool coveringGame_ = false;
 };
 
 // What the automation driver and tests change and read on the installed networks.

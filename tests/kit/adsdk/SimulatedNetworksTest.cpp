@@ -6,6 +6,8 @@
 #include <engine/automation/ScriptDriver.h>
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
+#include <engine/input/Input.h>
+#include <engine/input/InputSystem.h>
 #include <engine/render/RenderSystem.h>
 #include <engine/render/Texture.h>
 #include <engine/ui/Font.h>
@@ -163,6 +165,59 @@ TEST(SimulatedDisplayTest, InAWindowTheCardWaitsForThePlayer) {
     w.Seconds(0.1);
     EXPECT_FALSE(core.showing());
     EXPECT_EQ(e.closed, 1);
+}
+
+// A full-screen card stands in front of the game: its time and its keys wait for the card, so
+// a race is not run (nor a car driven by a key held from before) while the player cannot see it.
+TEST(SimulatedDisplayTest, ACardOnScreenHoldsTheGameUntilItCloses) {
+    SimWorld w(Settings(0.0, 1.0), {.interactive = true});
+    InputSystem inputSystem(w.engine);
+    auto inter = w.networks.display().CreateInterstitial("inter");
+    inter->Load({});
+    w.Seconds(0.1);
+    Input& input = Input::Of(w.engine);
+    input.KeyDown(Key::Up);
+    w.engine.RunFrame(1.0 / 60.0);
+    ASSERT_TRUE(input.GetKey(Key::Up));
+    w.engine.time().SetTimeScale(0.5f);  // the game's own slow motion, kept through the card
+
+    inter->Show();
+    w.Seconds(0.2);  // the card comes up at the next frame
+    auto& core = w.networks.display().core();
+    ASSERT_TRUE(core.showing());
+    EXPECT_FALSE(input.GetKey(Key::Up)) << "a key held as the card came is released";
+    const double gameTime = w.engine.time().time();
+    const uint64_t steps = w.engine.time().physicsStepCount();
+    input.KeyDown(Key::Left);
+    w.Seconds(6.0);
+    EXPECT_EQ(w.engine.time().time(), gameTime) << "game time stands still under the card";
+    EXPECT_EQ(w.engine.time().physicsStepCount(), steps);
+    EXPECT_FALSE(input.GetKey(Key::Left)) << "a key pressed under the card does not reach the game";
+
+    core.ClickClose();
+    w.Seconds(0.5);
+    ASSERT_FALSE(core.showing());
+    EXPECT_GT(w.engine.time().time(), gameTime) << "game time goes on once the card is closed";
+    EXPECT_GT(w.engine.time().physicsStepCount(), steps);
+    EXPECT_FLOAT_EQ(w.engine.time().timeScale(), 0.5f);
+    input.KeyDown(Key::Left);
+    w.engine.RunFrame(1.0 / 60.0);
+    EXPECT_TRUE(input.GetKey(Key::Left)) << "keys reach the game again";
+}
+
+// Headless runs end their shows by themselves and nobody watches the game: it goes on under the
+// card, so scripts' timings do not depend on the ads shown.
+TEST(SimulatedDisplayTest, AHeadlessCardLeavesTheGameRunning) {
+    SimWorld w(Settings(0.0, 5.0));
+    auto inter = w.networks.display().CreateInterstitial("inter");
+    inter->Load({});
+    w.Seconds(0.1);
+    inter->Show();
+    w.Seconds(0.2);
+    ASSERT_TRUE(w.networks.display().core().showing());
+    const double gameTime = w.engine.time().time();
+    w.Seconds(1.0);
+    EXPECT_NEAR(w.engine.time().time() - gameTime, 1.0, 0.05);
 }
 
 // The card's text sizes are baked before any ad shows: the first card on screen must not stall
