@@ -303,11 +303,11 @@ int AppRun::Start() {
     services.SetTargetFrameRate(platformDesc.targetFrameRate);
     std::string quality = app.GetString("render.quality", "high");
     if (auto q = ParseRenderQuality(quality)) {
-        SetRenderQuality(*q);
+        SetRenderQuality(engine, *q);
     } else {
         LogWarning("APP: settings/app.toml: render.quality is \"" + quality +
                    "\"; it is \"low\" or \"high\" (using high)");
-        SetRenderQuality(RenderQuality::High);
+        SetRenderQuality(engine, RenderQuality::High);
     }
     auto platform = PlatformContext::Create(engine, platformDesc);
     if (!platform) {

@@ -245,7 +245,8 @@ BENCHMARK(BM_GamePlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 // time is the whole frame's, not only its submission. high:0 is the low render quality.
 void BM_GamePlayFrameOffscreen(benchmark::State& state) {
     World w(false, sl::PlatformBackendKind::Offscreen);
-    sl::SetRenderQuality(state.range(0) ? sl::RenderQuality::High : sl::RenderQuality::Low);
+    sl::SetRenderQuality(*w.engine,
+                         state.range(0) ? sl::RenderQuality::High : sl::RenderQuality::Low);
     w.StartDriving();
     sl::Image pixel(1, 1);
     // The time of each step of the drawing, apart (shadow pass, target switch, clear, main
@@ -287,7 +288,6 @@ void BM_GamePlayFrameOffscreen(benchmark::State& state) {
         state.counters["present_us"] = us(stepTimes.present);
         state.counters["render_submission_cpu_us"] = us(stepTimes.submissionCpu);
     }
-    sl::SetRenderQuality(sl::RenderQuality::High);
 }
 BENCHMARK(BM_GamePlayFrameOffscreen)
     ->ArgsProduct({{0, 1}, {0, 1}})
@@ -360,7 +360,8 @@ BENCHMARK(BM_GamePlayAllocationsPerFrame)
 // sparks, skid marks, trails) and the GL device's own buffers, after 240 frames of warm-up.
 void BM_GamePlayDrawnAllocationsPerFrame(benchmark::State& state) {
     World w(false, sl::PlatformBackendKind::Offscreen);
-    sl::SetRenderQuality(state.range(0) ? sl::RenderQuality::High : sl::RenderQuality::Low);
+    sl::SetRenderQuality(*w.engine,
+                         state.range(0) ? sl::RenderQuality::High : sl::RenderQuality::Low);
     w.StartDriving();
     for (int i = 0; i < 240; ++i) {
         w.KeepDriving();
@@ -380,7 +381,6 @@ void BM_GamePlayDrawnAllocationsPerFrame(benchmark::State& state) {
     }
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(frames);
-    sl::SetRenderQuality(sl::RenderQuality::High);
 }
 BENCHMARK(BM_GamePlayDrawnAllocationsPerFrame)
     ->Arg(0)

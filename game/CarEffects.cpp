@@ -33,8 +33,8 @@ SL_REGISTER_COMPONENT(game::CarEffects, "CarEffects") {
 namespace game {
 
 namespace {
-bool High() {
-    return sl::CurrentRenderQuality() == sl::RenderQuality::High;
+bool High(const sl::Engine& engine) {
+    return sl::CurrentRenderQuality(engine) == sl::RenderQuality::High;
 }
 }  // namespace
 
@@ -103,7 +103,7 @@ void CarEffects::OnFrame() {
     WidenView(speed, dt);
     const bool airborne = car->airborne();
     auto* dust = dust_ ? dust_->GetComponent<sl::ParticleSystem>() : nullptr;
-    if (High() && dust) {
+    if (High(engine()) && dust) {
         // Dust from the rear wheels: more with speed, and from tyres that slide.
         float slide = 0.0f;
         if (sl::RaycastVehicle* v = car->vehicle()) {
@@ -150,7 +150,7 @@ void CarEffects::OnCollisionEntered(sl::Object& other) {
     if (other.name().find("Wall") == std::string::npos)
         return;
     auto* car = object().GetComponent<sl::vehicle::CarController>();
-    if (!car || std::abs(car->speed()) < sparkSpeed || !High())
+    if (!car || std::abs(car->speed()) < sparkSpeed || !High(engine()))
         return;
     auto* sparks = sparks_ ? sparks_->GetComponent<sl::ParticleSystem>() : nullptr;
     if (!sparks)

@@ -81,7 +81,7 @@ void SkidMarks::OnFrame() {
     auto* car = object().GetComponent<sl::vehicle::CarController>();
     sl::RaycastVehicle* v = car ? car->vehicle() : nullptr;
     const double now = engine().time().time();
-    const bool high = sl::CurrentRenderQuality() == sl::RenderQuality::High;
+    const bool high = sl::CurrentRenderQuality(engine()) == sl::RenderQuality::High;
     if (v && v->wheelCount() >= 2 && mesh_) {
         const float speed = std::abs(car->speed());
         const bool handbrake = car->appliedInput().handbrake;

@@ -1,16 +1,22 @@
 #include <engine/render/RenderQuality.h>
 
+#include <engine/core/Engine.h>
+
 namespace sl {
 
 namespace {
-RenderQuality gQuality = RenderQuality::High;
-}
+// Made when an engine first sets its quality; without it the engine draws at High.
+struct ChosenQuality {
+    RenderQuality quality = RenderQuality::High;
+};
+}  // namespace
 
-RenderQuality CurrentRenderQuality() {
-    return gQuality;
+RenderQuality CurrentRenderQuality(const Engine& engine) {
+    const ChosenQuality* chosen = engine.Get<ChosenQuality>();
+    return chosen ? chosen->quality : RenderQuality::High;
 }
-void SetRenderQuality(RenderQuality quality) {
-    gQuality = quality;
+void SetRenderQuality(Engine& engine, RenderQuality quality) {
+    engine.GetOrMake<ChosenQuality>().quality = quality;
 }
 
 std::optional<RenderQuality> ParseRenderQuality(std::string_view name) {

@@ -27,10 +27,10 @@ struct EffectsRun {
 };
 
 EffectsRun DriveLevelOne(sl::RenderQuality quality) {
-    sl::SetRenderQuality(quality);
     GamePlayWorld::Options o;
     o.online = false;
     GamePlayWorld w(o);
+    sl::SetRenderQuality(w.engine, quality);
     EffectsRun run;
     EXPECT_TRUE(SetGameAutopilot(true));
     w.Simulate(0.1);
@@ -57,7 +57,6 @@ EffectsRun DriveLevelOne(sl::RenderQuality quality) {
     run.puffs = fx->landingPuffs();
     run.shakes = fx->landingShakes();
     run.shakeStrength = fx->lastShakeStrength();
-    sl::SetRenderQuality(sl::RenderQuality::High);
     return run;
 }
 

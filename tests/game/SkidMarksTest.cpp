@@ -115,14 +115,11 @@ TEST(SkidMarks, AFullPoolTakesBackItsOldestPiecesWithoutGrowing) {
 }
 
 TEST(SkidMarks, NoneAtTheLowQuality) {
-    sl::SetRenderQuality(sl::RenderQuality::Low);
-    {
-        GamePlayWorld w;
-        HandbrakeTurn(w);
-        EXPECT_EQ(Marks(w).segmentsLaid(), 0u);
-        EXPECT_FALSE(Drawn(Marks(w)));
-    }
-    sl::SetRenderQuality(sl::RenderQuality::High);
+    GamePlayWorld w;
+    sl::SetRenderQuality(w.engine, sl::RenderQuality::Low);
+    HandbrakeTurn(w);
+    EXPECT_EQ(Marks(w).segmentsLaid(), 0u);
+    EXPECT_FALSE(Drawn(Marks(w)));
 }
 
 }  // namespace

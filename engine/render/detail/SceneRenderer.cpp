@@ -198,6 +198,9 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
     int w = static_cast<int>(std::lround(r.width)), h = static_cast<int>(std::lround(r.height));
     if (w <= 0 || h <= 0)
         return stats;
+    const RenderQuality quality = CurrentRenderQuality(engine_);
+    if (device_)
+        device_->SetQuality(quality);
 
     glm::mat4 view = camera.viewMatrix();
     glm::mat4 proj = camera.projectionMatrix();
@@ -240,7 +243,7 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
         frame.lightColor = ToLinear(Rgb(sun->color)) * sun->intensity;
         frame.hasSun = true;
     }
-    if (sun && sun->shadows && CurrentRenderQuality() == RenderQuality::High) {
+    if (sun && sun->shadows && quality == RenderQuality::High) {
         RenderShadows(camera, frame.lightDir, frame, stats, steps);
     }
 
@@ -804,6 +807,7 @@ RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
     StepClock steps(timeSteps_);
     bool ready = device_ && device_->BindTarget(screen);
     if (ready) {
+        device_->SetQuality(CurrentRenderQuality(engine_));
         device_->SetViewport(0, 0, screen.width(), screen.height());
         device_->BeginOverlay({screen.width(), screen.height()});
     }

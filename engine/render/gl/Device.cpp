@@ -449,7 +449,7 @@ void Device::SetBlend(BlendMode blend, bool depthWrite, bool cullBack, bool dept
 
 void Device::UseShader(const ShaderInfo& shader, bool dynamic) {
     bool shadowed = !dynamic && shader.lit && frame_.shadowParams.x > 0.5f;
-    bool low = !dynamic && shader.lit && CurrentRenderQuality() == RenderQuality::Low;
+    bool low = !dynamic && shader.lit && quality_ == RenderQuality::Low;
     Program& p = dynamic    ? dynamicPrograms_[shader.id]
                  : shadowed ? shadowedPrograms_[shader.id]
                  : low      ? lowPrograms_[shader.id]
@@ -515,7 +515,7 @@ void Device::BindTexture(const Texture* texture, int unit) {
     // read a pixel instead of two (a sampler object overrides the texture's filter while bound).
     bool mipmapped = t->mipmaps && t->filter == TextureFilter::Linear && !t->pixels().empty();
     uint32_t sampler = 0;
-    if (mipmapped && CurrentRenderQuality() == RenderQuality::Low)
+    if (mipmapped && quality_ == RenderQuality::Low)
         sampler = t->wrap == TextureWrap::Repeat ? lowSamplers_[0] : lowSamplers_[1];
     UseSampler(unit, sampler);
 }
@@ -658,7 +658,7 @@ void Device::DrawSky(const Material& sky) {
     // and cloudless skies go without.
     static const int cloudColor = Material::PropertyId("_CloudColor");
     bool clouds = false;
-    if (CurrentRenderQuality() == RenderQuality::High) {
+    if (quality_ == RenderQuality::High) {
         for (const MaterialProperty& prop : sky.properties())
             clouds = clouds || (prop.id == cloudColor && prop.value.a > 0.0f);
     }

@@ -17,6 +17,7 @@
 #include <engine/core/Result.h>
 #include <engine/render/Material.h>
 #include <engine/render/Mesh.h>
+#include <engine/render/RenderQuality.h>
 #include <engine/render/RenderTarget.h>
 #include <engine/render/gl/ResourcePools.h>
 
@@ -74,6 +75,8 @@ class Device {
     void SetViewport(int x, int y, int w, int h);
     void Clear(bool color, const Color& c, bool depth);
 
+    // The quality the next draws are made at (the engine's, set by the renderer each pass).
+    void SetQuality(RenderQuality quality) { quality_ = quality; }
     void BeginCamera(const FrameUniforms& frame);
     // `dynamic`: for world-space vertices with colours (particles, trails) rather than meshes.
     void UseShader(const ShaderInfo& shader, bool dynamic);
@@ -155,6 +158,7 @@ class Device {
     float maxAnisotropy_ = 1.0f;  // 1: the device has no anisotropic filtering
     Program* current_ = nullptr;
     FrameUniforms frame_;
+    RenderQuality quality_ = RenderQuality::High;
     uint64_t frameSerial_ = 0;
     uint32_t instanceBuffer_ = 0;
     uint32_t dynamicVao_ = 0;

@@ -135,7 +135,6 @@ TEST(WorldBounds, FollowTransformsAncestorsAndMeshChanges) {
 // A body between two physics steps is drawn part way from one pose to the other: the camera and
 // the shadow pass keep or cull it by where it is drawn, not by where the last step left it.
 TEST(Culling, ByTheDrawnPoseNotTheSteppedOne) {
-    SetRenderQuality(RenderQuality::High);  // the shadow pass
     struct Case {
         const char* what;
         glm::vec3 stepped, drawn;
@@ -195,7 +194,6 @@ struct DrawCounts {
 // The renderer keeps its mesh and shadow caster lists between frames: after every kind of change
 // its draws must be those of a renderer that makes its lists afresh.
 TEST(KeptDrawLists, FollowEveryChangeOfTheRenderers) {
-    SetRenderQuality(RenderQuality::High);  // the shadow pass
     RenderWorld w(PlatformBackendKind::Null, 320, 180);
     Camera* cam = w.AddCamera({0, 10, -40});
     cam->transform().SetLocalEulerDegrees({15, 0, 0});

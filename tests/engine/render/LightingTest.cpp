@@ -58,10 +58,7 @@ struct ShadowCase {
     const char* what;
 };
 
-class SunShadow : public ::testing::TestWithParam<ShadowCase> {
-  protected:
-    void TearDown() override { SetRenderQuality(RenderQuality::High); }
-};
+class SunShadow : public ::testing::TestWithParam<ShadowCase> {};
 
 TEST_P(SunShadow, DarkensTheGroundWhereTheLightIsBlocked) {
     const ShadowCase& c = GetParam();
@@ -80,7 +77,7 @@ TEST_P(SunShadow, DarkensTheGroundWhereTheLightIsBlocked) {
 
     // Without shadows that patch of ground is lit like any other, and a lit patch looks the
     // same either way (no speckles of the ground shadowing itself).
-    SetRenderQuality(RenderQuality::Low);
+    SetRenderQuality(scene.w.engine, RenderQuality::Low);
     Image low = scene.w.Frame();
     EXPECT_NEAR(Brightness(scene.At(low, shadowed)), inLight, 0.02f) << c.what;
     EXPECT_NEAR(Brightness(scene.At(low, lit)), inLight, 0.02f) << c.what;
