@@ -12,7 +12,20 @@
 
 namespace sl {
 
-glm::vec3 ParticleSystem::gravity{0.0f, -9.81f, 0.0f};
+namespace {
+// Made when an engine first sets its particles' gravity.
+struct ParticleGravity {
+    glm::vec3 value{0.0f, -9.81f, 0.0f};
+};
+}  // namespace
+
+glm::vec3 ParticleSystem::Gravity(const Engine& engine) {
+    const ParticleGravity* g = engine.Get<ParticleGravity>();
+    return g ? g->value : ParticleGravity{}.value;
+}
+void ParticleSystem::SetGravity(Engine& engine, const glm::vec3& gravity) {
+    engine.GetOrMake<ParticleGravity>().value = gravity;
+}
 
 namespace {
 // A bijection on 32 bits, so distinct counters give distinct ids.
@@ -196,7 +209,7 @@ void ParticleSystem::Simulate(float seconds) {
                                     [](const Particle& p) { return p.remainingLifetime <= 0.0f; }),
                      particles_.end());
 
-    glm::vec3 g = gravity * main.gravityModifier;
+    glm::vec3 g = Gravity(engine()) * main.gravityModifier;
     if (main.simulationSpace == ParticleSimulationSpace::Local)
         g = glm::inverse(glm::mat3(transform().localToWorld())) * g;
     noiseTime_ += dt;

@@ -58,7 +58,7 @@ struct ParticleMain {
     FloatRange startSpeed{5.0f};
     FloatRange startSize{1.0f};
     Color startColor;
-    float gravityModifier = 0.0f;  // times ParticleSystem::gravity
+    float gravityModifier = 0.0f;  // times ParticleSystem::Gravity(engine)
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
     ParticleScalingMode scalingMode = ParticleScalingMode::Hierarchy;
     int maxParticles = 1000;
@@ -128,8 +128,9 @@ class ParticleSystem : public Component {
     bool useAutoRandomSeed = true;
     uint32_t randomSeed = 0;  // used from the next Play() when useAutoRandomSeed is off
 
-    // World gravity that gravityModifier scales.
-    static glm::vec3 gravity;
+    // The world gravity that gravityModifier scales: each engine's, (0, -9.81, 0) until set.
+    static glm::vec3 Gravity(const Engine& engine);
+    static void SetGravity(Engine& engine, const glm::vec3& gravity);
 
     // Starts playing (a stopped system starts over from time 0). withChildren: also systems on
     // descendant objects.
