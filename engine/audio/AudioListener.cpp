@@ -2,26 +2,33 @@
 
 #include <algorithm>
 
+#include <engine/core/Engine.h>
 #include <engine/core/TypeRegistry.h>
 
 namespace sl {
 
 namespace {
-float gVolume = 1.0f;
-bool gPaused = false;
+// Made when an engine first sets either.
+struct ListenerMaster {
+    float volume = 1.0f;
+    bool paused = false;
+};
 }  // namespace
 
-void AudioListener::SetVolume(float volume) {
-    gVolume = volume == volume ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+void AudioListener::SetVolume(Engine& engine, float volume) {
+    engine.GetOrMake<ListenerMaster>().volume =
+        volume == volume ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
 }
-float AudioListener::volume() {
-    return gVolume;
+float AudioListener::volume(const Engine& engine) {
+    const ListenerMaster* m = engine.Get<ListenerMaster>();
+    return m ? m->volume : ListenerMaster{}.volume;
 }
-void AudioListener::SetPause(bool paused) {
-    gPaused = paused;
+void AudioListener::SetPause(Engine& engine, bool paused) {
+    engine.GetOrMake<ListenerMaster>().paused = paused;
 }
-bool AudioListener::paused() {
-    return gPaused;
+bool AudioListener::paused(const Engine& engine) {
+    const ListenerMaster* m = engine.Get<ListenerMaster>();
+    return m ? m->paused : ListenerMaster{}.paused;
 }
 
 SL_REGISTER_COMPONENT(AudioListener, "AudioListener") {}

@@ -275,9 +275,9 @@ void AudioSystem::OnFrameBegin() {
 }
 
 void AudioSystem::OnRender() {
-    float volume = AudioListener::volume();
+    float volume = AudioListener::volume(engine_);
     // A screen over the game (a full-screen ad) silences it as well as stopping its time.
-    bool paused = AudioListener::paused() || engine_.time().suspended();
+    bool paused = AudioListener::paused(engine_) || engine_.time().suspended();
     if (volume != masterVolume_ || paused != masterPaused_) {
         masterVolume_ = volume;
         masterPaused_ = paused;

@@ -6,12 +6,12 @@
 namespace breakup {
 
 void globalVolumeTuner::OnFirstFrame() {
-    sl::AudioListener::SetVolume(0.0f);
+    sl::AudioListener::SetVolume(engine(), 0.0f);
 }
 
 void globalVolumeTuner::slider() {
     if (mainSlider)
-        sl::AudioListener::SetVolume(mainSlider->value());
+        sl::AudioListener::SetVolume(engine(), mainSlider->value());
 }
 
 }  // namespace breakup

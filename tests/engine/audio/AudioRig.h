@@ -31,14 +31,7 @@ struct QuietLog {
 };
 
 struct AudioRig : QuietLog {
-    explicit AudioRig(AudioSettings settings = RecordingSettings()) : audio(engine, settings) {
-        AudioListener::SetVolume(1.0f);
-        AudioListener::SetPause(false);
-    }
-    ~AudioRig() {
-        AudioListener::SetVolume(1.0f);
-        AudioListener::SetPause(false);
-    }
+    explicit AudioRig(AudioSettings settings = RecordingSettings()) : audio(engine, settings) {}
 
     AudioRecording& rec() { return *audio.recording(); }
     void Frames(int n) { engine.RunFrames(n); }

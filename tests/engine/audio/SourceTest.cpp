@@ -129,7 +129,7 @@ TEST(AudioSource, VolumeScalesTheOutput) {
     };
     for (const Case& c : cases) {
         AudioRig rig;
-        AudioListener::SetVolume(c.listener);
+        AudioListener::SetVolume(rig.engine, c.listener);
         AudioSource* s = rig.Source("src");
         s->volume = c.sourceVolume;
         s->mute = c.mute;
@@ -150,11 +150,11 @@ TEST(AudioSource, VolumeAndListenerChangesApplyWhilePlaying) {
     s->volume = 0.5f;
     rig.Frames(2);
     EXPECT_NEAR(rig.rec().Mean(AudioRig::At(3) + kDeclick, kBlock), 0.2f, 1e-6);
-    AudioListener::SetVolume(0.0f);
+    AudioListener::SetVolume(rig.engine, 0.0f);
     rig.Frames(2);
     EXPECT_EQ(rig.rec().Peak(AudioRig::At(5) + kDeclick, 2 * kBlock - kDeclick), 0.0f);
     EXPECT_TRUE(s->isPlaying()) << "a silent listener does not stop anything";
-    AudioListener::SetVolume(1.0f);
+    AudioListener::SetVolume(rig.engine, 1.0f);
     rig.Frames(2);
     EXPECT_NEAR(rig.rec().Mean(AudioRig::At(7) + kDeclick, kBlock), 0.2f, 1e-6);
 }
@@ -239,11 +239,11 @@ TEST(AudioSource, ListenerPauseHoldsEveryVoice) {
     s->clip = Constant(0.2f, 0.1, "clip");
     s->Play();
     rig.Frames(2);
-    AudioListener::SetPause(true);
+    AudioListener::SetPause(rig.engine, true);
     rig.Frames(30);
     EXPECT_EQ(rig.rec().Peak(AudioRig::At(3), 30 * kBlock), 0.0f);
     EXPECT_FALSE(rig.rec().plays()[0].stopped()) << "held, not finished";
-    AudioListener::SetPause(false);
+    AudioListener::SetPause(rig.engine, false);
     rig.Frames(4);
     EXPECT_EQ(rig.rec().plays()[0].stopReason, AudioStopReason::Finished);
     EXPECT_DOUBLE_EQ(rig.rec().plays()[0].stopRealTime, 36.0 / 60);

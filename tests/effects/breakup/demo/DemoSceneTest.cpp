@@ -141,7 +141,7 @@ TEST_F(DemoScene, SlidersColourButtonsAndTheLinkReachTheirHandlers) {
     Get<sl::ui::Slider>("Canvas/Controls/CamYSlider")->SetValue(0.25f);
     EXPECT_NEAR(engine.Find("CamRig")->transform().localEulerDegrees().y, 90.0f, 1e-3f);
     Get<sl::ui::Slider>("Canvas/Controls/VolumeSlider")->SetValue(0.4f);
-    EXPECT_FLOAT_EQ(sl::AudioListener::volume(), 0.4f);
+    EXPECT_FLOAT_EQ(sl::AudioListener::volume(engine), 0.4f);
 
     Press("Canvas/Controls/ColourGreen");
     auto* crate = Get<sl::MeshRenderer>("Crates/Crate1");
@@ -166,7 +166,6 @@ TEST_F(DemoScene, SlidersColourButtonsAndTheLinkReachTheirHandlers) {
     EXPECT_TRUE(Get<flurrix>("Canvas/UiEffect")->enabled()) << "the UI effect has its own toggle";
     EXPECT_EQ(Working(Get<flurrix>("Canvas/UiEffect"))._componentTypes,
               (std::vector<int>{flurrix::kImageTarget, flurrix::kTextTarget}));
-    sl::AudioListener::SetVolume(1.0f);
 }
 
 TEST_F(DemoScene, TheCratesBreakUpOneAfterAnotherAtTheStart) {

@@ -196,14 +196,12 @@ TEST(CamSlider, PitchesFromMinusSeventyAndYawsOverTheRange) {
 
 TEST(GlobalVolume, StartsSilentAndFollowsTheSlider) {
     BreakupWorld w;
-    sl::AudioListener::SetVolume(1.0f);
     auto* tuner = w.engine.CreateObject("Volume")->AddComponent<globalVolumeTuner>();
     tuner->mainSlider = MakeSlider(w.engine, 0.7f);
     w.engine.RunFrame(kFrame);
-    EXPECT_FLOAT_EQ(sl::AudioListener::volume(), 0.0f);
+    EXPECT_FLOAT_EQ(sl::AudioListener::volume(w.engine), 0.0f);
     tuner->slider();
-    EXPECT_FLOAT_EQ(sl::AudioListener::volume(), 0.7f);
-    sl::AudioListener::SetVolume(1.0f);
+    EXPECT_FLOAT_EQ(sl::AudioListener::volume(w.engine), 0.7f);
 }
 
 TEST(Rotation, KeepsItsBeatAtLowFrameRates) {
