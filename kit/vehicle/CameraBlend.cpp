@@ -10,15 +10,14 @@ namespace sl::vehicle {
 
 namespace {
 
-// The view the vehicle cameras showed last: which camera, on which frame.
-struct Shown {
+// The view an engine's vehicle cameras showed last: which camera, on which frame.
+struct LastShown {
     HandleId camera{};
     HandleId car{};
     uint64_t frame = 0;
     CameraView view;
     bool any = false;
 };
-Shown gShown;
 
 float Smooth(float x) {
     x = std::clamp(x, 0.0f, 1.0f);
@@ -29,14 +28,15 @@ float Smooth(float x) {
 
 void CameraBlend::Begin(const Component& self, const Object* car) {
     left_ = 0.0f;
-    if (!car || !gShown.any || gShown.camera == self.handleId() ||
-        !(gShown.car == car->handleId())) {
+    const LastShown* last = self.engine().Get<LastShown>();
+    if (!car || !last || !last->any || last->camera == self.handleId() ||
+        !(last->car == car->handleId())) {
         return;
     }
-    if (self.engine().time().frameCount() > gShown.frame + 2)
+    if (self.engine().time().frameCount() > last->frame + 2)
         return;  // an old view: nothing was showing
-    fromOffset_ = gShown.view.position - car->transform().drawnPosition();
-    fromRotation_ = gShown.view.rotation;
+    fromOffset_ = last->view.position - car->transform().drawnPosition();
+    fromRotation_ = last->view.rotation;
     left_ = 1.0f;
 }
 
@@ -49,11 +49,12 @@ CameraView CameraBlend::Apply(const Component& self, const Object* car, const Ca
         shown.position = glm::mix(car->transform().drawnPosition() + fromOffset_, own.position, s);
         shown.rotation = glm::slerp(fromRotation_, own.rotation, s);
     }
-    gShown.camera = self.handleId();
-    gShown.car = car ? car->handleId() : HandleId{};
-    gShown.frame = self.engine().time().frameCount();
-    gShown.view = shown;
-    gShown.any = true;
+    LastShown& last = self.engine().GetOrMake<LastShown>();
+    last.camera = self.handleId();
+    last.car = car ? car->handleId() : HandleId{};
+    last.frame = self.engine().time().frameCount();
+    last.view = shown;
+    last.any = true;
     return shown;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Switching between the car's cameras without a cut. Every vehicle camera reports the view it
-// shows each frame; a camera switched on starts from the view the other one showed on the frame
-// before and blends to its own over `duration` seconds of real time. The start view rides along
-// with the car (its offset from the car is kept), so a fast car does not run away from it.
+// shows each frame to its engine; a camera switched on starts from the view the other one showed on
+// the frame before and blends to its own over `duration` seconds of real time. The start view rides
+// along with the car (its offset from the car is kept), so a fast car does not run away from it.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
