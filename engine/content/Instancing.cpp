@@ -123,10 +123,11 @@ struct CachedPrefab {
     std::unique_ptr<SceneFilePlan> plan;
 };
 
-std::map<std::string, CachedPrefab>& PrefabCache() {
-    static std::map<std::string, CachedPrefab> cache;
-    return cache;
-}
+// The prefab files an engine has read, by their normalised path. The engine's own: a plan holds
+// that engine's component types.
+struct PrefabCache {
+    std::map<std::string, CachedPrefab> files;
+};
 
 }  // namespace
 
@@ -167,7 +168,7 @@ Object* InstantiatePrefab(std::string_view prefabPath, Object* parent) {
         return nullptr;
     }
     std::string key = file.value().lexically_normal().generic_string();
-    CachedPrefab& cached = PrefabCache()[key];
+    CachedPrefab& cached = engine.GetOrMake<PrefabCache>().files[key];
     if (!cached.plan || cached.written != written) {
         cached.written = written;
         cached.plan = SceneFilePlan::FromFile(file.value(), SceneFilePlan::Kind::Prefab);
@@ -185,10 +186,6 @@ Object* InstantiatePrefab(std::string_view prefabPath, Object* parent) {
     Object* root = cached.plan->Build(engine, parent);
     engine.EndObjectBatch();
     return root;
-}
-
-void ForgetPrefabs() {
-    PrefabCache().clear();
 }
 
 }  // namespace sl

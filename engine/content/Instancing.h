@@ -24,11 +24,8 @@ Object* CloneObject(Object& original, const glm::vec3& position, const glm::quat
 
 // An instance of a prefab file (a path under content/, "prefabs/Spark.toml") under `parent`
 // (null: a root object), in the engine of `parent` or the current one. The file is read and
-// checked once and kept while it does not change. Null, with the problems in the log, when the
-// file has errors.
+// checked once for that engine and kept while it does not change. Null, with the problems in the
+// log, when the file has errors.
 Object* InstantiatePrefab(std::string_view prefabPath, Object* parent = nullptr);
-
-// Forgets the prefab files read so far.
-void ForgetPrefabs();
 
 }  // namespace sl

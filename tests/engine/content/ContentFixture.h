@@ -23,10 +23,8 @@ struct ContentFixture : ::testing::Test {
     explicit ContentFixture(const char* which = "good") : root(FixtureRoot(which)) {
         SetLogPrinting(false);
         Engine::Current().assets().SetRoot(root);
-        ForgetPrefabs();
         engine.scenes().AddSource(MakeFileSceneSource(root / "scenes"));
     }
-    ~ContentFixture() override { ForgetPrefabs(); }
 
     template <class T>
     T* ComponentAt(std::string_view path) {
