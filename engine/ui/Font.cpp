@@ -64,8 +64,15 @@ Result<std::shared_ptr<Font>> Font::FromFile(const std::filesystem::path& file) 
     return font;
 }
 
+namespace {
+// The default font an engine has read (it looks in that engine's content folder first).
+struct DefaultFont {
+    std::shared_ptr<Font> font;
+};
+}  // namespace
+
 Result<std::shared_ptr<Font>> Font::Default(Engine& engine) {
-    static std::shared_ptr<Font> cached;
+    std::shared_ptr<Font>& cached = engine.GetOrMake<DefaultFont>().font;
     if (cached)
         return cached;
     std::vector<std::filesystem::path> places;

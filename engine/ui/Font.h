@@ -51,8 +51,8 @@ class Font : public Asset {
 
     static Result<std::shared_ptr<Font>> FromFile(const std::filesystem::path& file);
     static Result<std::shared_ptr<Font>> FromMemory(std::vector<uint8_t> ttf);
-    // DejaVu Sans, from the engine's content folder else the system's; an error says where it was
-    // looked for.
+    // DejaVu Sans, from the engine's content folder else the system's, read once for each engine;
+    // an error says where it was looked for.
     static Result<std::shared_ptr<Font>> Default(Engine& engine);
     ~Font() override;
 
