@@ -83,6 +83,26 @@ TEST_F(InstancingTest, CopyingIntoItsOwnTreeCopiesTheTreeOnce) {
     EXPECT_EQ(copy->child(0)->childCount(), 0u);
 }
 
+// A prefab read by an engine without the prefab's component types has errors there; the next
+// engine, which has them, reads the unchanged file afresh instead of keeping the first one's
+// verdict.
+TEST(PrefabsPerEngine, EachEngineReadsThePrefabForItself) {
+    SetLogPrinting(false);
+    const std::filesystem::path root = FixtureRoot("good");
+    {
+        EngineSettings bare;
+        bare.contentRoot = root;
+        Engine first(bare);
+        EXPECT_EQ(InstantiatePrefab("prefabs/Crate.toml"), nullptr) << "Probe is unknown here";
+    }
+    Engine second{WithModules()};
+    second.assets().SetRoot(root);
+    Object* crate = InstantiatePrefab("prefabs/Crate.toml");
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(crate->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(crate->GetComponent<Probe>()->label, "crate");
+}
+
 TEST_F(InstancingTest, PrefabInstancesAreIndependent) {
     Object* parent = engine.CreateObject("Effects");
     Object* first = InstantiatePrefab("prefabs/Crate.toml", parent);
