@@ -145,6 +145,35 @@ TEST_P(PanelLayout, ButtonsLieApartAndClearOfTheBanner) {
     }
 }
 
+// The level-end panel's frame used to run up under the top banner: its words were clear, but the
+// banner cut off the frame's top edge. Every frame lies on the screen, and where the banner can be
+// up it ends a little below it (a frame that only touches the banner still looks cut off).
+TEST_P(PanelLayout, TheFrameLiesOnScreenAndClearOfTheBanner) {
+    const PanelCase& c = GetParam();
+    const bool bannerUp = std::string(c.scene) != "Splash";
+    FrontendWorld w(c.scene);
+    w.Frames(2);
+    w.Get(std::string("Canvas/") + c.panel).SetActive(true);
+    w.Frames(1);
+    const sl::Object& frame = w.Get(std::string("Canvas/") + c.panel + "/Frame");
+    for (glm::ivec2 screen : kScreens) {
+        auto rects = DrawnRects(w, screen);
+        ASSERT_TRUE(rects.count(&frame)) << "the frame is not drawn";
+        const sl::ui::Rect r = rects[&frame];
+        EXPECT_TRUE(Inside(r, {0.0f, 0.0f, float(screen.x), float(screen.y)}))
+            << "the frame leaves the screen at " << Name(screen);
+        if (!bannerUp)
+            continue;
+        // 10 units of the canvas's 1080 between the frame's top and the banner's bottom.
+        const float gap = 10.0f * w.Get("Canvas").GetComponent<sl::ui::Canvas>()->scale();
+        const sl::ui::Rect banner = BannerStrip(screen);
+        const sl::ui::Rect withGap{r.x, r.y, r.width, r.height + gap};
+        EXPECT_FALSE(Overlap(withGap, banner))
+            << "the frame's top (" << r.y + r.height << ") is within " << gap
+            << " px of the banner's bottom (" << banner.y << ") at " << Name(screen);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Panels, PanelLayout,
     ::testing::Values(PanelCase{"GamePlay", "PausePanel"}, PanelCase{"GamePlay", "SettingPanel"},

@@ -307,13 +307,15 @@ def main_menu():
     settings_panel(s)
 
     # Active as built: its UIManager hides it when the scene is created.
-    p = dim_panel(s, "HowToPlayPanel", "How to play", (1240, 780), active=True)
+    # 20 units low, so that its frame stays clear of the top banner.
+    y = -20
+    p = dim_panel(s, "HowToPlayPanel", "How to play", (1240, 780), active=True, y=y)
     text(s, "Body", p,
          "Drive over ramps and loops to the finish. Steer with the on-screen buttons or the wheel "
          "(choose in the settings), or with the arrow keys. Pass the checkpoints: after a fall, a video "
          "puts you back at the last one. Each new level pays coins; spend them on faster cars.",
-         [0.5, 0.5], [0, 20], [1080, 400], 38.0, [0.92, 0.94, 1, 1])
-    text_button(s, "CloseButton", p, "Got it", [0.5, 0.5], [0, -290],
+         [0.5, 0.5], [0, y + 20], [1080, 400], 38.0, [0.92, 0.94, 1, 1])
+    text_button(s, "CloseButton", p, "Got it", [0.5, 0.5], [0, y - 290],
                 [call("UIManager", "UIManager", "HideMenu")], face="button_green")
 
     p = dim_panel(s, "ExitPanel", "Leaving so soon?", (1000, 620), comment="Exit confirmation: the back key.")

@@ -164,22 +164,25 @@ def button(s, name, parent, anchor, pos, size, sprite, calls, label=None, active
     return path
 
 
-def panel(s, name, title, size=(900, 620)):
+def panel(s, name, title, size=(900, 620), y=0):
+    """A full-screen dimmer with a framed box, its centre `y` units above the screen's. The top
+    banner takes 150 units of the 1080: a box taller than 780 is set low enough to stay clear of
+    it, and its contents move with it."""
     path = s.node(name, "Canvas", active=False, comment=f"{title} panel", components={
         "UiRect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
         "Image": {"color": [0, 0, 0, 0.55]}})
     s.node("Frame", path, components={
-        "UiRect": rect([0.5, 0.5], [0, 0], list(size)),
+        "UiRect": rect([0.5, 0.5], [0, y], list(size)),
         "Image": {"sprite": SPRITES + "panel.png"}})
     s.node("Title", path, components={
-        "UiRect": rect([0.5, 0.5], [0, size[1] / 2 - 70], [size[0] - 60, 80]),
+        "UiRect": rect([0.5, 0.5], [0, y + size[1] / 2 - 70], [size[0] - 60, 80]),
         "Text": {"text": title, "fontSize": 56.0, "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}})
     return path
 
 
-def promotion(s, parent, name="Promotion", mirror_of=None, comment=None):
+def promotion(s, parent, name="Promotion", mirror_of=None, comment=None, y=0):
     components = {
-        "UiRect": rect([0.5, 0.5], [0, 20], [384, 240]),
+        "UiRect": rect([0.5, 0.5], [0, y + 20], [384, 240]),
         "Image": {"sprite": SPRITES + "promo_ramp.png", "preserveAspect": True},
         "Button": {"onClick": [call("ClickToOpenURL")]}}
     if mirror_of:
@@ -476,13 +479,14 @@ def write_scene():
            [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
     button(s, "MainMenu", p, [0.5, 0.5], [270, -60], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
 
-    p = panel(s, "SettingPanel", "Settings", (1100, 800))
+    dy = -40
+    p = panel(s, "SettingPanel", "Settings", (1100, 800), y=dy)
     # Shows the HUD button's picture, which the controller keeps in step with the sound setting.
-    button(s, "SoundToggle", p, [0.5, 0.5], [-300, 60], [150, 150], "sound_on", [call("Sound")], "Sound",
+    button(s, "SoundToggle", p, [0.5, 0.5], [-300, dy + 60], [150, 150], "sound_on", [call("Sound")], "Sound",
            extra={"SpriteMirror": {"source": "Canvas/HUD/SoundButton"}})
     for name, sprite, handler, x in (("ButtonControl", "buttons", "SetCarButtonsControl", 0),
                                       ("SteeringControl", "steering", "SetCarSteeringControl", 300)):
-        b = button(s, name, p, [0.5, 0.5], [x, 60], [150, 150], sprite, [call(handler)],
+        b = button(s, name, p, [0.5, 0.5], [x, dy + 60], [150, 150], sprite, [call(handler)],
                    "Buttons" if name == "ButtonControl" else "Wheel")
         # The tick marks the chosen control scheme; touch buttons are the default.
         s.node("Chosen", b, components={"UiRect": rect([1, 1], [-10, -10], [60, 60]),
@@ -491,7 +495,7 @@ def write_scene():
                                                    "enabled": name == "ButtonControl"}})
     # The player's settings kept from run to run, the same as the main menu's panel shows.
     sp = s.node("PlayerSettings", p, components={
-        "UiRect": rect([0.5, 0.5], [0, -125], [1100, 100]),
+        "UiRect": rect([0.5, 0.5], [0, dy - 125], [1100, 100]),
         "SettingsPanel": {"musicValue": p + "/PlayerSettings/Music/Value", "effectsValue": p + "/PlayerSettings/Effects/Value",
                           "cameraValue": p + "/PlayerSettings/Camera/Label", "ghostValue": p + "/PlayerSettings/Ghost/Label"}})
     def small(name, parent, pos, size, label, handler, font=34.0):
@@ -520,27 +524,28 @@ def write_scene():
     s.node("GhostName", sp, components={"UiRect": rect([0.5, 0.5], [395, 28], [220, 34]),
                                         "Text": {"text": "Ghost car", "fontSize": 28.0, "alignment": "MiddleCenter",
                                                  "color": [0.85, 0.85, 0.85, 1], "raycastTarget": False}})
-    button(s, "BackToMenu", p, [0.5, 0.5], [-150, -250], [130, 130], "pause", [call("SettingCloseButton")], "Pause menu")
-    button(s, "BackToDriving", p, [0.5, 0.5], [150, -250], [130, 130], "resume", [call("BackFromSetting")], "Drive")
+    button(s, "BackToMenu", p, [0.5, 0.5], [-150, dy - 250], [130, 130], "pause", [call("SettingCloseButton")], "Pause menu")
+    button(s, "BackToDriving", p, [0.5, 0.5], [150, dy - 250], [130, 130], "resume", [call("BackFromSetting")], "Drive")
 
     # The panels are tall enough for the buttons' labels under them (28 units below each button).
     # Top to bottom: the title, "New best!" under it when the run is one, the run's result, the
     # promotion and the buttons with their labels, each clear of the next.
-    p = panel(s, "LevelCompletePanel", "Level complete", (1100, 840))
-    promotion(s, p)
+    dy = -60
+    p = panel(s, "LevelCompletePanel", "Level complete", (1100, 840), y=dy)
+    promotion(s, p, y=dy)
     s.node("NewBest", p, active=False, components={
-        "UiRect": rect([0.5, 0.5], [0, 280], [400, 56]),
+        "UiRect": rect([0.5, 0.5], [0, dy + 280], [400, 56]),
         "Text": {"text": "New best!", "fontSize": 42.0, "alignment": "MiddleCenter", "color": [1, 0.82, 0.2, 1]}})
     # The run: time, best, medal and the coins of this attempt (RaceClock fills it in).
-    s.node("Result", p, components={"UiRect": rect([0.5, 0.5], [0, 200], [1000, 100]),
+    s.node("Result", p, components={"UiRect": rect([0.5, 0.5], [0, dy + 200], [1000, 100]),
                                      "Text": {"text": "", "fontSize": 38.0, "alignment": "MiddleCenter",
                                               "color": [1, 1, 1, 1]}})
-    button(s, "Next", p, [0.5, 0.5], [330, -240], [150, 150], "next",
+    button(s, "Next", p, [0.5, 0.5], [330, dy - 240], [150, 150], "next",
            [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("NextLvlButton")], "Next")
-    button(s, "Replay", p, [0.5, 0.5], [110, -240], [150, 150], "replay",
+    button(s, "Replay", p, [0.5, 0.5], [110, dy - 240], [150, 150], "replay",
            [call("Show", "Canvas/LoadingPanel", "PanelToggle"), call("ReplayButton")], "Replay")
-    button(s, "MainMenu", p, [0.5, 0.5], [-110, -240], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
-    button(s, "CoinsVideo", p, [0.5, 0.5], [-330, -240], [150, 150], "video", [call("ShowRewardedVideo")], "+500")
+    button(s, "MainMenu", p, [0.5, 0.5], [-110, dy - 240], [150, 150], "menu", [call("GoToMainMenu")], "Menu")
+    button(s, "CoinsVideo", p, [0.5, 0.5], [-330, dy - 240], [150, 150], "video", [call("ShowRewardedVideo")], "+500")
 
     p = panel(s, "LevelFailPanel", "Level failed", (900, 700))
     promotion(s, p)
