@@ -1,8 +1,11 @@
-// The car's effects on a real run of level 1 with the autopilot: the landing after the jump throws
-// a puff and shakes the view briefly, the view widens at speed and settles back; the low render
-// quality keeps the particle effects off but the view still widens and shakes (they cost nothing
-// to draw).
+// The car's effects on a real run of level 1: the landing after the jump throws a puff and shakes
+// the view briefly, the view widens at speed and settles back, the wheels raise dust at speed and
+// a wall hit throws sparks; the low render quality keeps the particle effects off but the view
+// still widens and shakes (they cost nothing to draw).
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <engine/render/Camera.h>
 #include <engine/render/ParticleSystem.h>
@@ -76,6 +79,53 @@ TEST(CarEffects, HardLandingPuffsAndTheViewWidensAtSpeed) {
     EXPECT_EQ(low.puffs, 0) << "no effects at the low quality";
     EXPECT_GT(low.widestFov, low.baseFov + 2.0f);
     EXPECT_EQ(low.shakes, high.shakes) << "the shake costs nothing to draw";
+}
+
+// On the first straight: no dust standing still, dust once the car is up to speed; then full
+// lock into the wall at speed throws sparks. Neither at the low quality (the drive is the same at
+// both: the quality changes nothing of the physics, so the low run hits the same wall).
+TEST(CarEffects, DustAtSpeedAndSparksWhenTheCarHitsAWall) {
+    for (sl::RenderQuality q : {sl::RenderQuality::High, sl::RenderQuality::Low}) {
+        const bool high = q == sl::RenderQuality::High;
+        SCOPED_TRACE(high ? "high quality" : "low quality");
+        GamePlayWorld::Options o;
+        o.online = false;
+        GamePlayWorld w(o);
+        sl::SetRenderQuality(w.engine, q);
+        auto& car = *w.car().GetComponent<sl::vehicle::CarController>();
+        auto* fx = w.car().GetComponent<CarEffects>();
+        sl::Object* dustObject = w.car().FindChild("Dust");
+        sl::Object* sparksObject = w.car().FindChild("Sparks");
+        ASSERT_TRUE(fx && dustObject && sparksObject);
+        auto& dust = *dustObject->GetComponent<sl::ParticleSystem>();
+        auto& sparks = *sparksObject->GetComponent<sl::ParticleSystem>();
+        w.Simulate(1.0);
+        EXPECT_EQ(dust.particleCount(), 0) << "standing at the start";
+        int mostDust = 0;
+        car.input.throttle = 1.0f;
+        for (int i = 0; i < 150; ++i) {
+            w.Simulate(1.0 / 60.0);
+            mostDust = std::max(mostDust, dust.particleCount());
+        }
+        EXPECT_GT(std::abs(car.speed()), fx->dustFromSpeed) << "up to speed";
+        int mostSparks = 0;
+        car.input.steer = 1.0f;
+        for (int i = 0; i < 180 && fx->sparkBursts() == 0; ++i) {
+            w.Simulate(1.0 / 60.0);
+            mostSparks = std::max(mostSparks, sparks.particleCount());
+        }
+        w.Simulate(1.0 / 60.0);
+        mostSparks = std::max(mostSparks, sparks.particleCount());
+        if (high) {
+            EXPECT_GT(mostDust, 5) << "the wheels raise dust at speed";
+            EXPECT_GE(fx->sparkBursts(), 1) << "the wall hit throws sparks";
+            EXPECT_GT(mostSparks, 5);
+        } else {
+            EXPECT_EQ(mostDust, 0);
+            EXPECT_EQ(fx->sparkBursts(), 0);
+            EXPECT_EQ(mostSparks, 0);
+        }
+    }
 }
 
 }  // namespace
