@@ -1,6 +1,6 @@
 // The course as drawn with its content surfaces: textures are sampled on the track (not one
 // flat colour), mapped by the metre so that lane lines keep their place, on straights, bends and
-// ramps alike.
+// ramps alike; a car in the air casts its shadow on the track where the sun says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <engine/content/Instancing.h>
 #include <engine/core/Assets.h>
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
@@ -16,6 +17,7 @@
 #include <engine/render/Image.h>
 #include <engine/render/Light.h>
 #include <engine/render/Material.h>
+#include <engine/render/RenderQuality.h>
 #include <engine/render/RenderSystem.h>
 #include <game/CourseBuilder.h>
 #include <game/CourseDescription.h>
@@ -161,6 +163,40 @@ TEST(CourseLook, BendsShowTheirKerbs) {
         }
     }
     EXPECT_GT(red, 40) << "red kerb blocks along the bend's edges";
+}
+
+// A car 8 m over the first straight (as over a jump's gap), seen from above: the track is darker
+// where the sun's ray through the car's middle meets it, and only at the high quality; the same
+// distance on the other side of the car is not darkened.
+TEST(CourseLook, ACarInTheAirCastsItsShadowOnTheTrackWhereTheSunSays) {
+    CourseView view("level00.toml");
+    if (!view.render)
+        GTEST_SKIP() << "no offscreen rendering";
+    const size_t at = 6;
+    const glm::vec3 ground = view.builder->path()[at].position;
+    sl::Object* car = sl::InstantiatePrefab("prefabs/cars/Car0.toml");
+    ASSERT_NE(car, nullptr);
+    const glm::vec3 middle = ground + glm::vec3(0.0f, 8.0f, 0.0f);
+    car->transform().SetPosition(middle);
+    const glm::vec3 sun = view.engine.Find("Sun")->transform().forward();
+    ASSERT_LT(sun.y, -0.5f);
+    const glm::vec3 shadow = middle + sun * ((middle.y - ground.y) / -sun.y);
+    const glm::vec3 across = ground - (shadow - ground);  // away from the sun, as far
+    // Mean brightness of 7 x 7 pixels around where `p` is seen (lane paint and grain average out).
+    auto luma = [&](const sl::Image& f, glm::vec3 p) {
+        glm::vec3 s = view.camera->WorldToScreenPoint(p);
+        float sum = 0.0f;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                sum += Luma(f.GetPixel(static_cast<int>(s.x) + dx, static_cast<int>(s.y) + dy));
+        return sum / 49.0f;
+    };
+    sl::Image high = view.LookDown(at, 25.0f);
+    sl::SetRenderQuality(view.engine, sl::RenderQuality::Low);
+    sl::Image low = view.LookDown(at, 25.0f);
+    EXPECT_LT(luma(high, shadow), 0.7f * luma(low, shadow)) << "the car's shadow on the track";
+    // (The high quality adds the asphalt's faint highlight: lit track is no darker there.)
+    EXPECT_GT(luma(high, across), 0.95f * luma(low, across)) << "lit track beside it";
 }
 
 }  // namespace
