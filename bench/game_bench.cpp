@@ -253,7 +253,7 @@ void BM_GamePlayFrameOffscreen(benchmark::State& state) {
     // draws, overlay, present); `steps:0` leaves the clock out for the whole frame's cost.
     const bool steps = state.range(1) != 0;
     w.render->SetStepTiming(steps);
-    double submission = 0.0, total = 0.0, drawCalls = 0.0, shadowDrawCalls = 0.0;
+    double submission = 0.0, total = 0.0, drawCalls = 0.0, shadowDrawCalls = 0.0, earlier = 0.0;
     sl::RenderStepTimes stepTimes;
     uint64_t frames = 0;
     for (auto _ : state) {
@@ -267,6 +267,7 @@ void BM_GamePlayFrameOffscreen(benchmark::State& state) {
         submission += stats.submissionSeconds;
         drawCalls += stats.drawCalls;
         shadowDrawCalls += stats.shadowDrawCalls;
+        earlier += stats.shadowMapsFromEarlierFrames;
         stepTimes.Add(stats.steps);
         ++frames;
     }
@@ -275,6 +276,8 @@ void BM_GamePlayFrameOffscreen(benchmark::State& state) {
     state.counters["render_submission_us"] = submission / n * 1e6;
     state.counters["draw_calls"] = drawCalls / n;
     state.counters["shadow_draw_calls"] = shadowDrawCalls / n;
+    // Frames whose draws sampled a shadow map drawn in the frame before.
+    state.counters["maps_from_earlier_frames"] = earlier / n;
     if (steps) {
         auto us = [n](double seconds) { return seconds / n * 1e6; };
         state.counters["shadow_collect_us"] = us(stepTimes.shadowCollect);
@@ -301,6 +304,47 @@ BENCHMARK(BM_GamePlayFrameOffscreen)
     ->ArgNames({"high", "steps"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// The gameplay scene standing still (the car waiting at the start, the camera behind it) drawn
+// at the high quality: the frame, its submission and draws, with the shadow maps kept between
+// frames (kept:1: nothing moves, so nothing is drawn into them and no draw waits for them) or
+// drawn whole every frame (kept:0), as they were before they were kept.
+void BM_StillSceneOffscreen(benchmark::State& state) {
+    World w(false, sl::PlatformBackendKind::Offscreen);
+    sl::SetRenderQuality(*w.engine, sl::RenderQuality::High);
+    if (sl::Status loaded = w.engine->scenes().LoadNow("GamePlay"); !loaded) {
+        std::fprintf(stderr, "game_bench: GamePlay does not load: %s\n", loaded.error().c_str());
+        std::abort();
+    }
+    w.engine->RunFrames(120);  // the car settles on its wheels
+    const bool kept = state.range(0) != 0;
+    sl::Image pixel(1, 1);
+    double submission = 0.0, total = 0.0, shadowDrawCalls = 0.0, earlier = 0.0;
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        if (!kept)
+            w.render->ForgetShadowMaps();
+        auto t0 = Clock::now();
+        MeasuredDrawnFrame(*w.engine, *w.render, pixel);
+        total += Seconds(t0, Clock::now());
+        const sl::RenderStats& stats = w.render->stats();
+        submission += stats.submissionSeconds;
+        shadowDrawCalls += stats.shadowDrawCalls;
+        earlier += stats.shadowMapsFromEarlierFrames;
+        ++frames;
+    }
+    double n = static_cast<double>(frames);
+    state.counters["frame_ms"] = total / n * 1e3;
+    state.counters["render_submission_us"] = submission / n * 1e6;
+    state.counters["shadow_draw_calls"] = shadowDrawCalls / n;
+    state.counters["maps_from_earlier_frames"] = earlier / n;
+}
+BENCHMARK(BM_StillSceneOffscreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("kept")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 // Bullet allocates through its own hook, not operator new. The physics module points that hook
 // at its block allocator, which takes its arenas and any large block with operator new: what

@@ -39,8 +39,11 @@ struct RenderStepTimes {
 struct RenderStats {
     int cameras = 0;
     int drawCalls = 0;        // every draw submitted (instanced batches count once)
-    int shadowDrawCalls = 0;  // of which into the sun's shadow map
-    int stateChanges = 0;     // shader + material + mesh switches
+    int shadowDrawCalls = 0;  // of which into the sun's shadow maps
+    // Cameras whose draws sampled a shadow map drawn in an earlier frame (its raster finished,
+    // so the draws did not wait for it).
+    int shadowMapsFromEarlierFrames = 0;
+    int stateChanges = 0;  // shader + material + mesh switches
     int shaderChanges = 0;
     int materialChanges = 0;
     int meshChanges = 0;
@@ -55,6 +58,7 @@ struct RenderStats {
         cameras += o.cameras;
         drawCalls += o.drawCalls;
         shadowDrawCalls += o.shadowDrawCalls;
+        shadowMapsFromEarlierFrames += o.shadowMapsFromEarlierFrames;
         stateChanges += o.stateChanges;
         shaderChanges += o.shaderChanges;
         materialChanges += o.materialChanges;

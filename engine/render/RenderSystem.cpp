@@ -146,6 +146,10 @@ void RenderSystem::SetStepTiming(bool on) {
     scene_->SetStepTiming(on);
 }
 
+void RenderSystem::ForgetShadowMaps() {
+    scene_->ForgetShadowMap();
+}
+
 void RenderSystem::DrawFrame() {
     StepEffects(engine_.time().deltaTime());
     EnsureScreen();

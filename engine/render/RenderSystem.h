@@ -93,6 +93,9 @@ class RenderSystem : public EngineSystem, private WindowEventListener {
     // Fills RenderStats::steps with the wall time of each step of the drawing (off by default).
     void SetStepTiming(bool on);
     bool stepTiming() const { return stepTiming_; }
+    // The next frame draws its shadow maps whole, as the first frame does (for measuring what
+    // keeping them between frames saves).
+    void ForgetShadowMaps();
 
     // Draws one camera now (Camera::Render).
     void RenderCamera(Camera& camera);

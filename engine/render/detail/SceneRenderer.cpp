@@ -94,6 +94,13 @@ glm::vec3 MaterialRgb(const Material& m, std::string_view property, glm::vec3 fa
 constexpr int kShadowMapSize = 1024;
 // How far behind the shadowed region (towards the sun) casters are still drawn, m.
 constexpr float kCasterReach = 150.0f;
+// Shadow maps drawn a frame ahead that in a row did not serve before the next ones wait, and for
+// how many frames.
+constexpr int kAheadMissesBeforeRest = 3;
+constexpr uint64_t kAheadRestFrames = 60;
+// How much the light's box reaches past the part of the view it covers, m: a map drawn through
+// an earlier frame's box still covers a view that has moved by up to half of this since.
+constexpr float kShadowBoxSlack = 2.0f;
 
 // The texels of a `size`-square shadow map that a mesh's local box covers once moved into the
 // light's clip space by `toLightClip` (orthographic: no divide): x0, y0 inclusive, x1, y1
@@ -121,6 +128,39 @@ Bounds BoxThrough(const Bounds& local, const glm::mat4& m) {
     for (int i = 0; i < 3; ++i) extent += glm::abs(glm::vec3(m[i])) * half[i];
     return {center - extent, center + extent};
 }
+
+bool SameMatrix(const glm::mat4& a, const glm::mat4& b) {
+    return std::memcmp(&a, &b, sizeof(glm::mat4)) == 0;
+}
+
+// The most any corner of a mesh's local box moves between matrices `a` and `b`, m.
+float Apart(const Bounds& local, const glm::mat4& a, const glm::mat4& b) {
+    float most = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec4 p((i & 1) ? local.max.x : local.min.x, (i & 2) ? local.max.y : local.min.y,
+                          (i & 4) ? local.max.z : local.min.z, 1.0f);
+        most = std::max(most, glm::distance(glm::vec3(a * p), glm::vec3(b * p)));
+    }
+    return most;
+}
+
+// Where a pose that went from `previous` to `now` goes by the same change again: its origin as
+// far again in a straight line, its axes turned on as much about it (a rolling wheel keeps to its
+// axle, which one world-space product of the change would swing about the wheel's last centre).
+glm::mat4 PoseAhead(const glm::mat4& previous, const glm::mat4& now) {
+    const glm::mat3 was(previous), is(now);
+    glm::mat4 ahead(is * glm::inverse(was) * is);
+    ahead[3] = 2.0f * now[3] - previous[3];
+    return ahead;
+}
+
+// Shadow casters by mesh (for batching), then renderer.
+constexpr auto CasterBefore = [](const auto& a, const auto& b) {
+    std::less<const void*> less;
+    if (a.mesh != b.mesh)
+        return less(a.mesh, b.mesh);
+    return less(a.renderer, b.renderer);
+};
 
 bool Empty(const glm::ivec4& r) {
     return r.x >= r.z || r.y >= r.w;
@@ -300,13 +340,8 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
     return stats;
 }
 
-void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDir,
-                                  gl::FrameUniforms& frame, RenderStats& stats, StepClock& steps) {
-    const RenderSettings* settings = RenderSettings::Active();
-    float reach = std::min(settings ? settings->shadowDistance : 45.0f, camera.farClipPlane);
-    if (reach <= camera.nearClipPlane)
-        return;
-
+SceneRenderer::ShadowBox SceneRenderer::ShadowBoxFor(const Camera& camera,
+                                                     const glm::vec3& lightDir, float reach) {
     // The part of the view the shadows cover, as a sphere: its size does not change as the
     // camera turns, so the map's texels stay the same size and shadow edges do not crawl.
     glm::vec3 corners[8];
@@ -327,7 +362,8 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     for (const glm::vec3& c : corners) centre += c * 0.125f;
     float radius = 0.0f;
     for (const glm::vec3& c : corners) radius = std::max(radius, glm::distance(c, centre));
-    radius = std::ceil(radius);
+    ShadowBox box;
+    box.radius = std::ceil(radius) + kShadowBoxSlack;
 
     glm::vec3 up = std::abs(lightDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     // Mirrored in x like the cameras' views of this left-handed world, so that the same faces are
@@ -335,55 +371,143 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     glm::mat4 lightView = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
                           glm::lookAt(glm::vec3(0.0f), lightDir, up);
     // The centre moves in whole texels across the map, for the same reason.
-    const int size = kShadowMapSize;
-    float texel = 2.0f * radius / static_cast<float>(size);
-    glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.0f));
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    glm::mat4 lightProj = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
-                                     -(c.z + radius + kCasterReach), -(c.z - radius));
-    glm::mat4 lightViewProj = lightProj * lightView;
+    box.texel = 2.0f * box.radius / static_cast<float>(kShadowMapSize);
+    box.centre = glm::vec3(lightView * glm::vec4(centre, 1.0f));
+    glm::vec3 c = box.centre;
+    c.x = std::floor(c.x / box.texel) * box.texel;
+    c.y = std::floor(c.y / box.texel) * box.texel;
+    const float r = box.radius;
+    glm::mat4 lightProj =
+        glm::ortho(c.x - r, c.x + r, c.y - r, c.y + r, -(c.z + r + kCasterReach), -(c.z - r));
+    box.lightViewProj = lightProj * lightView;
+    return box;
+}
 
+bool SceneRenderer::CastersMatch(const std::vector<Caster>& held, const std::vector<Caster>& now,
+                                 float tolerance) {
+    if (held.size() != now.size())
+        return false;
+    for (size_t i = 0; i < held.size(); ++i) {
+        const Caster& was = held[i];
+        const Caster& is = now[i];
+        // The held mesh is looked at only once it is known to be this frame's (still alive).
+        if (was.mesh != is.mesh || was.renderer != is.renderer ||
+            was.meshVersion != is.meshVersion || was.indexCount != is.indexCount)
+            return false;
+        if (was.model != is.model && Apart(is.mesh->bounds(), was.model, is.model) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+void SceneRenderer::GatherCasters(const Camera& camera, const glm::mat4& lightViewProj,
+                                  bool ahead) {
     // Opaque meshes seen by the camera's layers and inside the light's box cast; one instanced
     // draw per mesh.
     casters_.clear();
     Frustum frustum(lightViewProj);
     for (uint32_t index : casterOrder_) {
         const MeshEntry& e = meshes_[index];
-        if (!InMask(camera.cullingMask, e.layer) || !frustum.Intersects(e.bounds))
+        if (!InMask(camera.cullingMask, e.layer))
             continue;
-        casters_.push_back({e.mesh, e.renderer, e.mesh->version(), e.mesh->indices.size(), e.drawn,
-                            Footprint(e.mesh->bounds(), lightViewProj * e.drawn, size)});
+        const bool moves = ahead && !SameMatrix(e.ahead, e.drawn);
+        const glm::mat4& model = moves ? e.ahead : e.drawn;
+        if (!frustum.Intersects(moves ? BoxThrough(e.mesh->bounds(), model) : e.bounds))
+            continue;
+        casters_.push_back({e.mesh, e.renderer, e.mesh->version(), e.mesh->indices.size(), model,
+                            Footprint(e.mesh->bounds(), lightViewProj * model, kShadowMapSize)});
     }
-    if (casters_.empty()) {
-        // Nothing casts: the camera draws without shadows, and the map must be drawn whole again
-        // before it is next used.
-        shadowMap_.valid = false;
-        steps.Lap(stats.steps.shadowCollect);
-        return;
-    }
-    auto before = [](const Caster& a, const Caster& b) {
-        std::less<const void*> less;
-        if (a.mesh != b.mesh)
-            return less(a.mesh, b.mesh);
-        return less(a.renderer, b.renderer);
-    };
-    // By mesh (for batching), then renderer: the order the last map's casters are compared in.
-    std::sort(casters_.begin(), casters_.end(), before);
+    // By mesh (for batching), then renderer: the order a map's casters are compared in.
+    std::sort(casters_.begin(), casters_.end(), CasterBefore);
+}
 
+void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDir,
+                                  gl::FrameUniforms& frame, RenderStats& stats, StepClock& steps) {
+    const RenderSettings* settings = RenderSettings::Active();
+    float reach = std::min(settings ? settings->shadowDistance : 45.0f, camera.farClipPlane);
+    if (reach <= camera.nearClipPlane)
+        return;
+    const ShadowBox box = ShadowBoxFor(camera, lightDir, reach);
+
+    // A map drawn in an earlier frame has been rasterised by now, so the draws that sample it do
+    // not wait for the rasteriser as they would for a map drawn just before them. It serves while
+    // it still covers this frame's view and holds this frame's casters where they are drawn,
+    // give or take a texel; otherwise the front map is brought up to date now.
+    const ShadowMapContents& front = shadowMaps_[frontMap_];
+    bool earlier = false;
+    if (front.valid && front.size == kShadowMapSize && front.box.radius == box.radius &&
+        glm::distance(front.box.centre, box.centre) <= kShadowBoxSlack * 0.5f) {
+        GatherCasters(camera, front.box.lightViewProj, false);
+        earlier = !casters_.empty() && CastersMatch(front.casters, casters_, front.box.texel);
+    }
+    // A map drawn ahead that does not serve: the casters' motion did not go as foreseen.
+    const uint64_t frameNumber = engine_.time().frameCount();
+    if (aheadFront_ && frameNumber != aheadFrame_)
+        aheadMisses_ = earlier ? 0 : aheadMisses_ + 1;
+    if (earlier) {
+        ++stats.shadowMapsFromEarlierFrames;
+        steps.Lap(stats.steps.shadowCollect);
+    } else {
+        GatherCasters(camera, box.lightViewProj, false);
+        if (casters_.empty()) {
+            // Nothing casts: the camera draws without shadows, and a map must be drawn whole
+            // again before it is next used.
+            shadowMaps_[0].valid = shadowMaps_[1].valid = false;
+            steps.Lap(stats.steps.shadowCollect);
+            return;
+        }
+        DrawShadowMap(frontMap_, box, stats, steps);
+    }
+    const int sampled = frontMap_;
+    const ShadowMapContents& map = shadowMaps_[sampled];
+    frame.shadowMatrix = map.box.lightViewProj;
+    // Offset along the normal: a little more than a texel's diagonal.
+    frame.shadowParams = {1.0f, 1.0f / static_cast<float>(map.size), map.box.texel * 2.0f,
+                          reach * 0.8f};
+    frame.shadowFar = reach;
+
+    // The next frame's map, drawn now into the other one so that it has been rasterised when it
+    // is sampled: the casters where their motion takes them, through this frame's box. Nothing
+    // is drawn while the front map already holds just that (the casters and the view are still).
+    // Casters that keep moving otherwise than foreseen (something moved in uneven jumps) would
+    // only make it a second pass each frame: after a few misses it rests for a while.
+    aheadFront_ = false;
+    if (aheadMisses_ >= kAheadMissesBeforeRest) {
+        aheadMisses_ = 0;
+        aheadRestUntil_ = frameNumber + kAheadRestFrames;
+    }
+    if (frameNumber >= aheadRestUntil_) {
+        GatherCasters(camera, box.lightViewProj, true);
+        if (!casters_.empty() && !(map.box.lightViewProj == box.lightViewProj &&
+                                   CastersMatch(map.casters, casters_, 0.0f))) {
+            DrawShadowMap(1 - sampled, box, stats, steps);
+            frontMap_ = 1 - sampled;
+            aheadFront_ = true;
+            aheadFrame_ = frameNumber;
+        }
+    }
+    steps.Lap(stats.steps.shadowCollect);
+    if (device_)
+        device_->SampleShadowMap(sampled);
+}
+
+void SceneRenderer::DrawShadowMap(int index, const ShadowBox& box, RenderStats& stats,
+                                  StepClock& steps) {
+    ShadowMapContents& map = shadowMaps_[index];
+    const int size = kShadowMapSize;
     // The map keeps what it holds while the light's box stays put: only the texels of casters
     // that moved, changed, came or went (where they were and where they are) are drawn again,
     // and nothing at all when none did. Drawn over again, those texels come out as a whole
     // redraw would make them: a caster is clipped to the texels being redrawn, not left out.
     glm::ivec4 redraw{0, 0, size, size};
-    if (shadowMap_.valid && shadowMap_.size == size && shadowMap_.lightViewProj == lightViewProj) {
+    if (map.valid && map.size == size && map.box.lightViewProj == box.lightViewProj) {
         redraw = {0, 0, 0, 0};
-        const std::vector<Caster>& held = shadowMap_.casters;
+        const std::vector<Caster>& held = map.casters;
         size_t a = 0, b = 0;
         while (a < held.size() || b < casters_.size()) {
-            if (b == casters_.size() || (a < held.size() && before(held[a], casters_[b]))) {
+            if (b == casters_.size() || (a < held.size() && CasterBefore(held[a], casters_[b]))) {
                 redraw = Union(redraw, held[a++].texels);
-            } else if (a == held.size() || before(casters_[b], held[a])) {
+            } else if (a == held.size() || CasterBefore(casters_[b], held[a])) {
                 redraw = Union(redraw, casters_[b++].texels);
             } else {
                 const Caster& was = held[a++];
@@ -399,11 +523,11 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
             redraw = {0, 0, size, size};
     }
     const bool whole = redraw == glm::ivec4(0, 0, size, size);
-    shadowMap_.casters.swap(casters_);  // casters_ now holds the last map's, reused next frame
-    shadowMap_.valid = true;
-    shadowMap_.size = size;
-    shadowMap_.lightViewProj = lightViewProj;
-    const std::vector<Caster>& casters = shadowMap_.casters;
+    map.casters.swap(casters_);  // casters_ now holds the map's old storage, reused next pass
+    map.valid = true;
+    map.size = size;
+    map.box = box;
+    const std::vector<Caster>& casters = map.casters;
 
     drawnCasters_.clear();
     matrices_.clear();
@@ -416,32 +540,36 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
         }
     }
     steps.Lap(stats.steps.shadowCollect);
-    if (!drawnCasters_.empty()) {
-        if (device_) {
-            device_->UploadInstances(matrices_.data(), matrices_.size());
-            device_->BeginShadowPass(size, lightViewProj, whole ? nullptr : &redraw);
-        }
-        steps.Lap(stats.steps.shadowBegin);
-        size_t i = 0;
-        while (i < drawnCasters_.size()) {
-            const Mesh* mesh = casters[drawnCasters_[i]].mesh;
-            size_t j = i + 1;
-            while (j < drawnCasters_.size() && casters[drawnCasters_[j]].mesh == mesh) ++j;
-            if (device_)
-                device_->DrawShadowInstanced(*const_cast<Mesh*>(mesh), i, j - i);
-            ++stats.drawCalls;
-            ++stats.shadowDrawCalls;
-            stats.triangles += static_cast<int64_t>(mesh->triangleCount() * (j - i));
-            i = j;
-        }
-        if (device_)
-            device_->EndShadowPass();
-        steps.Lap(stats.steps.shadowDraws);
+    if (drawnCasters_.empty())
+        return;
+    if (device_) {
+        device_->UploadInstances(matrices_.data(), matrices_.size());
+        device_->BeginShadowPass(index, size, box.lightViewProj, whole ? nullptr : &redraw);
     }
-    frame.shadowMatrix = lightViewProj;
-    // Offset along the normal: a little more than a texel's diagonal.
-    frame.shadowParams = {1.0f, 1.0f / static_cast<float>(size), texel * 2.0f, reach * 0.8f};
-    frame.shadowFar = reach;
+    steps.Lap(stats.steps.shadowBegin);
+    size_t i = 0;
+    while (i < drawnCasters_.size()) {
+        const Mesh* mesh = casters[drawnCasters_[i]].mesh;
+        size_t j = i + 1;
+        while (j < drawnCasters_.size() && casters[drawnCasters_[j]].mesh == mesh) ++j;
+        if (device_)
+            device_->DrawShadowInstanced(*const_cast<Mesh*>(mesh), i, j - i);
+        ++stats.drawCalls;
+        ++stats.shadowDrawCalls;
+        stats.triangles += static_cast<int64_t>(mesh->triangleCount() * (j - i));
+        i = j;
+    }
+    if (device_)
+        device_->EndShadowPass();
+    steps.Lap(stats.steps.shadowDraws);
+}
+
+void SceneRenderer::ForgetShadowMap() {
+    shadowMaps_[0].valid = shadowMaps_[1].valid = false;
+    forgetMotion_ = true;
+    aheadFront_ = false;
+    aheadMisses_ = 0;
+    aheadRestUntil_ = 0;
 }
 
 SceneRenderer::MeshEntry SceneRenderer::MakeEntry(const MeshRenderer& r) {
@@ -476,6 +604,7 @@ void SceneRenderer::RefreshMeshes() {
     bool current = registry.version() == meshesVersion_;
     for (size_t i = 0; current && i < meshes_.size(); ++i) current = EntryCurrent(meshes_[i]);
     if (!current) {
+        oldMeshes_.swap(meshes_);
         meshes_.clear();
         trails_.clear();
         for (const Renderer* r : registry.items()) {
@@ -505,17 +634,42 @@ void SceneRenderer::RefreshMeshes() {
             return meshes_[a].mesh != meshes_[b].mesh ? meshes_[a].mesh < meshes_[b].mesh : a < b;
         });
         meshesVersion_ = registry.version();
+        // Renderers that stay keep their poses, so that their motion is still known.
+        auto byRenderer = [](const MeshEntry& a, const MeshEntry& b) {
+            return std::less<const MeshRenderer*>()(a.renderer, b.renderer);
+        };
+        std::sort(oldMeshes_.begin(), oldMeshes_.end(), byRenderer);
+        for (MeshEntry& e : meshes_) {
+            auto was = std::lower_bound(oldMeshes_.begin(), oldMeshes_.end(), e, byRenderer);
+            if (was != oldMeshes_.end() && was->renderer == e.renderer && was->hasPose) {
+                e.drawn = was->drawn;
+                e.previous = was->previous;
+                e.hasPose = true;
+            }
+        }
+        oldMeshes_.clear();
     }
+    // The poses move on once a frame, however many cameras draw it.
+    const uint64_t frame = engine_.time().frameCount();
+    const bool newFrame = frame != posesFrame_;
+    posesFrame_ = frame;
     for (MeshEntry& e : meshes_) {
         if (!e.mesh)
             continue;
         const Transform& t = e.renderer->transform();
+        if (newFrame && e.hasPose)
+            e.previous = e.drawn;
         e.drawn = t.drawnLocalToWorld();
+        if (!e.hasPose || forgetMotion_) {
+            e.previous = e.drawn;
+            e.hasPose = true;
+        }
         // Most renderers are drawn where they are: their kept bounds serve.
-        e.bounds = std::memcmp(&e.drawn, &t.localToWorld(), sizeof(glm::mat4)) == 0
-                       ? e.renderer->worldBounds()
-                       : BoxThrough(e.mesh->bounds(), e.drawn);
+        e.bounds = SameMatrix(e.drawn, t.localToWorld()) ? e.renderer->worldBounds()
+                                                         : BoxThrough(e.mesh->bounds(), e.drawn);
+        e.ahead = SameMatrix(e.previous, e.drawn) ? e.drawn : PoseAhead(e.previous, e.drawn);
     }
+    forgetMotion_ = false;
 }
 
 bool SceneRenderer::ItemBefore(const Item& a, const Item& b) {

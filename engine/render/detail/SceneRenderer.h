@@ -31,8 +31,9 @@ class SceneRenderer {
     RenderStats DrawOverlay(RenderTarget& screen);
     // Whether RenderStats::steps is measured.
     void SetStepTiming(bool on) { timeSteps_ = on; }
-    // The next shadow pass draws the whole map again, as a new renderer's first pass does.
-    void ForgetShadowMap() { shadowMap_.valid = false; }
+    // The next shadow pass draws the whole map again, as a new renderer's first pass does (with
+    // no earlier poses to tell where the casters are going).
+    void ForgetShadowMap();
 
   private:
     class StepClock;
@@ -66,6 +67,10 @@ class SceneRenderer {
         // steps is drawn, so culled, where it is shown, not where the last step left it.
         glm::mat4 drawn{1.0f};
         Bounds bounds;
+        // The last frame's drawn matrix, and where the same motion takes it in the next frame.
+        glm::mat4 previous{1.0f};
+        glm::mat4 ahead{1.0f};
+        bool hasPose = false;  // drawn has been read once
     };
 
     // Brings the kept mesh list up to date: made again (and sorted) only when a renderer was
@@ -76,10 +81,25 @@ class SceneRenderer {
     static bool EntryCurrent(const MeshEntry& e);
     static MeshEntry MakeEntry(const MeshRenderer& r);
 
+    // The light's box around the part of the view that shadows cover, in whole texels.
+    struct ShadowBox {
+        glm::mat4 lightViewProj{1.0f};
+        glm::vec3 centre{0.0f};  // of the covered part of the view, in light space, not snapped
+        float radius = 0.0f;     // half the box's width, m
+        float texel = 0.0f;      // one texel's width, m
+    };
+    static ShadowBox ShadowBoxFor(const Camera& camera, const glm::vec3& lightDir, float reach);
     // The sun's shadow map for this camera, when there is one to draw; fills the frame's shadow
     // values.
     void RenderShadows(const Camera& camera, const glm::vec3& lightDir, gl::FrameUniforms& frame,
                        RenderStats& stats, StepClock& steps);
+    // casters_: the casters inside `lightViewProj`'s box at their drawn poses, or (`ahead`) at
+    // the poses their motion brings them to in the next frame; sorted by mesh, then renderer.
+    void GatherCasters(const Camera& camera, const glm::mat4& lightViewProj, bool ahead);
+    // Draws casters_ into shadow map `map` through `box` (only what changed since the map was
+    // last drawn through the same box) and keeps them as its contents; casters_ is left with
+    // the old contents' storage.
+    void DrawShadowMap(int map, const ShadowBox& box, RenderStats& stats, StepClock& steps);
     static bool ItemBefore(const Item& a, const Item& b);
     void Collect(const Camera& camera, const glm::mat4& viewProj, glm::vec3 eye, glm::vec3 forward,
                  RenderStats& stats);
@@ -110,15 +130,29 @@ class SceneRenderer {
         glm::ivec4 texels;  // what it covers of the map: x0, y0, x1, y1 (exclusive)
     };
     std::vector<Caster> casters_;
-    // What the sun's shadow map holds: the light's box it was drawn through and its casters
-    // (sorted by mesh, then renderer), so that the next pass draws only what changed.
+    // Whether `now` holds the casters of `held`, unchanged, each within `tolerance` (m) of where
+    // `held` had it.
+    static bool CastersMatch(const std::vector<Caster>& held, const std::vector<Caster>& now,
+                             float tolerance);
+    // What each of the sun's two shadow maps holds: the light's box it was drawn through and its
+    // casters (sorted by mesh, then renderer), so that the next pass into it draws only what
+    // changed. The front map is the one a frame samples; while casters move, the other is drawn
+    // for the next frame with the poses their motion brings them to, and becomes the front.
     struct ShadowMapContents {
         bool valid = false;
         int size = 0;
-        glm::mat4 lightViewProj{1.0f};
+        ShadowBox box;
         std::vector<Caster> casters;
-    } shadowMap_;
-    std::vector<size_t> drawnCasters_;  // indexes into shadowMap_.casters drawn by this pass
+    } shadowMaps_[2];
+    int frontMap_ = 0;
+    bool aheadFront_ = false;  // the front map was drawn ahead, in frame aheadFrame_
+    uint64_t aheadFrame_ = 0;
+    int aheadMisses_ = 0;               // maps drawn ahead in a row that did not serve
+    uint64_t aheadRestUntil_ = 0;       // no map is drawn ahead before this frame
+    uint64_t posesFrame_ = UINT64_MAX;  // the engine frame whose poses meshes_ holds as drawn
+    bool forgetMotion_ = false;
+    std::vector<MeshEntry> oldMeshes_;  // the last list while a new one is made (their poses)
+    std::vector<size_t> drawnCasters_;  // indexes into a map's casters drawn by this pass
     std::vector<glm::mat4> matrices_;
     std::vector<gl::DynamicVertex> vertices_;
     struct TrailPoint {

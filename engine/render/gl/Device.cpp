@@ -61,8 +61,10 @@ Device::~Device() {
     glDeleteProgram(cloudySky_.id);
     glDeleteProgram(overlay_.id);
     glDeleteProgram(shadow_.id);
-    glDeleteTextures(1, &shadowTexture_);
-    glDeleteFramebuffers(1, &shadowFramebuffer_);
+    for (const ShadowMap& map : shadowMaps_) {
+        glDeleteTextures(1, &map.texture);
+        glDeleteFramebuffers(1, &map.framebuffer);
+    }
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &dynamicBuffer_);
     glDeleteBuffers(1, &quadIndexBuffer_);
@@ -143,9 +145,9 @@ int Device::Program::Location(int propertyId) {
 Status Device::Build() {
     if (Status s = BuildPrograms(); !s)
         return s;
-    // A map of one texel until shadows are drawn, so that the shadow sampler always has a depth
+    // Maps of one texel until shadows are drawn, so that the shadow sampler always has a depth
     // texture behind it.
-    MakeShadowMap(1);
+    for (ShadowMap& map : shadowMaps_) MakeShadowMap(map, 1);
     MakeSharedBuffers();
     SetUnfedAttributes();
     MakeSamplersAndWhiteTexture();
@@ -681,15 +683,16 @@ void Device::DrawSky(const Material& sky) {
 
 // --- the sun's shadow map ---------------------------------------------------------------------
 
-void Device::MakeShadowMap(int size) {
-    if (size == shadowSize_ && shadowTexture_)
+void Device::MakeShadowMap(ShadowMap& map, int size) {
+    if (size == map.size && map.texture)
         return;
-    if (!shadowTexture_)
-        glGenTextures(1, &shadowTexture_);
-    if (!shadowFramebuffer_)
-        glGenFramebuffers(1, &shadowFramebuffer_);
+    if (!map.texture)
+        glGenTextures(1, &map.texture);
+    if (!map.framebuffer)
+        glGenFramebuffers(1, &map.framebuffer);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, map.texture);
+    sampledShadowMap_ = static_cast<int>(&map - shadowMaps_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     // Linear filtering of a comparing sampler gives each lookup a 2x2 percentage-closer filter.
@@ -699,8 +702,8 @@ void Device::MakeShadowMap(int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
@@ -710,13 +713,15 @@ void Device::MakeShadowMap(int size) {
     glClearDepthf(1.0f);
     glClear(GL_DEPTH_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE0);
-    shadowSize_ = size;
+    map.size = size;
 }
 
-void Device::BeginShadowPass(int size, const glm::mat4& lightViewProj, const glm::ivec4* region) {
-    MakeShadowMap(std::max(1, size));
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
+void Device::BeginShadowPass(int map, int size, const glm::mat4& lightViewProj,
+                             const glm::ivec4* region) {
+    ShadowMap& into = shadowMaps_[std::clamp(map, 0, kShadowMaps - 1)];
+    MakeShadowMap(into, std::max(1, size));
+    glBindFramebuffer(GL_FRAMEBUFFER, into.framebuffer);
+    glViewport(0, 0, into.size, into.size);
     SetBlend(BlendMode::Opaque, true, true, true);
     if (region) {
         // The scissor limits the clear and the draws alike.
@@ -732,6 +737,16 @@ void Device::BeginShadowPass(int size, const glm::mat4& lightViewProj, const glm
     f.viewProj = lightViewProj;
     BeginCamera(f);
     Bind(shadow_);
+}
+
+void Device::SampleShadowMap(int map) {
+    map = std::clamp(map, 0, kShadowMaps - 1);
+    if (map == sampledShadowMap_ || !shadowMaps_[map].texture)
+        return;
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowMaps_[map].texture);
+    glActiveTexture(GL_TEXTURE0);
+    sampledShadowMap_ = map;
 }
 
 void Device::DrawShadowInstanced(Mesh& mesh, size_t firstInstance, size_t count) {

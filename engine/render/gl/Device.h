@@ -89,15 +89,19 @@ class Device {
     void DrawDynamicQuads(const DynamicVertex* vertices, size_t count);
     // The sky behind whatever the camera has drawn (depth-tested on the far plane).
     void DrawSky(const Material& sky);
-    // The sun's shadow map, `size` texels square: binds it for depth-only instanced draws seen
-    // through `lightViewProj` (after UploadInstances of the casters). Cameras begun afterwards
-    // sample it when their FrameUniforms say so.
+    // The sun's shadow maps: two, so that one can be drawn while draws sample the other.
+    static constexpr int kShadowMaps = 2;
+    // Shadow map `map` (0 or 1), `size` texels square: binds it for depth-only instanced draws
+    // seen through `lightViewProj` (after UploadInstances of the casters).
     // With `region` (texels x0, y0, x1, y1, exclusive) only that part of the map is cleared and
     // drawn; the rest keeps what it held.
-    void BeginShadowPass(int size, const glm::mat4& lightViewProj,
+    void BeginShadowPass(int map, int size, const glm::mat4& lightViewProj,
                          const glm::ivec4* region = nullptr);
     void DrawShadowInstanced(Mesh& mesh, size_t firstInstance, size_t count);
     void EndShadowPass();
+    // The map that cameras begun afterwards sample when their FrameUniforms say so (a map first
+    // drawn is sampled until another is chosen).
+    void SampleShadowMap(int map);
     // Pixels (origin top-left) of a target `size` wide and high; null texture = white.
     void BeginOverlay(glm::ivec2 size);
     void DrawOverlay(const Texture* texture, const DynamicVertex* vertices, size_t count);
@@ -140,7 +144,12 @@ class Device {
     const MeshObject& UploadMesh(Mesh& mesh);
     void UseSampler(int unit, uint32_t sampler);
     void SetBlend(BlendMode blend, bool depthWrite, bool cullBack, bool depthTest);
-    void MakeShadowMap(int size);
+    struct ShadowMap {
+        uint32_t texture = 0;
+        uint32_t framebuffer = 0;
+        int size = 0;
+    };
+    void MakeShadowMap(ShadowMap& map, int size);
 
     bool gles_;
     std::shared_ptr<ResourcePools> pools_;
@@ -152,9 +161,8 @@ class Device {
     Program cloudySky_;
     Program overlay_;
     Program shadow_;
-    uint32_t shadowTexture_ = 0;
-    uint32_t shadowFramebuffer_ = 0;
-    int shadowSize_ = 0;
+    ShadowMap shadowMaps_[kShadowMaps];
+    int sampledShadowMap_ = -1;   // bound to the shadow unit
     float maxAnisotropy_ = 1.0f;  // 1: the device has no anisotropic filtering
     Program* current_ = nullptr;
     FrameUniforms frame_;

@@ -203,6 +203,61 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// While casters or the view move steadily, each frame samples a shadow map drawn in the frame
+// before (its raster done, so the draws do not wait for it), drawn with the casters where their
+// motion takes them: the shadow must still fall where the box is now, not where it was.
+struct SteadyMotion {
+    const char* what;
+    glm::vec3 boxStep;     // per frame
+    glm::vec3 cameraStep;  // per frame
+};
+
+class ShadowMapAhead : public ::testing::TestWithParam<SteadyMotion> {};
+
+TEST_P(ShadowMapAhead, ShadowFollowsAMovingCasterWithoutLag) {
+    const SteadyMotion& c = GetParam();
+    ShadowScene scene(3.0f);
+    SL_REQUIRE_OFFSCREEN(scene.w);
+    const glm::vec3 lit = {-3.0f, 0.0f, -3.0f};
+    glm::vec3 box{0.3f, 3.0f, 0.0f};
+    glm::vec3 eye{0.0f, 15.0f, 0.0f};
+    const glm::vec3 along = glm::length(c.boxStep) > 0 ? glm::normalize(c.boxStep) : glm::vec3(0);
+    for (int frame = 0; frame < 6; ++frame) {
+        scene.box->transform().SetPosition(box);
+        scene.camera->transform().SetPosition(eye);
+        Image image = scene.w.Frame();
+        if (frame >= 2) {
+            EXPECT_EQ(scene.w.system->stats().shadowMapsFromEarlierFrames, 1)
+                << c.what << ", frame " << frame << ": the map drawn in the frame before serves";
+        }
+        MaybeSave(image, std::string("shadow-ahead-") + c.what + std::to_string(frame));
+        const float inLight = Brightness(scene.At(image, lit));
+        // The box moves away from the side its shadow falls on (the sun shines towards +x): the
+        // shadow's leading edge is cast by the box's bottom face, its trailing edge by the top.
+        // Ground in line with a point of the bottom face near its front is dark; ground in line
+        // with a point just behind the top face is lit. A map one frame behind would have both
+        // the other way round.
+        const glm::vec3 front = box + along * 0.25f - glm::vec3(0, 0.5f, 0),
+                        behind = box - along * 0.8f + glm::vec3(0, 0.5f, 0);
+        EXPECT_LT(Brightness(scene.At(image, scene.OnGround(front))), inLight * 0.7f)
+            << c.what << ", frame " << frame << ": the shadow of the box's front";
+        if (glm::length(along) > 0) {
+            EXPECT_GT(Brightness(scene.At(image, scene.OnGround(behind))), inLight * 0.95f)
+                << c.what << ", frame " << frame << ": the ground behind the box is lit";
+        }
+        box += c.boxStep;
+        eye += c.cameraStep;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShadowMapAhead,
+                         ::testing::Values(SteadyMotion{"box", {-0.6f, 0, 0}, {0, 0, 0}},
+                                           SteadyMotion{"camera", {0, 0, 0}, {0.3f, 0, 0.2f}},
+                                           SteadyMotion{"both", {-0.6f, 0, 0}, {-0.3f, 0, 0}}),
+                         [](const ::testing::TestParamInfo<SteadyMotion>& info) {
+                             return std::string(info.param.what);
+                         });
+
 // A sky of one horizon colour, a white box near the camera and a big one far away.
 struct FogScene {
     RenderWorld w{PlatformBackendKind::Offscreen, 160, 90};
