@@ -22,6 +22,9 @@ constexpr float kSpinHoldSharpness = 20.0f;
 constexpr float kSpinSettleSharpness = 8.0f;
 
 constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
+// A wheel that went farther than this in one physics step was put somewhere else (the car was
+// moved): it is drawn there at once, not swept across, m.
+constexpr float kWheelFollowDistance = 5.0f;
 constexpr int kFrontLeft = 0, kFrontRight = 1, kRearLeft = 2, kRearRight = 3;
 
 // The engine's pull fades to nothing at top speed.
@@ -467,13 +470,35 @@ void CarController::Coast() {
 void CarController::PlaceWheelVisuals() {
     if (!vehicle_ || !vehicle_->active())
         return;
+    // The wheels are placed once a physics step and drawn between their last two places, as the
+    // car's body is: their spin then turns evenly from frame to frame, whatever the frame rate.
+    const uint64_t step = engine().time().physicsStepCount();
     int n = std::min(static_cast<int>(visuals_.size()), vehicle_->wheelCount());
     for (int i = 0; i < n; ++i) {
-        Object* w = visuals_[i].object.get();
+        WheelVisual& v = visuals_[i];
+        Object* w = v.object.get();
         if (!w)
             continue;
+        Transform& t = w->transform();
+        SteppedMotion& m = t.steppedMotion();
+        // Nothing new since the wheel was placed: it is drawn on between the two places.
+        if (v.placedStep == step && m.step == step && m.version == t.version())
+            continue;
         const WheelState& s = vehicle_->wheel(i);
-        w->transform().SetPositionAndRotation(s.position, s.rotation * visuals_[i].restRotation);
+        const glm::quat rotation = s.rotation * v.restRotation;
+        // From the last place when it was one step ago and near (not a car put somewhere else).
+        const bool follows = v.placedStep + 1 == step &&
+                             glm::distance(v.placedPosition, s.position) < kWheelFollowDistance;
+        m.fromPosition = follows ? v.placedPosition : s.position;
+        m.fromRotation = follows ? v.placedRotation : rotation;
+        t.SetPositionAndRotation(s.position, rotation);
+        m.toPosition = s.position;
+        m.toRotation = rotation;
+        m.step = step;
+        m.version = t.version();
+        v.placedPosition = s.position;
+        v.placedRotation = rotation;
+        v.placedStep = step;
     }
 }
 

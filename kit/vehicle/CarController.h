@@ -74,6 +74,10 @@ class CarController : public Component {
     struct WheelVisual {
         Handle<Object> object;
         glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};  // relative to the car
+        // Where the wheel was last placed (world), and after which physics step.
+        glm::vec3 placedPosition{0.0f};
+        glm::quat placedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        uint64_t placedStep = UINT64_MAX;
     };
 
     void Setup();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <engine/core/TypeRegistry.h>
 #include <engine/input/Input.h>
 #include <engine/input/InputSystem.h>
@@ -141,6 +143,40 @@ TEST_F(CarControllerTest, WheelObjectsFollowTheSimulatedWheelsAndSpin) {
     EXPECT_GT(fl.steering, 0.05f) << "steered right";
     glm::quat expected = fl.rotation * restLeft;
     EXPECT_NEAR(std::abs(glm::dot(car.wheels[0]->transform().rotation(), expected)), 1.0f, 1e-4f);
+}
+
+// Frames come at 60 a second and physics steps at another rate: between steps the wheels are
+// drawn part way, as the body is, so their spin turns on by about as much every frame (drawn at
+// the last step's spin, a frame without a step would not turn them at all).
+TEST_F(CarControllerTest, WheelsAreDrawnSpinningEvenlyBetweenSteps) {
+    Settle();
+    car.controller->input = {0.6f, 0.0f, 0};
+    world.Simulate(1.5);
+    car.controller->input = {0.0f, 0.0f, 0};  // coasting: the spin rate barely changes
+    ASSERT_GT(car.controller->speed(), 4.0f);
+    Engine& e = world.engine();
+    auto spinDrawn = [&](int wheel) {
+        // The wheel's drawn turn as the drawn body sees it: its rolling about the axle.
+        glm::quat relative = glm::inverse(car.object->transform().drawnRotation()) *
+                             car.wheels[wheel]->transform().drawnRotation();
+        return relative;
+    };
+    for (int wheel : {0, 3}) {
+        std::vector<float> turns;
+        glm::quat last = spinDrawn(wheel);
+        for (int frame = 0; frame < 24; ++frame) {
+            e.RunFrame(1.0 / 60.0);
+            glm::quat now = spinDrawn(wheel);
+            turns.push_back(glm::angle(glm::normalize(glm::inverse(last) * now)));
+            last = now;
+        }
+        float mean = 0.0f;
+        for (float t : turns) mean += t / static_cast<float>(turns.size());
+        ASSERT_GT(mean, 0.05f) << "wheel " << wheel << " turns";
+        for (size_t i = 0; i < turns.size(); ++i) {
+            EXPECT_NEAR(turns[i], mean, mean * 0.15f) << "wheel " << wheel << ", frame " << i;
+        }
+    }
 }
 
 TEST_F(CarControllerTest, KeysDriveThePlayerCarAndOthersIgnoreThem) {
