@@ -437,7 +437,7 @@ int RunApp(const AppOptions& options) {
         if (!RegistrationOk(engine))
             return 2;
         engine.assets().SetRoot(options.contentDir);
-        return RunContentCheck(options.contentDir, std::cout);
+        return RunContentCheck(engine, options.contentDir, std::cout);
     }
 
     auto run = std::make_unique<AppRun>(options);

@@ -125,7 +125,7 @@ void BM_PrepareScene5000(benchmark::State& state) {
     sl::Engine engine{sl::bench::WithModules()};
     engine.assets().SetRoot(big.root);
     for (auto _ : state) {
-        auto plan = sl::SceneFilePlan::FromFile(big.root / "scenes/Big.toml");
+        auto plan = sl::SceneFilePlan::FromFile(engine, big.root / "scenes/Big.toml");
         if (!plan->PrepareAll())
             state.SkipWithError(plan->errors().front().ToString().c_str());
         benchmark::DoNotOptimize(plan->nodeCount());
@@ -165,7 +165,7 @@ void BM_AsyncSlicesScene5000(benchmark::State& state) {
     double longest = 0.0;
     size_t slices = 0;
     for (auto _ : state) {
-        auto plan = sl::SceneFilePlan::FromFile(big.root / "scenes/Big.toml");
+        auto plan = sl::SceneFilePlan::FromFile(engine, big.root / "scenes/Big.toml");
         for (;;) {
             auto start = std::chrono::steady_clock::now();
             auto step = plan->Step(0.004);

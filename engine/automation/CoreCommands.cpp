@@ -251,13 +251,16 @@ void AddCoreCommands(Registry& registry) {
                 return Error{std::string(target.value()->typeName()) + " has no field '" +
                              c.Arg(1) + "'"};
             struct NoRefs final : FieldContext {
+                explicit NoRefs(const TypeRegistry& t) : registry(t) {}
+                const TypeRegistry& registry;
                 Result<Object*> ResolveObject(const Value&) override {
                     return Error{"scripts cannot set references"};
                 }
                 Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override {
                     return Error{"scripts cannot set asset references"};
                 }
-            } ctx;
+                const TypeRegistry* types() const override { return &registry; }
+            } ctx(c.engine().types());
             return f->read(*target.value(), c.ValueAt(2), ctx);
         });
 

@@ -64,17 +64,17 @@ class RootSwitch {
 };
 }  // namespace
 
-Result<std::vector<ContentError>> CheckContent(const std::filesystem::path& contentRoot) {
+Result<std::vector<ContentError>> CheckContent(Engine& engine,
+                                               const std::filesystem::path& contentRoot) {
     std::error_code ec;
     if (!std::filesystem::is_directory(contentRoot, ec)) {
         return Error{"no content folder at " + contentRoot.generic_string()};
     }
-    // The running engine's types and loaders read the files.
-    RootSwitch root(Engine::Current().assets(), contentRoot);
+    RootSwitch root(engine.assets(), contentRoot);
     std::vector<ContentError> all;
     std::unordered_set<std::string> seen;
     auto check = [&](const std::filesystem::path& file, SceneFilePlan::Kind kind) {
-        auto plan = SceneFilePlan::FromFile(file, kind);
+        auto plan = SceneFilePlan::FromFile(engine, file, kind);
         plan->PrepareAll();
         // A prefab used by several scenes reports its problems once.
         for (const ContentError& e : plan->errors()) {
@@ -89,8 +89,8 @@ Result<std::vector<ContentError>> CheckContent(const std::filesystem::path& cont
     return all;
 }
 
-int RunContentCheck(const std::filesystem::path& contentRoot, std::ostream& out) {
-    auto result = CheckContent(contentRoot);
+int RunContentCheck(Engine& engine, const std::filesystem::path& contentRoot, std::ostream& out) {
+    auto result = CheckContent(engine, contentRoot);
     if (!result) {
         out << "CONTENT: " << result.error() << "\n";
         return 1;

@@ -10,13 +10,16 @@
 
 namespace sl {
 
+class Engine;
+
 // Every problem in content/scenes/*.toml and content/prefabs/**/*.toml (each once), or an error
-// when the folder itself is missing. Component types and asset loaders must be registered.
-// Uses `contentRoot` as the asset root while it runs.
-Result<std::vector<ContentError>> CheckContent(const std::filesystem::path& contentRoot);
+// when the folder itself is missing. `engine`'s component types and asset loaders read the files;
+// its asset root is `contentRoot` while the check runs and is put back after.
+Result<std::vector<ContentError>> CheckContent(Engine& engine,
+                                               const std::filesystem::path& contentRoot);
 
 // Prints one line per problem and a summary to `out`; returns the process exit code (0 when the
 // content is sound).
-int RunContentCheck(const std::filesystem::path& contentRoot, std::ostream& out);
+int RunContentCheck(Engine& engine, const std::filesystem::path& contentRoot, std::ostream& out);
 
 }  // namespace sl

@@ -28,14 +28,14 @@ bool FileSceneSource::HasScene(std::string_view name) const {
            RealPathIsInside(FileFor(name), scenesDir_);
 }
 
-Result<std::unique_ptr<ScenePlan>> FileSceneSource::Prepare(std::string_view name) {
+Result<std::unique_ptr<ScenePlan>> FileSceneSource::Prepare(Engine& engine, std::string_view name) {
     if (!HasScene(name)) {
         return Error{"no scene file for '" + std::string(name) + "' (looked for " +
                      FileFor(name).generic_string() + ")"};
     }
     // The file is read in the plan's first step, not here, so that an asynchronous load starts at
     // once.
-    return std::unique_ptr<ScenePlan>(SceneFilePlan::FromFile(FileFor(name)));
+    return std::unique_ptr<ScenePlan>(SceneFilePlan::FromFile(engine, FileFor(name)));
 }
 
 std::shared_ptr<SceneSource> MakeFileSceneSource(std::filesystem::path scenesDir) {

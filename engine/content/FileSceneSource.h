@@ -15,7 +15,7 @@ class FileSceneSource final : public SceneSource {
 
     // Plain names only: a name that would reach outside the folder is no scene.
     bool HasScene(std::string_view name) const override;
-    Result<std::unique_ptr<ScenePlan>> Prepare(std::string_view name) override;
+    Result<std::unique_ptr<ScenePlan>> Prepare(Engine& engine, std::string_view name) override;
 
     std::filesystem::path FileFor(std::string_view name) const;
     const std::filesystem::path& scenesDir() const { return scenesDir_; }

@@ -44,6 +44,7 @@ class CloneContext final : public FieldContext {
             return Error{std::string("expected an asset path, found ") + reference.KindName()};
         return engine_.assets().Load(kind, reference.asString());
     }
+    const TypeRegistry* types() const override { return &engine_.types(); }
 
   private:
     Engine& engine_;
@@ -153,8 +154,12 @@ Object* CloneObject(Object& original, const glm::vec3& position, const glm::quat
     return copy;
 }
 
-Object* InstantiatePrefab(std::string_view prefabPath, Object* parent) {
-    Engine& engine = parent ? parent->engine() : Engine::Current();
+Object* InstantiatePrefab(Engine& engine, std::string_view prefabPath, Object* parent) {
+    if (parent && &parent->engine() != &engine) {
+        LogError("CONTENT: prefab '" + std::string(prefabPath) +
+                 "': the parent given is another engine's object");
+        return nullptr;
+    }
     auto file = engine.assets().Resolve(prefabPath);
     if (!file) {
         LogError("CONTENT: prefab '" + std::string(prefabPath) + "': " + file.error());
@@ -171,7 +176,7 @@ Object* InstantiatePrefab(std::string_view prefabPath, Object* parent) {
     CachedPrefab& cached = engine.GetOrMake<PrefabCache>().files[key];
     if (!cached.plan || cached.written != written) {
         cached.written = written;
-        cached.plan = SceneFilePlan::FromFile(file.value(), SceneFilePlan::Kind::Prefab);
+        cached.plan = SceneFilePlan::FromFile(engine, file.value(), SceneFilePlan::Kind::Prefab);
         if (!cached.plan->PrepareAll()) {
             for (const ContentError& e : cached.plan->errors())
                 LogError("CONTENT: " + e.ToString());

@@ -8,6 +8,7 @@
 
 namespace sl {
 
+class Engine;
 class Object;
 
 // A copy of `original` and its descendants: names, tags, layers, active flags, transforms and
@@ -22,10 +23,10 @@ Object* CloneObject(Object& original, Object* parent = nullptr);
 Object* CloneObject(Object& original, const glm::vec3& position, const glm::quat& rotation,
                     Object* parent = nullptr);
 
-// An instance of a prefab file (a path under content/, "prefabs/Spark.toml") under `parent`
-// (null: a root object), in the engine of `parent` or the current one. The file is read and
-// checked once for that engine and kept while it does not change. Null, with the problems in the
-// log, when the file has errors.
-Object* InstantiatePrefab(std::string_view prefabPath, Object* parent = nullptr);
+// An instance of a prefab file (a path under content/, "prefabs/Spark.toml") in `engine`, under
+// `parent` (null: a root object; else one of that engine's). The file is read and checked once for
+// that engine and kept while it does not change. Null, with the problems in the log, when the file
+// has errors.
+Object* InstantiatePrefab(Engine& engine, std::string_view prefabPath, Object* parent = nullptr);
 
 }  // namespace sl

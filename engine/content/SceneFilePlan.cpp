@@ -50,13 +50,14 @@ std::string NotFound(const SceneModel& model, int scope, const std::string& writ
            "', found '" + written + "'";
 }
 
-Result<std::shared_ptr<Asset>> LoadAssetValue(std::type_index kind, const Value& reference) {
+Result<std::shared_ptr<Asset>> LoadAssetValue(Assets& assets, std::type_index kind,
+                                              const Value& reference) {
     if (!reference.isString()) {
         return Error{
             std::string("expected an asset path (a string, relative to content/), found ") +
             reference.KindName()};
     }
-    return Engine::Current().assets().Load(kind, reference.asString());
+    return assets.Load(kind, reference.asString());
 }
 
 }  // namespace
@@ -89,27 +90,30 @@ struct SceneFilePlan::Impl {
                 if (c.type->IsA(type) || matches(plan.Scratch(*c.type)))
                     return static_cast<Component*>(nullptr);
             }
-            const ComponentType* wanted = Engine::Current().types().Find(type);
+            const ComponentType* wanted = plan.engine.types().Find(type);
             return Error{"expected a node with a component of type " +
                          (wanted ? wanted->name : std::string("wanted")) + ", found '" +
                          reference.asString() + "' without one"};
         }
         Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind,
                                                  const Value& reference) override {
-            auto asset = LoadAssetValue(kind, reference);
+            auto asset = LoadAssetValue(plan.engine.assets(), kind, reference);
             if (asset)
                 plan.assets.push_back(asset.value());
             return asset;
         }
         bool checkOnly() const override { return true; }
+        const TypeRegistry* types() const override { return &plan.engine.types(); }
     };
 
     // Resolves references to the objects just made for the nodes.
     struct BuildContext final : FieldContext {
+        Engine& engine;
         const SceneModel& model;
         const std::vector<Object*>& objects;
         int scope = 0;
-        BuildContext(const SceneModel& m, const std::vector<Object*>& o) : model(m), objects(o) {}
+        BuildContext(Engine& e, const SceneModel& m, const std::vector<Object*>& o)
+            : engine(e), model(m), objects(o) {}
 
         Result<Object*> ResolveObject(const Value& reference) override {
             if (!reference.isString())
@@ -121,10 +125,14 @@ struct SceneFilePlan::Impl {
         }
         Result<std::shared_ptr<Asset>> LoadAsset(std::type_index kind,
                                                  const Value& reference) override {
-            return LoadAssetValue(kind, reference);
+            return LoadAssetValue(engine.assets(), kind, reference);
         }
+        const TypeRegistry* types() const override { return &engine.types(); }
     };
 
+    explicit Impl(Engine& e) : engine(e) {}
+
+    Engine& engine;  // its types read the file, its assets load what the file names
     Kind kind = Kind::Scene;
     std::filesystem::path file;
     bool fromText = false;
@@ -171,7 +179,8 @@ struct SceneFilePlan::Impl {
             case Phase::Open: {
                 content::FileKind fileKind =
                     kind == Kind::Prefab ? content::FileKind::Prefab : content::FileKind::Scene;
-                reader = std::make_unique<content::SceneReader>(model, errors, fileKind);
+                reader = std::make_unique<content::SceneReader>(model, errors, fileKind,
+                                                                engine.types(), engine.assets());
                 model.scopes.push_back({fromText ? textName : file.generic_string(), "", ""});
                 bool ok =
                     fromText ? reader->OpenText(std::move(text), textName) : reader->Open(file);
@@ -285,19 +294,20 @@ struct SceneFilePlan::Impl {
     }
 };
 
-SceneFilePlan::SceneFilePlan() : impl_(std::make_unique<Impl>()) {}
+SceneFilePlan::SceneFilePlan(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
 SceneFilePlan::~SceneFilePlan() = default;
 
-std::unique_ptr<SceneFilePlan> SceneFilePlan::FromFile(std::filesystem::path file, Kind kind) {
-    std::unique_ptr<SceneFilePlan> plan(new SceneFilePlan());
+std::unique_ptr<SceneFilePlan> SceneFilePlan::FromFile(Engine& engine, std::filesystem::path file,
+                                                       Kind kind) {
+    std::unique_ptr<SceneFilePlan> plan(new SceneFilePlan(engine));
     plan->impl_->file = std::move(file);
     plan->impl_->kind = kind;
     return plan;
 }
 
-std::unique_ptr<SceneFilePlan> SceneFilePlan::FromText(std::string text, std::string fileName,
-                                                       Kind kind) {
-    std::unique_ptr<SceneFilePlan> plan(new SceneFilePlan());
+std::unique_ptr<SceneFilePlan> SceneFilePlan::FromText(Engine& engine, std::string text,
+                                                       std::string fileName, Kind kind) {
+    std::unique_ptr<SceneFilePlan> plan(new SceneFilePlan(engine));
     plan->impl_->fromText = true;
     plan->impl_->text = std::move(text);
     plan->impl_->textName = std::move(fileName);
@@ -383,7 +393,7 @@ Object* SceneFilePlan::Build(Engine& engine, Object* parent) {
         objects[i] = o;
     }
     // Fields once every object exists, so that references to later nodes resolve.
-    Impl::BuildContext ctx(model, objects);
+    Impl::BuildContext ctx(engine, model, objects);
     size_t next = 0;
     for (const NodePlan& n : model.nodes) {
         for (const ComponentPlan& c : n.components) {

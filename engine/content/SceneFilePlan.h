@@ -21,13 +21,13 @@ class SceneFilePlan final : public ScenePlan {
     // A prefab has exactly one root node; a scene may have many.
     enum class Kind { Scene, Prefab };
 
-    // Prefab and asset paths resolve against the running engine's assets().root(), and its
-    // types read the components.
-    static std::unique_ptr<SceneFilePlan> FromFile(std::filesystem::path file,
+    // Prefab and asset paths resolve against `engine`'s assets().root(), and its types read the
+    // components. The engine must outlive the preparation (a ready plan no longer needs it).
+    static std::unique_ptr<SceneFilePlan> FromFile(Engine& engine, std::filesystem::path file,
                                                    Kind kind = Kind::Scene);
     // Text that is not in a file (tools, fuzzing); `fileName` names it in messages.
-    static std::unique_ptr<SceneFilePlan> FromText(std::string text, std::string fileName,
-                                                   Kind kind = Kind::Scene);
+    static std::unique_ptr<SceneFilePlan> FromText(Engine& engine, std::string text,
+                                                   std::string fileName, Kind kind = Kind::Scene);
     ~SceneFilePlan() override;
 
     // ScenePlan: a failed plan logs each error as a "CONTENT:" line once and returns the first.
@@ -48,7 +48,7 @@ class SceneFilePlan final : public ScenePlan {
     Object* Build(Engine& engine, Object* parent);
 
   private:
-    SceneFilePlan();
+    explicit SceneFilePlan(Engine& engine);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -26,6 +26,7 @@ namespace sl {
 
 class Object;
 class Component;
+class TypeRegistry;
 
 // What a field reader needs from whoever loads the content: references to objects and assets.
 class FieldContext {
@@ -43,9 +44,13 @@ class FieldContext {
     // True while content is checked before any object exists (scene preparation): references are
     // resolved and type-checked but come back empty, so a codec must not dereference them.
     virtual bool checkOnly() const { return false; }
+    // The component types and enum names the content is read with: the loading engine's. Null
+    // when the reader has no engine in hand (enum names then come from the running engine).
+    virtual const TypeRegistry* types() const { return nullptr; }
 };
 
-// Enum names for content, filled by TypeRegistry::RegisterEnum.
+// Enum names for content, filled by TypeRegistry::RegisterEnum: the running engine's, for a
+// codec with no engine in hand (a value written out, a reader without types()).
 const std::vector<std::pair<std::string, int>>* FindEnumNames(std::type_index type);
 
 template <class T, class Enable = void>
@@ -94,7 +99,7 @@ Status ReadFinite(const Value& v, T& out) {
     return {};
 }
 Value WriteFloats(const float* in, int count);
-Status ReadEnum(std::type_index type, const Value& v, int& out);
+Status ReadEnum(std::type_index type, const Value& v, int& out, const FieldContext& ctx);
 Value WriteEnum(std::type_index type, int value);
 }  // namespace detail
 
@@ -159,9 +164,9 @@ struct FieldCodec<std::string> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static constexpr const char* kind = "enum";
-    static Status Read(const Value& v, T& out, FieldContext&) {
+    static Status Read(const Value& v, T& out, FieldContext& ctx) {
         int i = 0;
-        if (Status s = detail::ReadEnum(typeid(T), v, i); !s)
+        if (Status s = detail::ReadEnum(typeid(T), v, i, ctx); !s)
             return s;
         out = static_cast<T>(i);
         return {};

@@ -23,7 +23,7 @@ class CodeSceneSource final : public SceneSource {
         return builders.find(name) != builders.end();
     }
 
-    Result<std::unique_ptr<ScenePlan>> Prepare(std::string_view name) override {
+    Result<std::unique_ptr<ScenePlan>> Prepare(Engine&, std::string_view name) override {
         auto it = builders.find(name);
         if (it == builders.end())
             return Error{"no code scene named '" + std::string(name) + "'"};
@@ -76,7 +76,7 @@ void SceneManager::AddLoadedListener(std::function<void(const std::string&)> lis
 Result<std::unique_ptr<ScenePlan>> SceneManager::Prepare(std::string_view name) {
     for (auto& s : sources_) {
         if (s->HasScene(name))
-            return s->Prepare(name);
+            return s->Prepare(engine_, name);
     }
     return Error{"there is no scene named '" + std::string(name) + "'"};
 }

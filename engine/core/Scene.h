@@ -30,7 +30,8 @@ class SceneSource {
   public:
     virtual ~SceneSource() = default;
     virtual bool HasScene(std::string_view name) const = 0;
-    virtual Result<std::unique_ptr<ScenePlan>> Prepare(std::string_view name) = 0;
+    // The plan of scene `name`, to be loaded into `engine` (whose tables read it).
+    virtual Result<std::unique_ptr<ScenePlan>> Prepare(Engine& engine, std::string_view name) = 0;
 };
 
 // The state of an asynchronous load, shared with whoever started it.

@@ -46,7 +46,7 @@ const std::vector<std::pair<std::string, int>>* TypeRegistry::EnumNames(
 }
 
 const std::vector<std::pair<std::string, int>>* FindEnumNames(std::type_index type) {
-    // Codecs have no engine in hand: the names are the running engine's.
+    // A written value and a reader without types() have no engine in hand.
     return Engine::HasCurrent() ? Engine::Current().types().EnumNames(type) : nullptr;
 }
 
@@ -146,8 +146,8 @@ Value WriteFloats(const float* in, int count) {
     return list;
 }
 
-Status ReadEnum(std::type_index type, const Value& v, int& out) {
-    const auto* names = FindEnumNames(type);
+Status ReadEnum(std::type_index type, const Value& v, int& out, const FieldContext& ctx) {
+    const auto* names = ctx.types() ? ctx.types()->EnumNames(type) : FindEnumNames(type);
     if (v.isInt()) {
         out = static_cast<int>(v.asInt());
         return {};

@@ -79,8 +79,11 @@ Status FieldCodec<ui::UiCall>::Read(const Value& v, ui::UiCall& out, FieldContex
     if (!handler || !handler->isString())
         return Error{"the handler name is missing (handler = \"Name\")"};
 
-    // Read before the object it names is at hand: the types are the running engine's.
-    const ComponentType* type = Engine::Current().types().Find(component->asString());
+    // Read before the object it names is at hand: the types are the loading engine's.
+    const TypeRegistry* types = ctx.types();
+    if (!types)
+        return Error{"a UI call is read with an engine's component types; this reader has none"};
+    const ComponentType* type = types->Find(component->asString());
     if (!type)
         return Error{"unknown component type '" + component->asString() + "'"};
     const HandlerInfo* h = type->FindHandler(handler->asString());

@@ -174,7 +174,7 @@ TEST(CourseLook, ACarInTheAirCastsItsShadowOnTheTrackWhereTheSunSays) {
         GTEST_SKIP() << "no offscreen rendering";
     const size_t at = 6;
     const glm::vec3 ground = view.builder->path()[at].position;
-    sl::Object* car = sl::InstantiatePrefab("prefabs/cars/Car0.toml");
+    sl::Object* car = sl::InstantiatePrefab(view.engine, "prefabs/cars/Car0.toml");
     ASSERT_NE(car, nullptr);
     const glm::vec3 middle = ground + glm::vec3(0.0f, 8.0f, 0.0f);
     car->transform().SetPosition(middle);

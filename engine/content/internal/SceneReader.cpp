@@ -7,7 +7,7 @@
 #include <engine/content/internal/Suggest.h>
 #include <engine/content/internal/TextGuard.h>
 #include <engine/core/Assets.h>
-#include <engine/core/Engine.h>
+#include <engine/core/TypeRegistry.h>
 
 namespace sl::content {
 
@@ -149,8 +149,9 @@ struct SceneReader::Document {
     bool ok = false;
 };
 
-SceneReader::SceneReader(SceneModel& model, std::vector<ContentError>& errors, FileKind kind)
-    : model_(model), errors_(errors), kind_(kind) {}
+SceneReader::SceneReader(SceneModel& model, std::vector<ContentError>& errors, FileKind kind,
+                         const TypeRegistry& types, const Assets& assets)
+    : model_(model), errors_(errors), kind_(kind), types_(types), assets_(assets) {}
 
 SceneReader::~SceneReader() = default;
 
@@ -179,7 +180,7 @@ bool SceneReader::Open(const std::filesystem::path& file) {
     }
     // The key prefab references would use, so that a prefab that instances itself is caught.
     std::error_code ec;
-    auto rel = std::filesystem::relative(file, Engine::Current().assets().root(), ec);
+    auto rel = std::filesystem::relative(file, assets_.root(), ec);
     std::string display = file.generic_string();
     mainKey_ = ec || rel.empty() ? display : rel.lexically_normal().generic_string();
     return Scan(std::move(text), display);
@@ -292,7 +293,7 @@ const SceneReader::Document* SceneReader::LoadPrefab(const toml::node& reference
         return nullptr;
     }
     std::string written = StringOf(reference);
-    auto file = Engine::Current().assets().Resolve(written);
+    auto file = assets_.Resolve(written);
     if (!file) {
         Report(Where(from, reference), "expected a prefab path inside content/: " + file.error());
         return nullptr;
@@ -651,8 +652,7 @@ void SceneReader::ReadComponents(const Document& doc, const toml::node& componen
                    KindOf(components));
         return;
     }
-    // A plan is read before it is built into an engine: its types are the running engine's.
-    const TypeRegistry& registry = Engine::Current().types();
+    const TypeRegistry& registry = types_;
     for (const Entry& e : InWrittenOrder(*components.as_table())) {
         std::string typeName(e.key->str());
         const ComponentType* type = registry.Find(typeName);

@@ -12,13 +12,20 @@
 
 #include <toml++/toml.h>  // compiled into this module: see CMakeLists.txt
 
+namespace sl {
+class Assets;
+class TypeRegistry;
+}  // namespace sl
+
 namespace sl::content {
 
 enum class FileKind { Scene, Prefab };
 
 class SceneReader {
   public:
-    SceneReader(SceneModel& model, std::vector<ContentError>& errors, FileKind kind);
+    // Prefab paths resolve against `assets`' root; `types` reads the components.
+    SceneReader(SceneModel& model, std::vector<ContentError>& errors, FileKind kind,
+                const TypeRegistry& types, const Assets& assets);
     ~SceneReader();
 
     // Reads and parses the main file; false when there is nothing to expand (the errors say why).
@@ -71,6 +78,8 @@ class SceneReader {
     SceneModel& model_;
     std::vector<ContentError>& errors_;
     FileKind kind_;
+    const TypeRegistry& types_;
+    const Assets& assets_;
     std::string mainText_;
     std::string mainDisplay_;  // the file as messages name it
     std::string mainKey_;      // as a prefab reference would name it

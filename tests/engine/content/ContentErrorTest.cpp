@@ -11,7 +11,7 @@ struct ContentErrorTest : ContentFixture {
     ContentErrorTest() : ContentFixture("bad") {}
 
     std::vector<std::string> ErrorsOf(const std::string& scene) {
-        auto plan = SceneFilePlan::FromFile(root / "scenes" / (scene + ".toml"));
+        auto plan = SceneFilePlan::FromFile(engine, root / "scenes" / (scene + ".toml"));
         EXPECT_FALSE(plan->PrepareAll());
         std::vector<std::string> out;
         for (const ContentError& e : plan->errors()) out.push_back(Relative(e));
@@ -156,7 +156,7 @@ TEST_F(ContentErrorTest, ProblemsInTheStructureOfAFile) {
          "the content folder"},
     };
     for (const Case& c : cases) {
-        auto plan = SceneFilePlan::FromText(c.text, "t.toml");
+        auto plan = SceneFilePlan::FromText(engine, c.text, "t.toml");
         EXPECT_FALSE(plan->PrepareAll()) << c.text;
         ASSERT_FALSE(plan->errors().empty()) << c.text;
         EXPECT_EQ(plan->errors().front().ToString(), c.error) << c.text;
@@ -173,7 +173,7 @@ TEST_F(ContentErrorTest, NonAsciiTextBelongsInStringsAndComments) {
         "[[node]]\nname = \"a\"\n[node.components.Probe]\n\"label\" = \"\xC3\xA9\"\n",
     };
     for (const char* text : good) {
-        auto plan = SceneFilePlan::FromText(text, "t.toml");
+        auto plan = SceneFilePlan::FromText(engine, text, "t.toml");
         EXPECT_TRUE(plan->PrepareAll())
             << text << (plan->errors().empty() ? "" : plan->errors()[0].ToString());
     }
@@ -201,7 +201,7 @@ TEST_F(ContentErrorTest, NonAsciiTextBelongsInStringsAndComments) {
          "t.toml:2:6: expected a number, a date or a time here, found U+00E9"},
     };
     for (const Case& c : bad) {
-        auto plan = SceneFilePlan::FromText(c.text, "t.toml");
+        auto plan = SceneFilePlan::FromText(engine, c.text, "t.toml");
         EXPECT_FALSE(plan->PrepareAll()) << c.text;
         ASSERT_EQ(plan->errors().size(), 1u) << c.text;
         EXPECT_EQ(plan->errors()[0].ToString(), c.error);
@@ -221,7 +221,7 @@ TEST_F(ContentErrorTest, ASyntaxErrorSpoilsOnlyItsOwnNode) {
         "  [[ node ]]  # spaces are allowed in headers\n"
         "name = \"C\"\n"
         "components.Marker.id = \"x\"\n";
-    auto plan = SceneFilePlan::FromText(text, "t.toml");
+    auto plan = SceneFilePlan::FromText(engine, text, "t.toml");
     EXPECT_FALSE(plan->PrepareAll());
     std::vector<std::string> errors;
     for (const ContentError& e : plan->errors()) errors.push_back(e.ToString());
@@ -234,22 +234,22 @@ TEST_F(ContentErrorTest, ASyntaxErrorSpoilsOnlyItsOwnNode) {
 }
 
 TEST_F(ContentErrorTest, APrefabHasExactlyOneRoot) {
-    auto two = SceneFilePlan::FromText("[[node]]\nname = \"a\"\n[[node]]\nname = \"b\"\n", "p.toml",
-                                       SceneFilePlan::Kind::Prefab);
+    auto two = SceneFilePlan::FromText(engine, "[[node]]\nname = \"a\"\n[[node]]\nname = \"b\"\n",
+                                       "p.toml", SceneFilePlan::Kind::Prefab);
     EXPECT_FALSE(two->PrepareAll());
     ASSERT_EQ(two->errors().size(), 1u);
     EXPECT_EQ(two->errors()[0].ToString(),
               "p.toml:3:1: expected one root node in a prefab, found a second one: give this node "
               "a parent (the root "
               "is at p.toml:1:1)");
-    auto none = SceneFilePlan::FromText("", "p.toml", SceneFilePlan::Kind::Prefab);
+    auto none = SceneFilePlan::FromText(engine, "", "p.toml", SceneFilePlan::Kind::Prefab);
     EXPECT_FALSE(none->PrepareAll());
     EXPECT_EQ(none->errors().at(0).ToString(),
               "p.toml:1:1: expected a [[node]]: a prefab has one root node");
 }
 
 TEST_F(ContentErrorTest, CheckContentListsEveryProblemOnce) {
-    auto result = CheckContent(root);
+    auto result = CheckContent(engine, root);
     ASSERT_TRUE(result.ok());
     std::vector<std::string> found;
     for (const ContentError& e : result.value()) found.push_back(Relative(e));
@@ -267,16 +267,16 @@ TEST_F(ContentErrorTest, CheckContentListsEveryProblemOnce) {
     EXPECT_EQ(found, expected);
 
     std::ostringstream out;
-    EXPECT_EQ(RunContentCheck(root, out), 1);
+    EXPECT_EQ(RunContentCheck(engine, root, out), 1);
     EXPECT_NE(out.str().find("BadParent.toml:6:10: parent 'Canvs' not found"), std::string::npos);
-    EXPECT_EQ(Engine::Current().assets().root(), root) << "the asset root is put back";
+    EXPECT_EQ(engine.assets().root(), root) << "the asset root is put back";
 }
 
 TEST_F(ContentErrorTest, SoundContentPassesTheCheck) {
     std::ostringstream out;
-    EXPECT_EQ(RunContentCheck(FixtureRoot("good"), out), 0) << out.str();
+    EXPECT_EQ(RunContentCheck(engine, FixtureRoot("good"), out), 0) << out.str();
     EXPECT_EQ(out.str(), "CONTENT: 2 scene(s) and 2 prefab(s) checked, 0 problem(s)\n");
-    EXPECT_FALSE(CheckContent(FixtureRoot("missing")).ok());
+    EXPECT_FALSE(CheckContent(engine, FixtureRoot("missing")).ok());
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ class ContentFiles : public ::testing::Test {
 };
 
 TEST_F(ContentFiles, PipesAndLinksOutOfTheFolderAreRefusedWithTheirPlace) {
-    auto problems = CheckContent(root_);
+    auto problems = CheckContent(engine_, root_);
     ASSERT_TRUE(problems.ok()) << problems.error();
     std::vector<std::string> lines;
     for (const ContentError& e : problems.value()) lines.push_back(e.ToString());

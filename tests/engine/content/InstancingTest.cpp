@@ -93,11 +93,12 @@ TEST(PrefabsPerEngine, EachEngineReadsThePrefabForItself) {
         EngineSettings bare;
         bare.contentRoot = root;
         Engine first(bare);
-        EXPECT_EQ(InstantiatePrefab("prefabs/Crate.toml"), nullptr) << "Probe is unknown here";
+        EXPECT_EQ(InstantiatePrefab(first, "prefabs/Crate.toml"), nullptr)
+            << "Probe is unknown here";
     }
     Engine second{WithModules()};
     second.assets().SetRoot(root);
-    Object* crate = InstantiatePrefab("prefabs/Crate.toml");
+    Object* crate = InstantiatePrefab(second, "prefabs/Crate.toml");
     ASSERT_NE(crate, nullptr);
     ASSERT_NE(crate->GetComponent<Probe>(), nullptr);
     EXPECT_EQ(crate->GetComponent<Probe>()->label, "crate");
@@ -105,8 +106,8 @@ TEST(PrefabsPerEngine, EachEngineReadsThePrefabForItself) {
 
 TEST_F(InstancingTest, PrefabInstancesAreIndependent) {
     Object* parent = engine.CreateObject("Effects");
-    Object* first = InstantiatePrefab("prefabs/Crate.toml", parent);
-    Object* second = InstantiatePrefab("prefabs/Crate.toml", parent);
+    Object* first = InstantiatePrefab(engine, "prefabs/Crate.toml", parent);
+    Object* second = InstantiatePrefab(engine, "prefabs/Crate.toml", parent);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->parent(), parent);
@@ -119,7 +120,7 @@ TEST_F(InstancingTest, PrefabInstancesAreIndependent) {
     EXPECT_EQ(p2->target.get(), second->FindChild("Lid"));
     EXPECT_EQ(second->FindChild("Lid")->GetComponent<Probe>()->target.get(), second);
 
-    Object* nested = InstantiatePrefab("prefabs/Stack.toml");
+    Object* nested = InstantiatePrefab(engine, "prefabs/Stack.toml");
     ASSERT_NE(nested, nullptr);
     EXPECT_EQ(nested->FindChild("Crate/Lid")->GetComponent<Probe>()->label, "stacked");
 }
@@ -128,9 +129,9 @@ TEST_F(InstancingTest, ABadPrefabInstancesNothing) {
     Engine::Current().assets().SetRoot(FixtureRoot("bad"));
     LogCapture log;
     size_t before = engine.objectCount();
-    EXPECT_EQ(InstantiatePrefab("prefabs/LoopA.toml"), nullptr);
-    EXPECT_EQ(InstantiatePrefab("prefabs/Nope.toml"), nullptr);
-    EXPECT_EQ(InstantiatePrefab("../outside.toml"), nullptr);
+    EXPECT_EQ(InstantiatePrefab(engine, "prefabs/LoopA.toml"), nullptr);
+    EXPECT_EQ(InstantiatePrefab(engine, "prefabs/Nope.toml"), nullptr);
+    EXPECT_EQ(InstantiatePrefab(engine, "../outside.toml"), nullptr);
     EXPECT_EQ(engine.objectCount(), before);
     EXPECT_TRUE(log.Contains("LoopB.toml:6:10: prefab cycle"));
     EXPECT_TRUE(log.Contains("prefab 'prefabs/Nope.toml' not found"));

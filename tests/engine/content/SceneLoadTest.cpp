@@ -174,7 +174,7 @@ TEST_F(SceneLoadTest, NodeHeadersInsideStringsAreText) {
         "\"\"\"\n"
         "names = ['''\n"
         "[[node]]''']\n";
-    auto plan = SceneFilePlan::FromText(text, "t.toml");
+    auto plan = SceneFilePlan::FromText(engine, text, "t.toml");
     ASSERT_TRUE(plan->PrepareAll()) << plan->errors().front().ToString();
     EXPECT_EQ(plan->nodeCount(), 1u);
     engine.BeginObjectBatch();
@@ -191,11 +191,12 @@ TEST_F(SceneLoadTest, SceneNamesCannotReachOutsideTheFolder) {
     EXPECT_FALSE(source.HasScene("../scenes/Small"));
     EXPECT_FALSE(source.HasScene("prefabs/Crate"));
     EXPECT_FALSE(source.HasScene(""));
-    EXPECT_FALSE(source.Prepare("../prefabs/Crate").ok());
+    EXPECT_FALSE(source.Prepare(engine, "../prefabs/Crate").ok());
 }
 
 TEST_F(SceneLoadTest, AStoredPlanBuildsAgainWithFreshReferences) {
-    auto plan = SceneFilePlan::FromFile(root / "prefabs/Crate.toml", SceneFilePlan::Kind::Prefab);
+    auto plan =
+        SceneFilePlan::FromFile(engine, root / "prefabs/Crate.toml", SceneFilePlan::Kind::Prefab);
     ASSERT_TRUE(plan->PrepareAll());
     engine.BeginObjectBatch();
     Object* a = plan->Build(engine, nullptr);

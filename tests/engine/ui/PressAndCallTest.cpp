@@ -49,6 +49,7 @@ struct PathContext final : FieldContext {
     Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override {
         return Error{"no assets"};
     }
+    const TypeRegistry* types() const override { return &engine.types(); }
     Engine& engine;
 };
 
@@ -129,6 +130,28 @@ TEST_F(PressAndCallTest, BadEntriesAreRefusedWhenContentLoads) {
         EXPECT_NE(s.error().find(r.fragment), std::string::npos) << r.what << ": " << s.error();
     }
     EXPECT_TRUE(b->onClick.empty()) << "nothing half-set";
+}
+
+// A call names a component type and handler; a reader with no engine's types cannot check them
+// and refuses the entry rather than guessing which engine it belongs to.
+TEST_F(PressAndCallTest, AReaderWithoutTypesRefusesACall) {
+    struct NoTypes final : FieldContext {
+        Result<Object*> ResolveObject(const Value&) override {
+            return static_cast<Object*>(nullptr);
+        }
+        Result<std::shared_ptr<Asset>> LoadAsset(std::type_index, const Value&) override {
+            return Error{"no assets"};
+        }
+    } noTypes;
+    ui::UiCall call;
+    Status s = FieldCodec<ui::UiCall>::Read(Entry("GameManager", "UiReceiver", "PauseButton"), call,
+                                            noTypes);
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.error().find("component types"), std::string::npos) << s.error();
+    PathContext withTypes(engine);
+    EXPECT_TRUE(FieldCodec<ui::UiCall>::Read(Entry("GameManager", "UiReceiver", "PauseButton"),
+                                             call, withTypes)
+                    .ok());
 }
 
 TEST_F(PressAndCallTest, GoneTargetIsLoggedAndTheRestStillRuns) {
