@@ -164,7 +164,7 @@ void CarEffects::OnCollisionEntered(sl::Object& other) {
 }
 
 void CarEffects::ShakeView(float strength) {
-    sl::Camera* cam = sl::Camera::main();
+    sl::Camera* cam = sl::Camera::main(engine());
     if (!cam)
         return;
     sl::Object& o = cam->object();
@@ -179,7 +179,7 @@ void CarEffects::ShakeView(float strength) {
 }
 
 void CarEffects::WidenView(float speed, float dt) {
-    sl::Camera* cam = sl::Camera::main();
+    sl::Camera* cam = sl::Camera::main(engine());
     if (!cam || cam->orthographic)
         return;
     if (baseFov_ < 0.0f)

@@ -244,7 +244,7 @@ void GameManager::OnFirstFrame() {
         return;
     int choices = static_cast<int>(std::min<size_t>(skybox.size(), 3));
     int pick = engine().random().Range(0, choices);
-    sl::RenderSettings::SetSkyMaterial(skybox[static_cast<size_t>(pick)]);
+    sl::RenderSettings::SetSkyMaterial(engine(), skybox[static_cast<size_t>(pick)]);
 }
 
 void GameManager::ShowControlScheme() {

@@ -13,7 +13,7 @@ void SetActive(const sl::Handle<sl::Object>& o, bool active) {
 
 void ShaskaDetection::OnPhysicsStep() {
     glm::vec3 down = transform().rotation() * glm::vec3(0.0f, -1.0f, 0.0f);
-    if (sl::Physics::Raycast(transform().position(), down, kGroundReach)) {
+    if (sl::Physics::Raycast(engine(), transform().position(), down, kGroundReach)) {
         isColliding = true;
         SetActive(chaseCam, true);
         SetActive(carCam, false);

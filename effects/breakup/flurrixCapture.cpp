@@ -175,7 +175,7 @@ void flurrix::SetUp() {
         targetObject = {sl::Handle<sl::Object>(fallback)};
     }
     if (!mainCamera)
-        mainCamera = sl::Camera::main();
+        mainCamera = sl::Camera::main(engine());
 
     if (!reinstantiate) {
         MakeCaptureCamera();
@@ -222,7 +222,7 @@ void flurrix::ShootScreenCapture() {
         layerIndex = engine().random().Range(20, 31);
     layerIndex = std::clamp(layerIndex, 0, 31);
     if (!mainCamera)
-        mainCamera = sl::Camera::main();
+        mainCamera = sl::Camera::main(engine());
     sl::Camera* main = mainCamera.get();
 
     size_t n = targetObject.size();

@@ -18,6 +18,7 @@
 namespace sl {
 
 class Collider;
+class Engine;
 class Object;
 class Rigidbody;
 
@@ -44,7 +45,8 @@ struct RaycastQuery {
     const Rigidbody* ignore = nullptr;
 };
 
-// The game-facing queries and world settings. Without a PhysicsSystem every query misses.
+// The game-facing queries and world settings of an engine. Without a PhysicsSystem in it every
+// query misses.
 class Physics {
   public:
     static constexpr LayerMask kAllLayers = ~LayerMask{0};
@@ -53,13 +55,13 @@ class Physics {
 
     // The closest collider along the ray within maxDistance. Colliders that contain the origin
     // (box, sphere, capsule) are not hit, so a ray cast from inside a car finds what is below it.
-    static bool Raycast(const glm::vec3& origin, const glm::vec3& direction,
+    static bool Raycast(Engine& engine, const glm::vec3& origin, const glm::vec3& direction,
                         float maxDistance = std::numeric_limits<float>::infinity(),
                         LayerMask layerMask = kDefaultRaycastLayers, RaycastHit* hit = nullptr);
-    static bool Raycast(const RaycastQuery& query, RaycastHit* hit = nullptr);
+    static bool Raycast(Engine& engine, const RaycastQuery& query, RaycastHit* hit = nullptr);
 
-    static glm::vec3 gravity();
-    static void SetGravity(const glm::vec3& gravity);
+    static glm::vec3 gravity(Engine& engine);
+    static void SetGravity(Engine& engine, const glm::vec3& gravity);
 };
 
 }  // namespace sl

@@ -27,11 +27,10 @@ PhysicsSystem::PhysicsSystem(Engine& engine, const PhysicsSettings& settings)
 }
 
 PhysicsSystem::~PhysicsSystem() {
-    if (Engine::HasCurrent() && &Engine::Current() == &engine_) {
-        engine_.RemoveSystem(this);
-        if (engine_.Get<PhysicsSystem>() == this)
-            engine_.Provide<PhysicsSystem>(nullptr);
-    }
+    // Like every system, it goes before its engine.
+    engine_.RemoveSystem(this);
+    if (engine_.Get<PhysicsSystem>() == this)
+        engine_.Provide<PhysicsSystem>(nullptr);
     world_.reset();
 }
 
@@ -73,35 +72,28 @@ Object* RaycastHit::object() const {
     return collider ? &collider->object() : nullptr;
 }
 
-bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                      LayerMask layerMask, RaycastHit* hit) {
+bool Physics::Raycast(Engine& engine, const glm::vec3& origin, const glm::vec3& direction,
+                      float maxDistance, LayerMask layerMask, RaycastHit* hit) {
     RaycastQuery q;
     q.origin = origin;
     q.direction = direction;
     q.maxDistance = maxDistance;
     q.layerMask = layerMask;
-    return Raycast(q, hit);
+    return Raycast(engine, q, hit);
 }
 
-namespace {
-// The static queries act on the running engine's world, like the component calls they stand for.
-PhysicsSystem* RunningSystem() {
-    return Engine::HasCurrent() ? Engine::Current().Get<PhysicsSystem>() : nullptr;
-}
-}  // namespace
-
-bool Physics::Raycast(const RaycastQuery& query, RaycastHit* hit) {
-    PhysicsSystem* s = RunningSystem();
+bool Physics::Raycast(Engine& engine, const RaycastQuery& query, RaycastHit* hit) {
+    PhysicsSystem* s = engine.Get<PhysicsSystem>();
     return s && s->Raycast(query, hit);
 }
 
-glm::vec3 Physics::gravity() {
-    PhysicsSystem* s = RunningSystem();
+glm::vec3 Physics::gravity(Engine& engine) {
+    PhysicsSystem* s = engine.Get<PhysicsSystem>();
     return s ? s->gravity() : glm::vec3(0.0f, kDefaultGravity, 0.0f);
 }
 
-void Physics::SetGravity(const glm::vec3& gravity) {
-    if (PhysicsSystem* s = RunningSystem())
+void Physics::SetGravity(Engine& engine, const glm::vec3& gravity) {
+    if (PhysicsSystem* s = engine.Get<PhysicsSystem>())
         s->SetGravity(gravity);
 }
 

@@ -13,12 +13,9 @@
 
 namespace sl {
 
-Camera* Camera::main() {
+Camera* Camera::main(Engine& engine) {
     Camera* fallback = nullptr;
-    detail::RenderLists* lists = detail::RunningLists();
-    if (!lists)
-        return nullptr;
-    for (Camera* c : lists->cameras.items()) {
+    for (Camera* c : detail::Lists(engine).cameras.items()) {
         if (c->object().CompareTag("MainCamera"))
             return c;
         if (!c->targetTexture && (!fallback || c->depth < fallback->depth))
@@ -27,18 +24,15 @@ Camera* Camera::main() {
     return fallback;
 }
 
-std::vector<Camera*> Camera::allCameras() {
+std::vector<Camera*> Camera::allCameras(Engine& engine) {
     std::vector<Camera*> out;
-    AllCameras(out);
+    AllCameras(engine, out);
     return out;
 }
 
-void Camera::AllCameras(std::vector<Camera*>& out) {
-    out.clear();
-    detail::RenderLists* lists = detail::RunningLists();
-    if (!lists)
-        return;
-    out.assign(lists->cameras.items().begin(), lists->cameras.items().end());
+void Camera::AllCameras(Engine& engine, std::vector<Camera*>& out) {
+    const auto& cameras = detail::Lists(engine).cameras.items();
+    out.assign(cameras.begin(), cameras.end());
     // Cameras with a target first, then by depth; an insertion sort keeps equal ones in order
     // without the heap buffer a stable sort takes, and there are only a few cameras.
     auto before = [](const Camera* a, const Camera* b) {

@@ -43,13 +43,13 @@ class Camera : public Component {
     float depth = 0.0f;
     std::shared_ptr<RenderTarget> targetTexture;
 
-    // The enabled camera on an object tagged "MainCamera"; failing that, the enabled screen camera
-    // with the lowest depth; null when there is none.
-    static Camera* main();
-    // Enabled cameras, in render order.
-    static std::vector<Camera*> allCameras();
+    // The engine's enabled camera on an object tagged "MainCamera"; failing that, its enabled
+    // screen camera with the lowest depth; null when there is none.
+    static Camera* main(Engine& engine);
+    // The engine's enabled cameras, in render order.
+    static std::vector<Camera*> allCameras(Engine& engine);
     // The same into `out`, keeping its storage.
-    static void AllCameras(std::vector<Camera*>& out);
+    static void AllCameras(Engine& engine, std::vector<Camera*>& out);
 
     // Size of what the camera draws into (the target, or the screen).
     glm::ivec2 targetSize() const;

@@ -6,11 +6,8 @@
 
 namespace sl {
 
-Light* Light::Sun() {
-    detail::RenderLists* lists = detail::RunningLists();
-    if (!lists)
-        return nullptr;
-    for (Light* l : lists->lights.items()) {
+Light* Light::Sun(Engine& engine) {
+    for (Light* l : detail::Lists(engine).lights.items()) {
         if (l->type == LightType::Directional)
             return l;
     }

@@ -18,8 +18,8 @@ class Light : public Component {
     // The sun casts shadows (at the high render quality).
     bool shadows = true;
 
-    // The directional light that lights the scene, or null.
-    static Light* Sun();
+    // The engine's directional light that lights the scene, or null.
+    static Light* Sun(Engine& engine);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -18,14 +18,6 @@ namespace sl {
 
 namespace detail {
 
-const std::shared_ptr<Texture>& ParticleDotTexture() {
-    static const std::shared_ptr<Texture> dot = [] {
-        auto t = Engine::Current().assets().Load<Texture>("builtin:particle");
-        return t ? t.value() : Texture::White();
-    }();
-    return dot;
-}
-
 const std::shared_ptr<Material>& DefaultMaterial() {
     static const std::shared_ptr<Material> m = [] {
         auto mat = std::make_shared<Material>("Lit");

@@ -7,31 +7,25 @@
 
 namespace sl {
 
-RenderSettings* RenderSettings::Active() {
-    detail::RenderLists* lists = detail::RunningLists();
-    if (!lists)
-        return nullptr;
-    auto& items = lists->settings.items();
+RenderSettings* RenderSettings::Active(Engine& engine) {
+    auto& items = detail::Lists(engine).settings.items();
     return items.empty() ? nullptr : items.back();
 }
 
-void RenderSettings::SetSkyMaterial(std::shared_ptr<Material> material) {
-    RenderSettings* s = Active();
-    if (!s) {
-        if (!Engine::HasCurrent())
-            return;
-        s = Engine::Current().CreateObject("RenderSettings")->AddComponent<RenderSettings>();
-    }
+void RenderSettings::SetSkyMaterial(Engine& engine, std::shared_ptr<Material> material) {
+    RenderSettings* s = Active(engine);
+    if (!s)
+        s = engine.CreateObject("RenderSettings")->AddComponent<RenderSettings>();
     s->skyMaterial = std::move(material);
 }
 
-std::shared_ptr<Material> RenderSettings::SkyMaterial() {
-    RenderSettings* s = Active();
+std::shared_ptr<Material> RenderSettings::SkyMaterial(Engine& engine) {
+    RenderSettings* s = Active(engine);
     return s && s->skyMaterial ? s->skyMaterial : detail::DefaultSkyMaterial();
 }
 
-Color RenderSettings::Ambient() {
-    RenderSettings* s = Active();
+Color RenderSettings::Ambient(Engine& engine) {
+    RenderSettings* s = Active(engine);
     if (!s)
         return {0.42f, 0.45f, 0.52f, 1.0f};
     float k = s->ambientIntensity;

@@ -27,13 +27,14 @@ class RenderSettings : public Component {
     // The sun's shadows reach this far from the camera, m.
     float shadowDistance = 45.0f;
 
-    // The settings in force, or null.
-    static RenderSettings* Active();
-    static void SetSkyMaterial(std::shared_ptr<Material> material);
-    // The sky drawn now (the built-in sky when none is set).
-    static std::shared_ptr<Material> SkyMaterial();
+    // The engine's settings in force, or null.
+    static RenderSettings* Active(Engine& engine);
+    // On the settings in force; with none, on new settings made in the engine.
+    static void SetSkyMaterial(Engine& engine, std::shared_ptr<Material> material);
+    // The sky the engine draws now (the built-in sky when none is set).
+    static std::shared_ptr<Material> SkyMaterial(Engine& engine);
     // ambientColor x ambientIntensity, or the default.
-    static Color Ambient();
+    static Color Ambient(Engine& engine);
 
     void OnEnable() override;
     void OnDisable() override;

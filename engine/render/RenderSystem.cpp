@@ -153,7 +153,7 @@ void RenderSystem::ForgetShadowMaps() {
 void RenderSystem::DrawFrame() {
     StepEffects(engine_.time().deltaTime());
     EnsureScreen();
-    Camera::AllCameras(camerasScratch_);
+    Camera::AllCameras(engine_, camerasScratch_);
     for (Camera* camera : camerasScratch_) frameStats_.Add(scene_->RenderCamera(*camera, *screen_));
     frameStats_.Add(scene_->DrawOverlay(*screen_));
     Overlay::Of(engine_).Clear();

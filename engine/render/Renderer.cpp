@@ -17,9 +17,6 @@ namespace detail {
 RenderLists& Lists(Engine& engine) {
     return engine.GetOrMake<RenderLists>();
 }
-RenderLists* RunningLists() {
-    return Engine::HasCurrent() ? &Lists(Engine::Current()) : nullptr;
-}
 }  // namespace detail
 
 void Renderer::SetSharedMaterial(const std::shared_ptr<Material>& material) {

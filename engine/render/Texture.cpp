@@ -14,6 +14,7 @@
 #include <engine/core/Assets.h>
 #include <engine/core/Log.h>
 #include <engine/render/Image.h>
+#include <engine/render/detail/Defaults.h>
 
 namespace sl {
 
@@ -217,6 +218,13 @@ Result<std::shared_ptr<Asset>> LoadTexture(const std::filesystem::path& file,
 }
 
 }  // namespace
+
+// Made here, where the dot is drawn, once for the process like the white texture: the default
+// particle material is shared by every engine.
+const std::shared_ptr<Texture>& detail::ParticleDotTexture() {
+    static const std::shared_ptr<Texture> dot = MakeParticleDot();
+    return dot;
+}
 
 SL_REGISTER_ASSET_LOADER(Texture, "texture", LoadTexture);
 

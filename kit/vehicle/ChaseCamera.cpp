@@ -148,7 +148,7 @@ glm::vec3 ChaseCamera::InFrontOfWalls(const glm::vec3& look, const glm::vec3& po
     q.layerMask = obstacleLayers;
     q.ignore = body;
     RaycastHit hit;
-    if (!Physics::Raycast(q, &hit))
+    if (!Physics::Raycast(engine(), q, &hit))
         return pos;
     float allowed = std::max(hit.distance - clearance, std::min(minDistance, reach));
     return look + q.direction * allowed;

@@ -37,7 +37,7 @@ EffectsRun DriveLevelOne(sl::RenderQuality quality) {
     EffectsRun run;
     EXPECT_TRUE(SetGameAutopilot(true));
     w.Simulate(0.1);
-    sl::Camera* cam = sl::Camera::main();
+    sl::Camera* cam = sl::Camera::main(w.engine);
     EXPECT_NE(cam, nullptr);
     if (!cam)
         return run;
@@ -50,7 +50,7 @@ EffectsRun DriveLevelOne(sl::RenderQuality quality) {
     double shaking = 0.0;
     for (int i = 0; i < 60 * 14 && w.gm().currentState == GameState::Playing; ++i) {
         w.Simulate(1.0 / 60.0);
-        if (sl::Camera* c = sl::Camera::main())
+        if (sl::Camera* c = sl::Camera::main(w.engine))
             run.widestFov = std::max(run.widestFov, c->fieldOfView);
         if (chase->shake.active() && fx->landingShakes() == 0)
             ++run.framesShakingBeforeTheLanding;

@@ -87,7 +87,8 @@ TEST(Gaps, TheSkyIsOneOfTheFirstThreeEntries) {
     std::set<size_t> drawn;
     for (int start = 0; start < 40; ++start) {
         gm.OnFirstFrame();
-        auto it = std::find(gm.skybox.begin(), gm.skybox.end(), sl::RenderSettings::SkyMaterial());
+        auto it = std::find(gm.skybox.begin(), gm.skybox.end(),
+                            sl::RenderSettings::SkyMaterial(w.engine));
         ASSERT_NE(it, gm.skybox.end()) << "the sky drawn is one of the list";
         drawn.insert(static_cast<size_t>(it - gm.skybox.begin()));
     }

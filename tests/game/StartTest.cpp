@@ -122,7 +122,7 @@ TEST(GamePlayStart, SkyIsOneOfTheFirstThree) {
         GamePlayWorld::Options o;
         o.seed = seed;
         GamePlayWorld w(o);
-        auto sky = sl::RenderSettings::SkyMaterial();
+        auto sky = sl::RenderSettings::SkyMaterial(w.engine);
         const auto& list = w.gm().skybox;
         bool known = false;
         for (size_t i = 0; i < 3; ++i) known = known || list[i] == sky;

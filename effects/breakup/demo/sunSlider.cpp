@@ -26,7 +26,7 @@ void sunSlider::sun() {
     float i = IntensityFor(v);
     if (auto* light = object().GetComponent<sl::Light>())
         light->intensity = std::clamp(i, 0.001f, 3.0f);
-    if (sl::RenderSettings* settings = sl::RenderSettings::Active()) {
+    if (sl::RenderSettings* settings = sl::RenderSettings::Active(engine())) {
         settings->ambientIntensity = std::clamp(2.0f * i, 0.001f, 3.0f);
     }
     glm::vec3 axis =

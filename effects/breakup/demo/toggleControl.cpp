@@ -55,7 +55,7 @@ void toggleControl::OnFirstFrame() {
     if (sl::Object* fx = EffectObject())
         mousePos = fx->transform().position();
     if (!mainCamera)
-        mainCamera = sl::Camera::main();
+        mainCamera = sl::Camera::main(engine());
 }
 
 void toggleControl::OnFrame() {
@@ -69,13 +69,13 @@ void toggleControl::OnFrame() {
     if (input.GetKeyDown(sl::Key::Left))
         prev();
     if (input.GetMouseButtonDown(sl::kMouseLeft) && IsOutIn(count)) {
-        sl::Camera* cam = mainCamera ? mainCamera.get() : sl::Camera::main();
+        sl::Camera* cam = mainCamera ? mainCamera.get() : sl::Camera::main(engine());
         if (!cam)
             return;
         sl::Ray ray = cam->ScreenPointToRay(input.mousePosition());
         sl::RaycastHit hit;
-        if (sl::Physics::Raycast(ray.origin, ray.direction, 1000.0f, sl::Physics::kAllLayers,
-                                 &hit)) {
+        if (sl::Physics::Raycast(engine(), ray.origin, ray.direction, 1000.0f,
+                                 sl::Physics::kAllLayers, &hit)) {
             mousePos = {std::clamp(hit.point.x, -3.0f, 3.0f), 0.0f,
                         std::clamp(hit.point.z, -3.0f, 3.0f)};
             if (toggleButton)

@@ -72,7 +72,5 @@ struct RenderLists {
     OrderedRegistry<RenderSettings> settings;
 };
 RenderLists& Lists(Engine& engine);
-// The running engine's lists (the static look-ups such as Camera::main), or null without one.
-RenderLists* RunningLists();
 
 }  // namespace sl::detail

@@ -252,10 +252,10 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
     frame.viewProj = viewProj;
     frame.invViewProj = glm::inverse(viewProj);
     frame.cameraPos = eye;
-    Color ambient = RenderSettings::Ambient();
+    Color ambient = RenderSettings::Ambient(engine_);
     frame.ambient = {ambient.r, ambient.g, ambient.b};
-    const RenderSettings* settings = RenderSettings::Active();
-    std::shared_ptr<Material> sky = RenderSettings::SkyMaterial();
+    const RenderSettings* settings = RenderSettings::Active(engine_);
+    std::shared_ptr<Material> sky = RenderSettings::SkyMaterial(engine_);
     {
         // The ambient light takes its hue from the sky above and the ground colour below.
         glm::vec3 base = ToLinear(frame.ambient);
@@ -277,7 +277,7 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
         }
     }
     RefreshMeshes();
-    Light* sun = Light::Sun();
+    Light* sun = Light::Sun(engine_);
     if (sun) {
         frame.lightDir = glm::normalize(sun->transform().forward());
         frame.lightColor = ToLinear(Rgb(sun->color)) * sun->intensity;
@@ -423,7 +423,7 @@ void SceneRenderer::GatherCasters(const Camera& camera, const glm::mat4& lightVi
 
 void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDir,
                                   gl::FrameUniforms& frame, RenderStats& stats, StepClock& steps) {
-    const RenderSettings* settings = RenderSettings::Active();
+    const RenderSettings* settings = RenderSettings::Active(engine_);
     float reach = std::min(settings ? settings->shadowDistance : 45.0f, camera.farClipPlane);
     if (reach <= camera.nearClipPlane)
         return;
@@ -770,7 +770,7 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
 
 void SceneRenderer::DrawSky(RenderStats& stats) {
     if (device_)
-        device_->DrawSky(*RenderSettings::SkyMaterial());
+        device_->DrawSky(*RenderSettings::SkyMaterial(engine_));
     ++stats.drawCalls;
     ++stats.shaderChanges;
     ++stats.materialChanges;

@@ -234,7 +234,8 @@ TEST(Capture, TheTargetIsCapturedAloneAndEverythingIsPutBack) {
     EXPECT_EQ(Working(fx)._disperseCamera->targetTexture, nullptr);
     EXPECT_EQ(Working(fx)._disperseCamera->cullingMask, 1u << 31);
     EXPECT_EQ(Working(fx)._disperseCamera->backgroundColor, sl::Color(0, 1, 0, 0));
-    EXPECT_EQ(sl::Camera::main(), w.mainCamera) << "the copy never passes for the main camera";
+    EXPECT_EQ(sl::Camera::main(w.engine), w.mainCamera)
+        << "the copy never passes for the main camera";
 }
 
 struct UiTargetCase {

@@ -152,7 +152,7 @@ TEST_F(BodyTest, ThousandsOfStaticsJoinAndLeaveTogether) {
         int wrong = 0;
         for (int i = 1; i < kBoxes; ++i) {
             RaycastHit hit;
-            bool found = Physics::Raycast({1, 10, i + 0.5f}, {0, -1, 0}, 20.0f,
+            bool found = Physics::Raycast(world.engine(), {1, 10, i + 0.5f}, {0, -1, 0}, 20.0f,
                                           Physics::kDefaultRaycastLayers, &hit);
             bool kept = i % keptEvery == keptAt;
             if (found != kept || (found && hit.object()->name() != "Box" + std::to_string(i)))
@@ -165,15 +165,15 @@ TEST_F(BodyTest, ThousandsOfStaticsJoinAndLeaveTogether) {
     // the lists were packed) takes the right ones.
     Object* late = world.StaticBox("Late", {0, -0.5f, 0.5f}, {4, 1, 1});
     RaycastHit hit;
-    ASSERT_TRUE(
-        Physics::Raycast({1, 10, 0.5f}, {0, -1, 0}, 20.0f, Physics::kDefaultRaycastLayers, &hit));
+    ASSERT_TRUE(Physics::Raycast(world.engine(), {1, 10, 0.5f}, {0, -1, 0}, 20.0f,
+                                 Physics::kDefaultRaycastLayers, &hit));
     EXPECT_EQ(hit.object()->name(), "Late");
     world.engine().Destroy(late);
     for (int i = 1; i < kBoxes; i += 4) world.engine().Destroy(boxes[i]);
     world.Simulate(0.1);
     EXPECT_EQ(world.physics().stats().staticColliders, kBoxes / 4);
     EXPECT_EQ(wrongRays(4, 3), 0);
-    EXPECT_FALSE(Physics::Raycast({1, 10, 0.5f}, {0, -1, 0}, 20.0f));
+    EXPECT_FALSE(Physics::Raycast(world.engine(), {1, 10, 0.5f}, {0, -1, 0}, 20.0f));
 }
 
 TEST_F(BodyTest, SleepingBodyFallsWhenItsFloorGoesOrMoves) {
@@ -255,25 +255,27 @@ TEST_F(BodyTest, ChildColliderMovedRelativeToTheBodyRebuildsTheShape) {
     arm->transform().SetLocalPosition({0, 0, 4});
     world.Simulate(0.1);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 10, 4}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
+    ASSERT_TRUE(
+        Physics::Raycast(world.engine(), {0, 10, 4}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
     EXPECT_EQ(hit.rigidbody, rb);
-    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20.0f));
+    EXPECT_FALSE(Physics::Raycast(world.engine(), {0, 10, 0}, {0, -1, 0}, 20.0f));
 }
 
 TEST_F(BodyTest, ColliderFieldChangesReachTheWorld) {
     // A static collider: its fields apply with a move or Refresh(); a body's at the next step.
     Object* wall = world.StaticBox("Wall", {0, 0, 0}, {1, 1, 1});
     auto* box = wall->GetComponent<BoxCollider>();
-    EXPECT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20.0f));
+    EXPECT_TRUE(Physics::Raycast(world.engine(), {0, 10, 0}, {0, -1, 0}, 20.0f));
     box->size = {1, 1, 1};
     box->center = {10, 0, 0};
     box->Refresh();
     world.Simulate(0.1);
-    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20.0f));
-    EXPECT_TRUE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, 20.0f));
+    EXPECT_FALSE(Physics::Raycast(world.engine(), {0, 10, 0}, {0, -1, 0}, 20.0f));
+    EXPECT_TRUE(Physics::Raycast(world.engine(), {10, 10, 0}, {0, -1, 0}, 20.0f));
     box->isTrigger = true;
     wall->transform().SetPosition({0, 1, 0});  // a move reads the fields too
-    EXPECT_FALSE(Physics::Raycast({10, 10, 0}, {0, -1, 0}, 20.0f)) << "a trigger now";
+    EXPECT_FALSE(Physics::Raycast(world.engine(), {10, 10, 0}, {0, -1, 0}, 20.0f))
+        << "a trigger now";
 
     world.physics().SetGravity({0, 0, 0});
     Rigidbody* ball = world.Ball("Ball", {0, 0, 30}, 0.5f);
@@ -281,7 +283,8 @@ TEST_F(BodyTest, ColliderFieldChangesReachTheWorld) {
     ball->object().GetComponent<SphereCollider>()->radius = 2.0f;
     world.Simulate(0.1);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 10, 30}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
+    ASSERT_TRUE(Physics::Raycast(world.engine(), {0, 10, 30}, {0, -1, 0}, 20.0f,
+                                 Physics::kAllLayers, &hit));
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
 }
 

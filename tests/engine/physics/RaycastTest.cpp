@@ -34,7 +34,7 @@ TEST_F(RaycastTest, DownwardRayOfFiveUnitsFindsGroundAtFourButNotAtSix) {
     };
     for (const Case& c : cases) {
         RaycastHit hit;
-        bool found = Physics::Raycast({1, c.height, 2}, {0, -1, 0}, 5.0f,
+        bool found = Physics::Raycast(world.engine(), {1, c.height, 2}, {0, -1, 0}, 5.0f,
                                       Physics::kDefaultRaycastLayers, &hit);
         EXPECT_EQ(found, c.hits) << c.why;
         if (found) {
@@ -51,12 +51,14 @@ TEST_F(RaycastTest, DownwardRayOfFiveUnitsFindsGroundAtFourButNotAtSix) {
 TEST_F(RaycastTest, RayDirectionNeedNotBeUnitAndBadRaysMiss) {
     world.Ground(0.0f);
     RaycastHit hit;
-    EXPECT_TRUE(Physics::Raycast({0, 3, 0}, {0, -10, 0}, 5.0f, Physics::kAllLayers, &hit));
+    EXPECT_TRUE(
+        Physics::Raycast(world.engine(), {0, 3, 0}, {0, -10, 0}, 5.0f, Physics::kAllLayers, &hit));
     EXPECT_NEAR(hit.distance, 3.0f, 1e-3f);
-    EXPECT_TRUE(Physics::Raycast({0, 300, 0}, {0, -1, 0})) << "unbounded by default";
-    EXPECT_FALSE(Physics::Raycast({0, 3, 0}, {0, 0, 0}, 5.0f)) << "no direction";
-    EXPECT_FALSE(Physics::Raycast({0, 3, 0}, {0, -1, 0}, 0.0f)) << "no length";
-    EXPECT_FALSE(Physics::Raycast({0, 3, 0}, {0, 1, 0}, 50.0f)) << "nothing above";
+    EXPECT_TRUE(Physics::Raycast(world.engine(), {0, 300, 0}, {0, -1, 0}))
+        << "unbounded by default";
+    EXPECT_FALSE(Physics::Raycast(world.engine(), {0, 3, 0}, {0, 0, 0}, 5.0f)) << "no direction";
+    EXPECT_FALSE(Physics::Raycast(world.engine(), {0, 3, 0}, {0, -1, 0}, 0.0f)) << "no length";
+    EXPECT_FALSE(Physics::Raycast(world.engine(), {0, 3, 0}, {0, 1, 0}, 50.0f)) << "nothing above";
 }
 
 TEST_F(RaycastTest, LayerMaskTriggersAndIgnoredBodiesAreRespected) {
@@ -66,26 +68,27 @@ TEST_F(RaycastTest, LayerMaskTriggersAndIgnoredBodiesAreRespected) {
     world.Trigger("Zone", {0, 3, 0}, {4, 0.5f, 4});
 
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10.0f, Physics::kAllLayers, &hit));
+    ASSERT_TRUE(
+        Physics::Raycast(world.engine(), {0, 5, 0}, {0, -1, 0}, 10.0f, Physics::kAllLayers, &hit));
     EXPECT_EQ(hit.object()->name(), "Glass") << "the trigger volume is not ground";
 
-    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10.0f, ~(1u << 5), &hit));
+    ASSERT_TRUE(Physics::Raycast(world.engine(), {0, 5, 0}, {0, -1, 0}, 10.0f, ~(1u << 5), &hit));
     EXPECT_EQ(hit.object()->name(), "Ground") << "layer 5 masked out";
 
     RaycastQuery q;
     q.origin = {0, 5, 0};
     q.hitTriggers = true;
-    ASSERT_TRUE(Physics::Raycast(q, &hit));
+    ASSERT_TRUE(Physics::Raycast(world.engine(), q, &hit));
     EXPECT_EQ(hit.object()->name(), "Zone");
 
     Rigidbody* car = world.DynamicBox("Car", {0, 6, 0}, {2, 1, 4});
     car->useGravity = false;
     q.origin = {0, 8, 0};
     q.hitTriggers = false;
-    ASSERT_TRUE(Physics::Raycast(q, &hit));
+    ASSERT_TRUE(Physics::Raycast(world.engine(), q, &hit));
     EXPECT_EQ(hit.rigidbody, car);
     q.ignore = car;
-    ASSERT_TRUE(Physics::Raycast(q, &hit));
+    ASSERT_TRUE(Physics::Raycast(world.engine(), q, &hit));
     EXPECT_EQ(hit.object()->name(), "Glass");
 }
 
@@ -98,11 +101,14 @@ TEST_F(RaycastTest, RayFromInsideASolidDoesNotHitIt) {
     pillar->AddComponent<CapsuleCollider>()->height = 4.0f;
 
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, -1, 0}, 5.0f, Physics::kAllLayers, &hit));
+    ASSERT_TRUE(
+        Physics::Raycast(world.engine(), {0, 1, 0}, {0, -1, 0}, 5.0f, Physics::kAllLayers, &hit));
     EXPECT_EQ(hit.object()->name(), "Ground") << "a ray from inside the car finds the road";
     EXPECT_NEAR(hit.distance, 1.0f, 1e-3f);
-    EXPECT_FALSE(Physics::Raycast({5, 2, 0}, {1, 0, 0}, 3.0f)) << "from inside the capsule";
-    ASSERT_TRUE(Physics::Raycast({8, 2, 0}, {-1, 0, 0}, 5.0f, Physics::kAllLayers, &hit));
+    EXPECT_FALSE(Physics::Raycast(world.engine(), {5, 2, 0}, {1, 0, 0}, 3.0f))
+        << "from inside the capsule";
+    ASSERT_TRUE(
+        Physics::Raycast(world.engine(), {8, 2, 0}, {-1, 0, 0}, 5.0f, Physics::kAllLayers, &hit));
     EXPECT_NEAR(hit.distance, 2.5f, 1e-3f) << "the capsule from outside";
 }
 
@@ -151,8 +157,8 @@ TEST_F(RaycastTest, StaticBoxesAreMetOnTheirFacesAndAtTheirJoints) {
     }
     for (const Case& c : cases) {
         RaycastHit hit;
-        const bool found =
-            Physics::Raycast(c.from, c.direction, 10.0f, Physics::kDefaultRaycastLayers, &hit);
+        const bool found = Physics::Raycast(world.engine(), c.from, c.direction, 10.0f,
+                                            Physics::kDefaultRaycastLayers, &hit);
         ASSERT_EQ(found, c.hits) << c.what << " from " << c.from.x << ", " << c.from.y << ", "
                                  << c.from.z;
         if (!found)
@@ -178,17 +184,21 @@ TEST_F(RaycastTest, RaySeesMovesAndCollidersOfChildrenWithoutAStep) {
     rb->useGravity = false;
 
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({3, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
+    ASSERT_TRUE(
+        Physics::Raycast(world.engine(), {3, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
     EXPECT_EQ(hit.object()->name(), "Arm") << "the compound child is reported as itself";
     EXPECT_EQ(hit.rigidbody, rb);
-    ASSERT_TRUE(Physics::Raycast({-3, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
+    ASSERT_TRUE(Physics::Raycast(world.engine(), {-3, 20, 0}, {0, -1, 0}, 20.0f,
+                                 Physics::kAllLayers, &hit));
     EXPECT_EQ(hit.object()->name(), "Ball") << "a round child too";
     EXPECT_NEAR(hit.point.y, 10.75f, 1e-3f);
-    ASSERT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
+    ASSERT_TRUE(
+        Physics::Raycast(world.engine(), {0, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
     EXPECT_EQ(hit.object()->name(), "Body");
 
     body->transform().SetPosition({0, 5, 0});  // game code moves it; no step in between
-    ASSERT_TRUE(Physics::Raycast({3, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
+    ASSERT_TRUE(
+        Physics::Raycast(world.engine(), {3, 20, 0}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &hit));
     EXPECT_NEAR(hit.point.y, 5.5f, 1e-3f);
 }
 
@@ -201,10 +211,12 @@ TEST_F(RaycastTest, MeshColliderIsHitOnItsTriangles) {
     mesh->SetTriangles({{-5, -2.5f, -5}, {5, 2.5f, -5}, {5, 2.5f, 5}, {-5, -2.5f, 5}},
                        {0, 2, 1, 0, 3, 2});
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({4, 20, 0}, {0, -1, 0}, 40.0f, Physics::kAllLayers, &hit));
+    ASSERT_TRUE(
+        Physics::Raycast(world.engine(), {4, 20, 0}, {0, -1, 0}, 40.0f, Physics::kAllLayers, &hit));
     EXPECT_NEAR(hit.point.y, 1.0f + 0.25f * 4.0f,
                 1e-3f);  // slope 0.25 per world unit after scaling x by 2
-    EXPECT_FALSE(Physics::Raycast({12, 20, 0}, {0, -1, 0}, 40.0f)) << "past the edge";
+    EXPECT_FALSE(Physics::Raycast(world.engine(), {12, 20, 0}, {0, -1, 0}, 40.0f))
+        << "past the edge";
 }
 
 TEST_F(RaycastTest, MeshColliderTakesARenderMesh) {
@@ -214,8 +226,10 @@ TEST_F(RaycastTest, MeshColliderTakesARenderMesh) {
     o->transform().SetLocalScale({4, 2, 10});
     o->AddComponent<MeshCollider>()->mesh = wedge;
     RaycastHit low, high;
-    ASSERT_TRUE(Physics::Raycast({0, 10, -3}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &low));
-    ASSERT_TRUE(Physics::Raycast({0, 10, 3}, {0, -1, 0}, 20.0f, Physics::kAllLayers, &high));
+    ASSERT_TRUE(Physics::Raycast(world.engine(), {0, 10, -3}, {0, -1, 0}, 20.0f,
+                                 Physics::kAllLayers, &low));
+    ASSERT_TRUE(Physics::Raycast(world.engine(), {0, 10, 3}, {0, -1, 0}, 20.0f, Physics::kAllLayers,
+                                 &high));
     // The slope runs from the bottom of the back to the top of the front.
     const Bounds& b = wedge->bounds();
     auto surface = [&](float worldZ) {
@@ -233,8 +247,9 @@ TEST_F(RaycastTest, MeshWithBrokenIndicesIsLoadedWithoutTheBadTriangles) {
     auto* mesh = o->AddComponent<MeshCollider>();
     mesh->SetTriangles({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 99});
     RaycastHit hit;
-    EXPECT_TRUE(Physics::Raycast({3, 5, -1}, {0, -1, 0}, 10.0f, Physics::kAllLayers, &hit));
-    EXPECT_FALSE(Physics::Raycast({-3, 5, 1}, {0, -1, 0}, 10.0f))
+    EXPECT_TRUE(
+        Physics::Raycast(world.engine(), {3, 5, -1}, {0, -1, 0}, 10.0f, Physics::kAllLayers, &hit));
+    EXPECT_FALSE(Physics::Raycast(world.engine(), {-3, 5, 1}, {0, -1, 0}, 10.0f))
         << "the broken triangle is left out";
     EXPECT_TRUE(log.Contains("PHYSICS: mesh collider 'Broken'"));
 }
@@ -247,5 +262,6 @@ TEST(RaycastWithoutWorld, Misses) {
     sl::SetLogPrinting(false);
     sl::Engine engine{sl::test::WithModules()};
     sl::RaycastHit hit;
-    EXPECT_FALSE(sl::Physics::Raycast({0, 1, 0}, {0, -1, 0}, 5.0f, sl::Physics::kAllLayers, &hit));
+    EXPECT_FALSE(
+        sl::Physics::Raycast(engine, {0, 1, 0}, {0, -1, 0}, 5.0f, sl::Physics::kAllLayers, &hit));
 }

@@ -92,11 +92,12 @@ TEST(Camera, MainIsTheTaggedCamera) {
     Camera* a = w.AddCamera({0, 0, 0}, "A");
     Camera* b = w.AddCamera({0, 0, 0}, "B");
     a->depth = 5;
-    EXPECT_EQ(Camera::main(), b) << "without a tag: the screen camera with the lowest depth";
+    EXPECT_EQ(Camera::main(w.engine), b)
+        << "without a tag: the screen camera with the lowest depth";
     a->object().SetTag("MainCamera");
-    EXPECT_EQ(Camera::main(), a);
+    EXPECT_EQ(Camera::main(w.engine), a);
     a->SetEnabled(false);
-    EXPECT_EQ(Camera::main(), b);
+    EXPECT_EQ(Camera::main(w.engine), b);
 }
 
 struct MaskCase {

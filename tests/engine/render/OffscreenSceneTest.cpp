@@ -13,7 +13,7 @@ TEST(OffscreenScene, LitCubeInFrontOfSky) {
     sky->SetColor("_HorizonColor", {0.1f, 0.2f, 0.9f, 1});
     sky->SetColor("_GroundColor", {0.1f, 0.2f, 0.9f, 1});
     sky->SetFloat("_SunSize", 0.0f);
-    RenderSettings::SetSkyMaterial(sky);
+    RenderSettings::SetSkyMaterial(w.engine, sky);
     Object* settings = w.engine.Find("RenderSettings");
     ASSERT_NE(settings, nullptr);
     settings->GetComponent<RenderSettings>()->ambientIntensity = 0.0f;
@@ -46,7 +46,7 @@ namespace {
 Color CornerWithSky(RenderWorld& w, Color top) {
     auto sky = std::make_shared<Material>("Sky");
     for (const char* p : {"_TopColor", "_HorizonColor", "_GroundColor"}) sky->SetColor(p, top);
-    RenderSettings::SetSkyMaterial(sky);
+    RenderSettings::SetSkyMaterial(w.engine, sky);
     return w.Frame().GetPixel(1, 1);
 }
 

@@ -7,20 +7,20 @@ namespace sl::test {
 namespace {
 
 // A sky of three plain colours (no sun disc): red overhead, green at the horizon, blue below.
-void ThreeColourSky() {
+void ThreeColourSky(Engine& engine) {
     auto sky = std::make_shared<Material>("Sky");
     sky->SetColor("_TopColor", {1, 0, 0, 1});
     sky->SetColor("_HorizonColor", {0, 1, 0, 1});
     sky->SetColor("_GroundColor", {0, 0, 1, 1});
     sky->SetFloat("_Exponent", 1.0f);
     sky->SetFloat("_SunSize", 0.0f);
-    RenderSettings::SetSkyMaterial(sky);
+    RenderSettings::SetSkyMaterial(engine, sky);
 }
 
 TEST(Sky, FollowsTheViewRayFromZenithToGround) {
     RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
-    ThreeColourSky();
+    ThreeColourSky(w.engine);
     // Looking level: the frame's middle row is the horizon; its top edge (the last row: images
     // count rows from the bottom) is 30 degrees up (a ray half way from the horizon to straight up
     // in height: half red, half green); its bottom edge 30 degrees down, where the ground colour
@@ -48,7 +48,7 @@ TEST(Sky, FollowsTheViewRayFromZenithToGround) {
 TEST(Sky, StaysBehindSolidAndUnderTransparentGeometry) {
     RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
-    ThreeColourSky();
+    ThreeColourSky(w.engine);
     w.AddCamera({0, 0, -3});
     // A white unlit box on the left, and on the right a half-transparent white quad with nothing
     // behind it but the sky.
@@ -71,7 +71,7 @@ TEST(Sky, StaysBehindSolidAndUnderTransparentGeometry) {
 TEST(Sky, FillsATargetWithoutDepthUnderWhatIsDrawn) {
     RenderWorld w(PlatformBackendKind::Offscreen, 64, 36);
     SL_REQUIRE_OFFSCREEN(w);
-    ThreeColourSky();
+    ThreeColourSky(w.engine);
     Camera* camera = w.AddCamera({0, 0, -3});
     camera->targetTexture = RenderTarget::Create(64, 36, 0);
     auto white = std::make_shared<Material>("Unlit");
