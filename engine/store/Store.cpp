@@ -187,6 +187,21 @@ struct Store::Impl {
     int lastRc = SQLITE_OK;  // the error of the last failed write or commit
 
     static std::unique_ptr<Impl> TryOpen(const fs::path& path, OpenError& error);
+    // Moves the unusable save at `path` aside (one warning names both places) and opens a fresh
+    // one in its place.
+    static Result<std::unique_ptr<Impl>> ReplaceUnusable(const fs::path& path,
+                                                         const std::string& reason);
+
+    // TryOpen's steps once SQLite has the file. Each gives the error that stops the open, if any.
+    // The file's contents: sound, this game's, writable, and its table (when it has one) fits.
+    std::optional<OpenError> CheckSave(bool& hasTable);
+    // The write-ahead log (or the rollback journal where a log cannot be used), synchronous.
+    std::optional<OpenError> SetUpJournal();
+    // An error from SQLite's code `code`, classified by it unless `kind` says otherwise.
+    OpenError Failed(int code, std::string what, std::optional<Failure> kind = std::nullopt) const {
+        return {kind.value_or(Classify(code)), std::move(what) + (db ? ": " + Message() : ""),
+                code};
+    }
 
     ~Impl() {
         for (sqlite3_stmt* s : {get, set, all}) sqlite3_finalize(s);
@@ -321,107 +336,112 @@ struct Store::Impl {
     }
 };
 
+namespace {
+
+// A path SQLite is not handed at all: a folder, a device or pipe, a link to nothing, a file of
+// another format.
+std::optional<OpenError> RefusedBeforeOpening(const fs::path& path) {
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status))
+        return OpenError{Failure::Damaged, "it is a folder, not a file"};
+    // A device or pipe is someone's deliberate set-up, not a damaged save: leave it alone.
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return OpenError{Failure::Fatal, "it is not a regular file; give a path to a file"};
+    if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(status))
+        return OpenError{Failure::Damaged, "it is a symbolic link to nothing"};
+    if (ReadHeader(path) == Header::Foreign)
+        return OpenError{Failure::Damaged, "it is not a database"};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<OpenError> Store::Impl::CheckSave(bool& hasTable) {
+    // The first read: a hot rollback journal is played back here, a leftover WAL is recovered.
+    std::string problems;
+    int rc = Integrity(problems);
+    if (rc != SQLITE_OK)
+        return Failed(rc, "it cannot be read");
+    if (!problems.empty())
+        return OpenError{Failure::Damaged, "it is corrupt (" + problems.substr(0, 200) + ")"};
+
+    std::string appId, objects, ours;
+    rc = QueryText("PRAGMA application_id", appId);
+    if (rc == SQLITE_OK)
+        rc = QueryText("SELECT count(*) FROM sqlite_schema", objects);
+    if (rc != SQLITE_OK)
+        return Failed(rc, "it cannot be read");
+    const bool fresh = appId == "0" && objects == "0";
+    if (!fresh && appId != std::to_string(kApplicationId))
+        return OpenError{Failure::Damaged, "it is a database of another program"};
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return OpenError{Failure::Environment, "it cannot be written", SQLITE_READONLY};
+    rc = QueryText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", ours);
+    if (rc != SQLITE_OK)
+        return Failed(rc, "it cannot be read");
+    hasTable = ours != "0";
+    // Statements only compile here; a table that does not fit them is found before anything is
+    // written to the file.
+    if (hasTable && (rc = PrepareStatements()) != SQLITE_OK)
+        return Failed(rc, "its table has the wrong shape", Failure::Damaged);
+    return std::nullopt;
+}
+
+std::optional<OpenError> Store::Impl::SetUpJournal() {
+    std::string mode;
+    int rc = QueryText("PRAGMA journal_mode = WAL", mode);
+    if (rc != SQLITE_OK)
+        return Failed(rc, "its journal cannot be set up");
+    if (mode != "wal") {
+        LogWarning("STORE: " + where + " cannot use a write-ahead log here (journal mode " + mode +
+                   "); saving goes on with a rollback journal");
+    }
+    rc = Exec("PRAGMA synchronous = FULL");
+    if (rc == SQLITE_OK)
+        rc = Exec("PRAGMA wal_autocheckpoint = 0");
+    if (rc != SQLITE_OK)
+        return Failed(rc, "it cannot be set up");
+    return std::nullopt;
+}
+
 // Opens and checks the database at `path` without changing anything in a file that turns out to
 // be damaged: no checkpoint on close, the journal mode switched only once the file has passed.
 std::unique_ptr<Store::Impl> Store::Impl::TryOpen(const fs::path& path, OpenError& error) {
+    if (auto refused = RefusedBeforeOpening(path)) {
+        error = std::move(*refused);
+        return nullptr;
+    }
     auto impl = std::make_unique<Store::Impl>();
     impl->where = path.string();
-
-    std::error_code ec;
-    fs::file_status status = fs::status(path, ec);
-    if (fs::is_directory(status)) {
-        error = {Failure::Damaged, "it is a folder, not a file"};
-        return nullptr;
-    }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        // A device or pipe is someone's deliberate set-up, not a damaged save: leave it alone.
-        error = {Failure::Fatal, "it is not a regular file; give a path to a file"};
-        return nullptr;
-    }
-    if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(status)) {
-        error = {Failure::Damaged, "it is a symbolic link to nothing"};
-        return nullptr;
-    }
-    if (ReadHeader(path) == Header::Foreign) {
-        error = {Failure::Damaged, "it is not a database"};
-        return nullptr;
-    }
-
     int rc = sqlite3_open_v2(path.c_str(), &impl->db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
                              storefaults::VfsName());
-    auto fail = [&](int code, std::string what, std::optional<Failure> kind = std::nullopt) {
-        error = {kind.value_or(Classify(code)),
-                 std::move(what) + (impl->db ? ": " + impl->Message() : ""), code};
+    if (rc != SQLITE_OK) {
+        error = impl->Failed(rc, "it cannot be opened");
         return nullptr;
-    };
-    if (rc != SQLITE_OK)
-        return fail(rc, "it cannot be opened");
-
+    }
     sqlite3_busy_timeout(impl->db, kBusyTimeoutMs);
     sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // The save is user-writable data: no schema tricks, no functions run from its schema.
     sqlite3_db_config(impl->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(impl->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 
-    // The first read: a hot rollback journal is played back here, a leftover WAL is recovered.
-    std::string problems;
-    rc = impl->Integrity(problems);
-    if (rc != SQLITE_OK)
-        return fail(rc, "it cannot be read");
-    if (!problems.empty()) {
-        error = {Failure::Damaged, "it is corrupt (" + problems.substr(0, 200) + ")"};
-        return nullptr;
-    }
-
-    std::string appId, objects, ours;
-    rc = impl->QueryText("PRAGMA application_id", appId);
-    if (rc == SQLITE_OK)
-        rc = impl->QueryText("SELECT count(*) FROM sqlite_schema", objects);
-    if (rc != SQLITE_OK)
-        return fail(rc, "it cannot be read");
-    const bool fresh = appId == "0" && objects == "0";
-    if (!fresh && appId != std::to_string(kApplicationId)) {
-        error = {Failure::Damaged, "it is a database of another program"};
-        return nullptr;
-    }
-    if (sqlite3_db_readonly(impl->db, "main") == 1) {
-        error = {Failure::Environment, "it cannot be written", SQLITE_READONLY};
-        return nullptr;
-    }
-    rc = impl->QueryText("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'kv'",
-                         ours);
-    if (rc != SQLITE_OK)
-        return fail(rc, "it cannot be read");
-    const bool hasTable = ours != "0";
-    // Statements only compile here; a table that does not fit them is found before anything is
-    // written to the file.
-    if (hasTable && (rc = impl->PrepareStatements()) != SQLITE_OK) {
-        return fail(rc, "its table has the wrong shape", Failure::Damaged);
-    }
-
-    std::string mode;
-    rc = impl->QueryText("PRAGMA journal_mode = WAL", mode);
-    if (rc != SQLITE_OK)
-        return fail(rc, "its journal cannot be set up");
-    if (mode != "wal") {
-        LogWarning("STORE: " + impl->where + " cannot use a write-ahead log here (journal mode " +
-                   mode + "); saving goes on with a rollback journal");
-    }
-    rc = impl->Exec("PRAGMA synchronous = FULL");
-    if (rc == SQLITE_OK)
-        rc = impl->Exec("PRAGMA wal_autocheckpoint = 0");
-    if (rc != SQLITE_OK)
-        return fail(rc, "it cannot be set up");
-
-    if (!hasTable) {
+    bool hasTable = false;
+    std::optional<OpenError> problem = impl->CheckSave(hasTable);
+    if (!problem)
+        problem = impl->SetUpJournal();
+    if (!problem && !hasTable) {
         rc = impl->CreateSchema();
         if (rc == SQLITE_OK)
             rc = impl->PrepareStatements();
         if (rc != SQLITE_OK)
-            return fail(rc, "it cannot be set up");
+            problem = impl->Failed(rc, "it cannot be set up");
     }
-
+    if (problem) {
+        error = std::move(*problem);
+        return nullptr;
+    }
     // A sound save: closing it may checkpoint again.
     sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return impl;
@@ -433,6 +453,11 @@ struct Store::Detached {
     bool readable = false;              // its entries were read; false: never write to it this run
     std::map<std::string, int> loaded;  // the entries read from it at the start
     std::chrono::steady_clock::time_point lastTry;
+
+    // A store in memory that keeps the file at `path`, which cannot be written now (`error`), and
+    // plays on from `entries` (none when even reading it failed).
+    static std::unique_ptr<Store> PlayOnInMemory(const fs::path& path, const OpenError& error,
+                                                 std::optional<std::map<std::string, int>> entries);
 };
 
 namespace {
@@ -514,6 +539,74 @@ Store::Store(std::unique_ptr<Impl> impl, fs::path path)
 
 Store::~Store() = default;
 
+std::unique_ptr<Store> Store::Detached::PlayOnInMemory(
+    const fs::path& path, const OpenError& error,
+    std::optional<std::map<std::string, int>> entries) {
+    const std::string where = path.string();
+    auto detached = std::make_unique<Detached>();
+    detached->reason = error.reason;
+    detached->readable = entries.has_value();
+    if (entries)
+        detached->loaded = *entries;
+    detached->lastTry = std::chrono::steady_clock::now();
+    auto memory = OpenInMemory();
+    auto store = std::unique_ptr<Store>(new Store(std::move(memory->impl_), path));
+    for (const auto& [key, value] : detached->loaded) store->impl_->Write(key, value);
+    store->impl_->where = where + " (kept in memory)";
+    const std::string why = Reason(error.rc);
+    if (entries) {
+        LogWarning("STORE: the save file " + where + " cannot be written (" + error.reason +
+                   "); left as it is, its " + std::to_string(entries->size()) +
+                   " entries are played on in memory and saved to it once it can be written");
+        store->Notify("Progress is not being saved (" + why +
+                      "); it will be once the problem is fixed");
+    } else {
+        LogWarning("STORE: the save file " + where + " cannot be read (" + error.reason +
+                   "); left as it is, and this run keeps its progress in memory only");
+        store->Notify("Progress cannot be saved (" + why + ")");
+    }
+    store->detached_ = std::move(detached);
+    return store;
+}
+
+Result<std::unique_ptr<Store::Impl>> Store::Impl::ReplaceUnusable(const fs::path& path,
+                                                                  const std::string& reason) {
+    const std::string where = path.string();
+    auto moved = MoveAside(path, DamagedStamp());
+    if (!moved) {
+        return Error{"STORE: the save file " + where + " is unusable (" + reason +
+                     ") and could not be moved aside: " + moved.error()};
+    }
+    std::string sides;
+    for (const fs::path& side : moved->sideFiles) {
+        sides += (sides.empty() ? " (with " : ", ") + side.filename().string();
+    }
+    if (!sides.empty())
+        sides += ")";
+    LogWarning("STORE: the save file " + where + " was unusable (" + reason + "); moved it to " +
+               moved->to.string() + sides + " and started a fresh save");
+
+    OpenError again{Failure::Fatal, ""};
+    if (auto impl = TryOpen(path, again))
+        return impl;
+    return Error{"STORE: cannot create a fresh save file at " + where +
+                 " after moving the unusable one to " + moved->to.string() + ": " + again.reason};
+}
+
+namespace {
+
+// The save file or any of its side files is there (a link to nothing counts).
+bool AnySaveFilePresent(const fs::path& path) {
+    std::error_code ec;
+    bool present = fs::exists(fs::symlink_status(path, ec));
+    for (std::string_view suffix : kStoreSideSuffixes) {
+        present = present || fs::exists(fs::symlink_status(SideFile(path, suffix), ec));
+    }
+    return present;
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
     const std::string where = path.string();
     std::error_code ec;
@@ -535,10 +628,7 @@ Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
     if (error.kind == Failure::Environment)
         before.RemoveNewOnes();
 
-    bool present = fs::exists(fs::symlink_status(path, ec));
-    for (std::string_view suffix : kStoreSideSuffixes) {
-        present = present || fs::exists(fs::symlink_status(SideFile(path, suffix), ec));
-    }
+    const bool present = AnySaveFilePresent(path);
     if (error.kind == Failure::Busy) {
         return Error{"STORE: the save file " + where + " is in use by another process (" +
                      error.reason + "); close the other copy of the game"};
@@ -549,33 +639,8 @@ Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
         Failure readKind = Failure::Environment;
         auto entries = ReadOnlyEntries(path, readKind);
         before.RemoveNewOnes();
-        if (readKind != Failure::Damaged) {
-            auto detached = std::make_unique<Detached>();
-            detached->reason = error.reason;
-            detached->readable = entries.has_value();
-            if (entries)
-                detached->loaded = *entries;
-            detached->lastTry = std::chrono::steady_clock::now();
-            auto memory = OpenInMemory();
-            auto store = std::unique_ptr<Store>(new Store(std::move(memory->impl_), path));
-            for (const auto& [key, value] : detached->loaded) store->impl_->Write(key, value);
-            store->impl_->where = where + " (kept in memory)";
-            const std::string why = Reason(error.rc);
-            if (entries) {
-                LogWarning(
-                    "STORE: the save file " + where + " cannot be written (" + error.reason +
-                    "); left as it is, its " + std::to_string(entries->size()) +
-                    " entries are played on in memory and saved to it once it can be written");
-                store->Notify("Progress is not being saved (" + why +
-                              "); it will be once the problem is fixed");
-            } else {
-                LogWarning("STORE: the save file " + where + " cannot be read (" + error.reason +
-                           "); left as it is, and this run keeps its progress in memory only");
-                store->Notify("Progress cannot be saved (" + why + ")");
-            }
-            store->detached_ = std::move(detached);
-            return store;
-        }
+        if (readKind != Failure::Damaged)
+            return Detached::PlayOnInMemory(path, error, std::move(entries));
         error = {Failure::Damaged, "it is not a save of this game"};
     }
     if (error.kind == Failure::Environment && !fs::is_regular_file(path, ec))
@@ -585,26 +650,10 @@ Result<std::unique_ptr<Store>> Store::Open(const fs::path& path) {
         return Error{"STORE: cannot open the save file " + where + ": " + error.reason +
                      "; check the folder's permissions"};
     }
-
-    auto moved = MoveAside(path, DamagedStamp());
-    if (!moved) {
-        return Error{"STORE: the save file " + where + " is unusable (" + error.reason +
-                     ") and could not be moved aside: " + moved.error()};
-    }
-    std::string sides;
-    for (const fs::path& side : moved->sideFiles) {
-        sides += (sides.empty() ? " (with " : ", ") + side.filename().string();
-    }
-    if (!sides.empty())
-        sides += ")";
-    LogWarning("STORE: the save file " + where + " was unusable (" + error.reason +
-               "); moved it to " + moved->to.string() + sides + " and started a fresh save");
-
-    OpenError again{Failure::Fatal, ""};
-    if (auto impl = Impl::TryOpen(path, again))
-        return std::unique_ptr<Store>(new Store(std::move(impl), path));
-    return Error{"STORE: cannot create a fresh save file at " + where +
-                 " after moving the unusable one to " + moved->to.string() + ": " + again.reason};
+    auto fresh = Impl::ReplaceUnusable(path, error.reason);
+    if (!fresh)
+        return Error{fresh.error()};
+    return std::unique_ptr<Store>(new Store(std::move(fresh.value()), path));
 }
 
 std::unique_ptr<Store> Store::OpenInMemory() {
