@@ -87,7 +87,10 @@ void main() { o_color = vec4(1.0); }
 )";
 }
 
-std::string MeshFragmentSource(const ShaderInfo& shader, bool shadows, bool specular) {
+namespace {
+
+// The variant's switches, in front of the shared source.
+std::string MeshFragmentDefines(const ShaderInfo& shader, bool shadows, bool specular) {
     std::string s;
     if (shader.lit && shadows)
         s += "#define SHADOWS 1\n";
@@ -105,7 +108,12 @@ std::string MeshFragmentSource(const ShaderInfo& shader, bool shadows, bool spec
         s += "#define HAS_COLOR 1\n";
     if (shader.FindProperty("_TintColor"))
         s += "#define HAS_TINT 1\n";
-    s += R"(
+    return s;
+}
+
+// What a mesh fragment reads: the material's and the frame's uniforms, the shadow map and what the
+// vertex stage hands on.
+constexpr const char* kMeshFragmentInputs = R"(
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform vec4 _TintColor;
@@ -133,7 +141,10 @@ in vec2 v_uv;
 in vec4 v_color;
 in vec3 v_world;
 out vec4 o_color;
+)";
 
+// From the materials' sRGB to linear light, and from linear light to the display.
+constexpr const char* kColourFunctions = R"(
 // Colours in materials and textures are sRGB; light adds up in linear values.
 vec3 ToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
 // A filmic curve from linear light straight to display values (the sRGB encoding is folded into
@@ -143,7 +154,10 @@ vec3 ToDisplay(vec3 x) {
     x = max(x * u_exposure - 0.004, vec3(0.0));
     return (x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06);
 }
+)";
 
+// The sun's shadow at this fragment, filtered; fully lit without the SHADOWS variant.
+constexpr const char* kShadowFunction = R"(
 #ifdef SHADOWS
 float Shadow(vec3 n, float ndotl) {
     // Pushed out along the normal, more where the light grazes: no acne, and no gap under the
@@ -168,7 +182,10 @@ float Shadow(vec3 n, float ndotl) {
 #else
 float Shadow(vec3 n, float ndotl) { return 1.0; }
 #endif
+)";
 
+// The texture, tints and cut-out, then light, highlight and fog for the lit shaders.
+constexpr const char* kMeshFragmentMain = R"(
 void main() {
     vec4 c = texture(_MainTex, v_uv);
 #ifdef HAS_COLOR
@@ -221,7 +238,12 @@ void main() {
     o_color = c;
 }
 )";
-    return s;
+
+}  // namespace
+
+std::string MeshFragmentSource(const ShaderInfo& shader, bool shadows, bool specular) {
+    return MeshFragmentDefines(shader, shadows, specular) + kMeshFragmentInputs + kColourFunctions +
+           kShadowFunction + kMeshFragmentMain;
 }
 
 std::string SkyVertexSource() {
