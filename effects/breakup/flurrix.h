@@ -201,6 +201,20 @@ class flurrix : public sl::Component {
     void MakeCaptureResources();
     void MakeParticleCopy(int i, bool forThisRunOnly);
     void ReadCapture(std::shared_ptr<sl::Image>& into, uint32_t cullingMask);
+    // ShootScreenCapture's steps: the targets alone on the capture layer, the capture camera where
+    // the main camera is and like it, the targets as they will look (and UI canvases drawn by the
+    // capture camera), the render target at the camera's down-sampled size; then all put back.
+    void MoveTargetsToCaptureLayer();
+    void AimCaptureCamera(const sl::Camera* main);
+    void ShowTargetsToCaptureCamera(sl::Camera* cam);
+    void SizeCaptureTarget(const sl::Camera& cam);
+    void EndCapture();
+    // InitiateParticleSystems' steps for target i's particle copy. `g` is the world size of one
+    // screen pixel on a UI target's canvas plane, 1 for a renderer target.
+    float ScreenPixelWorldSize(int i, const sl::Camera* main) const;
+    void PlaceParticleCopy(int i, float g);
+    void ScaleParticleMotion(int i, float g);
+    void ChooseEmitterShape(int i);
     void Restore();
     void RestoreTarget(int i);
 

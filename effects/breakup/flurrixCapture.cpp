@@ -217,14 +217,10 @@ void flurrix::ReadCapture(std::shared_ptr<sl::Image>& into, uint32_t cullingMask
         breakup::CompositeCameraCanvases(*_disperseCamera, cullingMask, *into);
 }
 
-void flurrix::ShootScreenCapture() {
+void flurrix::MoveTargetsToCaptureLayer() {
     if (randomizeLayer)
         layerIndex = engine().random().Range(20, 31);
     layerIndex = std::clamp(layerIndex, 0, 31);
-    if (!mainCamera)
-        mainCamera = sl::Camera::main(engine());
-    sl::Camera* main = mainCamera.get();
-
     size_t n = targetObject.size();
     _orgObjectLayers.assign(n, 0);
     for (size_t k = 0; k < n; ++k) {
@@ -233,7 +229,9 @@ void flurrix::ShootScreenCapture() {
             target->SetLayer(layerIndex);
         }
     }
+}
 
+void flurrix::AimCaptureCamera(const sl::Camera* main) {
     if (!_disperseCamera)
         MakeCaptureCamera();
     sl::Camera* cam = _disperseCamera.get();
@@ -252,10 +250,14 @@ void flurrix::ShootScreenCapture() {
         cam->fieldOfView = main->fieldOfView;
     }
     cam->cullingMask = 1u << static_cast<uint32_t>(layerIndex);
+}
 
+void flurrix::ShowTargetsToCaptureCamera(sl::Camera* cam) {
+    size_t n = targetObject.size();
     bool shareOriginals = materialOriginal.size() == n;
     for (size_t k = 0; k < n; ++k) {
         int i = static_cast<int>(k);
+        // Fading in: the target is hidden until its fade, but the capture needs it as it will look.
         if (_FOMifGroup == 1) {
             SetTargetVisible(i, true);
             if (_componentTypes[k] == kRendererTarget && shareOriginals && materialOriginal[k] &&
@@ -271,42 +273,29 @@ void flurrix::ShootScreenCapture() {
             }
         }
     }
+}
 
+void flurrix::SizeCaptureTarget(const sl::Camera& cam) {
     // The camera has no target yet, so this is its rectangle on the screen.
-    _viewRect = cam->pixelRect();
+    _viewRect = cam.pixelRect();
     float d = static_cast<float>(std::max(downsampling, 1));
     _viewRectDownsampled = {_viewRect.width / d, _viewRect.height / d};
     glm::ivec2 size = TruncatedSize(_viewRectDownsampled);
-
     if (_renderTexture) {
         _renderTexture->Release();
         _renderTexture->Resize(size.x, size.y);
     } else {
         _renderTexture = sl::RenderTarget::Create(size.x, size.y, 24);
     }
+}
 
-    cam->targetTexture = _renderTexture;
-    cam->Render();
-    ReadCapture(_screenCapture1, cam->cullingMask);
-
-    if (transparentTarget) {
-        // The whole scene as the main camera sees it, its background included: with the capture's
-        // green a see-through target's particles would come out tinted green.
-        if (main) {
-            cam->cullingMask = main->cullingMask;
-            cam->clearFlags = main->clearFlags;
-            cam->backgroundColor = main->backgroundColor;
-        }
-        cam->Render();
-        ReadCapture(_screenCapture2, cam->cullingMask);
-    }
-
+void flurrix::EndCapture() {
+    size_t n = targetObject.size();
     if (_FOMifGroup == 1) {
         for (int i = 0; i < static_cast<int>(n); ++i) SetTargetVisible(i, false);
     }
-
-    cam->targetTexture = nullptr;
-    camObject->SetActive(false);
+    _disperseCamera->targetTexture = nullptr;
+    _disperseCameraClone->SetActive(false);
 
     if (_screenCapture1)
         _screenCapture1->hidden = true;
@@ -327,11 +316,109 @@ void flurrix::ShootScreenCapture() {
     }
 }
 
+void flurrix::ShootScreenCapture() {
+    MoveTargetsToCaptureLayer();
+    if (!mainCamera)
+        mainCamera = sl::Camera::main(engine());
+    sl::Camera* main = mainCamera.get();
+    AimCaptureCamera(main);
+    sl::Camera* cam = _disperseCamera.get();
+    ShowTargetsToCaptureCamera(cam);
+    SizeCaptureTarget(*cam);
+
+    cam->targetTexture = _renderTexture;
+    cam->Render();
+    ReadCapture(_screenCapture1, cam->cullingMask);
+    if (transparentTarget) {
+        // The whole scene as the main camera sees it, its background included: with the capture's
+        // green a see-through target's particles would come out tinted green.
+        if (main) {
+            cam->cullingMask = main->cullingMask;
+            cam->clearFlags = main->clearFlags;
+            cam->backgroundColor = main->backgroundColor;
+        }
+        cam->Render();
+        ReadCapture(_screenCapture2, cam->cullingMask);
+    }
+    EndCapture();
+}
+
 glm::vec2 flurrix::ClampDownsampleParticlePos(glm::vec2 p) const {
     float x = std::clamp(p.x, 1.0f, std::max(1.0f, _viewRect.width - 1.0f));
     float y = std::clamp(p.y, 1.0f, std::max(1.0f, _viewRect.height - 1.0f));
     float d = static_cast<float>(std::max(downsampling, 1));
     return {x / d, y / d};
+}
+
+float flurrix::ScreenPixelWorldSize(int i, const sl::Camera* main) const {
+    if (!isUiTarget(i))
+        return 1.0f;
+    size_t k = static_cast<size_t>(i);
+    float h = 0.0f;
+    if (main && main->orthographic) {
+        h = main->orthographicSize;
+    } else if (main) {
+        float plane = _UI_canvases[k] ? _UI_canvases[k]->planeDistance : 100.0f;
+        h = std::tan(main->fieldOfView * 0.017453292f * 0.5f) * plane;
+    }
+    float pixels = main ? main->pixelHeight() : 0.0f;
+    float g = pixels > 0.0f ? (h + h) / pixels : 1.0f;
+    return g > 0.0f ? g : 1.0f;
+}
+
+void flurrix::PlaceParticleCopy(int i, float g) {
+    size_t k = static_cast<size_t>(i);
+    sl::Object* target = targetObject[k].get();
+    sl::Object* clone = _PS_clones[k].get();
+    // The copy's world scale is set from the template each run (a copy kept between runs must not
+    // grow every time); its parent's scale is divided out.
+    glm::vec3 templateScale =
+        disperseParticle ? disperseParticle->transform().localScale() : glm::vec3(1.0f);
+    glm::vec3 worldScale = isUiTarget(i)
+                               ? templateScale * sizeMultiplier * g
+                               : templateScale * target->transform().localScale() * sizeMultiplier;
+    glm::vec3 parentScale = target->transform().lossyScale();
+    for (int a = 0; a < 3; ++a) {
+        if (parentScale[a] != 0.0f)
+            worldScale[a] /= parentScale[a];
+    }
+    clone->transform().SetLocalScale(worldScale);
+    clone->transform().SetLocalPosition(pSystemOffset[k] / g);
+}
+
+void flurrix::ScaleParticleMotion(int i, float g) {
+    size_t k = static_cast<size_t>(i);
+    sl::ParticleSystem& ps = *_PS_components[k];
+    glm::vec3 ts = targetObject[k]->transform().localScale();
+    float s = (ts.x + ts.y + ts.z) * 0.333f;
+    // Only once per copy: a copy kept between runs already moves at its target's scale.
+    if (_PS_orgGravity != ps.main.gravityModifier)
+        return;
+    float& gm = ps.main.gravityModifier;
+    gm = gm + 0.0001f;
+    gm = g * (sizeMultiplier * s) * 1.0001f * gm;
+    ps.noise.strength *= g * s;
+    if (g * s != 0.0f)
+        ps.noise.frequency /= g * s;
+    ps.noise.scrollSpeed *= g * s;
+    ps.renderer.lengthScale *= sizeMultiplier * s;
+    ps.renderer.velocityScale *= sizeMultiplier * s;
+}
+
+void flurrix::ChooseEmitterShape(int i) {
+    size_t k = static_cast<size_t>(i);
+    sl::ParticleSystem& ps = *_PS_components[k];
+    auto* mesh = targetObject[k]->GetComponent<sl::MeshRenderer>();
+    if (mesh && !dynamic_cast<sl::SkinnedMeshRenderer*>(mesh)) {
+        ps.shape.shapeType = sl::ParticleShapeType::MeshRenderer;
+        ps.shape.meshRenderer = mesh;
+    } else if (mesh) {
+        ps.shape.shapeType = sl::ParticleShapeType::SkinnedMeshRenderer;
+        ps.shape.meshRenderer = mesh;
+    } else {
+        ps.shape.shapeType = sl::ParticleShapeType::Box;
+        ps.shape.scale = emitterBoxSize[k];
+    }
 }
 
 void flurrix::InitiateParticleSystems() {
@@ -357,8 +444,7 @@ void flurrix::InitiateParticleSystems() {
         if (!_PS_clones[k] || reinstantiate)
             MakeParticleCopy(i, true);
         sl::ParticleSystem* ps = _PS_components[k].get();
-        sl::Object* clone = _PS_clones[k].get();
-        if (!ps || !clone)
+        if (!ps || !_PS_clones[k])
             continue;
 
         ps->main.simulationSpace = sl::ParticleSimulationSpace::World;
@@ -369,66 +455,12 @@ void flurrix::InitiateParticleSystems() {
         if (_particleHomecomings[k] && !reinstantiate)
             _particleHomecomings[k]->SetEnabled(false);
 
-        // g: world size of one screen pixel on a UI target's canvas plane; 1 for a renderer target.
-        // The copy's world scale is set from the template each run (a copy kept between runs must
-        // not grow every time); its parent's scale is divided out.
-        float g = 1.0f;
-        glm::vec3 templateScale =
-            disperseParticle ? disperseParticle->transform().localScale() : glm::vec3(1.0f);
-        glm::vec3 worldScale;
-        if (isUiTarget(i)) {
-            float h = 0.0f;
-            if (main && main->orthographic) {
-                h = main->orthographicSize;
-            } else if (main) {
-                float plane = _UI_canvases[k] ? _UI_canvases[k]->planeDistance : 100.0f;
-                h = std::tan(main->fieldOfView * 0.017453292f * 0.5f) * plane;
-            }
-            float pixels = main ? main->pixelHeight() : 0.0f;
-            g = pixels > 0.0f ? (h + h) / pixels : 1.0f;
-            if (!(g > 0.0f))
-                g = 1.0f;
-            worldScale = templateScale * sizeMultiplier * g;
-        } else {
-            worldScale = templateScale * target->transform().localScale() * sizeMultiplier;
-        }
-        glm::vec3 parentScale = target->transform().lossyScale();
-        for (int a = 0; a < 3; ++a) {
-            if (parentScale[a] != 0.0f)
-                worldScale[a] /= parentScale[a];
-        }
-        clone->transform().SetLocalScale(worldScale);
-        clone->transform().SetLocalPosition(pSystemOffset[k] / g);
-
-        glm::vec3 ts = target->transform().localScale();
-        float s = (ts.x + ts.y + ts.z) * 0.333f;
-        if (_PS_orgGravity == ps->main.gravityModifier) {
-            float& gm = ps->main.gravityModifier;
-            gm = gm + 0.0001f;
-            gm = g * (sizeMultiplier * s) * 1.0001f * gm;
-            ps->noise.strength *= g * s;
-            if (g * s != 0.0f)
-                ps->noise.frequency /= g * s;
-            ps->noise.scrollSpeed *= g * s;
-            ps->renderer.lengthScale *= sizeMultiplier * s;
-            ps->renderer.velocityScale *= sizeMultiplier * s;
-        }
-
+        float g = ScreenPixelWorldSize(i, main);
+        PlaceParticleCopy(i, g);
+        ScaleParticleMotion(i, g);
         ps->main.maxParticles =
             static_cast<int>(maxParticlesMultiplier * static_cast<float>(maxParticles[k]));
-
-        auto* mesh = target->GetComponent<sl::MeshRenderer>();
-        if (mesh && !dynamic_cast<sl::SkinnedMeshRenderer*>(mesh)) {
-            ps->shape.shapeType = sl::ParticleShapeType::MeshRenderer;
-            ps->shape.meshRenderer = mesh;
-        } else if (mesh) {
-            ps->shape.shapeType = sl::ParticleShapeType::SkinnedMeshRenderer;
-            ps->shape.meshRenderer = mesh;
-        } else {
-            ps->shape.shapeType = sl::ParticleShapeType::Box;
-            ps->shape.scale = emitterBoxSize[k];
-        }
-
+        ChooseEmitterShape(i);
         StartCoroutine(TintParticles(i));
     }
 }
