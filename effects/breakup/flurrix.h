@@ -224,6 +224,7 @@ class flurrix : public sl::Component {
     bool isUiTarget(int i) const;
     void PutMaterialBack(int i);
     float FadeStep(float t) const;
+    struct FadeTarget;  // one target's fade (flurrixFade.cpp)
     sl::Routine PlaySoundLater();
 
     bool timeScaleRaised_ = false;

@@ -141,6 +141,89 @@ void flurrix::PutMaterialBack(int i) {
     }
 }
 
+// One target's fade: what is faded on it (its material's colour alpha or cut-off, or its UI
+// colour's alpha) and the colour as the fade found it.
+struct flurrix::FadeTarget {
+    flurrix& fx;
+    int i;
+    size_t k;
+    bool ui;
+    Channel channel;
+    const char* property;
+    sl::Color color = sl::Color::Clear();  // its rgb is kept, its alpha animated
+
+    FadeTarget(flurrix& effect, int index)
+        : fx(effect),
+          i(index),
+          k(static_cast<size_t>(index)),
+          ui(effect.isUiTarget(index)),
+          channel(ChannelOf(effect.fadingMode)),
+          property(channel == Channel::TintAlpha ? kTintColor : kColor) {}
+
+    // The substitute material, when the mode fades gradually and one is given, and the material
+    // the fade then works on.
+    void TakeMaterial(bool instant) {
+        if (!instant && !ui && fx.materialSubstitute.size() == fx.targetObject.size() &&
+            fx.materialSubstitute[k] && fx._renderers[k]) {
+            fx._renderers[k]->SetSharedMaterial(fx.materialSubstitute[k]);
+        }
+        if (!ui && fx._renderers[k])
+            fx._materials[k] = fx._renderers[k]->material();
+    }
+
+    // The colour as it is when the fade starts, kept for restoring when the effect is switched off.
+    void RecordColor(bool instant) {
+        std::optional<sl::Color> recorded;
+        if (!instant && channel != Channel::Cutoff) {
+            if (ui) {
+                if (sl::ui::Graphic* g = fx.uiGraphic(i))
+                    recorded = g->color;
+            } else if (fx._materials[k]) {
+                recorded = fx._materials[k]->GetColor(property);
+            }
+        }
+        if (recorded) {
+            fx._orgColorRGBA[k] = *recorded;
+            fx._orgColorAlpha[k] = recorded->a;
+        }
+        fx._fadeStarted[k] = true;
+        color = recorded.value_or(sl::Color::Clear());
+    }
+
+    // The channel as it reads now; empty when the target has lost what is faded.
+    std::optional<float> Read() const {
+        if (channel == Channel::Cutoff) {
+            if (ui || !fx._materials[k])
+                return std::nullopt;
+            return fx._materials[k]->GetFloat(kCutoff);
+        }
+        if (ui) {
+            sl::ui::Graphic* g = fx.uiGraphic(i);
+            return g ? std::optional<float>(g->color.a) : std::nullopt;
+        }
+        return fx._materials[k] ? std::optional<float>(fx._materials[k]->GetColor(property).a)
+                                : std::nullopt;
+    }
+
+    void Write(float v) const {
+        if (channel == Channel::Cutoff) {
+            if (!ui && fx._materials[k])
+                fx._materials[k]->SetFloat(kCutoff, v);
+        } else if (ui) {
+            if (sl::ui::Graphic* g = fx.uiGraphic(i))
+                g->color = sl::Color(color.r, color.g, color.b, v);
+        } else if (fx._materials[k]) {
+            fx._materials[k]->SetColor(property, sl::Color(color.r, color.g, color.b, v));
+        }
+    }
+
+    // A Fade phase's condition on the channel as it reads now.
+    bool Continues(const FadePhase& phase) const {
+        std::optional<float> now = Read();
+        return now && (phase.whileAbove ? *now > phase.limit : *now < phase.limit);
+    }
+};
+
 sl::Routine flurrix::FadeTargetObject(int i) {
     size_t k = static_cast<size_t>(i);
     float startDelay = fadingDelay + executionInterval * static_cast<float>(i);
@@ -148,62 +231,14 @@ sl::Routine flurrix::FadeTargetObject(int i) {
 
     bool instant = fadingMode == FOM::outInstantly || fadingMode == FOM::inInstantly ||
                    fadingMode == FOM::outInInstantly;
-    bool ui = isUiTarget(i);
-    if (!instant && !ui && materialSubstitute.size() == targetObject.size() &&
-        materialSubstitute[k] && _renderers[k]) {
-        _renderers[k]->SetSharedMaterial(materialSubstitute[k]);
-    }
-    if (!ui && _renderers[k])
-        _materials[k] = _renderers[k]->material();
-
-    Channel channel = ChannelOf(fadingMode);
-    const char* property = channel == Channel::TintAlpha ? kTintColor : kColor;
-    // The colour as it is when the fade starts; the fade keeps its rgb and animates its alpha.
-    std::optional<sl::Color> recorded;
-    if (!instant && channel != Channel::Cutoff) {
-        if (ui) {
-            if (sl::ui::Graphic* g = uiGraphic(i))
-                recorded = g->color;
-        } else if (_materials[k]) {
-            recorded = _materials[k]->GetColor(property);
-        }
-    }
-    if (recorded) {
-        _orgColorRGBA[k] = *recorded;
-        _orgColorAlpha[k] = recorded->a;
-    }
-    _fadeStarted[k] = true;
-    sl::Color c = recorded.value_or(sl::Color::Clear());
-
-    // The channel as it reads now; empty when the target has lost what is faded.
-    auto read = [&]() -> std::optional<float> {
-        if (channel == Channel::Cutoff) {
-            if (ui || !_materials[k])
-                return std::nullopt;
-            return _materials[k]->GetFloat(kCutoff);
-        }
-        if (ui) {
-            sl::ui::Graphic* g = uiGraphic(i);
-            return g ? std::optional<float>(g->color.a) : std::nullopt;
-        }
-        return _materials[k] ? std::optional<float>(_materials[k]->GetColor(property).a)
-                             : std::nullopt;
-    };
-    auto write = [&](float v) {
-        if (channel == Channel::Cutoff) {
-            if (!ui && _materials[k])
-                _materials[k]->SetFloat(kCutoff, v);
-        } else if (ui) {
-            if (sl::ui::Graphic* g = uiGraphic(i))
-                g->color = sl::Color(c.r, c.g, c.b, v);
-        } else if (_materials[k]) {
-            _materials[k]->SetColor(property, sl::Color(c.r, c.g, c.b, v));
-        }
-    };
+    FadeTarget fade(*this, i);
+    fade.TakeMaterial(instant);
+    fade.RecordColor(instant);
 
     sl::Object* target = targetObject[k].get();
     std::string targetName = target ? target->name() : std::string();
-    for (const FadePhase& phase : PlanFade(fadingMode, ui, c.a, fadingDuration, outInDuration)) {
+    for (const FadePhase& phase :
+         PlanFade(fadingMode, fade.ui, fade.color.a, fadingDuration, outInDuration)) {
         switch (phase.kind) {
             case FadePhase::Hide:
                 SetTargetVisible(i, false);
@@ -218,7 +253,7 @@ sl::Routine flurrix::FadeTargetObject(int i) {
                 co_await sl::NextFrame();
                 break;
             case FadePhase::Set:
-                write(phase.value);
+                fade.Write(phase.value);
                 break;
             case FadePhase::Warn:
                 WarnUnsupportedFOM(targetName, phase.warning);
@@ -226,18 +261,13 @@ sl::Routine flurrix::FadeTargetObject(int i) {
             case FadePhase::PutBack:
                 PutMaterialBack(i);
                 break;
-            case FadePhase::Fade: {
-                float t = 0.0f;
-                for (;;) {
-                    std::optional<float> now = read();
-                    if (!now || (phase.whileAbove ? !(*now > phase.limit) : !(*now < phase.limit)))
-                        break;
+            case FadePhase::Fade:
+                for (float t = 0.0f; fade.Continues(phase);) {
                     t = FadeStep(t);
-                    write(Lerp(phase.from, phase.to, t));
+                    fade.Write(Lerp(phase.from, phase.to, t));
                     co_await sl::NextFrame();
                 }
                 break;
-            }
         }
     }
 
