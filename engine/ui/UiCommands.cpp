@@ -131,123 +131,121 @@ void RunGesture(ScriptCall& c, std::vector<glm::vec2> path,
         10.0 + static_cast<double>(g->path.size()) / 10.0, "the tap to be handled");
 }
 
+Status PressCommand(ScriptCall& c) {
+    auto target = UiTarget(c);
+    if (!target)
+        return Error{target.error()};
+    Object* o = target.value().object;
+    const std::string path = c.PathArg(0);
+    auto point = target.value().ui->TapPoint(*o);
+    if (!point)
+        return Error{point.error()};
+    // A full-screen ad or a banner above the UI takes a player's tap there.
+    if (Input::Of(c.engine()).PositionClaimed(point.value()))
+        return Error{"'" + path +
+                     "' is under an ad, which takes the tap (a script "
+                     "waits for a full-screen ad with wait-until engine "
+                     "ads.showing == false)"};
+    const std::string wanted = o->Path();
+    RunGesture(c, {point.value()}, [path, wanted](ScriptCall& done, const std::string* clicked) {
+        if (!clicked || *clicked != wanted)
+            done.Fail("press " + path + ": the tap clicked " +
+                      (clicked ? "'" + *clicked + "'" : std::string("nothing")));
+    });
+    return {};
+}
+
+Status TapCommand(ScriptCall& c) {
+    auto ui = System(c.engine());
+    if (!ui)
+        return Error{ui.error()};
+    auto p = Point(c, 0);
+    if (!p)
+        return Error{p.error()};
+    RunGesture(c, {p.value()}, PrintHit);
+    return {};
+}
+
+Status DragCommand(ScriptCall& c) {
+    auto ui = System(c.engine());
+    if (!ui)
+        return Error{ui.error()};
+    auto from = Point(c, 0);
+    auto to = Point(c, 2);
+    if (!from)
+        return Error{from.error()};
+    if (!to)
+        return Error{to.error()};
+    int steps = 8;
+    if (c.count() > 4) {
+        auto s = c.Integer(4);
+        if (!s)
+            return Error{s.error()};
+        steps = static_cast<int>(std::clamp<int64_t>(s.value(), 0, 1000));
+    }
+    std::vector<glm::vec2> path{from.value()};
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        path.push_back(from.value() + (to.value() - from.value()) * t);
+    }
+    RunGesture(c, std::move(path), PrintHit);
+    return {};
+}
+
+// Where an element is on the screen, for a driver outside the game (a browser test's touches, a
+// bug report): drawable pixels from the bottom-left corner, as of the last layout.
+Status ScreenRectCommand(ScriptCall& c) {
+    auto target = UiTarget(c);
+    if (!target)
+        return Error{target.error()};
+    Object* o = target.value().object;
+    const std::string path = c.PathArg(0);
+    const UiRect* rect = o->GetComponent<UiRect>();
+    if (!rect)
+        return Error{"'" + path + "' has no UiRect"};
+    const Rect& r = rect->screenRect();
+    const glm::ivec2 screen = target.value().ui->screenSize();
+    c.Print("{\"screenRect\":" + JsonQuote(path) + ",\"x\":" + std::to_string(r.x) +
+            ",\"y\":" + std::to_string(r.y) + ",\"width\":" + std::to_string(r.width) +
+            ",\"height\":" + std::to_string(r.height) + ",\"screen\":[" + std::to_string(screen.x) +
+            "," + std::to_string(screen.y) + "]}");
+    return {};
+}
+
+// "dump engine" shows what a player could press.
+Value UiState(Engine& engine) {
+    Value v = Value::Table{};
+    UiSystem* ui = engine.Get<UiSystem>();
+    if (!ui)
+        return v;
+    Value::List pressable;
+    for (Object* o : ui->PressableControls()) pressable.push_back(o->Path());
+    v.Set("pressable", std::move(pressable));
+    return v;
+}
+
 }  // namespace
 
 void AddUiCommands(Registry& registry) {
     ScriptCommands& commands = ScriptCommands::Of(registry);
-    SL_SCRIPT_COMMAND(
-        "press", "press PATH",
-        "taps a UI button or toggle as a player would, through the input; fails, "
-        "saying why, when it is hidden, locked, covered or under an ad",
-        [](ScriptCall& c) -> Status {
-            auto target = UiTarget(c);
-            if (!target)
-                return Error{target.error()};
-            Object* o = target.value().object;
-            const std::string path = c.PathArg(0);
-            auto point = target.value().ui->TapPoint(*o);
-            if (!point)
-                return Error{point.error()};
-            // A full-screen ad or a banner above the UI takes a player's tap there.
-            if (Input::Of(c.engine()).PositionClaimed(point.value()))
-                return Error{"'" + path +
-                             "' is under an ad, which takes the tap (a script "
-                             "waits for a full-screen ad with wait-until engine "
-                             "ads.showing == false)"};
-            const std::string wanted = o->Path();
-            RunGesture(c, {point.value()},
-                       [path, wanted](ScriptCall& done, const std::string* clicked) {
-                           if (!clicked || *clicked != wanted)
-                               done.Fail("press " + path + ": the tap clicked " +
-                                         (clicked ? "'" + *clicked + "'" : std::string("nothing")));
-                       });
-            return {};
-        });
-
+    SL_SCRIPT_COMMAND("press", "press PATH",
+                      "taps a UI button or toggle as a player would, through the input; fails, "
+                      "saying why, when it is hidden, locked, covered or under an ad",
+                      PressCommand);
     SL_SCRIPT_COMMAND("tap", "tap X Y",
                       "taps the screen point (pixels from the bottom-left corner) through the "
                       "input, as a player's finger; prints what it clicked",
-                      [](ScriptCall& c) -> Status {
-                          auto ui = System(c.engine());
-                          if (!ui)
-                              return Error{ui.error()};
-                          auto p = Point(c, 0);
-                          if (!p)
-                              return Error{p.error()};
-                          RunGesture(c, {p.value()},
-                                     [](ScriptCall& done, const std::string* clicked) {
-                                         PrintHit(done, clicked);
-                                     });
-                          return {};
-                      });
-
+                      TapCommand);
     SL_SCRIPT_COMMAND("drag", "drag X1 Y1 X2 Y2 [STEPS]",
                       "presses at one point, moves to the other (a step a frame) and releases, "
                       "through the input; prints what it clicked",
-                      [](ScriptCall& c) -> Status {
-                          auto ui = System(c.engine());
-                          if (!ui)
-                              return Error{ui.error()};
-                          auto from = Point(c, 0);
-                          auto to = Point(c, 2);
-                          if (!from)
-                              return Error{from.error()};
-                          if (!to)
-                              return Error{to.error()};
-                          int steps = 8;
-                          if (c.count() > 4) {
-                              auto s = c.Integer(4);
-                              if (!s)
-                                  return Error{s.error()};
-                              steps = static_cast<int>(std::clamp<int64_t>(s.value(), 0, 1000));
-                          }
-                          std::vector<glm::vec2> path{from.value()};
-                          for (int i = 1; i <= steps; ++i) {
-                              float t = static_cast<float>(i) / static_cast<float>(steps);
-                              path.push_back(from.value() + (to.value() - from.value()) * t);
-                          }
-                          RunGesture(c, std::move(path),
-                                     [](ScriptCall& done, const std::string* clicked) {
-                                         PrintHit(done, clicked);
-                                     });
-                          return {};
-                      });
-
-    // Where an element is on the screen, for a driver outside the game (a browser test's touches, a
-    // bug report): drawable pixels from the bottom-left corner, as of the last layout.
+                      DragCommand);
     SL_SCRIPT_COMMAND(
         "screen-rect", "screen-rect PATH",
         "prints where a UI element is on the screen (pixels from the bottom-left corner) and the "
         "screen's size",
-        [](ScriptCall& c) -> Status {
-            auto target = UiTarget(c);
-            if (!target)
-                return Error{target.error()};
-            Object* o = target.value().object;
-            const std::string path = c.PathArg(0);
-            const UiRect* rect = o->GetComponent<UiRect>();
-            if (!rect)
-                return Error{"'" + path + "' has no UiRect"};
-            const Rect& r = rect->screenRect();
-            const glm::ivec2 screen = target.value().ui->screenSize();
-            c.Print("{\"screenRect\":" + JsonQuote(path) + ",\"x\":" + std::to_string(r.x) +
-                    ",\"y\":" + std::to_string(r.y) + ",\"width\":" + std::to_string(r.width) +
-                    ",\"height\":" + std::to_string(r.height) + ",\"screen\":[" +
-                    std::to_string(screen.x) + "," + std::to_string(screen.y) + "]}");
-            return {};
-        });
-
-    // "dump engine" shows what a player could press.
-    registry.Check(commands.AddStateProvider("ui", [](Engine& engine) {
-        Value v = Value::Table{};
-        UiSystem* ui = engine.Get<UiSystem>();
-        if (!ui)
-            return v;
-        Value::List pressable;
-        for (Object* o : ui->PressableControls()) pressable.push_back(o->Path());
-        v.Set("pressable", std::move(pressable));
-        return v;
-    }));
+        ScreenRectCommand);
+    registry.Check(commands.AddStateProvider("ui", UiState));
 }
 
 }  // namespace sl::ui
