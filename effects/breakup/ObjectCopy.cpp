@@ -111,17 +111,8 @@ void SetParentKeepingWorldScale(Object& child, Object* parent) {
     child.transform().SetLocalScale(local);
 }
 
-namespace {
-// Objects gain a sibling-index setter in the core; until then the order stays as made.
-template <class O>
-void MoveToFront(O& o) {
-    if constexpr (requires { o.SetSiblingIndex(0); })
-        o.SetSiblingIndex(0);
-}
-}  // namespace
-
 void PlaceFirstAmongChildren(Object& child) {
-    MoveToFront(child);
+    child.SetSiblingIndex(0);
 }
 
 }  // namespace breakup

@@ -143,22 +143,13 @@ TEST(SetUp, ParticleCopiesAreFirstChildrenOfTheirTargetsAndSwitchedOffHoming) {
     EXPECT_TRUE(Working(fx)._PSM_mains[0]);
 }
 
-// Objects can be reordered among their siblings once the core offers it.
-template <class O>
-constexpr bool kCanReorder = requires(O& o) {
-    o.SetSiblingIndex(0);
-};
-
 TEST(SetUp, ParticleCopiesArePlacedFirstAmongTheTargetsChildren) {
-    if constexpr (!kCanReorder<sl::Object>) {
-        GTEST_SKIP() << "sl::Object has no sibling order to set yet";
-    } else {
-        BreakupWorld w;
-        auto* a = w.AddCube("A", {-1, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
-        w.engine.CreateObject("Existing child", &a->object());
-        flurrix* fx = w.AddEffect({&a->object()});
-        EXPECT_EQ(a->object().child(0), Working(fx)._PS_clones[0].get());
-    }
+    BreakupWorld w;
+    auto* a = w.AddCube("A", {-1, 0, 0}, BreakupWorld::Unlit({1, 0, 0, 1}));
+    w.engine.CreateObject("Existing child", &a->object());
+    flurrix* fx = w.AddEffect({&a->object()});
+    ASSERT_EQ(a->object().children().size(), 2u);
+    EXPECT_EQ(a->object().child(0), Working(fx)._PS_clones[0].get());
 }
 
 TEST(Capture, RandomLayersComeFromTwentyToThirtyAndTargetsGoBack) {
