@@ -199,6 +199,12 @@ class AppRun {
     int Finish();
 
   private:
+    // Start's steps; those that return an int give the exit code of a run that cannot start.
+    int ReadReplay();  // --replay: the run to play back
+    void OpenSave();   // the store the run plays on, and where the best runs' ghosts are kept
+    int MakeSystems(const Settings& app);  // the window and every system of the run
+    void LoadFirstScene(const Settings& app);
+
     const AppOptions options_;  // a copy: in the browser the run outlives RunApp's caller
     std::optional<AutoplaySaveFile> autoplaySave_;
     std::shared_ptr<game::GhostRun> replay_;  // --replay: the run the gameplay scene plays back
@@ -222,21 +228,44 @@ class AppRun {
     int64_t frames_ = 0;
 };
 
+// Each checked alone: a bad value keeps its default, the others are used.
+PlatformDesc PlatformDescFor(const AppOptions& options, const Settings& app) {
+    PlatformDesc desc;
+    desc.backend = options.backend == Backend::Window      ? PlatformBackendKind::Window
+                   : options.backend == Backend::Offscreen ? PlatformBackendKind::Offscreen
+                                                           : PlatformBackendKind::Null;
+    desc.width =
+        options.size
+            ? options.size->first
+            : static_cast<int>(app.GetIntIn("window.width", kMinFrameSide, kMaxFrameSide, 1280));
+    desc.height =
+        options.size
+            ? options.size->second
+            : static_cast<int>(app.GetIntIn("window.height", kMinFrameSide, kMaxFrameSide, 720));
+    // -1 or 0: as fast as the display shows frames.
+    desc.targetFrameRate =
+        static_cast<int>(app.GetIntIn("window.targetFrameRate", -1, kMaxFrameRate, 60));
+    return desc;
+}
+
+void SetRenderQualityFrom(Engine& engine, const Settings& app) {
+    std::string quality = app.GetString("render.quality", "high");
+    if (auto q = ParseRenderQuality(quality)) {
+        SetRenderQuality(engine, *q);
+    } else {
+        LogWarning("APP: settings/app.toml: render.quality is \"" + quality +
+                   "\"; it is \"low\" or \"high\" (using high)");
+        SetRenderQuality(engine, RenderQuality::High);
+    }
+}
+
 int AppRun::Start() {
     const AppOptions& options = options_;
     // The campaign run plays on a fresh save of its own unless --save names one.
     if (options.autoplay)
         autoplaySave_.emplace(options.savePath);
-    // A replay plays on a save of its own in memory: watching a run changes nothing of the
-    // player's progress, best times or ghosts.
-    if (options.replay) {
-        auto run = game::GhostRun::Load(*options.replay);
-        if (!run) {
-            std::fprintf(stderr, "stuntline: %s\n", run.error().c_str());
-            return 2;
-        }
-        replay_ = std::make_shared<game::GhostRun>(std::move(run.value()));
-    }
+    if (int failed = ReadReplay(); failed != 0)
+        return failed;
     // The engine and its modules first: what is logged from here on (opening the save, say) is
     // in the run's log that scripts read.
     EngineSettings settings = WithModules();
@@ -246,6 +275,50 @@ int AppRun::Start() {
     Engine& engine = *engine_;
     if (!RegistrationOk(engine))
         return 2;
+    OpenSave();
+
+    Platform& services = Platform::Of(engine);
+    if (options.offline)
+        services.SetReachabilityOverride(InternetReachability::NotReachable);
+    services.SetOpensLinks(options.backend == Backend::Window);
+    const Settings& app = Settings::Named(engine, "app");
+    services.SetApplicationIdentifier(
+        app.GetString("applicationIdentifier", services.applicationIdentifier()));
+
+    // Lent for the run: the store outlives the engine (it goes last).
+    engine.Provide<Store>(store_.get());
+    engine.scenes().AddSource(MakeFileSceneSource(options.contentDir / "scenes"));
+    if (int failed = MakeSystems(app); failed != 0)
+        return failed;
+    LoadFirstScene(app);
+
+    // Headless and offscreen runs advance a fixed 1/60 s of real time per frame, so a run is
+    // the same for the same seed; a window runs on the clock.
+    fixedClock_ = options.backend != Backend::Window || options.fixedClock;
+    // An asynchronous load spreads its work by wall-clock time; a run on the fixed clock does
+    // it in one slice instead, so that the same seed gives the same frames on any machine.
+    if (fixedClock_)
+        engine.scenes().asyncBudgetSeconds = 1e9;
+    last_ = std::chrono::steady_clock::now();
+    return 0;
+}
+
+int AppRun::ReadReplay() {
+    // A replay plays on a save of its own in memory: watching a run changes nothing of the
+    // player's progress, best times or ghosts.
+    if (!options_.replay)
+        return 0;
+    auto run = game::GhostRun::Load(*options_.replay);
+    if (!run) {
+        std::fprintf(stderr, "stuntline: %s\n", run.error().c_str());
+        return 2;
+    }
+    replay_ = std::make_shared<game::GhostRun>(std::move(run.value()));
+    return 0;
+}
+
+void AppRun::OpenSave() {
+    const AppOptions& options = options_;
     store_ = replay_         ? Store::OpenInMemory()
              : autoplaySave_ ? autoplaySave_->OpenStore()
                              : OpenStore(options);
@@ -267,48 +340,18 @@ int AppRun::Start() {
 #ifdef __EMSCRIPTEN__
     WatchStoreCommits(*store_);
 #endif
+}
 
-    Platform& services = Platform::Of(engine);
-    if (options.offline)
-        services.SetReachabilityOverride(InternetReachability::NotReachable);
-    services.SetOpensLinks(options.backend == Backend::Window);
-    const Settings& app = Settings::Named(engine, "app");
-    services.SetApplicationIdentifier(
-        app.GetString("applicationIdentifier", services.applicationIdentifier()));
-
-    // Lent for the run: the store outlives the engine (it goes last).
-    engine.Provide<Store>(store_.get());
-    engine.scenes().AddSource(MakeFileSceneSource(options.contentDir / "scenes"));
-
+int AppRun::MakeSystems(const Settings& app) {
+    const AppOptions& options = options_;
+    Engine& engine = *engine_;
     // Each system runs in its phase (input, automation, UI, simulation, render, audio), not in
     // the order made here.
     input_ = std::make_unique<InputSystem>(engine);
     ui_ = std::make_unique<ui::UiSystem>(engine);
-    PlatformDesc platformDesc;
-    platformDesc.backend = options.backend == Backend::Window      ? PlatformBackendKind::Window
-                           : options.backend == Backend::Offscreen ? PlatformBackendKind::Offscreen
-                                                                   : PlatformBackendKind::Null;
-    // Each checked alone: a bad value keeps its default, the others are used.
-    platformDesc.width =
-        options.size
-            ? options.size->first
-            : static_cast<int>(app.GetIntIn("window.width", kMinFrameSide, kMaxFrameSide, 1280));
-    platformDesc.height =
-        options.size
-            ? options.size->second
-            : static_cast<int>(app.GetIntIn("window.height", kMinFrameSide, kMaxFrameSide, 720));
-    // -1 or 0: as fast as the display shows frames.
-    platformDesc.targetFrameRate =
-        static_cast<int>(app.GetIntIn("window.targetFrameRate", -1, kMaxFrameRate, 60));
-    services.SetTargetFrameRate(platformDesc.targetFrameRate);
-    std::string quality = app.GetString("render.quality", "high");
-    if (auto q = ParseRenderQuality(quality)) {
-        SetRenderQuality(engine, *q);
-    } else {
-        LogWarning("APP: settings/app.toml: render.quality is \"" + quality +
-                   "\"; it is \"low\" or \"high\" (using high)");
-        SetRenderQuality(engine, RenderQuality::High);
-    }
+    PlatformDesc platformDesc = PlatformDescFor(options, app);
+    Platform::Of(engine).SetTargetFrameRate(platformDesc.targetFrameRate);
+    SetRenderQualityFrom(engine, app);
     auto platform = PlatformContext::Create(engine, platformDesc);
     if (!platform) {
         std::fprintf(stderr, "stuntline: %s\n", platform.error().c_str());
@@ -351,10 +394,14 @@ int AppRun::Start() {
             return 2;
         }
     }
-
     if (options.autoplay)
         autoplay_ = std::make_unique<Autoplay>(engine);
+    return 0;
+}
 
+void AppRun::LoadFirstScene(const Settings& app) {
+    const AppOptions& options = options_;
+    Engine& engine = *engine_;
     std::string first = replay_                 ? std::string("GamePlay")
                         : options.scene.empty() ? app.GetString("firstScene", "Splash")
                                                 : options.scene;
@@ -367,16 +414,6 @@ int AppRun::Start() {
         LogError("APP: there is no scene named '" + first + "'");
         exitCode_ = 3;
     }
-
-    // Headless and offscreen runs advance a fixed 1/60 s of real time per frame, so a run is
-    // the same for the same seed; a window runs on the clock.
-    fixedClock_ = options.backend != Backend::Window || options.fixedClock;
-    // An asynchronous load spreads its work by wall-clock time; a run on the fixed clock does
-    // it in one slice instead, so that the same seed gives the same frames on any machine.
-    if (fixedClock_)
-        engine.scenes().asyncBudgetSeconds = 1e9;
-    last_ = std::chrono::steady_clock::now();
-    return 0;
 }
 
 bool AppRun::Frame() {
