@@ -5,9 +5,9 @@
 //
 // One frame (RunFrame); "systems" always means every system in phase order (SystemPhase):
 //   1. dispatch queue, systems' OnFrameBegin (input, automation, UI taps, ...)
-//   2. physics steps while the scaled-time accumulator holds one: components' OnPhysicsStep,
-//      routines waiting for a step, systems' OnPhysicsStep (the simulation), then their
-//      OnPhysicsStepDone (trigger and collision calls)
+//   2. physics steps while the scaled-time accumulator holds one, each: pending OnFirstFrame
+//      calls, components' OnPhysicsStep, routines waiting for a step, systems' OnPhysicsStep (the
+//      simulation), then their OnPhysicsStepDone (trigger and collision calls)
 //   3. pending OnFirstFrame calls, then every component's OnFrame
 //   4. routines waiting for the next frame or whose wait ran out
 //   5. OnAfterFrame
