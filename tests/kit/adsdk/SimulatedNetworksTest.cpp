@@ -394,6 +394,38 @@ TEST(SimulatedNetworksTest, ScriptCommandsSetFillAndOutcomeAndListTheShownAds) {
     w.engine.RemoveSystem(&driver);
 }
 
+// ads-press reaches the card of whichever network shows one, and is refused with none on screen.
+TEST(SimulatedNetworksTest, AdsPressClosesTheCardOfTheNetworkShowingIt) {
+    SimWorld w(Settings(0.0, 1.0), {.interactive = true});
+    ScriptDriver driver(w.engine);
+    driver.quitWhenFinished = false;
+    w.engine.AddSystem(&driver);
+    auto failuresOf = [&](const char* script) {
+        const int before = driver.failures();
+        EXPECT_TRUE(driver.LoadText(script).ok());
+        driver.RunToEnd(100);
+        return driver.failures() - before;
+    };
+    EXPECT_EQ(failuresOf("ads-press close\n"), 1) << "no card is on screen";
+
+    auto& video = w.networks.video();
+    video.Start("game", true);
+    w.Seconds(0.1);
+    ASSERT_TRUE(video.IsReady("video"));
+    std::atomic<int> result{-1};
+    auto content = std::dynamic_pointer_cast<ShowAdContent>(video.GetPlacementContent("video"));
+    ASSERT_TRUE(content);
+    content->Show([&](ShowResult r) { result = static_cast<int>(r); });
+    w.Seconds(5.0);  // past the countdown: the card waits for its close button
+    ASSERT_TRUE(video.core().showing());
+    ASSERT_FALSE(w.networks.display().core().showing());
+    EXPECT_EQ(failuresOf("ads-press close\n"), 0);
+    w.Seconds(0.1);
+    EXPECT_FALSE(video.core().showing()) << "the video network's card was closed";
+    EXPECT_NE(result, -1) << "its show ended";
+    w.engine.RemoveSystem(&driver);
+}
+
 TEST(AdScreenLayoutTest, ButtonsAndBannersLieOnTheScreen) {
     for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(720, 1280), glm::vec2(320, 480)}) {
         CardLayout l = LayoutCard(screen);
