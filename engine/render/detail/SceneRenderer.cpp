@@ -634,6 +634,11 @@ void SceneRenderer::RefreshMeshes() {
             return meshes_[a].mesh != meshes_[b].mesh ? meshes_[a].mesh < meshes_[b].mesh : a < b;
         });
         meshesVersion_ = registry.version();
+        // Room for every caster in each list a shadow pass fills or keeps, so that none grows
+        // as more casters come into the light's box.
+        casters_.reserve(casterOrder_.size());
+        for (ShadowMapContents& map : shadowMaps_) map.casters.reserve(casterOrder_.size());
+        oldMeshes_.reserve(meshes_.size());
         // Renderers that stay keep their poses, so that their motion is still known.
         auto byRenderer = [](const MeshEntry& a, const MeshEntry& b) {
             return std::less<const MeshRenderer*>()(a.renderer, b.renderer);
