@@ -154,7 +154,8 @@ void CarModel::OnFrame() {
     if (!brakeOn_)
         return;
     bool lit = false;
-    if (auto* car = object().GetComponent<sl::vehicle::CarController>()) {
+    // The model is usually a child of the car it dresses: the controller is on it or above it.
+    if (auto* car = object().GetComponentInParent<sl::vehicle::CarController>()) {
         const sl::vehicle::CarInput& in = car->appliedInput();
         lit = car->enabled() &&
               (in.brake > 0.05f || in.handbrake || (in.throttle < -0.05f && car->speed() > 0.5f));

@@ -4,7 +4,8 @@
 // with a five-spoke rim (the vehicle controller turns those objects, so the spokes show the
 // wheels spinning and the front ones steering). The same model serves the car on the course,
 // the showroom and any ghost of a run. The brake lamps light up while the car's controller
-// brakes (or the car reverses) when there is one on the object.
+// brakes (or the car reverses) when there is one on the object or above it (the course's cars
+// wear the model as a child).
 #include <memory>
 #include <vector>
 

@@ -13,7 +13,10 @@
 #include <engine/render/MeshRenderer.h>
 #include <game/CarMeshes.h>
 #include <game/CarModel.h>
+#include <kit/vehicle/CarController.h>
 #include <tests/support/Registration.h>
+
+#include "GamePlayWorld.h"
 
 namespace game::test {
 
@@ -93,6 +96,47 @@ TEST(CarModel, DressesEachWheelAndLightsTheBrakeLampsOnlyWithAController) {
     EXPECT_EQ(car->FindChild("Stripe"), nullptr) << "no stripe was asked for";
     engine.RunFrames(2);
     EXPECT_FALSE(model->brakeLampsLit()) << "a showroom model has no brake to follow";
+}
+
+// On the course the model is a child of the car, the controller on the car: the brake lamps
+// follow the controller's brake, handbrake and reversing all the same.
+TEST(CarModel, TheCoursesCarLightsItsBrakeLampsWhileItBrakes) {
+    GamePlayWorld w;
+    auto& car = *w.car().GetComponent<sl::vehicle::CarController>();
+    auto* model = w.car().GetComponentInChildren<CarModel>();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->object().GetComponent<sl::vehicle::CarController>(), &car)
+        << "the model is the car's child, as on the course";
+    sl::Object* lamp = model->object().FindChild("BrakeLampL");
+    ASSERT_NE(lamp, nullptr);
+    auto glow = [&] {
+        return lamp->GetComponent<sl::MeshRenderer>()->sharedMaterial()->GetColor("_EmissionColor");
+    };
+    car.input.throttle = 1.0f;
+    w.Simulate(1.5);
+    EXPECT_FALSE(model->brakeLampsLit()) << "driving on";
+    const sl::Color off = glow();
+    struct Step {
+        const char* what;
+        sl::vehicle::CarInput input;
+        bool lit;
+    };
+    sl::vehicle::CarInput brake, handbrake, reverse, coast;
+    brake.brake = 1.0f;
+    handbrake.handbrake = true;
+    reverse.throttle = -1.0f;
+    for (const Step& s : {Step{"braking", brake, true}, Step{"coasting", coast, false},
+                          Step{"on the handbrake", handbrake, true},
+                          Step{"reversing while still rolling on", reverse, true}}) {
+        car.input = s.input;
+        w.Simulate(0.1);
+        EXPECT_EQ(model->brakeLampsLit(), s.lit) << s.what;
+        const sl::Color now = glow();
+        if (s.lit)
+            EXPECT_GT(now.r, off.r + 0.1f) << s.what << ": the lamps glow brighter";
+        else
+            EXPECT_FLOAT_EQ(now.r, off.r) << s.what;
+    }
 }
 
 }  // namespace
