@@ -27,7 +27,12 @@ void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;
-    if (!object_ || !object_->activeInHierarchy() || !created_)
+    if (!object_)
+        return;
+    Engine& engine = object_->engine();
+    if (!enabled_)
+        engine.MarkStale(*this);
+    if (!object_->activeInHierarchy() || !created_)
         return;
     if (enabled_ && !enabledCalled_) {
         enabledCalled_ = true;
@@ -37,7 +42,8 @@ void Component::SetEnabled(bool enabled) {
         OnDisable();
     }
     if (firstFrameParked_ && isActiveAndEnabled())
-        object_->engine().RequeueFirstFrame(*this);
+        engine.RequeueFirstFrame(*this);
+    engine.ListIfRunning(*this);
 }
 
 RoutineId Component::StartCoroutine(Routine routine) {

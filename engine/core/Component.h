@@ -74,8 +74,10 @@ class Component {
     bool firstFrameParked_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroyPending_ = false;
+    // One bit per engine call list: per step, per frame, after frame.
     static constexpr uint8_t kNoPhysicsStep = 1, kNoFrame = 2, kNoAfterFrame = 4;
     uint8_t emptyCallbacks_ = 0;  // the callbacks found to be the base's empty ones
+    uint8_t listed_ = 0;          // the engine's call lists holding an entry for it
     uint32_t engineIndex_ = UINT32_MAX;
 };
 

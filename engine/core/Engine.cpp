@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,7 @@ uint8_t NextHandleTag() {
 }
 }  // namespace
 
-// The per-frame loops' test, inline: it runs three times a frame for every component.
+// The per-frame loops' test, inline: it runs for every entry of the call lists.
 inline bool Engine::Runs(const Component* c) {
     return c && c->firstFrameDone_ && c->enabled_ && c->created_ && !c->destroyPending_ &&
            c->object_->activeInHierarchy_;
@@ -197,7 +198,10 @@ void Engine::Destroy(Object* object) {
         Object* o = stack.back();
         stack.pop_back();
         o->destroyPending_ = true;
-        for (auto& c : o->components_) c->destroyPending_ = true;
+        for (auto& c : o->components_) {
+            c->destroyPending_ = true;
+            MarkStale(*c);
+        }
         for (Object* child : o->children_) stack.push_back(child);
     }
 }
@@ -206,6 +210,7 @@ void Engine::Destroy(Component* component) {
     if (!component || component->destroyPending_)
         return;
     component->destroyPending_ = true;
+    MarkStale(*component);
     componentDestroyQueue_.push_back(component->handleId());
 }
 
@@ -268,9 +273,6 @@ std::vector<Object*> Engine::FindAllWithTag(std::string_view tag) const {
 void Engine::RegisterComponent(Component& c) {
     c.engineIndex_ = static_cast<uint32_t>(components_.size());
     components_.push_back(&c);
-    physicsStepList_.push_back(c.engineIndex_);
-    frameList_.push_back(c.engineIndex_);
-    afterFrameList_.push_back(c.engineIndex_);
     ++componentCount_;
     pendingFirstFrame_.push_back(&c);
 }
@@ -289,6 +291,7 @@ void Engine::ActivateComponent(Component& c) {
     }
     if (c.firstFrameParked_ && c.isActiveAndEnabled())
         RequeueFirstFrame(c);
+    ListIfRunning(c);
 }
 
 void Engine::RequeueFirstFrame(Component& c) {
@@ -299,6 +302,7 @@ void Engine::RequeueFirstFrame(Component& c) {
 }
 
 void Engine::DeactivateComponent(Component& c) {
+    MarkStale(c);
     if (c.enabledCalled_) {
         c.enabledCalled_ = false;
         c.OnDisable();
@@ -331,6 +335,7 @@ void Engine::RunFirstFrames() {
         }
         c->firstFrameDone_ = true;
         c->OnFirstFrame();
+        ListIfRunning(*c);
     }
     firstFrameScratch_.clear();
 }
@@ -501,7 +506,7 @@ void Engine::RunFrame(double realSeconds) {
     while (time_.TakePhysicsStep()) {
         RunFirstFrames();
         time_.SetInPhysicsStep(true);
-        CallEach<Component::kNoPhysicsStep, &Component::OnPhysicsStep>(physicsStepList_);
+        CallEach<0, &Component::OnPhysicsStep>();
         ResumeRoutines(true);
         for (size_t i = 0; i < systems_.size(); ++i)
             systems_[i]->OnPhysicsStep(time_.physicsStepLength());
@@ -511,13 +516,13 @@ void Engine::RunFrame(double realSeconds) {
 
     // 3. First frames, then the per-frame calls.
     RunFirstFrames();
-    CallEach<Component::kNoFrame, &Component::OnFrame>(frameList_);
+    CallEach<1, &Component::OnFrame>();
 
     // 4. Routines.
     ResumeRoutines(false);
 
     // 5. After-frame calls.
-    CallEach<Component::kNoAfterFrame, &Component::OnAfterFrame>(afterFrameList_);
+    CallEach<2, &Component::OnAfterFrame>();
 
     // 6. Render and audio.
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
@@ -536,18 +541,74 @@ void Engine::RunFrame(double realSeconds) {
     }
 }
 
-template <uint8_t kEmpty, void (Component::*Callback)()>
-void Engine::CallEach(std::vector<uint32_t>& list) {
-    // By index: calls may add components (appended here, called from the next frame on, as
-    // before) or destroy them (the slot reads null until the end of the frame).
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[list[i]];
-        if (!Runs(c) || (c->emptyCallbacks_ & kEmpty))
+template <int kList, void (Component::*Callback)()>
+void Engine::CallEach() {
+    constexpr auto bit = static_cast<uint8_t>(1u << kList);
+    CallList& list = callLists_[kList];
+    // The list may change under the pass: a component started by a call is put in its place
+    // (called in this pass when it comes after the caller), one stopped is skipped when reached,
+    // one added waits for its first frame, one destroyed is freed only at the end of the frame.
+    list.inPass = true;
+    for (list.next = 0; list.next < list.entries.size();) {
+        Component* c = list.entries[list.next++];
+        if (!Runs(c) || (c->emptyCallbacks_ & bit))
             continue;
         (c->*Callback)();
-        if (c->emptyCallbacks_ & kEmpty)
-            callbackListsStale_ = true;
+        if (c->emptyCallbacks_ & bit)
+            ++staleEntries_;
+    }
+    list.inPass = false;
+}
+
+void Engine::ListIfRunning(Component& c) {
+    if (!Runs(&c))
+        return;
+    for (int k = 0; k < kCallbackCount; ++k) {
+        const auto bit = static_cast<uint8_t>(1u << k);
+        if ((c.emptyCallbacks_ & bit) || (c.listed_ & bit))
+            continue;  // nothing to call, or its entry is still there
+        c.listed_ |= bit;
+        CallList& list = callLists_[k];
+        std::vector<Component*>& entries = list.entries;
+        if (entries.empty() || entries.back()->engineIndex_ < c.engineIndex_) {
+            entries.push_back(&c);
+            continue;
+        }
+        auto at = std::upper_bound(
+            entries.begin(), entries.end(), c.engineIndex_,
+            [](uint32_t index, const Component* other) { return index < other->engineIndex_; });
+        const auto position = static_cast<size_t>(at - entries.begin());
+        entries.insert(at, &c);
+        if (list.inPass && position < list.next)
+            ++list.next;  // before the caller: its turn in this pass is over
+    }
+}
+
+void Engine::MarkStale(const Component& c) {
+    staleEntries_ += static_cast<size_t>(std::popcount(c.listed_));
+}
+
+void Engine::PruneCallLists() {
+    staleEntries_ = 0;
+    for (int k = 0; k < kCallbackCount; ++k) {
+        const auto bit = static_cast<uint8_t>(1u << k);
+        CallList& list = callLists_[k];
+        size_t kept = 0;
+        size_t next = list.next;
+        for (size_t i = 0; i < list.entries.size(); ++i) {
+            if (list.inPass && i == list.next)
+                next = kept;
+            Component* c = list.entries[i];
+            if (Runs(c) && !(c->emptyCallbacks_ & bit)) {
+                list.entries[kept++] = c;
+            } else {
+                c->listed_ &= static_cast<uint8_t>(~bit);
+            }
+        }
+        if (list.inPass && list.next >= list.entries.size())
+            next = kept;
+        list.entries.resize(kept);
+        list.next = next;
     }
 }
 
@@ -598,6 +659,8 @@ void Engine::DestroyComponentNow(Component* c) {
     StopRoutinesOf(*c);
     pendingFirstFrame_.erase(std::remove(pendingFirstFrame_.begin(), pendingFirstFrame_.end(), c),
                              pendingFirstFrame_.end());
+    if (c->listed_)
+        PruneCallLists();  // no entry may outlive its component
     components_[c->engineIndex_] = nullptr;
     componentsHaveHoles_ = true;
     --componentCount_;
@@ -643,6 +706,14 @@ void Engine::DestroyNow(Object* object) {
     pendingFirstFrame_.erase(std::remove_if(pendingFirstFrame_.begin(), pendingFirstFrame_.end(),
                                             [](const Component* c) { return c->destroyPending_; }),
                              pendingFirstFrame_.end());
+    // No entry may outlive its component. One prune takes every component marked for destroy,
+    // so a scene's worth of roots destroyed together prunes about once.
+    bool listed = false;
+    for (Object* o : tree) {
+        for (auto& c : o->components_) listed = listed || c->listed_ != 0;
+    }
+    if (listed)
+        PruneCallLists();
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         Object* o = *it;
         for (auto& c : o->components_) {
@@ -670,30 +741,13 @@ void Engine::CompactComponents() {
             components_[i]->engineIndex_ = static_cast<uint32_t>(out);
             components_[out++] = components_[i];
         }
-        components_.resize(out);
-        callbackListsStale_ = true;  // the indices moved
+        components_.resize(out);  // the call lists keep their order: compaction keeps it
     }
-    if (callbackListsStale_)
-        RebuildCallbackLists();
-}
-
-void Engine::RebuildCallbackLists() {
-    callbackListsStale_ = false;
-    physicsStepList_.clear();
-    frameList_.clear();
-    afterFrameList_.clear();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        const Component* c = components_[i];
-        if (!c)
-            continue;
-        const auto index = static_cast<uint32_t>(i);
-        if (!(c->emptyCallbacks_ & Component::kNoPhysicsStep))
-            physicsStepList_.push_back(index);
-        if (!(c->emptyCallbacks_ & Component::kNoFrame))
-            frameList_.push_back(index);
-        if (!(c->emptyCallbacks_ & Component::kNoAfterFrame))
-            afterFrameList_.push_back(index);
-    }
+    // Passes skip stale entries cheaply; drop them once they are more than a few.
+    size_t entries = 0;
+    for (const CallList& list : callLists_) entries += list.entries.size();
+    if (staleEntries_ > 4 + entries / 16)
+        PruneCallLists();
 }
 
 void Engine::DestroyAllObjects() {

@@ -222,9 +222,24 @@ class Engine {
     void DestroyNow(Object* object);
     void DestroyComponentNow(Component* component);
     void CompactComponents();
-    void RebuildCallbackLists();
-    template <uint8_t kEmpty, void (Component::*Callback)()>
-    void CallEach(std::vector<uint32_t>& list);
+
+    // Per callback, the enabled components of active objects that have that callback, in
+    // creation order: a frame costs only the components that do something in it. A component
+    // joins its lists in its place when it starts running (its first frame, enabled, its object
+    // activated). One that stops leaves a stale entry (passes skip it, and it is reused if the
+    // component runs again) until a prune: when stale entries mount up, and always before a
+    // listed component is freed.
+    struct CallList {
+        std::vector<Component*> entries;  // ordered by engineIndex_
+        size_t next = 0;                  // while this list's pass runs: the entry it calls next
+        bool inPass = false;
+    };
+    static constexpr int kCallbackCount = 3;  // per step, per frame, after frame
+    void ListIfRunning(Component& c);
+    void MarkStale(const Component& c);
+    void PruneCallLists();
+    template <int kList, void (Component::*Callback)()>
+    void CallEach();
     void RemoveRoot(Object* object);
     Object* FindIn(std::string_view nameOrPath, bool includeInactive) const;
 
@@ -247,10 +262,8 @@ class Engine {
     std::vector<Component*> components_;  // creation order; null where destroyed
     size_t componentCount_ = 0;
     bool componentsHaveHoles_ = false;
-    // Per callback, the indices into components_ of the components that may have work there,
-    // in creation order: a frame costs only the components that do something in it.
-    std::vector<uint32_t> physicsStepList_, frameList_, afterFrameList_;
-    bool callbackListsStale_ = false;
+    CallList callLists_[kCallbackCount];
+    size_t staleEntries_ = 0;  // at most: entries of components that stopped since the last prune
     std::vector<Component*> pendingFirstFrame_;
     std::vector<Component*> firstFrameScratch_;
     bool firstFrameOutOfOrder_ = false;  // a requeued component went behind newer ones
