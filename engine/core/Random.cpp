@@ -16,29 +16,11 @@ void Random::Seed(uint64_t seed) {
     state_[1] = SplitMix(seed);
 }
 
-// xorshift128+: fast, and good enough for gameplay variation.
-uint64_t Random::NextU64() {
-    uint64_t s1 = state_[0];
-    const uint64_t s0 = state_[1];
-    state_[0] = s0;
-    s1 ^= s1 << 23;
-    state_[1] = s1 ^ s0 ^ (s1 >> 17) ^ (s0 >> 26);
-    return state_[1] + s0;
-}
-
 int Random::Range(int lo, int hi) {
     if (hi <= lo)
         return lo;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo);
     return static_cast<int>(lo + static_cast<int64_t>(NextU64() % span));
-}
-
-float Random::Value() {
-    return static_cast<float>(NextU64() >> 40) / static_cast<float>(1ull << 24);
-}
-
-float Random::Range(float lo, float hi) {
-    return lo + (hi - lo) * Value();
 }
 
 }  // namespace sl

@@ -117,16 +117,17 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 void ParticleSystem::Emit(int count) {
-    float scale = HierarchyScale();
-    for (int i = 0; i < count; ++i) EmitOne(scale);
+    const float scale = HierarchyScale();
+    // Born where the emitter is drawn (on a car between physics steps, see Transform); the same
+    // for every particle of one emission.
+    const glm::mat4 toWorld = transform().drawnLocalToWorld();
+    for (int i = 0; i < count; ++i) EmitOne(scale, toWorld);
 }
 
-void ParticleSystem::EmitOne(float hierarchyScale) {
+void ParticleSystem::EmitOne(float hierarchyScale, const glm::mat4& toWorld) {
     if (static_cast<int>(particles_.size()) >= std::max(0, main.maxParticles))
         return;
     const bool world = main.simulationSpace == ParticleSimulationSpace::World;
-    // Born where the emitter is drawn (on a car between physics steps, see Transform).
-    const glm::mat4 toWorld = transform().drawnLocalToWorld();
     glm::vec3 pos(0.0f), dir(0, 0, 1);
     bool positionInWorld = false;
     if (shape.enabled) {
@@ -235,13 +236,23 @@ void ParticleSystem::Simulate(float seconds) {
     float before = time_;
     time_ += dt;
     if (emitting_ && emission.enabled) {
-        float scale = HierarchyScale();
+        const float scale = HierarchyScale();
+        // The emitter's drawn transform, read once for all the particles born in this step.
+        glm::mat4 toWorld(1.0f);
+        bool toWorldRead = false;
+        auto emit = [&](int count) {
+            if (count > 0 && !toWorldRead) {
+                toWorld = transform().drawnLocalToWorld();
+                toWorldRead = true;
+            }
+            for (int i = 0; i < count; ++i) EmitOne(scale, toWorld);
+        };
         float emitEnd = main.looping ? time_ : std::min(time_, duration);
         float emitSpan = std::max(0.0f, emitEnd - before);
         emitAccumulator_ += emission.rateOverTime * emitSpan;
         int n = static_cast<int>(emitAccumulator_);
         emitAccumulator_ -= static_cast<float>(n);
-        for (int i = 0; i < n; ++i) EmitOne(scale);
+        emit(n);
 
         // Bursts: each fires at time + k * interval (k < cycles) within every cycle of the system.
         for (size_t b = 0; b < emission.bursts.size(); ++b) {
@@ -263,7 +274,7 @@ void ParticleSystem::Simulate(float seconds) {
                         fired += burst.count;
                 }
             }
-            for (int i = 0; i < fired; ++i) EmitOne(scale);
+            emit(fired);
         }
     }
     startPending_ = false;
@@ -299,6 +310,10 @@ void ParticleSystem::SetParticles(const Particle* in, int count) {
 
 void ParticleSystem::OnEnable() {
     detail::Lists(engine()).particleSystems.Add(this);
+    // Room for a burst (a few hundred at most in the content) when the scene comes up, not when
+    // it first plays.
+    constexpr int kRoomAtStart = 256;
+    particles_.reserve(static_cast<size_t>(std::clamp(main.maxParticles, 0, kRoomAtStart)));
     if (main.playOnAwake && !playing_)
         Play(false);
 }

@@ -173,7 +173,8 @@ class ParticleSystem : public Component {
 
   private:
     void Restart();
-    void EmitOne(float scale);
+    // One particle; `toWorld` is the emitter's drawn transform.
+    void EmitOne(float scale, const glm::mat4& toWorld);
     float HierarchyScale() const;
     uint32_t NextId();
 
