@@ -1,6 +1,7 @@
 #include <engine/core/Component.h>
 
 #include <engine/core/Engine.h>
+#include <engine/core/StructureVersion.h>
 #include <engine/core/TypeRegistry.h>
 
 namespace sl {
@@ -30,6 +31,7 @@ void Component::SetEnabled(bool enabled) {
     if (!object_)
         return;
     Engine& engine = object_->engine();
+    NoteStructureChange(engine);
     if (!enabled_)
         engine.MarkStale(*this);
     if (!object_->activeInHierarchy() || !created_)

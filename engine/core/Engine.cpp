@@ -10,6 +10,7 @@
 #include <engine/core/Assets.h>
 #include <engine/core/Log.h>
 #include <engine/core/Registry.h>
+#include <engine/core/StructureVersion.h>
 #include <engine/core/TypeRegistry.h>
 
 namespace sl {
@@ -192,6 +193,7 @@ void Engine::Destroy(Object* object) {
     if (!object || object->destroyPending_)
         return;
     destroyQueue_.push_back(object->handleId());
+    NoteStructureChange(*this);
     // Marked at once so that look-ups stop finding it; the calls come at the end of the frame.
     std::vector<Object*> stack{object};
     while (!stack.empty()) {
@@ -212,6 +214,7 @@ void Engine::Destroy(Component* component) {
     component->destroyPending_ = true;
     MarkStale(*component);
     componentDestroyQueue_.push_back(component->handleId());
+    NoteStructureChange(*this);
 }
 
 Object* Engine::FindIn(std::string_view nameOrPath, bool includeInactive) const {
@@ -644,6 +647,7 @@ void Engine::FlushDestroys() {
 }
 
 void Engine::DestroyComponentNow(Component* c) {
+    NoteStructureChange(*this);
     Object* owner = c->object_;
     // An object destroyed in the same frame takes its components along.
     auto& list = owner->components_;
@@ -670,6 +674,7 @@ void Engine::DestroyComponentNow(Component* c) {
 }
 
 void Engine::DestroyNow(Object* object) {
+    NoteStructureChange(*this);
     // Disable calls for the whole tree first, then destroy calls, then free it bottom up.
     std::vector<Object*> tree{object};
     for (size_t i = 0; i < tree.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include <engine/core/Engine.h>
+#include <engine/core/StructureVersion.h>
 
 namespace sl {
 
@@ -40,6 +41,7 @@ void Object::UpdateActiveInHierarchy(bool parentActive) {
     if (now == activeInHierarchy_)
         return;
     activeInHierarchy_ = now;
+    NoteStructureChange(engine_);
     // Index loops: callbacks may add components or children.
     if (now) {
         for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
@@ -71,6 +73,7 @@ void Object::SetParent(Object* parent, bool keepWorldPose) {
         engine_.RemoveRoot(this);
     }
     parent_ = parent;
+    NoteStructureChange(engine_);
     if (parent_) {
         parent_->children_.push_back(this);
         persistent_ = false;
@@ -99,6 +102,7 @@ void Object::SetSiblingIndex(int index) {
     list.erase(it);
     size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+    NoteStructureChange(engine_);
 }
 
 Object* Object::FindChild(std::string_view path) const {
@@ -130,6 +134,7 @@ Component* Object::AddComponentInstance(std::unique_ptr<Component> component) {
     c->object_ = this;
     c->handleId_ = engine_.handles_.Allocate(c);
     components_.push_back(std::move(component));
+    NoteStructureChange(engine_);
     engine_.RegisterComponent(*c);
     if (activeInHierarchy_)
         engine_.ActivateComponent(*c);

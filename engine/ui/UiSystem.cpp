@@ -5,6 +5,7 @@
 
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
+#include <engine/core/StructureVersion.h>
 #include <engine/input/Input.h>
 #include <engine/render/Camera.h>
 #include <engine/render/Overlay.h>
@@ -110,8 +111,9 @@ Rect UiSystem::CanvasScreenRect(Canvas& canvas, bool& onScreen) const {
 }
 
 void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen,
-                            std::vector<UiDrawItem>& out, bool applyLooks) {
+                            std::vector<UiDrawItem>& out, bool applyLooks, KeptCanvas* keep) {
     const float scale = canvas.ComputeScale(screen.size());
+    const size_t firstItem = out.size();
     canvas.SetLayoutResult(scale, screen);
     Camera* cam = canvas.drawCamera();
     const Rect units{0.0f, 0.0f, screen.width / scale, screen.height / scale};
@@ -175,12 +177,18 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen,
         if (!f.isRoot && nested) {
             if (!nested->enabled())
                 continue;
+            if (keep)
+                keep->nested.push_back({nested, nested->sortOrder, nested->overrideSorting});
             if (nested->overrideSorting)
                 order = OverlayOrder(cam != nullptr, nested->sortOrder);
         }
         if (!f.isRoot && ur) {
             r = ur->Compute(f.parent);
             pivot = r.min() + ur->pivot * r.size();
+            if (keep) {
+                keep->rects.push_back({ur, ur->anchorMin, ur->anchorMax, ur->pivot,
+                                       ur->anchoredPosition, ur->sizeDelta});
+            }
         }
         Rect sr = toScreen(r);
         if (ur)
@@ -192,8 +200,11 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen,
             if (c->destroyPending())
                 continue;
             uint8_t k = detail::KindOf(*c);
-            if (applyLooks && (k & detail::kSelectable) && c->enabled())
+            if (applyLooks && (k & detail::kSelectable) && c->enabled()) {
                 static_cast<Selectable*>(c.get())->UpdateLook();
+                if (keep)
+                    keep->selectables.push_back(static_cast<Selectable*>(c.get()));
+            }
             if ((k & detail::kGraphic) && c->enabled()) {
                 UiDrawItem item;
                 item.graphic = static_cast<Graphic*>(c.get());
@@ -210,6 +221,34 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen,
         const auto& kids = o->children();
         for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i], r, pivot, order, false});
     }
+    if (keep) {
+        keep->items.assign(out.begin() + static_cast<std::ptrdiff_t>(firstItem), out.end());
+        for (UiDrawItem& item : keep->items) item.sequence -= static_cast<uint32_t>(firstItem);
+    }
+}
+
+UiSystem::KeptCanvas* UiSystem::KeptLayoutOf(Canvas& canvas, const Rect& screen, float scale) {
+    for (KeptCanvas& k : keptCanvases_) {
+        if (k.canvas != &canvas)
+            continue;
+        if (k.structureVersion != CurrentStructureVersion(engine_) || !(k.screen == screen) ||
+            k.scale != scale || k.sortOrder != canvas.sortOrder ||
+            k.rootTransformVersion != canvas.object().transform().version())
+            return nullptr;
+        for (const RectInputs& in : k.rects) {
+            const UiRect& r = *in.rect;
+            if (!(in == RectInputs{in.rect, r.anchorMin, r.anchorMax, r.pivot, r.anchoredPosition,
+                                   r.sizeDelta}))
+                return nullptr;
+        }
+        for (const NestedCanvasInputs& in : k.nested) {
+            if (in.canvas->sortOrder != in.sortOrder ||
+                in.canvas->overrideSorting != in.overrideSorting)
+                return nullptr;
+        }
+        return &k;
+    }
+    return nullptr;
 }
 
 // Sort orders first; within one order the hierarchy order stays. An in-place sort on the
@@ -224,6 +263,7 @@ void UiSystem::Layout() {
     items_.clear();
     // A copy: handlers of nothing run here, but a canvas list changing under us must not hurt.
     canvasScratch_ = Canvas::enabledCanvases(engine_);
+    ++layoutCount_;
     for (Canvas* c : canvasScratch_) {
         if (&c->object().engine() != &engine_ || !c->isActiveAndEnabled() || c->destroyPending())
             continue;
@@ -231,8 +271,40 @@ void UiSystem::Layout() {
             continue;
         bool onScreen = true;
         Rect screen = CanvasScreenRect(*c, onScreen);
-        LayoutCanvas(*c, screen, onScreen, items_, true);
+        // A camera canvas follows its camera: laid out every time.
+        if (c->drawCamera()) {
+            LayoutCanvas(*c, screen, onScreen, items_, true);
+            continue;
+        }
+        if (KeptCanvas* kept = KeptLayoutOf(*c, screen, c->ComputeScale(screen.size()))) {
+            const auto base = static_cast<uint32_t>(items_.size());
+            for (UiDrawItem item : kept->items) {
+                item.sequence += base;
+                items_.push_back(item);
+            }
+            for (Selectable* s : kept->selectables) s->UpdateLook();
+            kept->lastUsed = layoutCount_;
+            continue;
+        }
+        auto found = std::find_if(keptCanvases_.begin(), keptCanvases_.end(),
+                                  [c](const KeptCanvas& k) { return k.canvas == c; });
+        KeptCanvas& keep = found != keptCanvases_.end() ? *found : keptCanvases_.emplace_back();
+        keep.canvas = c;
+        keep.rects.clear();
+        keep.nested.clear();
+        keep.selectables.clear();
+        // Read first: a change made while laying out (a control's look) is noticed next time.
+        keep.structureVersion = CurrentStructureVersion(engine_);
+        LayoutCanvas(*c, screen, onScreen, items_, true, &keep);
+        keep.rootTransformVersion = c->object().transform().version();
+        keep.screen = screen;
+        keep.scale = c->scale();
+        keep.sortOrder = c->sortOrder;
+        keep.lastUsed = layoutCount_;
     }
+    // Canvases that are gone (or became camera canvases) keep nothing.
+    std::erase_if(keptCanvases_,
+                  [this](const KeptCanvas& k) { return k.lastUsed != layoutCount_; });
     SortItems(items_);
     layoutFrame_ = engine_.time().frameCount();
     hasLayout_ = true;

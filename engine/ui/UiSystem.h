@@ -80,8 +80,13 @@ class UiSystem : public EngineSystem {
     // Off: the system ignores sl::Input (automation and tests drive pointers directly).
     bool readInput = true;
 
-    // Lays out every canvas now (the frame hooks do this; tests and tools may call it).
+    // Lays out every canvas now (the frame hooks do this; tests and tools may call it). A screen
+    // canvas in which nothing changed since its last layout keeps it: the same hierarchy and live
+    // parts (StructureVersion), screen rectangle, scale, sort orders and every element's anchors,
+    // pivot, position and size. Texts and images notice their own changes when drawn.
     void Layout();
+    // Forgets the kept layouts: the next Layout works every canvas out again (tests compare).
+    void ForgetKeptLayouts() { keptCanvases_.clear(); }
     const std::vector<UiDrawItem>& drawList() const { return items_; }
 
     // The top-most raycast target at a screen point (lays out first).
@@ -147,8 +152,35 @@ class UiSystem : public EngineSystem {
         Handle<Selectable> pressed;
     };
 
+    // What a screen canvas's layout was worked out from, and its result.
+    struct RectInputs {
+        UiRect* rect;
+        glm::vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        bool operator==(const RectInputs&) const = default;
+    };
+    struct NestedCanvasInputs {
+        Canvas* canvas;
+        int sortOrder;
+        bool overrideSorting;
+        bool operator==(const NestedCanvasInputs&) const = default;
+    };
+    struct KeptCanvas {
+        Canvas* canvas = nullptr;
+        uint64_t structureVersion = 0;
+        uint64_t rootTransformVersion = 0;
+        Rect screen;
+        float scale = 0.0f;
+        int sortOrder = 0;
+        std::vector<RectInputs> rects;
+        std::vector<NestedCanvasInputs> nested;
+        std::vector<UiDrawItem> items;  // sequences from 0
+        std::vector<Selectable*> selectables;
+        uint64_t lastUsed = 0;  // the Layout call that last laid it out or used it
+    };
+    // Kept layout of a canvas, when it still holds.
+    KeptCanvas* KeptLayoutOf(Canvas& canvas, const Rect& screen, float scale);
     void LayoutCanvas(Canvas& canvas, const Rect& canvasScreen, bool onScreen,
-                      std::vector<UiDrawItem>& out, bool applyLooks);
+                      std::vector<UiDrawItem>& out, bool applyLooks, KeptCanvas* keep = nullptr);
     Rect CanvasScreenRect(Canvas& canvas, bool& onScreen) const;
     void ReadInput();
     PointerState* FindPointer(int id);
@@ -175,6 +207,8 @@ class UiSystem : public EngineSystem {
     Engine& engine_;
     glm::ivec2 screenSize_{1920, 1080};
     std::vector<UiDrawItem> items_;
+    std::vector<KeptCanvas> keptCanvases_;
+    uint64_t layoutCount_ = 0;
     std::vector<PointerState> pointers_;
     uint64_t clickCount_ = 0;
     std::string lastClickedPath_;

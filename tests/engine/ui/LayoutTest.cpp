@@ -306,5 +306,135 @@ TEST_F(LayoutTest, SubmittedVerticesFollowEveryChangeOfAText) {
     }
 }
 
+// A canvas in which nothing changed keeps its last layout; every change that moves, sizes, shows,
+// hides, adds, removes or reorders an element, or changes the screen, is laid out again. After each
+// change the kept layout must equal one worked out from nothing.
+TEST_F(LayoutTest, AKeptLayoutFollowsEveryChangeThatShapesIt) {
+    ui::Canvas* canvas = MakeCanvas("Canvas", 3);
+    Object* panel = MakeElement(&canvas->object(), "Panel", {100, 100}, {600, 300});
+    panel->AddComponent<ui::Image>();
+    Object* label = MakeElement(panel, "Label", {10, 10}, {400, 80});
+    auto* text = label->AddComponent<ui::Text>();
+    text->text = "Time 0:41.20";
+    text->fontSize = 40;
+    Object* icon = MakeElement(panel, "Icon", {450, 10}, {60, 60}, {0, 0}, {0.5f, 0.5f});
+    icon->AddComponent<ui::Image>();
+    // Follows the screen's top-right corner.
+    MakePanel(&canvas->object(), "Corner", {-10, -10}, {50, 50})
+        ->object()
+        .GetComponent<ui::UiRect>()
+        ->Place({1, 1}, {-10, -10}, {50, 50});
+    Object* hidden = MakeElement(&canvas->object(), "Hidden", {0, 0}, {200, 100});
+    hidden->AddComponent<ui::Image>();
+    hidden->SetActive(false);
+    Object* nestedObject = MakeElement(panel, "Nested", {0, 200}, {100, 50});
+    auto* nested = nestedObject->AddComponent<ui::Canvas>();
+    MakePanel(nestedObject, "InNested", {0, 0}, {20, 20});
+    ui::Canvas* other = MakeCanvas("Other", 1);
+    MakePanel(&other->object(), "Back", {0, 0}, {1920, 1080});
+
+    ui::UiRect* labelRect = label->GetComponent<ui::UiRect>();
+    ui::UiRect* panelRect = panel->GetComponent<ui::UiRect>();
+    ui::UiRect* iconRect = icon->GetComponent<ui::UiRect>();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}},
+        {"the text", [&] { text->text = "Time 1:02.03"; }},
+        {"a position", [&] { labelRect->anchoredPosition += glm::vec2(25, -5); }},
+        {"a size",
+         [&] {
+             labelRect->sizeDelta = {300, 60};
+         }},
+        {"the parent's size",
+         [&] {
+             panelRect->sizeDelta = {800, 400};
+         }},
+        {"an anchor",
+         [&] {
+             iconRect->anchorMin = {0.5f, 0.5f};
+         }},
+        {"the other anchor",
+         [&] {
+             iconRect->anchorMax = {1, 1};
+         }},
+        {"a pivot",
+         [&] {
+             iconRect->pivot = {1, 1};
+         }},
+        {"stretched", [&] { labelRect->Stretch(); }},
+        {"an object shown", [&] { hidden->SetActive(true); }},
+        {"an object hidden", [&] { label->SetActive(false); }},
+        {"shown again", [&] { label->SetActive(true); }},
+        {"a graphic switched off", [&] { icon->GetComponent<ui::Image>()->SetEnabled(false); }},
+        {"a graphic switched on", [&] { icon->GetComponent<ui::Image>()->SetEnabled(true); }},
+        {"a nested canvas switched off", [&] { nested->SetEnabled(false); }},
+        {"a nested canvas switched on", [&] { nested->SetEnabled(true); }},
+        {"a nested canvas sorted apart",
+         [&] {
+             nested->overrideSorting = true;
+             nested->sortOrder = 9;
+         }},
+        {"its sort order", [&] { nested->sortOrder = -2; }},
+        {"the canvas's sort order", [&] { canvas->sortOrder = 0; }},
+        {"the screen size",
+         [&] {
+             ui.SetScreenSize({1280, 720});
+         }},
+        {"the scaling", [&] { canvas->scaleMode = ui::CanvasScaleMode::ConstantPixelSize; }},
+        {"the screen size at a fixed scale",
+         [&] {
+             ui.SetScreenSize({1920, 1200});
+         }},
+        {"siblings reordered", [&] { icon->SetSiblingIndex(0); }},
+        {"an element added",
+         [&] {
+             MakePanel(panel, "Added", {5, 5}, {30, 30});
+         }},
+        {"a component added", [&] { hidden->AddComponent<ui::Text>()->text = "New"; }},
+        {"moved to another parent", [&] { icon->SetParent(&other->object(), false); }},
+        {"an element destroyed", [&] { engine.Destroy(label); }},
+        {"nothing changed at the end", [] {}},
+    };
+    struct Laid {
+        const ui::Graphic* graphic;
+        Rect screenRect;
+        int order;
+    };
+    auto drawn = [&] {
+        std::vector<Laid> out;
+        for (const ui::UiDrawItem& item : ui.drawList())
+            out.push_back({item.graphic.get(), item.screenRect, item.order});
+        return out;
+    };
+    auto rects = [&] {
+        std::vector<Rect> out;
+        engine.ForEachComponent([&](Component& c) {
+            if (auto* r = dynamic_cast<ui::UiRect*>(&c); r && r->isActiveAndEnabled())
+                out.push_back(r->screenRect());
+        });
+        return out;
+    };
+    engine.RunFrame(1.0 / 60);
+    for (const Step& step : steps) {
+        step.change();
+        engine.RunFrame(1.0 / 60);  // lays out, keeping what did not change
+        const std::vector<Laid> kept = drawn();
+        const std::vector<Rect> keptRects = rects();
+        ui.ForgetKeptLayouts();
+        ui.Layout();
+        const std::vector<Laid> fresh = drawn();
+        ASSERT_EQ(kept.size(), fresh.size()) << step.what;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].graphic, fresh[i].graphic) << step.what << ", item " << i;
+            EXPECT_EQ(kept[i].screenRect, fresh[i].screenRect) << step.what << ", item " << i;
+            EXPECT_EQ(kept[i].order, fresh[i].order) << step.what << ", item " << i;
+        }
+        EXPECT_EQ(keptRects, rects()) << step.what << ": element rectangles";
+    }
+}
+
 }  // namespace
 }  // namespace sl::test
