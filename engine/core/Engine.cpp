@@ -320,6 +320,11 @@ void Engine::RunFirstFrames() {
     // their storage, so that the pass allocates nothing once warm.
     firstFrameScratch_.clear();
     firstFrameScratch_.swap(pendingFirstFrame_);
+    // The list taken over may be empty: room for the components that activate in play (a panel
+    // shown at the finish) is made now, in the first frames, not then.
+    constexpr size_t kRoomInPlay = 64;
+    if (pendingFirstFrame_.capacity() < kRoomInPlay)
+        pendingFirstFrame_.reserve(kRoomInPlay);
     // Components come first in creation order, also those queued again when they activated.
     if (firstFrameOutOfOrder_) {
         firstFrameOutOfOrder_ = false;

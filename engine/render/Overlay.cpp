@@ -12,6 +12,11 @@ Overlay& Overlay::Of(Engine& engine) {
     return engine.GetOrMake<Overlay>();
 }
 
+Overlay::Overlay() {
+    vertices_.resize(8192);
+    batches_.reserve(256);
+}
+
 namespace {
 // OverlayVertex is plain floats; its members' copy constructors (glm's, user-provided under
 // GLM_FORCE_CTOR_INIT) only copy them, so a byte copy is the same copy.
@@ -48,6 +53,8 @@ std::vector<Overlay::Batch> Overlay::SortedBatches() const {
 }
 
 void Overlay::SortedBatches(std::vector<Batch>& out) const {
+    if (out.capacity() < batches_.capacity())
+        out.reserve(batches_.capacity());  // as much room as the overlay's own list, once
     out.assign(batches_.begin(), batches_.end());
     // Insertion sort: stable like std::stable_sort without its heap buffer; a frame has few
     // batches.

@@ -33,6 +33,9 @@ class Overlay {
 
     // The engine's overlay, made with it.
     static Overlay& Of(Engine& engine);
+    // With room for a full screen of panels and texts, so that a panel shown in play (the level's
+    // end) does not grow the lists then.
+    Overlay();
 
     // Adds `count` vertices (a triangle list: count is a multiple of 3) for this frame.
     // `texture` must stay alive until the frame is drawn.

@@ -38,6 +38,9 @@ class Graphic : public Component {
         (void)screenRect, (void)scale, (void)screenHeight;
         return nullptr;
     }
+    // Makes room up front for what drawing keeps (vertices, a text's layout), so that a graphic
+    // first shown in play (a panel at the finish) takes nothing from the heap then.
+    virtual void ReserveForDrawing() {}
 };
 
 }  // namespace sl::ui

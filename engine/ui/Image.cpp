@@ -70,6 +70,7 @@ const std::vector<OverlayVertex>* Image::KeptOverlay(const Rect& screenRect, flo
     // Made by Build itself, flipped to y down as the UI submits built triangles.
     static thread_local UiTriangles triangles;  // UI runs on the main thread
     triangles.clear();
+    triangles.reserve(15);  // the most Build makes: room once, at the first image drawn
     Build(screenRect, scale, triangles);
     keptVertices_.clear();
     keptVertices_.reserve(triangles.size());

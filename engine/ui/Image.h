@@ -34,6 +34,8 @@ class Image : public Graphic {
     // Build's vertices, kept until something Build reads changes (most images stand still).
     const std::vector<OverlayVertex>* KeptOverlay(const Rect& screenRect, float scale,
                                                   float screenHeight) override;
+    // Room for the most an image draws: a quad, or five triangles of a radial fill.
+    void ReserveForDrawing() override { keptVertices_.reserve(15); }
 
   private:
     float fillAmount_ = 1.0f;

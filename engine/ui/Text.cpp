@@ -1,5 +1,6 @@
 #include <engine/ui/Text.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <engine/core/Log.h>
@@ -56,6 +57,14 @@ bool Text::UpdateLayout(const Rect& screenRect, float scale) {
     }
     atlas_ = c.layout.atlas;
     return true;
+}
+
+void Text::ReserveForDrawing() {
+    const size_t glyphs = std::max(text.size(), kReservedGlyphs);
+    cache_.text.reserve(glyphs);
+    cache_.layout.glyphs.reserve(glyphs);
+    cache_.layout.lineWidths.reserve(8);
+    kept_.vertices.reserve(glyphs * 6);
 }
 
 void Text::Build(const Rect& screenRect, float scale, UiTriangles& out) {

@@ -33,6 +33,9 @@ class Text : public Graphic {
                                                   float screenHeight) override;
     // The font drawn with (the default when `font` is null); null when none can be loaded.
     Font* drawFont() const;
+    // Room for the longer of its text and a line of kReservedGlyphs characters.
+    void ReserveForDrawing() override;
+    static constexpr size_t kReservedGlyphs = 64;
 
   private:
     // The last layout, kept while nothing that shapes it changes.

@@ -148,6 +148,11 @@ void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 
     // frame, a clock, is laid out again without a heap allocation.
     static thread_local std::vector<uint32_t> text;
     static thread_local std::vector<Line> lines;
+    // Room at the first layout (the scene's load) for longer texts than the first ones.
+    if (text.capacity() < 256) {
+        text.reserve(256);
+        lines.reserve(16);
+    }
     DecodeUtf8Into(utf8, text);
     lines.clear();
     // One growth at most: a glyph per code point is the most there can be.

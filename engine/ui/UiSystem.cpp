@@ -60,6 +60,11 @@ UiSystem::~UiSystem() {
 
 void UiSystem::OnSceneLoaded(const std::string&) {
     BakeTextFaces();
+    // Hidden panels too: what they keep for drawing is made now, not when they first show.
+    engine_.ForEachComponent([](Component& c) {
+        if (auto* graphic = dynamic_cast<Graphic*>(&c))
+            graphic->ReserveForDrawing();
+    });
 }
 
 int UiSystem::BakeTextFaces() {
