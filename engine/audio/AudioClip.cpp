@@ -7,11 +7,12 @@
 
 #include <engine/audio/internal/Decode.h>
 #include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
 
 namespace sl {
 
 std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int channels, int rate,
-                                           std::string name, bool loop) {
+                                           std::string name, bool loop, WorkerPool* workers) {
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->channels_ = channels;
     clip->sourceRate_ = rate;
@@ -23,31 +24,32 @@ std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int chann
         return clip;
     }
     // The length at the mix rate is known at once; only the worker touches samples_ until the
-    // future is ready. The clip waits for it before any read of the samples and in its destructor
+    // job has run. The clip waits for it before any read of the samples and in its destructor
     // (which first tells it to give up: a clip let go during the load is not finished for nobody).
     clip->frames_ = audio_detail::ResampledFrames(samples.size() / static_cast<size_t>(channels),
                                                   rate, kMixRate);
     AudioClip* raw = clip.get();
-    clip->StartConverting([raw, in = std::move(samples), channels, rate, loop]() {
-        raw->samples_ = audio_detail::Resample(in, channels, rate, kMixRate, loop, &raw->abandon_);
-    });
+    clip->StartConverting(
+        [raw, in = std::move(samples), channels, rate, loop]() {
+            raw->samples_ =
+                audio_detail::Resample(in, channels, rate, kMixRate, loop, &raw->abandon_);
+        },
+        workers);
     return clip;
 }
 
-void AudioClip::StartConverting(std::function<void()> work) {
-#ifdef __EMSCRIPTEN__
-    work();
-#else
-    try {
-        resampling_ = std::async(std::launch::async, std::move(work)).share();
-    } catch (const std::system_error&) {
-        work();  // no thread to be had
-    }
-#endif
+void AudioClip::StartConverting(std::function<void()> work, WorkerPool* workers) {
+    // Whatever the work gives (a decode that failed after all, a resample given up), readers get
+    // exactly the frames the clip said it has: silence where samples are missing.
+    auto filled = [this, work = std::move(work)] {
+        work();
+        samples_.resize(frames_ * static_cast<size_t>(channels_), 0.0f);
+    };
+    converting_ = workers ? workers->Submit(std::move(filled)) : WorkerPool::Deferred(filled);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::FromBytes(std::vector<uint8_t> bytes,
-                                                        std::string name) {
+                                                        std::string name, WorkerPool* workers) {
     auto header = audio_detail::ReadWavHeader(bytes);
     if (!header)
         return Error{header.error()};
@@ -61,27 +63,31 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromBytes(std::vector<uint8_t> byt
     clip->SetAssetPath(std::move(name));
     clip->frames_ = audio_detail::ResampledFrames(h.frames, h.sampleRate, kMixRate);
     AudioClip* raw = clip.get();
-    clip->StartConverting([raw, file = std::move(bytes)]() {
-        // The chunks were checked above: this decode gives the header's format and length.
-        auto decoded = audio_detail::DecodeWav(file);
-        if (!decoded)
-            return;
-        auto& d = decoded.value();
-        raw->samples_ = d.sampleRate == kMixRate
-                            ? std::move(d.samples)
-                            : audio_detail::Resample(d.samples, d.channels, d.sampleRate, kMixRate,
-                                                     d.loops, &raw->abandon_);
-    });
+    clip->StartConverting(
+        [raw, file = std::move(bytes)]() {
+            // The chunks were checked above: this decode gives the header's format and length.
+            auto decoded = audio_detail::DecodeWav(file);
+            if (!decoded)
+                return;
+            auto& d = decoded.value();
+            raw->samples_ = d.sampleRate == kMixRate
+                                ? std::move(d.samples)
+                                : audio_detail::Resample(d.samples, d.channels, d.sampleRate,
+                                                         kMixRate, d.loops, &raw->abandon_);
+        },
+        workers);
     return clip;
 }
 
 AudioClip::~AudioClip() {
+    // A conversion not started is dropped; one running is told to give up and waited for.
     abandon_.store(true, std::memory_order_relaxed);
-    WaitForSamples();
+    converting_.Cancel();
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::span<const float> interleaved, int channels,
-                                                  int sampleRate, std::string name, bool isLoop) {
+                                                  int sampleRate, std::string name, bool isLoop,
+                                                  WorkerPool* workers) {
     channels = std::clamp(channels, 1, 2);
     if (sampleRate <= 0)
         sampleRate = kMixRate;
@@ -89,29 +95,30 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::span<const float> interle
         interleaved.begin(),
         interleaved.begin() + static_cast<long>(interleaved.size() / channels * channels));
     for (float& s : samples) s = s == s ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-    return Make(std::move(samples), channels, sampleRate, std::move(name), isLoop);
+    return Make(std::move(samples), channels, sampleRate, std::move(name), isLoop, workers);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::FromMemory(std::span<const uint8_t> fileBytes,
-                                                         std::string name) {
+                                                         std::string name, WorkerPool* workers) {
     if (fileBytes.size() >= 4 && std::memcmp(fileBytes.data(), "RIFF", 4) == 0)
-        return FromBytes({fileBytes.begin(), fileBytes.end()}, std::move(name));
+        return FromBytes({fileBytes.begin(), fileBytes.end()}, std::move(name), workers);
     auto decoded = audio_detail::DecodeAudio(fileBytes);
     if (!decoded)
         return Error{decoded.error()};
     auto& d = decoded.value();
     if (d.samples.empty())
         return Error{"the file holds no samples"};
-    return Make(std::move(d.samples), d.channels, d.sampleRate, std::move(name), d.loops);
+    return Make(std::move(d.samples), d.channels, d.sampleRate, std::move(name), d.loops, workers);
 }
 
-Result<std::shared_ptr<AudioClip>> AudioClip::FromFile(const std::filesystem::path& file) {
+Result<std::shared_ptr<AudioClip>> AudioClip::FromFile(const std::filesystem::path& file,
+                                                       WorkerPool* workers) {
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(file, bytes))
         return Error{"cannot open " + file.string()};
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
-        return FromBytes(std::move(bytes), file.string());
-    return FromMemory(bytes, file.string());
+        return FromBytes(std::move(bytes), file.string(), workers);
+    return FromMemory(bytes, file.string(), workers);
 }
 
 float AudioClip::Sample(size_t frame, int channel) const {
@@ -130,16 +137,25 @@ float AudioClip::Peak() const {
 }
 
 namespace {
-Result<std::shared_ptr<Asset>> LoadClip(const std::filesystem::path& file, std::string_view name) {
+Result<std::shared_ptr<Asset>> LoadClip(const std::filesystem::path& file, std::string_view name,
+                                        WorkerPool* workers) {
     if (file.empty())
         return Error{"there are no builtin clips ('" + std::string(name) + "')"};
-    auto clip = AudioClip::FromFile(file);
+    auto clip = AudioClip::FromFile(file, workers);
     if (!clip)
         return Error{clip.error()};
     return std::shared_ptr<Asset>(clip.value());
 }
 }  // namespace
 
-SL_REGISTER_ASSET_LOADER(AudioClip, "audio clip", LoadClip);
+// Clips an engine loads convert on its workers.
+SL_REGISTRATION(AudioClip) {
+    WorkerPool* workers = registry.engine() ? &registry.engine()->workers() : nullptr;
+    registry.Check(registry.assets().RegisterLoader(
+        typeid(AudioClip), "audio clip",
+        [workers](const std::filesystem::path& file, std::string_view name) {
+            return LoadClip(file, name, workers);
+        }));
+}
 
 }  // namespace sl

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include <engine/core/Asset.h>
 #include <engine/core/Result.h>
+#include <engine/core/WorkerPool.h>
 
 namespace sl {
 
@@ -24,12 +24,17 @@ class AudioClip final : public Asset {
     static constexpr int kMixRate = 48000;
 
     // `interleaved` holds `channels` (1 or 2) samples per frame at `sampleRate`, in -1..1.
+    // Samples that need converting (another rate; a WAV file's) are converted on `workers`, or
+    // without a pool when they are first read.
     static std::shared_ptr<AudioClip> FromSamples(std::span<const float> interleaved, int channels,
                                                   int sampleRate, std::string name = "generated",
-                                                  bool isLoop = false);
+                                                  bool isLoop = false,
+                                                  WorkerPool* workers = nullptr);
     static Result<std::shared_ptr<AudioClip>> FromMemory(std::span<const uint8_t> fileBytes,
-                                                         std::string name = "memory");
-    static Result<std::shared_ptr<AudioClip>> FromFile(const std::filesystem::path& file);
+                                                         std::string name = "memory",
+                                                         WorkerPool* workers = nullptr);
+    static Result<std::shared_ptr<AudioClip>> FromFile(const std::filesystem::path& file,
+                                                       WorkerPool* workers = nullptr);
 
     const std::string& name() const { return assetPath(); }
     int channels() const { return channels_; }
@@ -54,21 +59,18 @@ class AudioClip final : public Asset {
   private:
     AudioClip() = default;
     static std::shared_ptr<AudioClip> Make(std::vector<float> samples, int channels, int rate,
-                                           std::string name, bool loop);
+                                           std::string name, bool loop, WorkerPool* workers);
     // A WAV file's bytes, checked: its samples are converted and resampled on the worker.
     static Result<std::shared_ptr<AudioClip>> FromBytes(std::vector<uint8_t> bytes,
-                                                        std::string name);
-    // Starts `work` (which fills samples_) on a worker, or runs it at once without threads.
-    void StartConverting(std::function<void()> work);
+                                                        std::string name, WorkerPool* workers);
+    // Starts `work` (which fills samples_) on `workers`, or leaves it for the first read.
+    void StartConverting(std::function<void()> work, WorkerPool* workers);
     // Clips at another rate, and WAV files' samples, are brought to the mix rate on a worker
     // thread, so that loading a scene does not wait for it; the first use of the samples waits for
-    // that (by then it is usually done). In the browser build, which has no threads, at once.
-    void WaitForSamples() const {
-        if (resampling_.valid())
-            resampling_.wait();
-    }
+    // that (by then it is usually done; if no worker has started it, the reader converts).
+    void WaitForSamples() const { converting_.Wait(); }
 
-    std::shared_future<void> resampling_;
+    WorkerPool::Job converting_;
     std::atomic<bool> abandon_{false};  // set by the destructor: the worker may stop
     std::vector<float> samples_;
     int channels_ = 1;

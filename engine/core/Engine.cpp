@@ -12,6 +12,7 @@
 #include <engine/core/Registry.h>
 #include <engine/core/StructureVersion.h>
 #include <engine/core/TypeRegistry.h>
+#include <engine/core/WorkerPool.h>
 
 namespace sl {
 
@@ -49,6 +50,7 @@ Engine::Engine(const EngineSettings& settings)
     : handles_(NextHandleTag()),
       scenes_(*this),
       seed_(settings.seed),
+      workers_(std::make_unique<WorkerPool>(settings.workerThreads)),
       types_(std::make_unique<TypeRegistry>()),
       assets_(std::make_unique<Assets>()) {
     // One at a time in every build: handles resolve in the running engine's table, so an engine

@@ -73,6 +73,7 @@ uint32_t ServiceId() {
 class Assets;
 class Registry;
 class TypeRegistry;
+class WorkerPool;
 
 struct EngineSettings {
     uint64_t seed = 0;  // 0 = the default seed
@@ -81,6 +82,9 @@ struct EngineSettings {
     std::function<void(Registry&)> modules;
     // Where its assets are read from (Assets::Resolve's root).
     std::filesystem::path contentRoot = "content";
+    // Threads of its worker pool (loading work beside the main thread): below 0, from the
+    // machine's cores (WorkerPool::DefaultThreadCount); 0, none (jobs run when first needed).
+    int workerThreads = -1;
 };
 
 class Engine {
@@ -109,6 +113,9 @@ class Engine {
     // The slots behind this engine's handles (Handle<T> resolves in the running engine's).
     HandleTable& handles() { return handles_; }
     const HandleTable& handles() const { return handles_; }
+    // The worker threads loading work runs on (decoding images and sounds, baking glyphs). They
+    // outlive everything else the engine owns, so an asset it destroys can still cancel its job.
+    WorkerPool& workers() { return *workers_; }
 
     // Services: at most one of each type per engine, found by type. The modules above core hang
     // their systems and tables here without the engine knowing their types: a system lends
@@ -256,6 +263,7 @@ class Engine {
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
     uint64_t seed_ = 0;
+    std::unique_ptr<WorkerPool> workers_;  // before the assets: destroyed after them
     std::unique_ptr<TypeRegistry> types_;
     std::unique_ptr<Assets> assets_;
     Status registration_;

@@ -6,12 +6,12 @@
 
 #include <filesystem>
 #include <new>
-#include <system_error>
 
 #include <stb_image.h>
 #include <toml++/toml.h>
 
 #include <engine/core/Assets.h>
+#include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/render/Image.h>
 #include <engine/render/detail/Defaults.h>
@@ -43,7 +43,8 @@ std::shared_ptr<Texture> Texture::FromImage(const Image& image) {
     return std::make_shared<Texture>(image.width(), image.height(), std::move(pixels));
 }
 
-Result<std::shared_ptr<Texture>> Texture::FromPngFile(const std::string& path) {
+Result<std::shared_ptr<Texture>> Texture::FromPngFile(const std::string& path,
+                                                      WorkerPool* workers) {
     // The header (a PNG at all, its size) is read here, so a file that is not an image fails the
     // load; the pixels are decoded on a worker.
     int w = 0, h = 0, n = 0;
@@ -78,29 +79,16 @@ Result<std::shared_ptr<Texture>> Texture::FromPngFile(const std::string& path) {
         }
         stbi_image_free(data);
     };
-#ifdef __EMSCRIPTEN__
-    decode();
-    if (!texture->decodeError_.empty())
-        return Error{texture->decodeError_};
-#else
-    try {
-        texture->decoding_ = std::async(std::launch::async, decode).share();
-    } catch (const std::system_error&) {
-        decode();  // no thread to be had
-    }
-    if (!texture->decoding_.valid() && !texture->decodeError_.empty())
-        return Error{texture->decodeError_};
-#endif
+    texture->decoding_ = workers ? workers->Submit(decode) : WorkerPool::Deferred(decode);
     return texture;
 }
 
 Texture::~Texture() {
-    if (decoding_.valid())
-        decoding_.wait();
+    decoding_.Cancel();  // not started: never decoded; running: waited for
 }
 
 void Texture::FinishDecoding() const {
-    decoding_.wait();
+    decoding_.Wait();
     decoding_ = {};
     if (!decodeError_.empty())
         LogError(decodeError_);
@@ -189,8 +177,8 @@ Status ReadTextureSettings(const std::filesystem::path& file, Texture& t) {
     return {};
 }
 
-Result<std::shared_ptr<Asset>> LoadTexture(const std::filesystem::path& file,
-                                           std::string_view name) {
+Result<std::shared_ptr<Asset>> LoadTexture(const std::filesystem::path& file, std::string_view name,
+                                           WorkerPool* workers) {
     if (file.empty()) {
         std::shared_ptr<Texture> t;
         if (name == "white")
@@ -204,7 +192,7 @@ Result<std::shared_ptr<Asset>> LoadTexture(const std::filesystem::path& file,
                          "' (known: white, particle, checker)"};
         return std::shared_ptr<Asset>(t);
     }
-    auto t = Texture::FromPngFile(file.string());
+    auto t = Texture::FromPngFile(file.string(), workers);
     if (!t)
         return Error{t.error()};
     std::filesystem::path settings = file;
@@ -226,6 +214,14 @@ const std::shared_ptr<Texture>& detail::ParticleDotTexture() {
     return dot;
 }
 
-SL_REGISTER_ASSET_LOADER(Texture, "texture", LoadTexture);
+// Textures an engine loads decode on its workers.
+SL_REGISTRATION(Texture) {
+    WorkerPool* workers = registry.engine() ? &registry.engine()->workers() : nullptr;
+    registry.Check(registry.assets().RegisterLoader(
+        typeid(Texture), "texture",
+        [workers](const std::filesystem::path& file, std::string_view name) {
+            return LoadTexture(file, name, workers);
+        }));
+}
 
 }  // namespace sl

@@ -5,20 +5,20 @@
 // (GpuResource.h: the device owns the copy; the texture keeps a handle to it).
 // A render target is a texture too (see RenderTarget.h): its pixels live only on the GPU.
 // A PNG's size is read at once and its pixels are decoded on a worker thread while loading goes on;
-// the first read of the pixels waits for them.
+// the first read of the pixels waits for them (or decodes them, if no worker has started).
 //
 // A PNG asset may have a settings file beside it, NAME.texture.toml next to NAME.png:
 //   wrap = "repeat"      # or "clamp" (the default)
 //   filter = "linear"    # or "nearest"
 //   mipmaps = true       # default false
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <engine/core/Asset.h>
 #include <engine/core/Result.h>
+#include <engine/core/WorkerPool.h>
 #include <engine/render/GpuResource.h>
 
 namespace sl {
@@ -39,7 +39,9 @@ class Texture : public Asset {
     static std::shared_ptr<Texture> FromPixels(int w, int h, const uint8_t* rgba);
     // An image's rows run bottom to top; they are flipped.
     static std::shared_ptr<Texture> FromImage(const Image& image);
-    static Result<std::shared_ptr<Texture>> FromPngFile(const std::string& path);
+    // The pixels are decoded on `workers`, or without a pool when they are first read.
+    static Result<std::shared_ptr<Texture>> FromPngFile(const std::string& path,
+                                                        WorkerPool* workers = nullptr);
     // A 1x1 white texture shared by untextured draws.
     static const std::shared_ptr<Texture>& White();
 
@@ -82,8 +84,8 @@ class Texture : public Asset {
 
     int width_ = 0;
     int height_ = 0;
-    // Only the decoding worker touches pixels_ and decodeError_ until decoding_ is ready.
-    mutable std::shared_future<void> decoding_;
+    // Only the decoding job touches pixels_ and decodeError_ until it is done.
+    mutable WorkerPool::Job decoding_;
     std::string decodeError_;
     std::vector<uint8_t> pixels_;
     uint64_t version_ = 1;

@@ -37,8 +37,8 @@ constexpr size_t kKernSlots = 8192;  // a power of two
 
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), kernCache_(kKernSlots) {}
 Font::~Font() {
-    // A bake still running reads impl_: let it finish first.
-    for (auto& [size, bake] : baking_) bake.wait();
+    // A bake still running reads impl_: let it finish first; one not started never runs.
+    for (auto& [size, bake] : baking_) bake.job.Cancel();
 }
 
 Result<std::shared_ptr<Font>> Font::FromMemory(std::vector<uint8_t> ttf) {
@@ -206,7 +206,8 @@ const Font::Face& Font::FaceAt(int pixelSize) {
 
     std::unique_ptr<Face> face;
     if (auto pending = baking_.find(pixelSize); pending != baking_.end()) {
-        face = pending->second.get();
+        pending->second.job.Wait();
+        face = std::move(pending->second.face);
         baking_.erase(pending);
     } else {
         face = BakeFace(impl_->info, impl_->bytes.data(), pixelSize);
@@ -221,22 +222,19 @@ const Font::Face& Font::FaceAt(int pixelSize) {
     return ref;
 }
 
-void Font::BakeAhead(int pixelSize) {
+void Font::BakeAhead(int pixelSize, WorkerPool& workers) {
     pixelSize = std::clamp(pixelSize, 1, 256);
     if (HasFace(pixelSize))
         return;
-#ifdef __EMSCRIPTEN__
-    FaceAt(pixelSize);
-#else
-    const Impl* impl = impl_.get();
-    try {
-        baking_.emplace(pixelSize, std::async(std::launch::async, [impl, pixelSize] {
-                            return BakeFace(impl->info, impl->bytes.data(), pixelSize);
-                        }));
-    } catch (const std::system_error&) {
-        // No thread to be had: FaceAt bakes it when it is first needed.
+    if (workers.threadCount() == 0) {
+        FaceAt(pixelSize);
+        return;
     }
-#endif
+    const Impl* impl = impl_.get();
+    Bake& bake = baking_[pixelSize];
+    bake.job = workers.Submit([impl, pixelSize, face = &bake.face] {
+        *face = BakeFace(impl->info, impl->bytes.data(), pixelSize);
+    });
 }
 
 int Font::KernUnits(uint32_t left, uint32_t right) const {

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -22,6 +21,7 @@
 
 #include <engine/core/Asset.h>
 #include <engine/core/Result.h>
+#include <engine/core/WorkerPool.h>
 
 namespace sl {
 
@@ -59,9 +59,10 @@ class Font : public Asset {
     // Pixel sizes are the em size in pixels, held to 1..256.
     static int ClampPixelSize(float size);
     const Face& FaceAt(int pixelSize);
-    // Starts baking a size on a worker thread unless it is baked or being baked; FaceAt takes
-    // the result (waiting if the bake is not done). The browser build has no threads: at once.
-    void BakeAhead(int pixelSize);
+    // Starts baking a size on `workers` unless it is baked or being baked; FaceAt takes the
+    // result (waiting if the bake is not done, baking it itself if no worker has started it). A
+    // pool without threads (the browser build) bakes it here at once.
+    void BakeAhead(int pixelSize, WorkerPool& workers);
     // Whether a size is baked or being baked (FaceAt will not bake it on the caller's thread).
     bool HasFace(int pixelSize) const {
         const int px = std::clamp(pixelSize, 1, 256);
@@ -79,8 +80,13 @@ class Font : public Asset {
 
     std::unique_ptr<Impl> impl_;
     std::map<int, std::unique_ptr<Face>> faces_;
-    // Bakes running on workers; they read only impl_'s bytes and font info, which never change.
-    std::map<int, std::future<std::unique_ptr<Face>>> baking_;
+    // Bakes given to workers; they read only impl_'s bytes and font info, which never change, and
+    // write only their own entry's face (a map's entries stay put).
+    struct Bake {
+        WorkerPool::Job job;
+        std::unique_ptr<Face> face;
+    };
+    std::map<int, Bake> baking_;
     // Kerning in font units by pair: the font's tables are slow to search and text is laid out
     // again whenever it changes. A fixed table (no allocation in play); a pair that finds its
     // slot taken is looked up in the font again.

@@ -90,7 +90,7 @@ int UiSystem::BakeTextFaces() {
             return;
         done.emplace_back(font, px);
         baked += font->HasFace(px) ? 0 : 1;
-        font->BakeAhead(px);
+        font->BakeAhead(px, engine_.workers());
     });
     return baked;
 }

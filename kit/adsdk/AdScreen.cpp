@@ -238,7 +238,7 @@ void AdScreen::Prepare(glm::vec2 screen, bool all) {
         const int px = Font::ClampPixelSize(size * u);
         if (font->HasFace(px))
             continue;
-        font->BakeAhead(px);
+        font->BakeAhead(px, engine_.workers());
         if (!all)
             return;
     }

@@ -58,11 +58,12 @@ TEST_F(TextBakeTest, SceneLoadBakesHiddenAndShownTextsSoShowingAPanelBakesNothin
 // A size baked ahead on a worker is the same face FaceAt bakes in place, and FaceAt takes it
 // instead of baking the size again.
 TEST(FontBakeAhead, GivesTheFaceABakeInPlaceGives) {
+    WorkerPool workers(2);
     auto ahead = FreshFont();
     auto inPlace = FreshFont();
     ASSERT_TRUE(ahead && inPlace);
-    for (int px : {9, 23, 41, 96}) ahead->BakeAhead(px);
-    ahead->BakeAhead(23);  // asked twice: one bake
+    for (int px : {9, 23, 41, 96}) ahead->BakeAhead(px, workers);
+    ahead->BakeAhead(23, workers);  // asked twice: one bake
     EXPECT_EQ(ahead->faceCount(), 4u);
     EXPECT_TRUE(ahead->HasFace(41));
     EXPECT_FALSE(ahead->HasFace(40));
@@ -86,10 +87,11 @@ TEST(FontBakeAhead, GivesTheFaceABakeInPlaceGives) {
         EXPECT_EQ(&ahead->FaceAt(px), &a) << "taken once, then kept";
     }
     EXPECT_EQ(ahead->faceCount(), 4u);
-    // A font that goes while its bakes run waits for them (a crash or a sanitizer report if not).
+    // A font that goes while its bakes run waits for them, and drops those not started (a crash
+    // or a sanitizer report if not).
     auto dropped = FreshFont();
     ASSERT_TRUE(dropped);
-    for (int px : {60, 61, 62}) dropped->BakeAhead(px);
+    for (int px : {60, 61, 62, 63, 64, 65}) dropped->BakeAhead(px, workers);
     dropped.reset();
 }
 
