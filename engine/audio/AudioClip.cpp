@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <system_error>
+#include <new>
 
+#include <engine/audio/AudioSystem.h>
 #include <engine/audio/internal/Decode.h>
 #include <engine/core/Assets.h>
 #include <engine/core/Engine.h>
@@ -41,8 +42,14 @@ std::shared_ptr<AudioClip> AudioClip::Make(std::vector<float> samples, int chann
 void AudioClip::StartConverting(std::function<void()> work, WorkerPool* workers) {
     // Whatever the work gives (a decode that failed after all, a resample given up), readers get
     // exactly the frames the clip said it has: silence where samples are missing.
+    // A conversion that runs out of memory leaves silence too: its readers include the mixer's
+    // thread, where nothing may throw.
     auto filled = [this, work = std::move(work)] {
-        work();
+        try {
+            work();
+        } catch (const std::bad_alloc&) {
+            samples_.clear();
+        }
         samples_.resize(frames_ * static_cast<size_t>(channels_), 0.0f);
     };
     converting_ = workers ? workers->Submit(std::move(filled)) : WorkerPool::Deferred(filled);
@@ -148,13 +155,17 @@ Result<std::shared_ptr<Asset>> LoadClip(const std::filesystem::path& file, std::
 }
 }  // namespace
 
-// Clips an engine loads convert on its workers.
+// A clip is converted ahead, on the engine's workers, only where the audio system mixes; a backend
+// that keeps time without samples (headless, silent) never reads them, so they are converted only
+// if something else does.
 SL_REGISTRATION(AudioClip) {
-    WorkerPool* workers = registry.engine() ? &registry.engine()->workers() : nullptr;
+    Engine* engine = registry.engine();
     registry.Check(registry.assets().RegisterLoader(
         typeid(AudioClip), "audio clip",
-        [workers](const std::filesystem::path& file, std::string_view name) {
-            return LoadClip(file, name, workers);
+        [engine](const std::filesystem::path& file, std::string_view name) {
+            const AudioSystem* audio = engine ? engine->Get<AudioSystem>() : nullptr;
+            return LoadClip(file, name,
+                            audio && audio->mixesSamples() ? &engine->workers() : nullptr);
         }));
 }
 

@@ -54,6 +54,9 @@ class AudioSystem final : public EngineSystem {
 
     // What actually runs: Silent when the device could not be opened.
     AudioBackendKind backend() const { return backend_; }
+    // Whether voices read their clips' samples (the device, a recording that captures its mix);
+    // otherwise they keep time from the clips' lengths alone.
+    bool mixesSamples() const { return mixesSamples_; }
     // The record of plays; null unless the Recording backend runs.
     AudioRecording* recording() { return recording_.get(); }
     const AudioSettings& settings() const { return settings_; }

@@ -14,6 +14,7 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/render/Image.h>
+#include <engine/render/RenderSystem.h>
 #include <engine/render/detail/Defaults.h>
 
 namespace sl {
@@ -214,13 +215,16 @@ const std::shared_ptr<Texture>& detail::ParticleDotTexture() {
     return dot;
 }
 
-// Textures an engine loads decode on its workers.
+// A PNG is decoded ahead, on the engine's workers, only where a device will draw it; without one
+// (headless runs) its pixels are decoded when something first reads them, which is usually never.
 SL_REGISTRATION(Texture) {
-    WorkerPool* workers = registry.engine() ? &registry.engine()->workers() : nullptr;
+    Engine* engine = registry.engine();
     registry.Check(registry.assets().RegisterLoader(
         typeid(Texture), "texture",
-        [workers](const std::filesystem::path& file, std::string_view name) {
-            return LoadTexture(file, name, workers);
+        [engine](const std::filesystem::path& file, std::string_view name) {
+            const RenderSystem* render = engine ? engine->Get<RenderSystem>() : nullptr;
+            return LoadTexture(file, name,
+                               render && render->hasGpu() ? &engine->workers() : nullptr);
         }));
 }
 

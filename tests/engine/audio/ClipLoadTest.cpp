@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <engine/audio/AudioClip.h>
+#include <engine/audio/AudioSystem.h>
 #include <engine/audio/internal/Decode.h>
 #include <engine/core/Assets.h>
 #include <engine/core/Engine.h>
 #include <tests/support/Registration.h>
+#include <tests/support/WorkerHold.h>
 
 namespace sl::test {
 namespace {
@@ -404,6 +406,50 @@ TEST(AudioClip, LoadsThroughTheAssetRegistryOnceAndSharesIt) {
     EXPECT_NE(broken.error().find("sounds/broken.wav"), std::string::npos) << broken.error();
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().find("not found"), std::string::npos) << missing.error();
+}
+
+// A file's samples are converted ahead, on the engine's workers, only where the mixer will read
+// them; a backend that keeps time from the clips' lengths leaves them to their first reader, and
+// the samples read the same either way.
+TEST(AudioClip, ConvertedAheadOnlyWhereTheMixerReadsThem) {
+    fs::path dir = fs::temp_directory_path() / ("sl_audio_ahead_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sounds");
+    {
+        auto bytes = Wav({1, 16, 1, 22050}, 2205, {0.5});
+        std::ofstream(dir / "sounds/hum.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    struct Case {
+        const char* what;
+        AudioBackendKind backend;
+        bool capture;
+        bool ahead;
+    };
+    const Case cases[] = {
+        {"a recording that mixes", AudioBackendKind::Recording, true, true},
+        {"a recording of plays only", AudioBackendKind::Recording, false, false},
+        {"silent", AudioBackendKind::Silent, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineSettings settings = test::WithModules();
+        settings.workerThreads = 1;
+        settings.contentRoot = dir;
+        Engine engine(settings);
+        AudioSettings audioSettings;
+        audioSettings.backend = c.backend;
+        audioSettings.captureOutput = c.capture;
+        AudioSystem audio(engine, audioSettings);
+        WorkerHold hold(engine.workers());
+        auto clip = engine.assets().Load<AudioClip>("sounds/hum.wav");
+        ASSERT_TRUE(clip) << clip.error();
+        EXPECT_EQ(engine.workers().queuedCount(), c.ahead ? 1u : 0u);
+        hold.Release();
+        EXPECT_EQ(clip.value()->frames(), 4800u);
+        EXPECT_NEAR(clip.value()->Sample(2400), 0.5, 1e-3);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <engine/core/TypeRegistry.h>
 #include <engine/render/Sprite.h>
 #include <tests/support/Registration.h>
+#include <tests/support/WorkerHold.h>
 
 namespace sl::test {
 namespace {
@@ -316,6 +317,64 @@ TEST_F(MaterialFiles, TextureSettingsFromAFileBesideThePng) {
     auto bad = Engine::Current().assets().Load<Texture>("textures/bad.png");
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().find("bad.texture.toml:2"), std::string::npos) << bad.error();
+}
+
+// A PNG's pixels are decoded ahead, on the engine's workers, only where a device will draw them;
+// without one (headless runs) they wait for their first reader, and read the same either way.
+TEST(TextureDecode, AheadOnlyWhereADeviceDraws) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("sl-render-ahead-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "textures");
+    Image image(2, 1);
+    image.SetPixel8(0, 0, {9, 8, 7, 255});
+    image.SetPixel8(1, 0, {1, 2, 3, 4});
+    ASSERT_TRUE(image.SavePng((dir / "textures" / "pair.png").string()));
+    struct Case {
+        const char* what;
+        bool withRenderSystem;
+        PlatformBackendKind backend;
+        bool ahead;
+    };
+    const Case cases[] = {
+        {"no render system", false, PlatformBackendKind::Null, false},
+        {"the null backend", true, PlatformBackendKind::Null, false},
+        {"offscreen", true, PlatformBackendKind::Offscreen, true},
+    };
+    SetLogPrinting(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineSettings settings = test::WithModules();
+        settings.workerThreads = 1;
+        settings.contentRoot = dir;
+        Engine engine(settings);
+        std::unique_ptr<RenderSystem> render;
+        if (c.withRenderSystem) {
+            PlatformDesc desc;
+            desc.backend = c.backend;
+            desc.width = desc.height = 16;
+            auto made = RenderSystem::Create(engine, desc);
+            if (!made) {
+                // Only offscreen rendering can be missing (the last case), as in the other tests.
+                ASSERT_EQ(c.backend, PlatformBackendKind::Offscreen) << made.error();
+                std::filesystem::remove_all(dir);
+                GTEST_SKIP() << "no offscreen rendering: " << made.error();
+            }
+            render = std::move(made.value());
+        }
+        WorkerHold hold(engine.workers());
+        auto t = engine.assets().Load<Texture>("textures/pair.png");
+        ASSERT_TRUE(t) << t.error();
+        EXPECT_EQ(engine.workers().queuedCount(), c.ahead ? 1u : 0u);
+        hold.Release();
+        const std::vector<uint8_t>& px = t.value()->pixels();
+        ASSERT_EQ(px.size(), 8u);
+        EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.begin() + 4),
+                  (std::vector<uint8_t>{9, 8, 7, 255}));
+        EXPECT_EQ(std::vector<uint8_t>(px.begin() + 4, px.end()),
+                  (std::vector<uint8_t>{1, 2, 3, 4}));
+    }
+    SetLogPrinting(true);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
