@@ -1,6 +1,8 @@
 #pragma once
 // Scenes from files: the scene "NAME" is the file NAME.toml in the scenes folder
 // (content/scenes/ in the game). Add it to the engine with engine.scenes().AddSource(...).
+// A scene file read and checked once is kept by the engine and built again while neither it nor
+// a prefab it instances has changed (the stamp: when each was written, and its length).
 #include <filesystem>
 #include <memory>
 #include <string_view>

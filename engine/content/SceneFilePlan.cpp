@@ -146,6 +146,7 @@ struct SceneFilePlan::Impl {
     size_t checked = 0;
     std::vector<std::shared_ptr<Asset>> assets;  // keeps what the check loaded until the build
     std::map<const ComponentType*, std::unique_ptr<Component>> scratch;
+    std::vector<content::FileStamp> filesRead;  // kept from the reader when it goes
     bool logged = false;
 
     bool working() const {
@@ -252,6 +253,8 @@ struct SceneFilePlan::Impl {
         }
         errors = std::move(unique);
         phase = errors.empty() ? Phase::Ready : Phase::Failed;
+        if (reader)
+            filesRead = reader->filesRead();
         reader.reset();
         scratch.clear();
         if (phase == Phase::Failed)
@@ -351,6 +354,14 @@ const std::vector<ContentError>& SceneFilePlan::errors() const {
 }
 size_t SceneFilePlan::nodeCount() const {
     return impl_->model.nodes.size();
+}
+
+bool SceneFilePlan::filesUnchanged() const {
+    const Impl& p = *impl_;
+    if (p.fromText || p.working() || p.filesRead.empty())
+        return false;
+    return std::all_of(p.filesRead.begin(), p.filesRead.end(),
+                       [](const content::FileStamp& f) { return f.Unchanged(); });
 }
 
 void SceneFilePlan::Instantiate(Engine& engine) {

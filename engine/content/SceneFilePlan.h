@@ -41,6 +41,10 @@ class SceneFilePlan final : public ScenePlan {
     // Every problem found so far, in file order, each once.
     const std::vector<ContentError>& errors() const;
     size_t nodeCount() const;
+    // Whether every file a finished plan read (its own, and each prefab it instances, nested
+    // ones too) is as it was when read: a plan that is still so can be built again instead of
+    // reading them again. False for a plan from text or one not finished.
+    bool filesUnchanged() const;
 
     // Builds the objects of a ready plan, the roots under `parent` (null: as root objects), and
     // returns the first root. Call it inside an object batch so that created and enabled calls

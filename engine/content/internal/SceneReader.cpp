@@ -172,6 +172,7 @@ void SceneReader::Report(SourceLocation at, std::string message) {
 }
 
 bool SceneReader::Open(const std::filesystem::path& file) {
+    filesRead_.push_back(FileStamp::Of(file));
     std::string text;
     if (!ReadText(file, text)) {
         Report({file.generic_string(), 1, 1},
@@ -303,6 +304,7 @@ const SceneReader::Document* SceneReader::LoadPrefab(const toml::node& reference
     if (it == prefabs_.end()) {
         std::shared_ptr<Document> doc;
         std::string text;
+        filesRead_.push_back(FileStamp::Of(file.value()));
         if (std::filesystem::is_regular_file(file.value()) && ReadText(file.value(), text)) {
             std::string display = file.value().generic_string();
             if (TextScan scan = ScanText(text, display); scan.unsafe) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <engine/content/internal/FileStamp.h>
 #include <engine/content/internal/SceneModel.h>
 
 #include <toml++/toml.h>  // compiled into this module: see CMakeLists.txt
@@ -38,6 +39,9 @@ class SceneReader {
     size_t expandedCount() const { return next_; }
     void ExpandNext();
     bool done() const { return next_ >= sections_.size(); }
+    // Every file read so far (the main file, then each prefab as first met), stamped just before
+    // it was read.
+    const std::vector<FileStamp>& filesRead() const { return filesRead_; }
 
   private:
     struct Document;
@@ -87,6 +91,7 @@ class SceneReader {
     std::map<std::string, std::shared_ptr<Document>>
         prefabs_;  // by normalised path, null if unreadable
     size_t next_ = 0;
+    std::vector<FileStamp> filesRead_;
 };
 
 // A value as content writes it, from a TOML node, with its line and column (the file is left
