@@ -202,6 +202,7 @@ void Engine::Destroy(Object* object) {
         Object* o = stack.back();
         stack.pop_back();
         o->destroyPending_ = true;
+        o->ForgetFoundComponents();
         for (auto& c : o->components_) {
             c->destroyPending_ = true;
             MarkStale(*c);
@@ -214,6 +215,7 @@ void Engine::Destroy(Component* component) {
     if (!component || component->destroyPending_)
         return;
     component->destroyPending_ = true;
+    component->object_->ForgetFoundComponents();
     MarkStale(*component);
     componentDestroyQueue_.push_back(component->handleId());
     NoteStructureChange(*this);
@@ -678,6 +680,7 @@ void Engine::DestroyComponentNow(Component* c) {
     // Find again: OnDestroy may have added components to the owner.
     it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
     list.erase(it);
+    owner->ForgetFoundComponents();
 }
 
 void Engine::DestroyNow(Object* object) {
@@ -689,6 +692,7 @@ void Engine::DestroyNow(Object* object) {
     }
     for (Object* o : tree) {
         o->destroyPending_ = true;
+        o->ForgetFoundComponents();
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             c->destroyPending_ = true;

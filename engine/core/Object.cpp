@@ -133,6 +133,7 @@ Component* Object::AddComponentInstance(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->object_ = this;
     c->handleId_ = engine_.handles_.Allocate(c);
+    ForgetFoundComponents();
     components_.push_back(std::move(component));
     NoteStructureChange(engine_);
     engine_.RegisterComponent(*c);

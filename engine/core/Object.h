@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <engine/core/Handle.h>
@@ -81,6 +82,10 @@ class Object {
     Object(Engine& engine, std::string name);
 
     void UpdateActiveInHierarchy(bool parentActive);
+    // Called whenever a component is added or marked for destroy: the answers kept go.
+    void ForgetFoundComponents() const {
+        for (FoundComponent& f : found_) f.type = nullptr;
+    }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
@@ -99,6 +104,15 @@ class Object {
     Transform transform_{*this};
     HandleId handleId_{};
     size_t engineSlot_ = 0;  // index in the engine's object list
+    // The last few GetComponent answers, by the type asked for (an answer of none too): HUD and
+    // car code ask every frame, and each question costs a dynamic_cast per component otherwise.
+    struct FoundComponent {
+        const std::type_info* type = nullptr;
+        void* component = nullptr;  // the T* found
+    };
+    static constexpr size_t kFoundKept = 4;
+    mutable FoundComponent found_[kFoundKept];
+    mutable uint8_t foundNext_ = 0;
 };
 
 }  // namespace sl
@@ -116,13 +130,24 @@ T* Object::AddComponent(Args&&... args) {
 
 template <class T>
 T* Object::GetComponent() const {
+    const std::type_info* type = &typeid(T);
+    for (const FoundComponent& f : found_) {
+        if (f.type == type)
+            return static_cast<T*>(f.component);
+    }
+    T* found = nullptr;
     for (auto& c : components_) {
         if (c->destroyPending_)
             continue;
-        if (auto* t = dynamic_cast<T*>(c.get()))
-            return t;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            found = t;
+            break;
+        }
     }
-    return nullptr;
+    FoundComponent& kept = found_[foundNext_++ % kFoundKept];
+    kept.type = type;
+    kept.component = const_cast<void*>(static_cast<const void*>(found));
+    return found;
 }
 
 template <class T>
