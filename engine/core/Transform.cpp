@@ -53,10 +53,11 @@ glm::vec3 Transform::localEulerDegrees() const {
 }
 
 glm::mat4 Transform::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
-    m *= glm::toMat4(localRotation_);
-    m = glm::scale(m, localScale_);
-    return m;
+    // Translation * rotation * scale written out: the rotation's columns scaled, the position
+    // last (three full matrix products otherwise, on every moved object's world matrix).
+    const glm::mat3 r = glm::toMat3(localRotation_);
+    return glm::mat4(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
+                     glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
 }
 
 const glm::mat4& Transform::localToWorld() const {
@@ -132,11 +133,19 @@ bool Transform::DrawOffset(glm::vec3& from, glm::quat& turn, glm::vec3& to) cons
             if (m->step != time.physicsStepCount() || m->version != t->version_)
                 return false;
             float share = time.stepFraction();
-            glm::vec3 drawnAt = glm::mix(m->fromPosition, m->toPosition, share);
-            glm::quat drawnTurn = glm::slerp(m->fromRotation, m->toRotation, share);
-            from = m->toPosition;
-            turn = glm::normalize(drawnTurn * glm::inverse(m->toRotation));
-            to = drawnAt;
+            SteppedMotion::DrawnOffset& d = m->drawn;
+            if (d.step != m->step || d.version != m->version || d.share != share) {
+                glm::quat drawnTurn = glm::slerp(m->fromRotation, m->toRotation, share);
+                d.from = m->toPosition;
+                d.turn = glm::normalize(drawnTurn * glm::inverse(m->toRotation));
+                d.to = glm::mix(m->fromPosition, m->toPosition, share);
+                d.step = m->step;
+                d.version = m->version;
+                d.share = share;
+            }
+            from = d.from;
+            turn = d.turn;
+            to = d.to;
             return true;
         }
         const Object* parent = t->owner_.parent();

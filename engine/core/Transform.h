@@ -23,6 +23,17 @@ struct SteppedMotion {
     glm::quat toRotation{1.0f, 0.0f, 0.0f, 0.0f};
     uint64_t step = 0;     // Time::physicsStepCount() of the step that ended at `to`
     uint64_t version = 0;  // the transform's version once `to` was written
+
+    // The move to the drawn pose as last worked out (Transform::DrawOffset), and for which step,
+    // version and share of the next step: every part carried by a body asks for the same one.
+    struct DrawnOffset {
+        uint64_t step = UINT64_MAX;
+        uint64_t version = 0;
+        float share = -1.0f;
+        glm::vec3 from{0.0f}, to{0.0f};
+        glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    mutable DrawnOffset drawn;
 };
 
 class Transform {
