@@ -227,6 +227,53 @@ class SceneRenderer::StepClock {
     double cpuAtStart_ = 0.0;
 };
 
+// The camera's view, the sky's two-coloured ambient light, exposure and fog, as the shaders read
+// them for the whole camera.
+gl::FrameUniforms SceneRenderer::FrameUniformsFor(const Camera& camera, const glm::mat4& viewProj,
+                                                  glm::vec3 eye) {
+    gl::FrameUniforms frame;
+    frame.viewProj = viewProj;
+    frame.invViewProj = glm::inverse(viewProj);
+    frame.cameraPos = eye;
+    Color ambient = RenderSettings::Ambient(engine_);
+    frame.ambient = {ambient.r, ambient.g, ambient.b};
+    const RenderSettings* settings = RenderSettings::Active(engine_);
+    std::shared_ptr<Material> sky = RenderSettings::SkyMaterial(engine_);
+    // The ambient light takes its hue from the sky above and the ground colour below.
+    glm::vec3 base = ToLinear(frame.ambient);
+    glm::vec3 top = MaterialRgb(*sky, "_TopColor", glm::vec3(0.5f));
+    glm::vec3 horizon = MaterialRgb(*sky, "_HorizonColor", glm::vec3(0.7f));
+    glm::vec3 ground = MaterialRgb(*sky, "_GroundColor", glm::vec3(0.35f));
+    glm::vec3 skyHue = glm::mix(Hue(ToLinear(horizon)), Hue(ToLinear(top)), 0.5f);
+    // Brighter from above than from below, as much on average as the ambient colour says.
+    frame.ambientSky = base * glm::mix(glm::vec3(1.0f), skyHue, 0.25f) * 1.3f;
+    frame.ambientGround = base * glm::mix(glm::vec3(1.0f), Hue(ToLinear(ground)), 0.3f) * 0.7f;
+    frame.exposure = settings ? settings->exposure : 1.0f;
+    bool fog = settings ? settings->fog : true;
+    if (fog && !camera.orthographic) {
+        glm::vec3 fogRgb =
+            camera.clearFlags == CameraClear::Sky ? horizon : Rgb(camera.backgroundColor);
+        frame.fogColor = glm::vec4(fogRgb, 1.0f);
+        frame.fogParams = {settings ? settings->fogStart : 60.0f,
+                           settings ? settings->fogDensity : 0.0022f};
+    }
+    return frame;
+}
+
+void SceneRenderer::ClearTarget(const Camera& camera) {
+    switch (camera.clearFlags) {
+        case CameraClear::Sky:
+        case CameraClear::SolidColor:
+            device_->Clear(true, camera.backgroundColor, true);
+            break;
+        case CameraClear::DepthOnly:
+            device_->Clear(false, {}, true);
+            break;
+        case CameraClear::Nothing:
+            break;
+    }
+}
+
 RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& screen) {
     auto start = Clock::now();
     RenderStats stats;
@@ -248,34 +295,7 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
     glm::vec3 eye = camera.transform().position();
     glm::vec3 forward = camera.transform().forward();
 
-    gl::FrameUniforms frame;
-    frame.viewProj = viewProj;
-    frame.invViewProj = glm::inverse(viewProj);
-    frame.cameraPos = eye;
-    Color ambient = RenderSettings::Ambient(engine_);
-    frame.ambient = {ambient.r, ambient.g, ambient.b};
-    const RenderSettings* settings = RenderSettings::Active(engine_);
-    std::shared_ptr<Material> sky = RenderSettings::SkyMaterial(engine_);
-    {
-        // The ambient light takes its hue from the sky above and the ground colour below.
-        glm::vec3 base = ToLinear(frame.ambient);
-        glm::vec3 top = MaterialRgb(*sky, "_TopColor", glm::vec3(0.5f));
-        glm::vec3 horizon = MaterialRgb(*sky, "_HorizonColor", glm::vec3(0.7f));
-        glm::vec3 ground = MaterialRgb(*sky, "_GroundColor", glm::vec3(0.35f));
-        glm::vec3 skyHue = glm::mix(Hue(ToLinear(horizon)), Hue(ToLinear(top)), 0.5f);
-        // Brighter from above than from below, as much on average as the ambient colour says.
-        frame.ambientSky = base * glm::mix(glm::vec3(1.0f), skyHue, 0.25f) * 1.3f;
-        frame.ambientGround = base * glm::mix(glm::vec3(1.0f), Hue(ToLinear(ground)), 0.3f) * 0.7f;
-        frame.exposure = settings ? settings->exposure : 1.0f;
-        bool fog = settings ? settings->fog : true;
-        if (fog && !camera.orthographic) {
-            glm::vec3 fogRgb =
-                camera.clearFlags == CameraClear::Sky ? horizon : Rgb(camera.backgroundColor);
-            frame.fogColor = glm::vec4(fogRgb, 1.0f);
-            frame.fogParams = {settings ? settings->fogStart : 60.0f,
-                               settings ? settings->fogDensity : 0.0022f};
-        }
-    }
+    gl::FrameUniforms frame = FrameUniformsFor(camera, viewProj, eye);
     RefreshMeshes();
     Light* sun = Light::Sun(engine_);
     if (sun) {
@@ -296,19 +316,8 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
         device_->BeginCamera(frame);
     }
     steps.Lap(stats.steps.targetSwitch);
-    if (ready) {
-        switch (camera.clearFlags) {
-            case CameraClear::Sky:
-            case CameraClear::SolidColor:
-                device_->Clear(true, camera.backgroundColor, true);
-                break;
-            case CameraClear::DepthOnly:
-                device_->Clear(false, {}, true);
-                break;
-            case CameraClear::Nothing:
-                break;
-        }
-    }
+    if (ready)
+        ClearTarget(camera);
     steps.Lap(stats.steps.clear);
     // The sky is drawn after the opaque geometry, depth-tested on the far plane, so that it shades
     // only the pixels nothing else covers; a target without depth has it first, under everything.

@@ -105,6 +105,9 @@ class SceneRenderer {
                  RenderStats& stats);
     // `sky`: the sky goes in after the opaque queues (before anything transparent).
     void Submit(const Camera& camera, bool sky, RenderStats& stats);
+    gl::FrameUniforms FrameUniformsFor(const Camera& camera, const glm::mat4& viewProj,
+                                       glm::vec3 eye);
+    void ClearTarget(const Camera& camera);
     void DrawSky(RenderStats& stats);
     void BuildParticles(const ParticleSystem& ps, const Camera& camera);
     void BuildTrail(const TrailRenderer& trail, const Camera& camera);
