@@ -441,10 +441,11 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     // A map drawn in an earlier frame has been rasterised by now, so the draws that sample it do
     // not wait for the rasteriser as they would for a map drawn just before them. It serves while
     // it still covers this frame's view and holds this frame's casters where they are drawn,
-    // give or take a texel; otherwise the front map is brought up to date now.
+    // give or take a texel; otherwise the front map is brought up to date now. Without a device
+    // nothing waits, and the map is simply kept up to date.
     const ShadowMapContents& front = shadowMaps_[frontMap_];
     bool earlier = false;
-    if (front.valid && front.size == kShadowMapSize && front.box.radius == box.radius &&
+    if (device_ && front.valid && front.size == kShadowMapSize && front.box.radius == box.radius &&
         glm::distance(front.box.centre, box.centre) <= kShadowBoxSlack * 0.5f) {
         GatherCasters(camera, front.box.lightViewProj, false);
         earlier = !casters_.empty() && CastersMatch(front.casters, casters_, front.box.texel);
@@ -479,13 +480,14 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     // is sampled: the casters where their motion takes them, through this frame's box. Nothing
     // is drawn while the front map already holds just that (the casters and the view are still).
     // Casters that keep moving otherwise than foreseen (something moved in uneven jumps) would
-    // only make it a second pass each frame: after a few misses it rests for a while.
+    // only make it a second pass each frame: after a few misses it rests for a while. Without a
+    // device there is no rasteriser to wait for, and so nothing to draw ahead.
     aheadFront_ = false;
     if (aheadMisses_ >= kAheadMissesBeforeRest) {
         aheadMisses_ = 0;
         aheadRestUntil_ = frameNumber + kAheadRestFrames;
     }
-    if (frameNumber >= aheadRestUntil_) {
+    if (device_ && frameNumber >= aheadRestUntil_) {
         GatherCasters(camera, box.lightViewProj, true);
         if (!casters_.empty() && !(map.box.lightViewProj == box.lightViewProj &&
                                    CastersMatch(map.casters, casters_, 0.0f))) {
