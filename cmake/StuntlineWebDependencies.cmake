@@ -3,7 +3,7 @@
 # libraries that tools/web/deps.sh built from Debian's sources; the header-only libraries (GLM,
 # toml++, CLI11, stb) are the machine's own Debian headers, reached through a folder of links
 # (the whole of /usr/include would bring the machine's C library headers with it).
-set(web_deps ${STUNTLINE_WEB_DEPS})
+set(web_deps ${STUNTLINE_WEB_PREFIX})
 foreach(lib SDL2 BulletDynamics BulletCollision LinearMath sqlite3)
   if(NOT EXISTS ${web_deps}/lib/lib${lib}.a)
     message(FATAL_ERROR "The browser build needs ${web_deps}/lib/lib${lib}.a: run tools/web.sh (or tools/web/deps.sh) first")
