@@ -371,7 +371,10 @@ void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
         const bool driving = gm && gm->currentState == game::GameState::Playing;
         uint64_t before = sl::bench::AllocationCount();
         state.ResumeTiming();
-        MeasuredFrame(*w.engine);
+        {
+            sl::bench::AllocationTrace traced;
+            MeasuredFrame(*w.engine);
+        }
         state.PauseTiming();
         const uint64_t made = sl::bench::AllocationCount() - before;
         allocations += made;
@@ -417,7 +420,10 @@ void BM_GamePlayDrawnAllocationsPerFrame(benchmark::State& state) {
         w.KeepDriving();
         const uint64_t before = sl::bench::AllocationCount();
         state.ResumeTiming();
-        MeasuredFrame(*w.engine);
+        {
+            sl::bench::AllocationTrace traced;
+            MeasuredFrame(*w.engine);
+        }
         state.PauseTiming();
         allocations += sl::bench::AllocationCount() - before;
         ++frames;
@@ -448,7 +454,10 @@ void BM_AdNetworksAllocationsPerFrame(benchmark::State& state) {
     for (auto _ : state) {
         w.KeepDriving();
         const uint64_t before = sl::bench::AllocationCount();
-        MeasuredFrame(*w.engine);
+        {
+            sl::bench::AllocationTrace traced;
+            MeasuredFrame(*w.engine);
+        }
         allocations += sl::bench::AllocationCount() - before;
         ++frames;
     }
