@@ -1,6 +1,7 @@
 #include <engine/render/detail/SceneRenderer.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -426,8 +427,9 @@ void SceneRenderer::GatherCasters(const Camera& camera, const glm::mat4& lightVi
         casters_.push_back({e.mesh, e.renderer, e.mesh->version(), e.mesh->indices.size(), model,
                             Footprint(e.mesh->bounds(), lightViewProj * model, kShadowMapSize)});
     }
-    // By mesh (for batching), then renderer: the order a map's casters are compared in.
-    std::sort(casters_.begin(), casters_.end(), CasterBefore);
+    // casterOrder_'s order, by mesh (for batching), then renderer: the order a map's casters are
+    // compared in.
+    assert(std::is_sorted(casters_.begin(), casters_.end(), CasterBefore));
 }
 
 void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDir,
@@ -641,9 +643,10 @@ void SceneRenderer::RefreshMeshes() {
             if (meshes_[i].mesh && meshes_[i].caster)
                 casterOrder_.push_back(static_cast<uint32_t>(i));
         }
-        std::sort(casterOrder_.begin(), casterOrder_.end(), [this](uint32_t a, uint32_t b) {
-            return meshes_[a].mesh != meshes_[b].mesh ? meshes_[a].mesh < meshes_[b].mesh : a < b;
-        });
+        // The shadow pass's order (by mesh, then renderer): the casters it gathers come out of
+        // this list sorted, with no sort of their large entries every pass.
+        std::sort(casterOrder_.begin(), casterOrder_.end(),
+                  [this](uint32_t a, uint32_t b) { return CasterBefore(meshes_[a], meshes_[b]); });
         meshesVersion_ = registry.version();
         // Room for every caster in each list a shadow pass fills or keeps, so that none grows
         // as more casters come into the light's box.

@@ -119,7 +119,7 @@ class SceneRenderer {
     std::vector<Item> dynamicItems_;  // trails, particles and transparent meshes, sorted per frame
     std::vector<Item> mergedItems_;
     // Every enabled mesh renderer in draw order (queue, sorting order, shader, material, mesh),
-    // kept between frames; the casters among them by mesh.
+    // kept between frames; the casters among them by mesh, then renderer.
     std::vector<MeshEntry> meshes_;
     std::vector<uint32_t> casterOrder_;
     std::vector<const TrailRenderer*> trails_;
