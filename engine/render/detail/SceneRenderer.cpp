@@ -102,6 +102,9 @@ constexpr uint64_t kAheadRestFrames = 60;
 // How much the light's box reaches past the part of the view it covers, m: a map drawn through
 // an earlier frame's box still covers a view that has moved by up to half of this since.
 constexpr float kShadowBoxSlack = 2.0f;
+// How far a caster may stray from where a map has it, in texels, and still need no map drawn
+// ahead: a parked car settles by fractions of a millimetre for ever, which no texel would show.
+constexpr float kStillTexels = 0.1f;
 
 // The texels of a `size`-square shadow map that a mesh's local box covers once moved into the
 // light's clip space by `toLightClip` (orthographic: no divide): x0, y0 inclusive, x1, y1
@@ -480,7 +483,9 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
 
     // The next frame's map, drawn now into the other one so that it has been rasterised when it
     // is sampled: the casters where their motion takes them, through this frame's box. Nothing
-    // is drawn while the front map already holds just that (the casters and the view are still).
+    // is drawn while the front map already holds just that, give or take a small part of a
+    // texel (the casters and the view are still); the casters are measured against the map, not
+    // the frame before, so a slow creep is drawn once it has gone that far.
     // Casters that keep moving otherwise than foreseen (something moved in uneven jumps) would
     // only make it a second pass each frame: after a few misses it rests for a while. Without a
     // device there is no rasteriser to wait for, and so nothing to draw ahead.
@@ -492,7 +497,7 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     if (device_ && frameNumber >= aheadRestUntil_) {
         GatherCasters(camera, box.lightViewProj, true);
         if (!casters_.empty() && !(map.box.lightViewProj == box.lightViewProj &&
-                                   CastersMatch(map.casters, casters_, 0.0f))) {
+                                   CastersMatch(map.casters, casters_, box.texel * kStillTexels))) {
             DrawShadowMap(1 - sampled, box, stats, steps);
             frontMap_ = 1 - sampled;
             aheadFront_ = true;

@@ -258,6 +258,63 @@ INSTANTIATE_TEST_SUITE_P(Table, ShadowMapAhead,
                              return std::string(info.param.what);
                          });
 
+// A caster that moves by less than a texel each frame: a parked car settling on its springs
+// (back and forth by a hair) draws nothing into either map, however long it goes on; one that
+// creeps the same small steps in one direction is drawn again once it has gone far enough from
+// where the map has it, so its shadow keeps up with it.
+struct SmallMotion {
+    const char* what;
+    float step;     // m a frame along -x (the box's shadow falls towards +x)
+    bool settling;  // back and forth instead of onwards
+};
+
+class ShadowMapOfSmallMotion : public ::testing::TestWithParam<SmallMotion> {};
+
+TEST_P(ShadowMapOfSmallMotion, DrawsOnlyWhatATexelWouldShow) {
+    const SmallMotion& c = GetParam();
+    ShadowScene scene(3.0f);
+    SL_REQUIRE_OFFSCREEN(scene.w);
+    const glm::vec3 lit = {-3.0f, 0.0f, -3.0f};
+    glm::vec3 box{0.3f, 3.0f, 0.0f}, drawn = box;
+    int framesDrawingShadows = 0;
+    Image image;
+    for (int frame = 0; frame < 120; ++frame) {
+        drawn = box;
+        scene.box->transform().SetPosition(box);
+        image = scene.w.Frame();
+        if (frame >= 2) {
+            framesDrawingShadows += scene.w.system->stats().shadowDrawCalls > 0 ? 1 : 0;
+            EXPECT_EQ(scene.w.system->stats().shadowMapsFromEarlierFrames, 1)
+                << c.what << ", frame " << frame << ": a map drawn before serves";
+        }
+        box.x += c.settling && frame % 2 == 1 ? c.step : -c.step;
+    }
+    if (c.settling) {
+        EXPECT_EQ(framesDrawingShadows, 0) << c.what << ": nothing a texel would show moved";
+    } else {
+        EXPECT_GT(framesDrawingShadows, 0) << c.what << ": the creep is drawn";
+    }
+    // The shadow is where the box is now: its front (bottom face) dark, the ground just behind
+    // its top face lit. After the creep (half a metre) a map left as it was would have both the
+    // other way round.
+    const float inLight = Brightness(scene.At(image, lit));
+    const glm::vec3 along{-1.0f, 0.0f, 0.0f};
+    const glm::vec3 front = drawn + along * 0.25f - glm::vec3(0, 0.5f, 0),
+                    behind = drawn - along * 0.8f + glm::vec3(0, 0.5f, 0);
+    EXPECT_LT(Brightness(scene.At(image, scene.OnGround(front))), inLight * 0.7f) << c.what;
+    EXPECT_GT(Brightness(scene.At(image, scene.OnGround(behind))), inLight * 0.95f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShadowMapOfSmallMotion,
+                         ::testing::Values(
+                             // A hair either way, well under the map's texel (about 7 cm here).
+                             SmallMotion{"settling", 0.0005f, true},
+                             // Steps under the tolerance that add up to half a metre.
+                             SmallMotion{"creeping", 0.004f, false}),
+                         [](const ::testing::TestParamInfo<SmallMotion>& info) {
+                             return std::string(info.param.what);
+                         });
+
 // A sky of one horizon colour, a white box near the camera and a big one far away.
 struct FogScene {
     RenderWorld w{PlatformBackendKind::Offscreen, 160, 90};
