@@ -423,8 +423,14 @@ void SceneRenderer::GatherCasters(const Camera& camera, const glm::mat4& lightVi
         const MeshEntry& e = meshes_[index];
         if (!InMask(camera.cullingMask, e.layer))
             continue;
-        const bool moves = ahead && !SameMatrix(e.ahead, e.drawn);
-        const glm::mat4& model = moves ? e.ahead : e.drawn;
+        // Where the caster's last frame's motion takes it, worked out only here: only a map
+        // drawn ahead (with a device) asks for it.
+        glm::mat4 model = e.drawn;
+        bool moves = false;
+        if (ahead && !SameMatrix(e.previous, e.drawn)) {
+            model = PoseAhead(e.previous, e.drawn);
+            moves = !SameMatrix(model, e.drawn);
+        }
         if (!frustum.Intersects(moves ? BoxThrough(e.mesh->bounds(), model) : e.bounds))
             continue;
         casters_.push_back({e.mesh, e.renderer, e.mesh->version(), e.mesh->indices.size(), model,
@@ -691,7 +697,6 @@ void SceneRenderer::RefreshMeshes() {
         // Most renderers are drawn where they are: their kept bounds serve.
         e.bounds = SameMatrix(e.drawn, t.localToWorld()) ? e.renderer->worldBounds()
                                                          : BoxThrough(e.mesh->bounds(), e.drawn);
-        e.ahead = SameMatrix(e.previous, e.drawn) ? e.drawn : PoseAhead(e.previous, e.drawn);
     }
     forgetMotion_ = false;
 }

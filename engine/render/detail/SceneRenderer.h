@@ -67,9 +67,8 @@ class SceneRenderer {
         // steps is drawn, so culled, where it is shown, not where the last step left it.
         glm::mat4 drawn{1.0f};
         Bounds bounds;
-        // The last frame's drawn matrix, and where the same motion takes it in the next frame.
+        // The last frame's drawn matrix (the motion that a map drawn ahead carries on).
         glm::mat4 previous{1.0f};
-        glm::mat4 ahead{1.0f};
         bool hasPose = false;  // drawn has been read once
     };
 
