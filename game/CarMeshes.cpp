@@ -148,7 +148,7 @@ std::shared_ptr<sl::Mesh> TyreMesh(float radius, float width) {
     return mesh;
 }
 
-std::shared_ptr<sl::Mesh> RimMesh(float radius, float width) {
+std::shared_ptr<sl::Mesh> RimMesh(float radius, float width, bool blurred) {
     auto mesh = std::make_shared<sl::Mesh>();
     const float r = radius * 0.68f, hub = radius * 0.16f;
     auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
@@ -175,13 +175,17 @@ std::shared_ptr<sl::Mesh> RimMesh(float radius, float width) {
             else
                 mesh->indices.insert(mesh->indices.end(), {base, base + 2, base + 1});
         }
-        // Five spokes standing out of the dish.
-        for (int k = 0; k < 5; ++k) {
-            float a = 2.0f * kPi * k / 5.0f;
-            float spread = 0.22f;
-            glm::vec3 h0 = at(x, a - spread, hub), h1 = at(x, a + spread, hub);
-            glm::vec3 o0 = at(x, a - spread * 0.45f, r * 0.97f),
-                      o1 = at(x, a + spread * 0.45f, r * 0.97f);
+        // The spokes standing out of the dish; blurred, a ring of as many narrow faces that
+        // closes into a disc.
+        const int spokes = blurred ? around : kRimSpokes;
+        for (int k = 0; k < spokes; ++k) {
+            float a = 2.0f * kPi * static_cast<float>(k) / static_cast<float>(spokes);
+            float spread = blurred ? kPi / static_cast<float>(spokes) : 0.22f;
+            const float inner = blurred ? 0.0f : hub;  // swept, the spokes cover the hub
+            glm::vec3 h0 = at(x, a - spread, inner), h1 = at(x, a + spread, inner);
+            const float taper = blurred ? 1.0f : 0.45f;
+            glm::vec3 o0 = at(x, a - spread * taper, r * 0.97f),
+                      o1 = at(x, a + spread * taper, r * 0.97f);
             if (side > 0)
                 quad(h0, o0, o1, h1);
             else

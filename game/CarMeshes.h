@@ -36,8 +36,10 @@ std::shared_ptr<sl::Mesh> CarBodyMesh(const CarShape& shape);
 std::shared_ptr<sl::Mesh> CarCabinMesh(const CarShape& shape);
 // A tyre around the x axis (the axle), `radius` m, `width` m wide, its shoulders rounded.
 std::shared_ptr<sl::Mesh> TyreMesh(float radius, float width);
-// A rim inside a tyre of `radius`: the barrel and five spokes on both faces, so that it reads
-// from either side of the car and shows the wheel turning.
-std::shared_ptr<sl::Mesh> RimMesh(float radius, float width);
+// A rim inside a tyre of `radius`: the barrel and kRimSpokes spokes on both faces, so that it
+// reads from either side of the car and shows the wheel turning. Blurred, the spokes are swept
+// into one disc: a wheel turning too fast for its spokes to be followed frame by frame.
+constexpr int kRimSpokes = 5;
+std::shared_ptr<sl::Mesh> RimMesh(float radius, float width, bool blurred = false);
 
 }  // namespace game

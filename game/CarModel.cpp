@@ -140,22 +140,45 @@ void CarModel::Build() {
     }
     // Tyres and rims on the wheel objects, which the vehicle controller spins and steers.
     auto tyreMesh = TyreMesh(wheelRadius, wheelWidth);
-    auto rimMesh = RimMesh(wheelRadius, wheelWidth);
+    rimMesh_ = RimMesh(wheelRadius, wheelWidth);
     for (size_t i = 0; i < object().childCount(); ++i) {
         sl::Object* w = object().child(i);
         if (w->name().rfind("Wheel", 0) != 0)
             continue;
         Part("Tyre", tyreMesh, tyre, w);
-        Part("Rim", rimMesh, rim, w);
+        rims_.push_back({w, &Part("Rim", rimMesh_, rim, w)->object()});
+    }
+    if (!rims_.empty()) {
+        blurredRimMesh_ = RimMesh(wheelRadius, wheelWidth, true);
+        // Swept spokes: the alloy mixed with the dark gaps between them, its shine smeared.
+        blurredRim_ = rim ? rim->Clone() : std::make_shared<sl::Material>();
+        sl::Color c = blurredRim_->GetColor("_Color");
+        blurredRim_->SetColor("_Color", {c.r * 0.7f, c.g * 0.7f, c.b * 0.7f, c.a});
+        if (blurredRim_->HasProperty("_Smoothness"))
+            blurredRim_->SetFloat("_Smoothness", blurredRim_->GetFloat("_Smoothness") * 0.5f);
     }
 }
 
+bool CarModel::rimBlurred(const sl::Object* wheel) const {
+    for (const Rim& r : rims_) {
+        if (r.wheel.get() == wheel)
+            return r.blurred;
+    }
+    return false;
+}
+
 void CarModel::OnFrame() {
+    // The model is usually a child of the car it dresses: the controller is on it or above it.
+    auto* car = object().GetComponentInParent<sl::vehicle::CarController>();
+    ShowBrakeLamps(car);
+    ShowRimBlur(car);
+}
+
+void CarModel::ShowBrakeLamps(const sl::vehicle::CarController* car) {
     if (!brakeOn_)
         return;
     bool lit = false;
-    // The model is usually a child of the car it dresses: the controller is on it or above it.
-    if (auto* car = object().GetComponentInParent<sl::vehicle::CarController>()) {
+    if (car) {
         const sl::vehicle::CarInput& in = car->appliedInput();
         lit = car->enabled() &&
               (in.brake > 0.05f || in.handbrake || (in.throttle < -0.05f && car->speed() > 0.5f));
@@ -167,6 +190,37 @@ void CarModel::OnFrame() {
         if (sl::Object* o = h.get()) {
             if (auto* r = o->GetComponent<sl::MeshRenderer>())
                 r->SetSharedMaterial(lit ? brakeOn_ : brakeOff_);
+        }
+    }
+}
+
+// A wheel the controller draws held back from its true spin turns too fast for the spokes to be
+// followed: its rim is drawn blurred, on a margin each way so that it does not flicker between.
+void CarModel::ShowRimBlur(sl::vehicle::CarController* car) {
+    if (rims_.empty())
+        return;
+    if (car)
+        car->wheelPatternAngle = 2.0f * 3.14159265f / static_cast<float>(kRimSpokes);
+    for (Rim& r : rims_) {
+        if (car && r.index < 0) {
+            for (size_t i = 0; i < car->wheels.size(); ++i) {
+                if (car->wheels[i] == r.wheel)
+                    r.index = static_cast<int>(i);
+            }
+        }
+        const float blur = car ? car->wheelBlur(r.index) : 0.0f;
+        const bool blurred = r.blurred ? blur > 0.15f : blur > 0.3f;
+        if (blurred == r.blurred)
+            continue;
+        r.blurred = blurred;
+        if (sl::Object* o = r.rim.get()) {
+            if (auto* mr = o->GetComponent<sl::MeshRenderer>()) {
+                mr->mesh = blurred ? blurredRimMesh_ : rimMesh_;
+                if (blurred)
+                    mr->SetSharedMaterial(blurredRim_);
+                else if (rim)
+                    mr->SetSharedMaterial(rim);
+            }
         }
     }
 }

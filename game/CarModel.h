@@ -21,6 +21,10 @@ class MeshRenderer;
 class Object;
 }  // namespace sl
 
+namespace sl::vehicle {
+class CarController;
+}  // namespace sl::vehicle
+
 namespace game {
 
 class CarModel : public sl::Component {
@@ -49,6 +53,8 @@ class CarModel : public sl::Component {
     void OnFrame() override;
     bool built() const { return built_; }
     bool brakeLampsLit() const { return brakeLit_; }
+    // Whether a wheel's rim is drawn blurred (its spokes swept into a disc), by wheel object.
+    bool rimBlurred(const sl::Object* wheel) const;
 
   private:
     void Build();
@@ -57,8 +63,21 @@ class CarModel : public sl::Component {
     sl::MeshRenderer* Block(const char* name, glm::vec3 centre, glm::vec3 size,
                             const std::shared_ptr<sl::Material>& mat);
 
+    void ShowBrakeLamps(const sl::vehicle::CarController* car);
+    void ShowRimBlur(sl::vehicle::CarController* car);
+
+    struct Rim {
+        sl::Handle<sl::Object> wheel;
+        sl::Handle<sl::Object> rim;  // the rim's part, a child of the wheel
+        int index = -1;              // the wheel's place in the controller's list, once found
+        bool blurred = false;
+    };
+
     bool built_ = false;
     bool brakeLit_ = false;
+    std::vector<Rim> rims_;
+    std::shared_ptr<sl::Mesh> rimMesh_, blurredRimMesh_;
+    std::shared_ptr<sl::Material> blurredRim_;
     std::vector<sl::Handle<sl::Object>> brakeLamps_;
     std::shared_ptr<sl::Material> brakeOff_, brakeOn_;
 };

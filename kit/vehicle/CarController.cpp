@@ -26,6 +26,17 @@ constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
 // moved): it is drawn there at once, not swept across, m.
 constexpr float kWheelFollowDistance = 5.0f;
 constexpr int kFrontLeft = 0, kFrontRight = 1, kRearLeft = 2, kRearRight = 3;
+// The wheels roll about their x axis.
+constexpr glm::vec3 kAxle{1.0f, 0.0f, 0.0f};
+constexpr float kTurn = 6.28318531f;
+// The most a wheel is drawn turning from one frame to the next, as a share of its pattern's
+// repeat: under a half with a margin for frames that come late.
+constexpr float kDrawnTurnShare = 0.4f;
+
+float WrapTurn(float angle) {
+    float a = std::fmod(angle, kTurn);
+    return a < 0.0f ? a + kTurn : a;
+}
 
 // The engine's pull fades to nothing at top speed.
 float EngineFade(float speedShare) {
@@ -467,6 +478,38 @@ void CarController::Coast() {
     }
 }
 
+float CarController::wheelDrawnSpin(int wheel) const {
+    return wheel >= 0 && wheel < static_cast<int>(visuals_.size()) ? visuals_[wheel].drawnSpin
+                                                                   : 0.0f;
+}
+
+float CarController::wheelBlur(int wheel) const {
+    return wheel >= 0 && wheel < static_cast<int>(visuals_.size()) ? visuals_[wheel].blur : 0.0f;
+}
+
+// How far a wheel's drawn spin turns on when the simulated one has reached `spin` over
+// `steps` physics steps since the wheel was last placed. Drawn between two steps, a wheel turns
+// the shorter way round from one to the other, and a pattern (spokes) turned on by more than half
+// its repeat between two frames is seen turning back: the drawn turn is held under both.
+float CarController::DrawnSpinStep(WheelVisual& v, float spin, uint64_t steps) const {
+    const float turned = spin - v.placedSpin;
+    v.placedSpin = spin;
+    if (steps == 0) {
+        v.blur = 0.0f;
+        return 0.0f;
+    }
+    const Time& time = engine().time();
+    const float pattern = wheelPatternAngle > 0.0f ? std::min(wheelPatternAngle, kTurn) : kTurn;
+    // rad/s: at most the share of the pattern a frame and of a turn a step.
+    const float step = time.physicsStepLength();
+    const float rate = std::min(kDrawnTurnShare * pattern / std::max(time.deltaTime(), 1e-4f),
+                                kDrawnTurnShare * kTurn / step);
+    const float limit = rate * step * static_cast<float>(steps);
+    const float drawn = std::clamp(turned, -limit, limit);
+    v.blur = std::abs(turned) > limit ? 1.0f - limit / std::abs(turned) : 0.0f;
+    return drawn;
+}
+
 void CarController::PlaceWheelVisuals() {
     if (!vehicle_ || !vehicle_->active())
         return;
@@ -485,10 +528,16 @@ void CarController::PlaceWheelVisuals() {
         if (v.placedStep == step && m.step == step && m.version == t.version())
             continue;
         const WheelState& s = vehicle_->wheel(i);
-        const glm::quat rotation = s.rotation * v.restRotation;
-        // From the last place when it was one step ago and near (not a car put somewhere else).
-        const bool follows = v.placedStep + 1 == step &&
-                             glm::distance(v.placedPosition, s.position) < kWheelFollowDistance;
+        // Steps since the wheel was last placed, when it was near (not a car put somewhere else).
+        const bool near = v.placedStep < step &&
+                          glm::distance(v.placedPosition, s.position) < kWheelFollowDistance;
+        const uint64_t since = near ? step - v.placedStep : 0;
+        v.drawnSpin = WrapTurn(v.drawnSpin + DrawnSpinStep(v, s.spin, since));
+        // The simulated rotation with the drawn spin in place of the simulated one.
+        const glm::quat rotation = s.rotation * glm::angleAxis(-s.spin, kAxle) *
+                                   glm::angleAxis(v.drawnSpin, kAxle) * v.restRotation;
+        // From the last place when it was one step ago.
+        const bool follows = since == 1;
         m.fromPosition = follows ? v.placedPosition : s.position;
         m.fromRotation = follows ? v.placedRotation : rotation;
         t.SetPositionAndRotation(s.position, rotation);

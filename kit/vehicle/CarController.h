@@ -38,6 +38,11 @@ class CarController : public Component {
     std::vector<Handle<Object>> wheels;
     // Keys, gamepad and on-screen controls drive this car (the player's car).
     bool playerInput = true;
+    // rad between repeats of the wheels' drawn pattern (the angle between two spokes); 0 = a
+    // pattern that repeats only once a turn. The wheels are drawn turning by less than half of it
+    // from one frame to the next, so that they are never seen turning backwards; a faster wheel
+    // is drawn held to that and reads blurred (wheelBlur).
+    float wheelPatternAngle = 0.0f;
     // Added to the player's controls: the autopilot, the automation driver and tests set it.
     CarInput input;
 
@@ -56,6 +61,11 @@ class CarController : public Component {
     float steerAngle() const { return steerAngle_; }
     // rad the front wheels may turn at the present speed (more while the handbrake is on)
     float steerLimit() const;
+    // Each wheel's drawn rolling angle about its axle (rad, 0..2π), and the share of its
+    // simulated spin that the drawing holds back (0 = drawn as it turns, towards 1 = far faster
+    // than it is drawn: a model shows such a wheel blurred).
+    float wheelDrawnSpin(int wheel) const;
+    float wheelBlur(int wheel) const;
     const CarInput& appliedInput() const { return applied_; }
     int flipRecoveries() const { return flipRecoveries_; }
     Rigidbody* body() const;
@@ -78,6 +88,9 @@ class CarController : public Component {
         glm::vec3 placedPosition{0.0f};
         glm::quat placedRotation{1.0f, 0.0f, 0.0f, 0.0f};
         uint64_t placedStep = UINT64_MAX;
+        float placedSpin = 0.0f;  // the simulated spin when last placed, rad
+        float drawnSpin = 0.0f;   // rad, 0..2π
+        float blur = 0.0f;
     };
 
     void Setup();
@@ -91,6 +104,7 @@ class CarController : public Component {
     void LoosenRearGrip(bool loose);
     void HoldHandbrakeSpin(bool held);
     void PlaceWheelVisuals();
+    float DrawnSpinStep(WheelVisual& v, float spin, uint64_t stepsSincePlaced) const;
     Routine FollowWheels();
 
     std::unique_ptr<RaycastVehicle> vehicle_;

@@ -5,10 +5,13 @@
 #include <cmath>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/constants.hpp>
 
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/core/Object.h>
+#include <engine/physics/Rigidbody.h>
+#include <engine/render/Material.h>
 #include <engine/render/Mesh.h>
 #include <engine/render/MeshRenderer.h>
 #include <game/CarMeshes.h>
@@ -136,6 +139,40 @@ TEST(CarModel, TheCoursesCarLightsItsBrakeLampsWhileItBrakes) {
             EXPECT_GT(now.r, off.r + 0.1f) << s.what << ": the lamps glow brighter";
         else
             EXPECT_FLOAT_EQ(now.r, off.r) << s.what;
+    }
+}
+
+// Spokes turned on by more than half their repeat from one frame to the next are seen turning
+// backwards: the controller holds the drawn spin under that (told the rim's spoke count by the
+// model) and the model sweeps a faster wheel's spokes into a blurred disc, back to spokes when
+// it slows.
+TEST(CarModel, TheCoursesCarBlursItsRimsWhenTheyTurnTooFastToFollow) {
+    GamePlayWorld w;
+    auto& car = *w.car().GetComponent<sl::vehicle::CarController>();
+    auto* model = w.car().GetComponentInChildren<CarModel>();
+    ASSERT_NE(model, nullptr);
+    ASSERT_FALSE(car.wheels.empty());
+    sl::Object* wheel = car.wheels[2].get();
+    ASSERT_NE(wheel, nullptr);
+    auto* rim = wheel->FindChild("Rim")->GetComponent<sl::MeshRenderer>();
+    const std::shared_ptr<sl::Mesh> spoked = rim->mesh;
+    w.Simulate(1.0);  // on its wheels at the start
+    const glm::vec3 ahead = w.car().transform().forward();
+    struct Step {
+        const char* what;
+        float speed;  // m/s
+        bool blurred;
+    };
+    for (const Step& s : {Step{"rolling slowly", 5.0f, false}, Step{"at speed", 40.0f, true},
+                          Step{"slowed down again", 5.0f, false}}) {
+        for (int frame = 0; frame < 15; ++frame) {
+            car.body()->SetVelocity(ahead * s.speed);
+            w.Simulate(1.0 / 60.0);
+        }
+        EXPECT_FLOAT_EQ(car.wheelPatternAngle, glm::two_pi<float>() / kRimSpokes) << s.what;
+        EXPECT_EQ(model->rimBlurred(wheel), s.blurred) << s.what;
+        EXPECT_EQ(rim->mesh == spoked, !s.blurred) << s.what;
+        EXPECT_EQ(rim->sharedMaterial() == model->rim, !s.blurred) << s.what;
     }
 }
 

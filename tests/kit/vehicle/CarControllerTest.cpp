@@ -27,6 +27,14 @@ struct CarControllerTest : ::testing::Test {
     void Settle() { world.Simulate(2.0); }
 };
 
+constexpr int kRear = 2;  // a wheel that does not steer, at its rest pose
+
+// A wheel's drawn turn as the drawn body sees it: its rolling about the axle.
+glm::quat RollDrawn(const TestCar& car, int wheel = kRear) {
+    return glm::inverse(car.object->transform().drawnRotation()) *
+           car.wheels[wheel]->transform().drawnRotation();
+}
+
 TEST_F(CarControllerTest, RestsOnItsWheelsAtTheSpringsLoad) {
     Settle();
     EXPECT_EQ(car.controller->groundedWheels(), 4);
@@ -155,12 +163,7 @@ TEST_F(CarControllerTest, WheelsAreDrawnSpinningEvenlyBetweenSteps) {
     car.controller->input = {0.0f, 0.0f, 0};  // coasting: the spin rate barely changes
     ASSERT_GT(car.controller->speed(), 4.0f);
     Engine& e = world.engine();
-    auto spinDrawn = [&](int wheel) {
-        // The wheel's drawn turn as the drawn body sees it: its rolling about the axle.
-        glm::quat relative = glm::inverse(car.object->transform().drawnRotation()) *
-                             car.wheels[wheel]->transform().drawnRotation();
-        return relative;
-    };
+    auto spinDrawn = [&](int wheel) { return RollDrawn(car, wheel); };
     for (int wheel : {0, 3}) {
         std::vector<float> turns;
         glm::quat last = spinDrawn(wheel);
@@ -175,6 +178,65 @@ TEST_F(CarControllerTest, WheelsAreDrawnSpinningEvenlyBetweenSteps) {
         ASSERT_GT(mean, 0.05f) << "wheel " << wheel << " turns";
         for (size_t i = 0; i < turns.size(); ++i) {
             EXPECT_NEAR(turns[i], mean, mean * 0.15f) << "wheel " << wheel << ", frame " << i;
+        }
+    }
+}
+
+// The drawn spin between two frames is what the eye sees: a wheel turned on by more than half a
+// turn (or half a spoke's repeat, for spokes) looks as if it turned back. At every speed up to and
+// past the fastest car's top speed the drawn wheel turns the way the car rolls, every frame; a
+// slow wheel is drawn turning as fast as it rolls, a fast one held back and marked blurred.
+TEST_F(CarControllerTest, DrawnWheelsTurnTheWayTheCarRollsAtAnySpeed) {
+    constexpr float kFiveSpokes = glm::two_pi<float>() / 5.0f;
+    car.controller->settings.topSpeed = 80.0f;
+    car.controller->ApplySettings();
+    Settle();
+    Engine& e = world.engine();
+    const float radius = car.controller->vehicle()->wheelSettings(kRear).radius;
+    struct Case {
+        float pattern;  // rad between spokes; 0 = a plain wheel
+        float speed;    // m/s, forwards (+) or backwards (-)
+    };
+    const Case cases[] = {
+        {kFiveSpokes, 5.0f},   // turns slower than the spokes strobe: drawn as it rolls
+        {kFiveSpokes, 20.0f},  // spokes would strobe
+        {kFiveSpokes, 50.0f},  // the fastest car's top speed
+        {kFiveSpokes, -6.0f},  // reversing
+        {0.0f, 5.0f},         {0.0f, 30.0f},
+        {0.0f, 50.0f},  // more than half a turn a step (180 km/h on 0.35 m wheels)
+        {0.0f, 65.0f},  // downhill past top speed
+    };
+    for (const Case& c : cases) {
+        car.controller->wheelPatternAngle = c.pattern;
+        const float limit = 0.5f * (c.pattern > 0.0f ? c.pattern : glm::two_pi<float>());
+        glm::quat last = RollDrawn(car);
+        float rolled = 0.0f, drawn = 0.0f;
+        for (int frame = 0; frame < 30; ++frame) {
+            // Held at the case's speed along the road.
+            car.body()->SetVelocity({0.0f, 0.0f, c.speed});
+            const float before = car.controller->vehicle()->wheel(kRear).spin;
+            e.RunFrame(1.0 / 60.0);
+            glm::quat now = RollDrawn(car);
+            glm::quat turn = glm::inverse(last) * now;
+            if (turn.w < 0.0f)
+                turn = -turn;
+            const float seen = 2.0f * std::atan2(turn.x, turn.w);  // the shorter way, signed
+            last = now;
+            if (frame < 5)
+                continue;  // the wheel takes up the speed
+            EXPECT_GT(seen * c.speed, 0.0f) << c.speed << " m/s, frame " << frame;
+            EXPECT_LT(std::abs(seen), limit) << c.speed << " m/s, frame " << frame;
+            rolled += car.controller->vehicle()->wheel(kRear).spin - before;
+            drawn += seen;
+        }
+        const float trueRate = std::abs(c.speed) / radius / 60.0f;  // rad a frame
+        ASSERT_NEAR(std::abs(rolled) / 25.0f, trueRate, trueRate * 0.1f) << "the wheel rolls";
+        const float repeat = 2.0f * limit;
+        if (trueRate < 0.3f * repeat) {
+            EXPECT_NEAR(drawn, rolled, std::abs(rolled) * 0.05f) << c.speed << " m/s: as it rolls";
+            EXPECT_EQ(car.controller->wheelBlur(kRear), 0.0f) << c.speed << " m/s";
+        } else if (trueRate > 0.45f * repeat) {
+            EXPECT_GT(car.controller->wheelBlur(kRear), 0.1f) << c.speed << " m/s: blurred";
         }
     }
 }
