@@ -500,8 +500,8 @@ void RaceClock::ShowResult() {
 
 void RaceClock::ReadKeys() {
     const sl::Input& in = sl::Input::Of(engine());
-    const sl::Key restart = sl::KeyFromName(restartKey);
-    const sl::Key pause = sl::KeyFromName(pauseKey);
+    const sl::Key restart = restart_.Of(restartKey);
+    const sl::Key pause = pause_.Of(pauseKey);
     if ((restart != sl::Key::None && in.GetKeyDown(restart)) ||
         (boundRestart_ != sl::Key::None && in.GetKeyDown(boundRestart_))) {
         Restart();

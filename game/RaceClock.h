@@ -18,6 +18,7 @@
 #include <engine/core/Component.h>
 #include <engine/core/Handle.h>
 #include <engine/core/Routine.h>
+#include <engine/input/Key.h>
 #include <game/GhostRun.h>
 #include <game/PlayerSettings.h>
 #include <game/RaceRecord.h>
@@ -136,6 +137,7 @@ class RaceClock : public sl::Component {
     bool finishShown_ = false;
     bool restarting_ = false;
     sl::Key boundRestart_ = sl::Key::None;
+    sl::NamedKey restart_, pause_;                       // restartKey and pauseKey as last read
     float chaseDistance_ = -1.0f, chaseHeight_ = -1.0f;  // the scene's, before a close camera
     RaceRecordResult record_;
     // What the HUD labels show now (-1: not yet shown).

@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard keys, gamepad buttons and axes, with the names content and scripts use for them.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace sl {
@@ -141,5 +142,23 @@ enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightT
 Key KeyFromName(std::string_view name);
 // The canonical name of a key ("" for None).
 std::string_view KeyName(Key key);
+
+// A key named by a setting that game code may change at any time, read every frame: the name is
+// looked up again only when it differs from the one looked up last (a lookup folds the case into
+// a new string and walks the name table).
+class NamedKey {
+  public:
+    Key Of(std::string_view name) {
+        if (name != name_) {
+            name_.assign(name);
+            key_ = KeyFromName(name);
+        }
+        return key_;
+    }
+
+  private:
+    std::string name_;  // "" reads as Key::None, as KeyFromName("") does
+    Key key_ = Key::None;
+};
 
 }  // namespace sl

@@ -369,6 +369,19 @@ TEST(RaceKeys, PauseKeyAndGamepadStartPauseAndResume) {
     EXPECT_EQ(w.engine.time().timeScale(), 0.0f);
 }
 
+TEST(RaceKeys, APauseKeyRenamedInPlayTakesOverFromTheOldOne) {
+    GamePlayWorld w;
+    Tap(w, sl::Key::P);
+    ASSERT_EQ(w.gm().currentState, GameState::Pause);
+    Tap(w, sl::Key::P);
+    ASSERT_EQ(w.gm().currentState, GameState::Playing);
+    Clock().pauseKey = "q";
+    Tap(w, sl::Key::P);
+    EXPECT_EQ(w.gm().currentState, GameState::Playing) << "the old key no longer pauses";
+    Tap(w, sl::Key::Q);
+    EXPECT_EQ(w.gm().currentState, GameState::Pause);
+}
+
 TEST(RaceKeys, PauseKeyDoesNothingOverTheEndPanels) {
     GamePlayWorld w;
     w.gm().LevelFailed();

@@ -243,6 +243,23 @@ TEST_F(InputTest, KeyNames) {
     EXPECT_TRUE(input.GetKeyDown("g"));
 }
 
+// A name read every frame is looked up only when it changed; each step of a run of names, every
+// change among them, must read as a lookup from scratch does.
+TEST(NamedKey, FollowsEveryChangeOfTheName) {
+    const char* names[] = {
+        "",                 // never set: no key
+        "r",          "r",  // the same name again
+        "R",                // another spelling of the same key
+        "p",                // another key
+        "nonsense",         // an unknown name reads as none
+        "p",                // back from none
+        "",                 // cleared
+        "left shift", "space",
+    };
+    NamedKey named;
+    for (const char* n : names) EXPECT_EQ(named.Of(n), KeyFromName(n)) << "'" << n << "'";
+}
+
 TEST_F(InputTest, UnknownAxisReadsZeroAndWarnsOnce) {
     LogCapture log;
     EXPECT_EQ(input.GetAxis("Jump"), 0.0f);
