@@ -265,23 +265,49 @@ void UiSystem::SortItems(std::vector<UiDrawItem>& items) {
 }
 
 void UiSystem::Layout() {
-    items_.clear();
     // A copy: handlers of nothing run here, but a canvas list changing under us must not hurt.
     canvasScratch_ = Canvas::enabledCanvases(engine_);
     ++layoutCount_;
+    // Each canvas to lay out, and whether its kept layout holds (by index: keeping a new canvas's
+    // layout below may move the others').
+    passScratch_.clear();
+    bool allKept = true;
     for (Canvas* c : canvasScratch_) {
         if (&c->object().engine() != &engine_ || !c->isActiveAndEnabled() || c->destroyPending())
             continue;
         if (!IsRootCanvasInTree(*c))
             continue;
-        bool onScreen = true;
-        Rect screen = CanvasScreenRect(*c, onScreen);
+        CanvasPass pass{c, {}, true, -1};
+        pass.screen = CanvasScreenRect(*c, pass.onScreen);
         // A camera canvas follows its camera: laid out every time.
-        if (c->drawCamera()) {
-            LayoutCanvas(*c, screen, onScreen, items_, true);
-            continue;
+        if (!c->drawCamera()) {
+            if (KeptCanvas* kept =
+                    KeptLayoutOf(*c, pass.screen, c->ComputeScale(pass.screen.size())))
+                pass.kept = static_cast<int>(kept - keptCanvases_.data());
         }
-        if (KeptCanvas* kept = KeptLayoutOf(*c, screen, c->ComputeScale(screen.size()))) {
+        allKept = allKept && pass.kept >= 0;
+        passScratch_.push_back(pass);
+    }
+    // Every canvas keeps its layout, and they are the ones of the last layout in the same order:
+    // the sorted list made then still holds.
+    bool sameCanvases = allKept && passScratch_.size() == lastCanvases_.size();
+    for (size_t i = 0; sameCanvases && i < passScratch_.size(); ++i)
+        sameCanvases = passScratch_[i].canvas == lastCanvases_[i];
+    if (sameCanvases && hasLayout_) {
+        for (const CanvasPass& pass : passScratch_) {
+            KeptCanvas& kept = keptCanvases_[static_cast<size_t>(pass.kept)];
+            for (Selectable* s : kept.selectables) s->UpdateLook();
+            kept.lastUsed = layoutCount_;
+        }
+        layoutFrame_ = engine_.time().frameCount();
+        return;
+    }
+    items_.clear();
+    lastCanvases_.clear();
+    for (const CanvasPass& pass : passScratch_) {
+        Canvas* c = pass.canvas;
+        if (pass.kept >= 0) {
+            KeptCanvas* kept = &keptCanvases_[static_cast<size_t>(pass.kept)];
             const auto base = static_cast<uint32_t>(items_.size());
             for (UiDrawItem item : kept->items) {
                 item.sequence += base;
@@ -289,6 +315,12 @@ void UiSystem::Layout() {
             }
             for (Selectable* s : kept->selectables) s->UpdateLook();
             kept->lastUsed = layoutCount_;
+            lastCanvases_.push_back(c);
+            continue;
+        }
+        if (c->drawCamera()) {
+            LayoutCanvas(*c, pass.screen, pass.onScreen, items_, true);
+            lastCanvases_.push_back(c);  // never kept: a list with one is never reused
             continue;
         }
         auto found = std::find_if(keptCanvases_.begin(), keptCanvases_.end(),
@@ -300,12 +332,13 @@ void UiSystem::Layout() {
         keep.selectables.clear();
         // Read first: a change made while laying out (a control's look) is noticed next time.
         keep.structureVersion = CurrentStructureVersion(engine_);
-        LayoutCanvas(*c, screen, onScreen, items_, true, &keep);
+        LayoutCanvas(*c, pass.screen, pass.onScreen, items_, true, &keep);
         keep.rootTransformVersion = c->object().transform().version();
-        keep.screen = screen;
+        keep.screen = pass.screen;
         keep.scale = c->scale();
         keep.sortOrder = c->sortOrder;
         keep.lastUsed = layoutCount_;
+        lastCanvases_.push_back(c);
     }
     // Canvases that are gone (or became camera canvases) keep nothing.
     std::erase_if(keptCanvases_,

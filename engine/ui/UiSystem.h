@@ -83,7 +83,9 @@ class UiSystem : public EngineSystem {
     // Lays out every canvas now (the frame hooks do this; tests and tools may call it). A screen
     // canvas in which nothing changed since its last layout keeps it: the same hierarchy and live
     // parts (StructureVersion), screen rectangle, scale, sort orders and every element's anchors,
-    // pivot, position and size. Texts and images notice their own changes when drawn.
+    // pivot, position and size. Texts and images notice their own changes when drawn. While every
+    // canvas keeps its layout and they are the last layout's canvases in the same order, the draw
+    // list is the last one, as it was sorted then.
     void Layout();
     // Forgets the kept layouts: the next Layout works every canvas out again (tests compare).
     void ForgetKeptLayouts() { keptCanvases_.clear(); }
@@ -201,6 +203,14 @@ class UiSystem : public EngineSystem {
     };
     std::vector<LayoutFrame> layoutStack_;
     std::vector<Canvas*> canvasScratch_;
+    struct CanvasPass {
+        Canvas* canvas;
+        Rect screen;
+        bool onScreen;
+        int kept;  // index in keptCanvases_ of a kept layout that still holds, or -1
+    };
+    std::vector<CanvasPass> passScratch_;
+    std::vector<Canvas*> lastCanvases_;  // the canvases items_ was made from, in order
     UiTriangles trianglesScratch_;
     std::vector<OverlayVertex> overlayScratch_;
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <engine/render/Camera.h>
 #include <engine/render/Overlay.h>
 #include <engine/render/Sprite.h>
 #include <engine/render/Texture.h>
@@ -332,6 +333,7 @@ TEST_F(LayoutTest, AKeptLayoutFollowsEveryChangeThatShapesIt) {
     MakePanel(nestedObject, "InNested", {0, 0}, {20, 20});
     ui::Canvas* other = MakeCanvas("Other", 1);
     MakePanel(&other->object(), "Back", {0, 0}, {1920, 1080});
+    Camera* camera = engine.CreateObject("Camera")->AddComponent<Camera>();
 
     ui::UiRect* labelRect = label->GetComponent<ui::UiRect>();
     ui::UiRect* panelRect = panel->GetComponent<ui::UiRect>();
@@ -396,6 +398,24 @@ TEST_F(LayoutTest, AKeptLayoutFollowsEveryChangeThatShapesIt) {
         {"a component added", [&] { hidden->AddComponent<ui::Text>()->text = "New"; }},
         {"moved to another parent", [&] { icon->SetParent(&other->object(), false); }},
         {"an element destroyed", [&] { engine.Destroy(label); }},
+        // The canvases themselves: the draw list of the last layout must not be reused.
+        {"the other canvas switched off", [&] { other->SetEnabled(false); }},
+        {"the other canvas switched on", [&] { other->SetEnabled(true); }},
+        {"the other canvas drawn on top", [&] { other->sortOrder = 7; }},
+        {"the other canvas drawn for a camera",
+         [&] {
+             other->renderMode = ui::CanvasRenderMode::ScreenSpaceCamera;
+             other->worldCamera = camera;
+         }},
+        {"the camera canvas switched off", [&] { other->SetEnabled(false); }},
+        {"the camera canvas switched on", [&] { other->SetEnabled(true); }},
+        {"the other canvas back on the screen",
+         [&] { other->renderMode = ui::CanvasRenderMode::ScreenSpaceOverlay; }},
+        {"a canvas added",
+         [&] {
+             MakePanel(&MakeCanvas("Third", 2)->object(), "Front", {0, 0}, {9, 9});
+         }},
+        {"the other canvas's object hidden", [&] { other->object().SetActive(false); }},
         {"nothing changed at the end", [] {}},
     };
     struct Laid {
