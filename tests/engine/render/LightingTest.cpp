@@ -1,4 +1,5 @@
-// The sun's shadow and the distance fog as they come out in pixels.
+// The sun's shadow, the sky's ambient light, the highlight on a shiny surface and the distance
+// fog as they come out in pixels.
 #include "RenderFixture.h"
 
 #include <functional>
@@ -364,6 +365,125 @@ TEST(DistanceFog, FarSurfacesFadeIntoTheSkysHorizon) {
     scene.settings->fog = false;
     frame = scene.w.Frame();
     EXPECT_GT(Brightness(scene.Far(frame)), 0.75f) << "without fog the far box is white";
+}
+
+// A white box seen from the side, pitched 45 degrees so that its upper face tilts up towards the
+// camera and its lower face down: with no sun, only the ambient light shows them.
+struct AmbientScene {
+    RenderWorld w{PlatformBackendKind::Offscreen, 160, 160};
+    Camera* camera = nullptr;
+    std::shared_ptr<Material> sky;
+
+    AmbientScene() {
+        if (!w.system)
+            return;
+        sky = std::make_shared<Material>("Sky");
+        sky->SetFloat("_SunSize", 0.0f);
+        auto* settings = w.engine.CreateObject("Settings")->AddComponent<RenderSettings>();
+        settings->skyMaterial = sky;
+        settings->ambientColor = {0.5f, 0.5f, 0.5f, 1};
+        camera = w.AddCamera({0, 0, -4});
+        MeshRenderer* box = w.AddMesh("box", LitColour(Color::White()), {0, 0, 0}, {2, 2, 2});
+        box->transform().SetLocalEulerDegrees({45, 0, 0});
+    }
+    void SetSky(Color above, Color below) {
+        sky->SetColor("_TopColor", above);
+        sky->SetColor("_HorizonColor", above);
+        sky->SetColor("_GroundColor", below);
+    }
+    // Points on the faces towards the camera: the upper one faces up, the lower one down.
+    Color FacingUp(const Image& f) const { return At(f, {0, 0.5f, -0.3f}); }
+    Color FacingDown(const Image& f) const { return At(f, {0, -0.5f, -0.3f}); }
+    Color At(const Image& f, glm::vec3 p) const {
+        glm::vec3 s = camera->WorldToScreenPoint(p);
+        return f.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+};
+
+// Blue over red minus the same of another colour: how much bluer the first is.
+float Bluer(const Color& a, const Color& b) {
+    return (a.b - a.r) - (b.b - b.r);
+}
+
+TEST(HemisphereAmbient, AFaceTurnedUpTakesTheSkysTintAndOneTurnedDownTheGrounds) {
+    AmbientScene scene;
+    SL_REQUIRE_OFFSCREEN(scene.w);
+    const Color blue{0.2f, 0.35f, 0.95f, 1}, red{0.9f, 0.25f, 0.1f, 1};
+    scene.SetSky(blue, red);
+    Image frame = scene.w.Frame();
+    MaybeSave(frame, "ambient");
+    const Color up = scene.FacingUp(frame), down = scene.FacingDown(frame);
+    EXPECT_GT(up.b, up.r + 0.05f) << "lit from a blue sky";
+    EXPECT_GT(down.r, down.b + 0.05f) << "lit from a red ground";
+    EXPECT_GT(Brightness(up), Brightness(down) + 0.1f) << "more light comes from above";
+
+    // The other way round: the tints follow the sky's colours, not which way a face turns.
+    scene.SetSky(red, blue);
+    frame = scene.w.Frame();
+    const Color up2 = scene.FacingUp(frame), down2 = scene.FacingDown(frame);
+    EXPECT_GT(Bluer(down2, up2), 0.1f) << "now the ground is the blue one";
+    EXPECT_GT(Bluer(up, up2), 0.1f) << "the face turned up follows the sky";
+    EXPECT_GT(Bluer(down2, down), 0.1f) << "the face turned down follows the ground";
+}
+
+// A shiny white sphere under a sun from the upper right, on the camera's side.
+struct HighlightScene {
+    RenderWorld w{PlatformBackendKind::Offscreen, 240, 240};
+    Camera* camera = nullptr;
+    std::shared_ptr<Material> paint;
+    const glm::vec3 toSun = glm::normalize(glm::vec3(0.7f, 0.6f, -0.8f));
+    const float radius = 1.0f;
+
+    HighlightScene() {
+        if (!w.system)
+            return;
+        camera = w.AddCamera({0, 0, -5});
+        w.AddSun(-toSun);
+        paint = LitColour({0.5f, 0.5f, 0.5f, 1});
+        paint->SetFloat("_Specular", 1.0f);
+        paint->SetFloat("_Smoothness", 0.7f);
+        w.AddMesh("sphere", paint, {0, 0, 0}, glm::vec3(2.0f * radius));
+    }
+    // The point of the sphere whose normal halves the way to the sun and to the eye: there the
+    // sun's reflection meets the eye.
+    glm::vec3 Highlight() const {
+        const glm::vec3 eye = camera->transform().position();
+        glm::vec3 n = glm::normalize(toSun + glm::normalize(eye));
+        for (int i = 0; i < 8; ++i) n = glm::normalize(toSun + glm::normalize(eye - n * radius));
+        return n * radius;
+    }
+    // The highlight's point mirrored through the upright plane holding the way to the sun: as
+    // much lit by the sun and the sky, but away from the reflection.
+    glm::vec3 Elsewhere() const {
+        const glm::vec3 m = glm::normalize(glm::cross(toSun, glm::vec3(0, 1, 0)));
+        const glm::vec3 h = Highlight();
+        return h - 2.0f * glm::dot(h, m) * m;
+    }
+    Color At(const Image& f, glm::vec3 p) const {
+        glm::vec3 s = camera->WorldToScreenPoint(p);
+        return f.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+};
+
+TEST(CarPaintHighlight, ShinesWhereTheSunsReflectionMeetsTheEyeAndNowhereElse) {
+    HighlightScene scene;
+    SL_REQUIRE_OFFSCREEN(scene.w);
+    const glm::vec3 eye = scene.camera->transform().position();
+    ASSERT_GT(glm::dot(glm::normalize(scene.Elsewhere()), glm::normalize(eye)), 0.3f)
+        << "the mirrored point is on the side the camera sees";
+    Image frame = scene.w.Frame();
+    MaybeSave(frame, "highlight");
+    const Color shine = scene.At(frame, scene.Highlight());
+    const Color elsewhere = scene.At(frame, scene.Elsewhere());
+    EXPECT_GT(Brightness(shine), Brightness(elsewhere) + 0.2f) << "the highlight";
+    EXPECT_GT(Brightness(shine), 0.85f);
+
+    // A matt paint: the two points are lit alike, so the difference above is the highlight.
+    scene.paint->SetFloat("_Specular", 0.0f);
+    frame = scene.w.Frame();
+    EXPECT_TRUE(
+        ColorNear(scene.At(frame, scene.Highlight()), scene.At(frame, scene.Elsewhere()), 0.03f));
+    EXPECT_LT(Brightness(scene.At(frame, scene.Highlight())), Brightness(shine) - 0.2f);
 }
 
 }  // namespace
