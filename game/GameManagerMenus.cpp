@@ -43,16 +43,26 @@ void GameManager::SettingsButton() {
     Show(settingPanel, true);
 }
 
+// Back to the pause menu, which must then be on screen: settings opened during play would
+// otherwise leave a stopped game with no panel to go on from.
 void GameManager::SettingCloseButton() {
     Click(engine());
     currentState = GameState::Pause;
     engine().time().SetTimeScale(0.0f);
     Show(settingPanel, false);
+    Show(pausePanel, true);
 }
 
+// Straight back to driving. Settings opened from the pause menu leave that menu behind them; it
+// goes too, and the attempt runs again (a paused state under a running game stops the clock
+// while the car drives on).
 void GameManager::BackFromSetting() {
     Click(engine());
     Show(settingPanel, false);
+    if (currentState == GameState::Pause) {
+        Show(pausePanel, false);
+        currentState = GameState::Playing;
+    }
     engine().time().SetTimeScale(1.0f);
 }
 

@@ -49,10 +49,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"PausePanel/Settings", GameState::Pause, 0.0f, true, true},
                   {"SettingPanel/BackToMenu", GameState::Pause, 0.0f, true, false},
                   {"PausePanel/Resume", GameState::Playing, 1.0f, false, false}}},
-        // Settings during play, closed with the close button: paused, the pause panel as it was.
+        // Pause menu -> settings -> straight back to driving: the pause menu goes too and the
+        // attempt runs (it stayed up with the game running under it and the clock stopped).
+        MenuCase{"settingsFromPauseBackToDriving",
+                 {{"HUD/PauseButton", GameState::Pause, 0.0f, true, false},
+                  {"PausePanel/Settings", GameState::Pause, 0.0f, true, true},
+                  {"SettingPanel/BackToDriving", GameState::Playing, 1.0f, false, false}}},
+        // Settings during play, closed to the pause menu: paused with the pause menu up (it
+        // was a stopped game with no panel on screen).
         MenuCase{"settingsDuringPlayClosed",
                  {{"HUD/SettingsButton", GameState::Playing, 0.0f, false, true},
-                  {"SettingPanel/BackToMenu", GameState::Pause, 0.0f, false, false}}},
+                  {"SettingPanel/BackToMenu", GameState::Pause, 0.0f, true, false},
+                  {"PausePanel/Resume", GameState::Playing, 1.0f, false, false}}},
         // Settings during play, straight back to driving: state unchanged, time runs.
         MenuCase{"settingsDuringPlayBackToDriving",
                  {{"HUD/SettingsButton", GameState::Playing, 0.0f, false, true},
