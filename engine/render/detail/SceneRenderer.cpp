@@ -860,18 +860,20 @@ void SceneRenderer::Submit(const Camera& camera, bool sky, RenderStats& stats) {
             stats.triangles += static_cast<int64_t>(first.mesh->triangleCount() * count);
         } else {
             vertices_.clear();
+            size_t quads = 0;
             for (size_t k = i; k < j; ++k) {
                 if (items_[k].kind == ItemKind::Particles) {
                     auto* ps = static_cast<const ParticleSystem*>(items_[k].source);
-                    BuildParticles(*ps, camera);
+                    quads += BuildParticles(*ps, camera);
                     stats.particlesDrawn += ps->particleCount();
                 } else {
-                    BuildTrail(*static_cast<const TrailRenderer*>(items_[k].source), camera);
+                    quads +=
+                        BuildTrail(*static_cast<const TrailRenderer*>(items_[k].source), camera);
                 }
             }
             if (device_)
                 device_->DrawDynamicQuads(vertices_.data(), vertices_.size());
-            stats.triangles += static_cast<int64_t>(vertices_.size() / 2);
+            stats.triangles += static_cast<int64_t>(quads * 2);
         }
         ++stats.drawCalls;
         i = j;
@@ -880,7 +882,7 @@ void SceneRenderer::Submit(const Camera& camera, bool sky, RenderStats& stats) {
         DrawSky(stats);
 }
 
-void SceneRenderer::BuildParticles(const ParticleSystem& ps, const Camera& camera) {
+size_t SceneRenderer::BuildParticles(const ParticleSystem& ps, const Camera& camera) {
     const bool local = ps.main.simulationSpace == ParticleSimulationSpace::Local;
     const glm::mat4 toWorld = ps.simulationToWorld();
     const glm::mat3 toWorldLinear(toWorld);
@@ -894,20 +896,32 @@ void SceneRenderer::BuildParticles(const ParticleSystem& ps, const Camera& camer
     const Color colorStart = ps.colorOverLifetime.start, colorEnd = ps.colorOverLifetime.end;
     const float sizeStart = ps.sizeOverLifetime.start,
                 sizeDelta = ps.sizeOverLifetime.end - ps.sizeOverLifetime.start;
+    // How far through its life a particle is (0 while nothing changes over the life), and its
+    // size as drawn.
+    auto ageOf = [&](const Particle& p) {
+        return (colorOverLife || sizeOverLife) && p.startLifetime > 0.0f
+                   ? std::clamp(1.0f - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f)
+                   : 0.0f;
+    };
+    auto sizeOf = [&](const Particle& p, float age) {
+        const float size = p.size * sizeScale;
+        return sizeOverLife ? size * (sizeStart + sizeDelta * age) : size;
+    };
+    const auto& particles = ps.particles();
+    if (!device_) {
+        // Only counted: one quad a particle of some size.
+        size_t quads = 0;
+        for (const Particle& p : particles) quads += sizeOf(p, ageOf(p)) > 0.0f ? 1 : 0;
+        return quads;
+    }
 
     // Four corners a particle, written in place; particles of no size give their room back.
-    const auto& particles = ps.particles();
     const size_t base = vertices_.size();
     vertices_.resize(base + particles.size() * 4);
     gl::DynamicVertex* out = vertices_.data() + base;
     for (const Particle& p : particles) {
-        float size = p.size * sizeScale;
-        const bool ages = colorOverLife || sizeOverLife;
-        const float age = ages && p.startLifetime > 0.0f
-                              ? std::clamp(1.0f - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f)
-                              : 0.0f;
-        if (sizeOverLife)
-            size *= sizeStart + sizeDelta * age;
+        const float age = ageOf(p);
+        const float size = sizeOf(p, age);
         if (size <= 0.0f)
             continue;
         Color c = p.startColor;
@@ -938,10 +952,12 @@ void SceneRenderer::BuildParticles(const ParticleSystem& ps, const Camera& camer
         WriteQuad(out, pos - r + u, pos + r + u, pos + r - u, pos - r - u, col);
         out += 4;
     }
+    const size_t quads = static_cast<size_t>(out - (vertices_.data() + base)) / 4;
     vertices_.resize(static_cast<size_t>(out - vertices_.data()));
+    return quads;
 }
 
-void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera) {
+size_t SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera) {
     // The points and their corners go through storage kept between frames: a trail is built
     // again every frame it is drawn.
     std::vector<TrailPoint>& pts = trailPoints_;
@@ -951,7 +967,7 @@ void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera)
     if (pts.empty() || glm::distance(pts.back().position, head) > 1e-5f)
         pts.push_back({head, 0.0f});
     if (pts.size() < 2)
-        return;
+        return 0;
     glm::vec3 eye = camera.transform().position(), forward = camera.transform().forward();
     float life = std::max(trail.time, 1e-4f);
     std::vector<TrailCorners>& corners = trailCorners_;
@@ -980,6 +996,7 @@ void SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camera)
         vertices_.push_back({b.right, {u1, 1}, b.color});
         vertices_.push_back({b.left, {u1, 0}, b.color});
     }
+    return pts.size() - 1;
 }
 
 RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {

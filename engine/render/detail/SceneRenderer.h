@@ -108,8 +108,10 @@ class SceneRenderer {
                                        glm::vec3 eye);
     void ClearTarget(const Camera& camera);
     void DrawSky(RenderStats& stats);
-    void BuildParticles(const ParticleSystem& ps, const Camera& camera);
-    void BuildTrail(const TrailRenderer& trail, const Camera& camera);
+    // Each adds the quads of its draw to vertices_ and returns how many; without a device
+    // particles are only counted.
+    size_t BuildParticles(const ParticleSystem& ps, const Camera& camera);
+    size_t BuildTrail(const TrailRenderer& trail, const Camera& camera);
 
     Engine& engine_;
     gl::Device* device_;

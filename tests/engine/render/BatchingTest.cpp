@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include <engine/render/ParticleSystem.h>
 #include <engine/render/RenderQuality.h>
 #include <engine/render/RenderTarget.h>
 #include <engine/render/detail/SceneRenderer.h>
@@ -53,6 +54,54 @@ TEST_P(Batching, OneDrawPerMaterialAndMesh) {
     all[1]->material()->SetColor("_Color", {1, 1, 0, 1});
     w.Frame();
     EXPECT_EQ(w.system->stats().drawCalls - w.system->stats().shadowDrawCalls, 1 + 4 * 2 + 1);
+}
+
+// Particles are drawn as one quad each, except those of no size; without a device the quads are
+// counted, not built: both must come to the same.
+TEST_P(Batching, ParticleQuadsLeaveOutParticlesOfNoSize) {
+    struct Case {
+        const char* what;
+        bool sizeOverLife;
+        float sizeStart, sizeEnd;
+        float objectScale;  // of the system's object (a local system scales its particles)
+        int quads;
+    };
+    const Case cases[] = {
+        {"every particle", false, 1, 1, 1, 5},
+        {"shrunk to nothing past half their life", true, 1, -1, 1, 3},
+        {"grown from nothing", true, 0, 1, 1, 4},
+        {"scaled to nothing with their system", false, 1, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        RenderWorld w(GetParam(), 160, 90);
+        SL_REQUIRE_OFFSCREEN(w);
+        Camera* cam = w.AddCamera({0, 0, -10});
+        cam->clearFlags = CameraClear::SolidColor;
+        Object* o = w.engine.CreateObject("Sparks");
+        o->SetActive(false);
+        o->transform().SetLocalScale(glm::vec3(c.objectScale));
+        auto* ps = o->AddComponent<ParticleSystem>();
+        ps->main.playOnAwake = false;
+        ps->main.simulationSpace = ParticleSimulationSpace::Local;
+        ps->emission.rateOverTime = 0;
+        ps->sizeOverLifetime = {c.sizeOverLife, c.sizeStart, c.sizeEnd};
+        o->SetActive(true);
+        // Lives a tenth to nine tenths gone (a frame's ageing apart), and one with no lifetime
+        // of its own, which counts as just born.
+        std::vector<Particle> particles(5);
+        const float gone[] = {0.1f, 0.3f, 0.7f, 0.9f};
+        for (size_t i = 0; i < particles.size(); ++i) {
+            particles[i].size = 0.5f;
+            particles[i].startLifetime = i < 4 ? 100.0f : 0.0f;
+            particles[i].remainingLifetime = i < 4 ? 100.0f * (1.0f - gone[i]) : 100.0f;
+        }
+        ps->SetParticles(particles);
+        w.Frame();
+        const RenderStats& s = w.system->stats();
+        EXPECT_EQ(s.particlesDrawn, 5) << c.what;
+        EXPECT_EQ(s.drawCalls, 1) << c.what;
+        EXPECT_EQ(s.triangles, 2 * c.quads) << c.what;
+    }
 }
 
 // Culling keeps each renderer's world bounds between frames: they must follow every change of
