@@ -299,7 +299,9 @@ RenderStats SceneRenderer::RenderCamera(const Camera& camera, RenderTarget& scre
     glm::vec3 eye = camera.transform().position();
     glm::vec3 forward = camera.transform().forward();
 
-    gl::FrameUniforms frame = FrameUniformsFor(camera, viewProj, eye);
+    // Without a device nothing reads the camera's uniforms but the sun's, set below.
+    gl::FrameUniforms frame =
+        device_ ? FrameUniformsFor(camera, viewProj, eye) : gl::FrameUniforms{};
     RefreshMeshes();
     Light* sun = Light::Sun(engine_);
     if (sun) {
@@ -810,13 +812,15 @@ void SceneRenderer::DrawSky(RenderStats& stats) {
 
 void SceneRenderer::Submit(const Camera& camera, bool sky, RenderStats& stats) {
     // Every mesh instance's matrix goes up in one buffer; each batch then draws its slice.
-    matrices_.clear();
-    for (const Item& item : items_) {
-        if (item.kind == ItemKind::Mesh)
-            matrices_.push_back(meshes_[item.entry].drawn);
+    if (device_) {
+        matrices_.clear();
+        for (const Item& item : items_) {
+            if (item.kind == ItemKind::Mesh)
+                matrices_.push_back(meshes_[item.entry].drawn);
+        }
+        if (!matrices_.empty())
+            device_->UploadInstances(matrices_.data(), matrices_.size());
     }
-    if (device_ && !matrices_.empty())
-        device_->UploadInstances(matrices_.data(), matrices_.size());
     size_t firstInstance = 0;
     size_t i = 0;
     while (i < items_.size()) {
