@@ -564,6 +564,9 @@ void CourseBuilder::PlaceFinish(const Cursor& c, float width) {
     trigger->size = {width + 2.0f, 6.0f, 2.0f};
     trigger->center = {0.0f, 3.0f, 0.0f};
     sl::Object* fx = engine().CreateObject("Celebration", fin);
+    // Set up before it comes to life: a system plays on awake unless told otherwise, and this
+    // one would go off over the finish as the level is built.
+    fx->SetActive(false);
     fx->transform().SetLocalPosition({0.0f, 5.0f, 0.0f});
     auto* ps = fx->AddComponent<sl::ParticleSystem>();
     ps->main.playOnAwake = false;
@@ -582,6 +585,7 @@ void CourseBuilder::PlaceFinish(const Cursor& c, float width) {
     ps->colorOverLifetime.enabled = true;
     ps->colorOverLifetime.start = sl::Color(1.0f, 0.85f, 0.2f, 1.0f);
     ps->colorOverLifetime.end = sl::Color(1.0f, 0.3f, 0.1f, 0.0f);
+    fx->SetActive(true);
     auto* finishComponent = fin->AddComponent<LevelComplete>();
     finishComponent->celebration = ps;
     Gate(fin, width, finishMat_, finishBanner);
