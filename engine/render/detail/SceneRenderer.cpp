@@ -22,6 +22,7 @@
 #include <engine/render/TrailRenderer.h>
 #include <engine/render/detail/Defaults.h>
 #include <engine/render/detail/Registry.h>
+#include <engine/render/gl/Shaders.h>
 
 namespace sl {
 
@@ -1003,6 +1004,15 @@ size_t SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camer
     return pts.size() - 1;
 }
 
+// Whether an overlay texture can share a draw with others: read from level 0 (no mipmaps) and
+// the right way up (not a render target). White (null) shares with anything.
+static bool SharesOverlayDraw(const Texture* t) {
+    if (!t)
+        return true;
+    const bool mipmapped = t->mipmaps && t->filter == TextureFilter::Linear && !t->pixels().empty();
+    return !t->isRenderTarget() && !mipmapped;
+}
+
 RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
     RenderStats stats;
     if (Overlay::Of(engine_).batchCount() == 0)
@@ -1010,37 +1020,67 @@ RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
     auto start = Clock::now();
     StepClock steps(timeSteps_);
     bool ready = device_ && device_->BindTarget(screen);
-    if (ready) {
-        device_->SetQuality(CurrentRenderQuality(engine_));
-        device_->SetViewport(0, 0, screen.width(), screen.height());
-        device_->BeginOverlay({screen.width(), screen.height()});
-    }
     const Overlay& overlay = Overlay::Of(engine_);
     const auto& all = overlay.vertices();
     std::vector<Overlay::Batch>& batches = overlayBatches_;
     overlay.SortedBatches(batches);
-    size_t i = 0;
-    while (i < batches.size()) {
-        vertices_.clear();
-        size_t j = i;
-        size_t count = 0;
-        // Batches next to each other in drawing order with one texture become one draw. Without
-        // a device (the null backend) only the counts are wanted: no vertex is converted.
-        while (j < batches.size() && batches[j].texture == batches[i].texture) {
-            count += batches[j].vertexCount;
-            for (size_t k = 0; ready && k < batches[j].vertexCount; ++k) {
-                const OverlayVertex& v = all[batches[j].firstVertex + k];
-                vertices_.push_back({{v.position, 0.0f}, v.uv, v.color.vec4()});
+    // A texture switch costs a software rasteriser's driver more than the draw: runs of batches
+    // share a draw, each vertex naming its texture's slot, until the slots are used up or a
+    // texture comes that cannot share. The vertices go in drawing order, sent once; without a
+    // device (the null backend) only the draws are counted and no vertex is converted.
+    vertices_.clear();
+    overlayDraws_.clear();
+    overlaySlotTextures_.clear();
+    size_t first = 0;
+    for (const Overlay::Batch& b : batches) {
+        float slot = -1.0f;
+        if (!SharesOverlayDraw(b.texture)) {
+            overlayDraws_.push_back({first, b.vertexCount, b.texture, 0, 0});
+        } else {
+            if (overlayDraws_.empty() || overlayDraws_.back().alone)
+                overlayDraws_.push_back({first, 0, nullptr, overlaySlotTextures_.size(), 0});
+            OverlayDraw* draw = &overlayDraws_.back();
+            if (b.texture) {
+                const auto slots =
+                    overlaySlotTextures_.begin() + static_cast<ptrdiff_t>(draw->slots);
+                auto found = std::find(slots, overlaySlotTextures_.end(), b.texture);
+                if (found == overlaySlotTextures_.end() && draw->slotCount == gl::kOverlaySlots) {
+                    overlayDraws_.push_back({first, 0, nullptr, overlaySlotTextures_.size(), 0});
+                    draw = &overlayDraws_.back();
+                    found = overlaySlotTextures_.end();
+                }
+                if (found == overlaySlotTextures_.end()) {
+                    overlaySlotTextures_.push_back(b.texture);
+                    ++draw->slotCount;
+                    found = overlaySlotTextures_.end() - 1;
+                }
+                slot = static_cast<float>(found - overlaySlotTextures_.begin() -
+                                          static_cast<ptrdiff_t>(draw->slots));
             }
-            ++j;
+            draw->count += b.vertexCount;
         }
-        if (ready)
-            device_->DrawOverlay(batches[i].texture, vertices_.data(), vertices_.size());
-        ++stats.drawCalls;
-        ++stats.materialChanges;
-        stats.triangles += static_cast<int64_t>(count / 3);
-        i = j;
+        for (size_t k = 0; ready && k < b.vertexCount; ++k) {
+            const OverlayVertex& v = all[b.firstVertex + k];
+            vertices_.push_back({{v.position, slot}, v.uv, v.color.vec4()});
+        }
+        first += b.vertexCount;
+        stats.triangles += static_cast<int64_t>(b.vertexCount / 3);
     }
+    if (ready) {
+        device_->SetQuality(CurrentRenderQuality(engine_));
+        device_->SetViewport(0, 0, screen.width(), screen.height());
+        device_->BeginOverlay({screen.width(), screen.height()}, vertices_.data(),
+                              vertices_.size());
+        for (const OverlayDraw& d : overlayDraws_) {
+            if (d.alone)
+                device_->DrawOverlay(d.alone, d.first, d.count);
+            else
+                device_->DrawOverlaySlots(overlaySlotTextures_.data() + d.slots, d.slotCount,
+                                          d.first, d.count);
+        }
+    }
+    stats.drawCalls = static_cast<int>(overlayDraws_.size());
+    stats.materialChanges = stats.drawCalls;
     stats.shaderChanges = 1;
     stats.stateChanges = stats.shaderChanges + stats.materialChanges;
     stats.submissionSeconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -170,6 +170,16 @@ class SceneRenderer {
     std::vector<TrailPoint> trailPoints_;
     std::vector<TrailCorners> trailCorners_;
     std::vector<Overlay::Batch> overlayBatches_;
+    // The frame's overlay draws: a texture of its own, or slots into overlaySlotTextures_.
+    struct OverlayDraw {
+        size_t first = 0;
+        size_t count = 0;
+        const Texture* alone = nullptr;
+        size_t slots = 0;
+        int slotCount = 0;
+    };
+    std::vector<OverlayDraw> overlayDraws_;
+    std::vector<const Texture*> overlaySlotTextures_;
     int lastShader_ = -1;  // shader id x 2 + dynamic
     uint64_t lastMaterial_ = 0;
     const Mesh* lastMesh_ = nullptr;

@@ -16,6 +16,8 @@ namespace sl::gl {
 namespace {
 // Texture unit 0 holds the material's texture, this one the sun's shadow map.
 constexpr int kShadowUnit = 1;
+// The overlay's shared textures take the units from this one on.
+constexpr int kOverlayFirstUnit = 2;
 uint32_t gLastSerial = 0;
 
 Result<uint32_t> Compile(GLenum kind, const std::string& source, const std::string& what) {
@@ -60,6 +62,7 @@ Device::~Device() {
     glDeleteProgram(sky_.id);
     glDeleteProgram(cloudySky_.id);
     glDeleteProgram(overlay_.id);
+    glDeleteProgram(overlaySlots_.id);
     glDeleteProgram(shadow_.id);
     for (const ShadowMap& map : shadowMaps_) {
         glDeleteTextures(1, &map.texture);
@@ -204,9 +207,17 @@ Status Device::BuildPrograms() {
             return st;
     }
     if (Status st =
-            LinkProgram(overlay_, OverlayVertexSource(), OverlayFragmentSource(), "Overlay");
+            LinkProgram(overlay_, OverlayVertexSource(), OverlayFragmentSource(false), "Overlay");
         !st)
         return st;
+    if (Status st = LinkProgram(overlaySlots_, OverlayVertexSource(), OverlayFragmentSource(true),
+                                "Overlay (slots)");
+        !st)
+        return st;
+    GLint units[kOverlaySlots];
+    for (int i = 0; i < kOverlaySlots; ++i) units[i] = kOverlayFirstUnit + i;
+    glUseProgram(overlaySlots_.id);
+    glUniform1iv(glGetUniformLocation(overlaySlots_.id, "u_slots"), kOverlaySlots, units);
     return LinkProgram(shadow_, ShadowVertexSource(), ShadowFragmentSource(), "Shadow");
 }
 
@@ -758,16 +769,22 @@ void Device::EndShadowPass() {
     glDisable(GL_SCISSOR_TEST);
 }
 
-void Device::BeginOverlay(glm::ivec2 size) {
+void Device::BeginOverlay(glm::ivec2 size, const DynamicVertex* vertices, size_t count) {
     FrameUniforms f;
     f.viewProj =
         glm::ortho(0.0f, static_cast<float>(size.x), static_cast<float>(size.y), 0.0f, -1.0f, 1.0f);
     BeginCamera(f);
     Bind(overlay_);
     SetBlend(BlendMode::Alpha, false, false, false);
+    // One store for the whole overlay: a draw of its own for each texture's run would hand the
+    // driver a new vertex buffer every time.
+    glBindVertexArray(dynamicVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(DynamicVertex)), vertices,
+                 GL_STREAM_DRAW);
 }
 
-void Device::DrawOverlay(const Texture* texture, const DynamicVertex* vertices, size_t count) {
+void Device::DrawOverlay(const Texture* texture, size_t firstVertex, size_t count) {
     Bind(overlay_);
     BindTexture(texture, 0);
     float flip = texture && texture->isRenderTarget() ? 1.0f : 0.0f;
@@ -778,10 +795,19 @@ void Device::DrawOverlay(const Texture* texture, const DynamicVertex* vertices, 
     if (count == 0)
         return;
     glBindVertexArray(dynamicVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, dynamicBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(DynamicVertex)), vertices,
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(count));
+}
+
+void Device::DrawOverlaySlots(const Texture* const* textures, int slots, size_t firstVertex,
+                              size_t count) {
+    Bind(overlaySlots_);
+    for (int i = 0; i < std::min(slots, kOverlaySlots); ++i)
+        BindTexture(textures[i], kOverlayFirstUnit + i);
+    glActiveTexture(GL_TEXTURE0);
+    if (count == 0)
+        return;
+    glBindVertexArray(dynamicVao_);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(firstVertex), static_cast<GLsizei>(count));
 }
 
 void Device::ReadPixels(const RenderTarget& target, int x, int y, int w, int h, uint8_t* out) {

@@ -102,9 +102,16 @@ class Device {
     // The map that cameras begun afterwards sample when their FrameUniforms say so (a map first
     // drawn is sampled until another is chosen).
     void SampleShadowMap(int map);
-    // Pixels (origin top-left) of a target `size` wide and high; null texture = white.
-    void BeginOverlay(glm::ivec2 size);
-    void DrawOverlay(const Texture* texture, const DynamicVertex* vertices, size_t count);
+    // Pixels (origin top-left) of a target `size` wide and high, with the frame's overlay
+    // triangles (`count` vertices) sent at once; draws then take a slice. Null texture = white.
+    void BeginOverlay(glm::ivec2 size, const DynamicVertex* vertices, size_t count);
+    // A slice drawn with one texture, for textures that cannot share a draw (render targets,
+    // mipmapped textures).
+    void DrawOverlay(const Texture* texture, size_t firstVertex, size_t count);
+    // A slice whose vertices name their texture by slot (position z: 0 up to kOverlaySlots - 1,
+    // or -1 for white), `textures` holding the slots' textures. Textures without mipmaps only.
+    void DrawOverlaySlots(const Texture* const* textures, int slots, size_t firstVertex,
+                          size_t count);
 
     // Rows bottom to top, RGBA8, into `out` (w * h * 4 bytes).
     void ReadPixels(const RenderTarget& target, int x, int y, int w, int h, uint8_t* out);
@@ -160,6 +167,7 @@ class Device {
     Program sky_;
     Program cloudySky_;
     Program overlay_;
+    Program overlaySlots_;
     Program shadow_;
     ShadowMap shadowMaps_[kShadowMaps];
     int sampledShadowMap_ = -1;   // bound to the shadow unit

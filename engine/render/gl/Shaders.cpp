@@ -1,5 +1,7 @@
 #include <engine/render/gl/Shaders.h>
 
+#include <string>
+
 namespace sl::gl {
 
 std::string ShaderHeader(bool gles) {
@@ -343,16 +345,20 @@ uniform mat4 u_viewProj;
 uniform float u_flipV;
 out vec2 v_uv;
 out vec4 v_color;
+flat out int v_slot;
 void main() {
     v_uv = vec2(a_uv.x, mix(a_uv.y, 1.0 - a_uv.y, u_flipV));
     v_color = a_color;
+    // z carries the texture slot (see OverlayFragmentSource); the overlay is flat.
+    v_slot = int(floor(a_position.z + 0.5));
     gl_Position = u_viewProj * vec4(a_position.xy, 0.0, 1.0);
 }
 )";
 }
 
-std::string OverlayFragmentSource() {
-    return R"(
+std::string OverlayFragmentSource(bool slots) {
+    if (!slots) {
+        return R"(
 uniform sampler2D u_texture;
 in vec2 v_uv;
 in vec4 v_color;
@@ -361,6 +367,25 @@ void main() {
     o_color = texture(u_texture, v_uv) * v_color;
 }
 )";
+    }
+    // Slot -1: white; 0 and up: one of the textures the draw shares, each on a unit of its own.
+    // They have no mipmaps, so level 0 is what any level of detail would read.
+    std::string s = "uniform sampler2D u_slots[" + std::to_string(kOverlaySlots) + "];\n";
+    s += R"(in vec2 v_uv;
+in vec4 v_color;
+flat in int v_slot;
+out vec4 o_color;
+void main() {
+    vec4 t = vec4(1.0);
+)";
+    for (int i = 0; i < kOverlaySlots; ++i) {
+        s += std::string(i == 0 ? "    if" : "    else if") + " (v_slot == " + std::to_string(i) +
+             ") t = textureLod(u_slots[" + std::to_string(i) + "], v_uv, 0.0);\n";
+    }
+    s += R"(    o_color = t * v_color;
+}
+)";
+    return s;
 }
 
 }  // namespace sl::gl

@@ -31,6 +31,9 @@ std::string ShadowFragmentSource();
 std::string SkyVertexSource();
 std::string SkyFragmentSource(bool clouds);
 std::string OverlayVertexSource();
-std::string OverlayFragmentSource();
+// `slots`: the textures of several overlay draws at once, one on each of kOverlaySlots units,
+// chosen per vertex (a software rasteriser samples every slot a pixel, so they are few).
+std::string OverlayFragmentSource(bool slots);
+constexpr int kOverlaySlots = 4;
 
 }  // namespace sl::gl

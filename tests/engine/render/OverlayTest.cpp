@@ -106,5 +106,77 @@ TEST(Overlay, TexturesAndRenderTargetsAreTheRightWayUp) {
     EXPECT_TRUE(ColorNear(frame.GetPixel(120, 89 - 70), {0, 0, 1, 1}, 0.01f));
 }
 
+// Sprites of many textures drawn in a row share draws, each quad naming its own texture: every
+// quad must show its own texture, in drawing order where they overlap, with plain white quads
+// and a render target (drawn on its own) among them.
+TEST(Overlay, QuadsOfManyTexturesEachShowTheirOwn) {
+    RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
+    SL_REQUIRE_OFFSCREEN(w);
+    Camera* cam = w.AddCamera({0, 0, 0}, "Screen");
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0, 0, 0, 1};
+    cam->cullingMask = 0;
+    Camera* rtCam = w.AddCamera({0, 0, -5}, "ToTarget");
+    rtCam->clearFlags = CameraClear::SolidColor;
+    rtCam->backgroundColor = {0, 0, 1, 1};
+    rtCam->cullingMask = 0;
+    auto target = RenderTarget::Create(8, 8);
+    rtCam->targetTexture = target;
+
+    // Nine one-texel textures of distinct colours, linear and nearest.
+    const Color colours[] = {{1, 0, 0, 1},    {0, 1, 0, 1},    {1, 1, 0, 1},
+                             {1, 0, 1, 1},    {0, 1, 1, 1},    {0.5f, 0, 0, 1},
+                             {0, 0.5f, 0, 1}, {1, 0.5f, 0, 1}, {0.5f, 0.5f, 1, 1}};
+    std::vector<std::shared_ptr<Texture>> textures;
+    for (size_t i = 0; i < std::size(colours); ++i) {
+        const Color& c = colours[i];
+        const uint8_t px[] = {static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255),
+                              static_cast<uint8_t>(c.b * 255), 255};
+        textures.push_back(Texture::FromPixels(1, 1, px));
+        if (i % 2)
+            textures.back()->filter = TextureFilter::Nearest;
+    }
+    Overlay& overlay = Overlay::Of(w.engine);
+    struct Quad {
+        const Texture* texture;
+        float x;
+        Color expected;
+    };
+    std::vector<Quad> quads;
+    float x = 0;
+    for (size_t i = 0; i < textures.size(); ++i) {
+        quads.push_back({textures[i].get(), x, colours[i]});
+        x += 10;
+        if (i == 2 || i == 6) {
+            quads.push_back({nullptr, x, {0.5f, 0.5f, 0.5f, 1}});  // white x the vertex colour
+            x += 10;
+        }
+        if (i == 4) {
+            quads.push_back({target.get(), x, {0, 0, 1, 1}});
+            x += 10;
+        }
+    }
+    for (const Quad& q : quads) {
+        const Color tint = q.texture ? Color::White() : Color{0.5f, 0.5f, 0.5f, 1};
+        AddRect(overlay, q.texture, q.x, 0, q.x + 10, 20, tint, 0);
+    }
+    // Drawn over the first two quads, by the first texture and then by the second: the later
+    // quad is on top.
+    AddRect(overlay, textures[0].get(), 5, 20, 15, 40, Color::White(), 0);
+    AddRect(overlay, textures[1].get(), 8, 20, 18, 40, Color::White(), 0);
+    Image frame = w.Frame();
+    MaybeSave(frame, "overlay-many-textures");
+    for (const Quad& q : quads) {
+        EXPECT_TRUE(
+            ColorNear(frame.GetPixel(static_cast<int>(q.x) + 5, 89 - 10), q.expected, 2.0f / 255))
+            << "the quad at x " << q.x;
+    }
+    EXPECT_TRUE(ColorNear(frame.GetPixel(6, 89 - 30), colours[0], 2.0f / 255));
+    EXPECT_TRUE(ColorNear(frame.GetPixel(12, 89 - 30), colours[1], 2.0f / 255)) << "on top";
+    EXPECT_TRUE(ColorNear(frame.GetPixel(16, 89 - 30), colours[1], 2.0f / 255));
+    // Fewer draws than textures: they were shared (the render target's draw counts apart).
+    EXPECT_LT(w.system->stats().drawCalls, static_cast<int>(textures.size()));
+}
+
 }  // namespace
 }  // namespace sl::test
