@@ -38,7 +38,10 @@ constexpr size_t kKernSlots = 8192;  // a power of two
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), kernCache_(kKernSlots) {}
 Font::~Font() {
     // A bake still running reads impl_: let it finish first; one not started never runs.
-    for (auto& [size, bake] : baking_) bake.job.Cancel();
+    for (auto& [size, entry] : faces_) {
+        if (entry.baking)
+            entry.job.Cancel();
+    }
 }
 
 Result<std::shared_ptr<Font>> Font::FromMemory(std::vector<uint8_t> ttf) {
@@ -201,25 +204,28 @@ std::unique_ptr<Font::Face> BakeFace(const stbtt_fontinfo& info, const uint8_t* 
 const Font::Face& Font::FaceAt(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 256);
     auto it = faces_.find(pixelSize);
-    if (it != faces_.end())
-        return *it->second;
-
-    std::unique_ptr<Face> face;
-    if (auto pending = baking_.find(pixelSize); pending != baking_.end()) {
-        pending->second.job.Wait();
-        face = std::move(pending->second.face);
-        baking_.erase(pending);
-    } else {
-        face = BakeFace(impl_->info, impl_->bytes.data(), pixelSize);
+    if (it != faces_.end() && !it->second.baking)
+        return *it->second.face;
+    if (it == faces_.end()) {
+        Entry& entry = faces_[pixelSize];
+        entry.face = BakeFace(impl_->info, impl_->bytes.data(), pixelSize);
+        entry.atlasPath = assetPath() + "#" + std::to_string(pixelSize);
+        Finish(entry, pixelSize);
+        return *entry.face;
     }
-    if (face->glyphs.empty()) {
+    Entry& entry = it->second;
+    entry.job.Wait();
+    entry.baking = false;
+    Finish(entry, pixelSize);
+    return *entry.face;
+}
+
+void Font::Finish(Entry& entry, int pixelSize) {
+    if (entry.face->glyphs.empty()) {
         LogWarning("UI: glyphs of size " + std::to_string(pixelSize) +
                    " do not fit an atlas; text will not show");
     }
-    face->atlas->SetAssetPath(assetPath() + "#" + std::to_string(pixelSize));
-    const Face& ref = *face;
-    faces_[pixelSize] = std::move(face);
-    return ref;
+    entry.face->atlas->SetAssetPath(std::move(entry.atlasPath));
 }
 
 void Font::BakeAhead(int pixelSize, WorkerPool& workers) {
@@ -231,8 +237,10 @@ void Font::BakeAhead(int pixelSize, WorkerPool& workers) {
         return;
     }
     const Impl* impl = impl_.get();
-    Bake& bake = baking_[pixelSize];
-    bake.job = workers.Submit([impl, pixelSize, face = &bake.face] {
+    Entry& entry = faces_[pixelSize];
+    entry.baking = true;
+    entry.atlasPath = assetPath() + "#" + std::to_string(pixelSize);
+    entry.job = workers.Submit([impl, pixelSize, face = &entry.face] {
         *face = BakeFace(impl->info, impl->bytes.data(), pixelSize);
     });
 }

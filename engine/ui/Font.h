@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -66,10 +67,10 @@ class Font : public Asset {
     // Whether a size is baked or being baked (FaceAt will not bake it on the caller's thread).
     bool HasFace(int pixelSize) const {
         const int px = std::clamp(pixelSize, 1, 256);
-        return faces_.count(px) != 0 || baking_.count(px) != 0;
+        return faces_.count(px) != 0;
     }
     // Sizes baked or being baked.
-    size_t faceCount() const { return faces_.size() + baking_.size(); }
+    size_t faceCount() const { return faces_.size(); }
     // Extra advance between two characters at a size (usually 0 or negative).
     float Kerning(int pixelSize, uint32_t left, uint32_t right) const;
 
@@ -78,15 +79,20 @@ class Font : public Asset {
     explicit Font(std::unique_ptr<Impl> impl);
     int KernUnits(uint32_t left, uint32_t right) const;
 
-    std::unique_ptr<Impl> impl_;
-    std::map<int, std::unique_ptr<Face>> faces_;
-    // Bakes given to workers; they read only impl_'s bytes and font info, which never change, and
-    // write only their own entry's face (a map's entries stay put).
-    struct Bake {
-        WorkerPool::Job job;
+    // A size's face, or its bake given to a worker: the worker reads only impl_'s bytes and font
+    // info, which never change, and writes only its own entry's face (a map's entries stay put).
+    // The entry is made when the bake starts, so taking a face baked ahead allocates nothing.
+    struct Entry {
         std::unique_ptr<Face> face;
+        WorkerPool::Job job;
+        bool baking = false;
+        std::string atlasPath;  // given to the atlas when the bake is taken
     };
-    std::map<int, Bake> baking_;
+    // Names the atlas and warns when nothing fitted, once a face is taken.
+    void Finish(Entry& entry, int pixelSize);
+
+    std::unique_ptr<Impl> impl_;
+    std::map<int, Entry> faces_;
     // Kerning in font units by pair: the font's tables are slow to search and text is laid out
     // again whenever it changes. A fixed table (no allocation in play); a pair that finds its
     // slot taken is looked up in the font again.
