@@ -61,10 +61,18 @@ UiSystem::~UiSystem() {
 void UiSystem::OnSceneLoaded(const std::string&) {
     BakeTextFaces();
     // Hidden panels too: what they keep for drawing is made now, not when they first show.
-    engine_.ForEachComponent([](Component& c) {
-        if (auto* graphic = dynamic_cast<Graphic*>(&c))
+    size_t graphics = 0, canvases = 0;
+    engine_.ForEachComponent([&](Component& c) {
+        if (auto* graphic = dynamic_cast<Graphic*>(&c)) {
             graphic->ReserveForDrawing();
+            ++graphics;
+        }
+        canvases += (detail::KindOf(c) & detail::kCanvas) ? 1 : 0;
     });
+    items_.reserve(graphics);
+    keptCanvases_.reserve(canvases);
+    passScratch_.reserve(canvases);
+    lastCanvases_.reserve(canvases);
 }
 
 int UiSystem::BakeTextFaces() {
@@ -232,6 +240,35 @@ void UiSystem::LayoutCanvas(Canvas& canvas, const Rect& screen, bool onScreen,
     }
 }
 
+// Room for everything under the canvas, hidden panels too, so that a panel shown in play is laid
+// out without growing a list.
+UiSystem::KeptCanvas& UiSystem::NewKeptCanvas(Canvas& canvas) {
+    KeptCanvas& keep = keptCanvases_.emplace_back();
+    keep.canvas = &canvas;
+    size_t objects = 0, rects = 0, graphics = 0, selectables = 0, canvases = 0;
+    std::vector<Object*>& pending = reserveScratch_;
+    pending.assign(1, &canvas.object());
+    while (!pending.empty()) {
+        Object* o = pending.back();
+        pending.pop_back();
+        ++objects;
+        for (const auto& c : o->components()) {
+            const uint8_t k = detail::KindOf(*c);
+            rects += (k & detail::kUiRect) ? 1 : 0;
+            graphics += (k & detail::kGraphic) ? 1 : 0;
+            selectables += (k & detail::kSelectable) ? 1 : 0;
+            canvases += (k & detail::kCanvas) ? 1 : 0;
+        }
+        pending.insert(pending.end(), o->children().begin(), o->children().end());
+    }
+    keep.rects.reserve(rects);
+    keep.items.reserve(graphics);
+    keep.selectables.reserve(selectables);
+    keep.nested.reserve(canvases);
+    layoutStack_.reserve(objects);
+    return keep;
+}
+
 UiSystem::KeptCanvas* UiSystem::KeptLayoutOf(Canvas& canvas, const Rect& screen, float scale) {
     for (KeptCanvas& k : keptCanvases_) {
         if (k.canvas != &canvas)
@@ -325,8 +362,7 @@ void UiSystem::Layout() {
         }
         auto found = std::find_if(keptCanvases_.begin(), keptCanvases_.end(),
                                   [c](const KeptCanvas& k) { return k.canvas == c; });
-        KeptCanvas& keep = found != keptCanvases_.end() ? *found : keptCanvases_.emplace_back();
-        keep.canvas = c;
+        KeptCanvas& keep = found != keptCanvases_.end() ? *found : NewKeptCanvas(*c);
         keep.rects.clear();
         keep.nested.clear();
         keep.selectables.clear();

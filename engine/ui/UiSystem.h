@@ -179,6 +179,7 @@ class UiSystem : public EngineSystem {
         std::vector<Selectable*> selectables;
         uint64_t lastUsed = 0;  // the Layout call that last laid it out or used it
     };
+    KeptCanvas& NewKeptCanvas(Canvas& canvas);
     // Kept layout of a canvas, when it still holds.
     KeptCanvas* KeptLayoutOf(Canvas& canvas, const Rect& screen, float scale);
     void LayoutCanvas(Canvas& canvas, const Rect& canvasScreen, bool onScreen,
@@ -211,6 +212,7 @@ class UiSystem : public EngineSystem {
     };
     std::vector<CanvasPass> passScratch_;
     std::vector<Canvas*> lastCanvases_;  // the canvases items_ was made from, in order
+    std::vector<Object*> reserveScratch_;
     UiTriangles trianglesScratch_;
     std::vector<OverlayVertex> overlayScratch_;
 
