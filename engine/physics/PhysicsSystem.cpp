@@ -42,6 +42,16 @@ void PhysicsSystem::OnPhysicsStepDone() {
     world_->DeliverEvents();
 }
 
+void PhysicsSystem::OnSceneLoaded(const std::string&) {
+    // Colliders of hidden objects (the next checkpoint) join in play: their entries are made now.
+    size_t waiting = 0;
+    engine_.ForEachComponent([&](Component& c) {
+        if (!c.isActiveAndEnabled() && dynamic_cast<Collider*>(&c))
+            ++waiting;
+    });
+    world_->ReserveColliderEntries(waiting);
+}
+
 bool PhysicsSystem::Raycast(const RaycastQuery& query, RaycastHit* hit) {
     world_->SyncIn();
     return world_->Raycast(query, hit);

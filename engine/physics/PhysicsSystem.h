@@ -52,6 +52,7 @@ class PhysicsSystem final : public EngineSystem {
     SystemPhase phase() const override { return SystemPhase::Simulation; }
     void OnPhysicsStep(float stepSeconds) override;
     void OnPhysicsStepDone() override;
+    void OnSceneLoaded(const std::string& name) override;
 
     bool Raycast(const RaycastQuery& query, RaycastHit* hit);
     glm::vec3 gravity() const;

@@ -185,7 +185,11 @@ void World::DetachCollider(Collider& c) {
         RemoveStaticObject(*e);
         // Still waiting for the broadphase (it left in the pass that built it)?
         joining_.erase(std::remove(joining_.begin(), joining_.end(), e), joining_.end());
-        statics_[e->staticSlot].reset();
+        // Kept for the next collider to join while there is room (a scene's reserve), else freed.
+        std::unique_ptr<ColliderEntry> parted = std::move(statics_[e->staticSlot]);
+        *parted = ColliderEntry{};
+        if (spareEntries_.size() < spareEntries_.capacity())
+            spareEntries_.push_back(std::move(parted));
         ++staticHoles_;
         probesDirty_ = true;
         return;
@@ -205,12 +209,28 @@ void World::DetachCollider(Collider& c) {
 
 BodyEntry* World::FindOwner(Collider& c) const {
     for (Object* o = &c.object(); o; o = o->parent()) {
-        for (Rigidbody* r : o->GetComponents<Rigidbody>()) {
-            if (r->registered_ && r->entry_)
+        for (const auto& component : o->components()) {
+            auto* r = dynamic_cast<Rigidbody*>(component.get());
+            if (r && !r->destroyPending() && r->registered_ && r->entry_)
                 return r->entry_;
         }
     }
     return nullptr;
+}
+
+std::unique_ptr<ColliderEntry> World::NewColliderEntry() {
+    if (spareEntries_.empty())
+        return std::make_unique<ColliderEntry>();
+    std::unique_ptr<ColliderEntry> e = std::move(spareEntries_.back());
+    spareEntries_.pop_back();
+    return e;
+}
+
+void World::ReserveColliderEntries(size_t colliders) {
+    statics_.reserve(statics_.size() + colliders);
+    spareEntries_.reserve(colliders);
+    while (spareEntries_.size() < colliders)
+        spareEntries_.push_back(std::make_unique<ColliderEntry>());
 }
 
 void World::CompactColliders() {
@@ -263,7 +283,7 @@ void World::ResolveStructure() {
         if (c->entry_)
             DetachCollider(*c);
         if (owner) {
-            auto e = std::make_unique<ColliderEntry>();
+            std::unique_ptr<ColliderEntry> e = NewColliderEntry();
             e->collider = c;
             e->handle = c->handleId();
             e->serial = nextSerial_++;

@@ -192,6 +192,9 @@ class World {
     void Register(Collider& c);
     void Unregister(Collider& c);
     void Refresh(Collider& c);
+    // Entries made ahead for `colliders` colliders not in the world yet (a loaded scene's hidden
+    // ones), so that one switched on in play joins without allocating.
+    void ReserveColliderEntries(size_t colliders);
     void Register(Rigidbody& r);
     void Unregister(Rigidbody& r);
     void Register(VehicleEntry& v);
@@ -229,6 +232,8 @@ class World {
   private:
     void ResolveStructure();
     BodyEntry* FindOwner(Collider& c) const;
+    // A cleared entry: one a collider left behind, else a new one.
+    std::unique_ptr<ColliderEntry> NewColliderEntry();
     void DetachCollider(Collider& c);
     void AddStatic(Collider& c);
     void RebuildStatic(ColliderEntry& e);
@@ -296,6 +301,9 @@ class World {
     std::vector<std::unique_ptr<ColliderEntry>> statics_;  // with null holes, as colliders_
     size_t staticHoles_ = 0;
     std::vector<ColliderEntry*> joining_;  // statics built this pass, not yet in the broadphase
+    // Cleared entries for the next colliders to join: made ahead for a scene's hidden colliders,
+    // and those parted statics leave while there is room.
+    std::vector<std::unique_ptr<ColliderEntry>> spareEntries_;
     std::vector<StaticProbe> probes_;
     bool probesDirty_ = true;
     bool refreshPending_ = false;

@@ -145,7 +145,7 @@ bool World::BuildShape(const Collider& c, const ShapeDesc& d, const glm::vec3& s
 // Static colliders: one collision object each, posed at the collider's centre.
 
 void World::AddStatic(Collider& c) {
-    auto e = std::make_unique<ColliderEntry>();
+    std::unique_ptr<ColliderEntry> e = NewColliderEntry();
     e->collider = &c;
     e->handle = c.handleId();
     e->serial = nextSerial_++;

@@ -19,6 +19,19 @@ class OneShotZone : public Component {
     int entries = 0;
 };
 
+// Shows the next object and hides its own when the car passes, as a course's checkpoints do.
+class GateChain : public Component {
+  public:
+    void OnTriggerEntered(Component&) override {
+        ++entries;
+        if (next)
+            next->SetActive(true);
+        object().SetActive(false);
+    }
+    Object* next = nullptr;
+    int entries = 0;
+};
+
 struct ContactReportTest : ::testing::Test {
     PhysicsWorld world;
 };
@@ -148,6 +161,48 @@ TEST_F(ContactReportTest, DestroyingTheOtherObjectInsideACallbackIsSafe) {
     EXPECT_TRUE(log->triggeredBy.empty()) << "a collider being destroyed is not reported further";
     world.Simulate(0.5);  // the destroyed body left the world without dangling
     EXPECT_EQ(world.physics().stats().bodies, 0);
+}
+
+// Colliders switched on in play take entries made ahead when the scene loaded, or left by those
+// switched off; each must join as the collider it is (the gates triggers, the wall behind them
+// solid), also when more join than were made ahead and when none were.
+TEST(ColliderJoiningInPlay, GatesShownOneByOneReportOnceAndTheWallShownLastStopsTheCar) {
+    struct Case {
+        const char* what;
+        bool sceneLoaded;  // entries made ahead for the hidden gates
+        int gatesAddedAfterLoad;
+    };
+    for (const Case& c :
+         {Case{"entries made at the load", true, 0}, Case{"none made ahead", false, 0},
+          Case{"more gates than made ahead", true, 3}}) {
+        SCOPED_TRACE(c.what);
+        PhysicsWorld world;
+        Object* wall = world.StaticBox("Wall", {40, 1, 0}, {1, 4, 4});
+        auto* wallLog = wall->AddComponent<ContactLog>();
+        wall->SetActive(false);
+        std::vector<GateChain*> gates;
+        auto addGate = [&](float x) {
+            Object* gate =
+                world.Trigger("Gate" + std::to_string(gates.size()), {x, 1, 0}, {1, 4, 4});
+            gates.push_back(gate->AddComponent<GateChain>());
+            gate->SetActive(gates.size() == 1);
+        };
+        for (float x : {0.0f, 5.0f, 10.0f}) addGate(x);
+        if (c.sceneLoaded)
+            world.physics().OnSceneLoaded("Gates");
+        for (int i = 0; i < c.gatesAddedAfterLoad; ++i)
+            addGate(15.0f + 5.0f * static_cast<float>(i));
+        for (size_t i = 0; i + 1 < gates.size(); ++i) gates[i]->next = &gates[i + 1]->object();
+        gates.back()->next = wall;
+
+        Rigidbody* car = world.DynamicBox("Car", {-5, 1, 0}, {1, 1, 1});
+        car->useGravity = false;
+        car->SetVelocity({10, 0, 0});
+        world.Simulate(6.0);
+        for (size_t i = 0; i < gates.size(); ++i) EXPECT_EQ(gates[i]->entries, 1) << "gate " << i;
+        EXPECT_EQ(wallLog->collidedWith, (Names{"Car"}));
+        EXPECT_LT(car->object().transform().position().x, 40.0f) << "the wall is solid";
+    }
 }
 
 }  // namespace
