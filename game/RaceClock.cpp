@@ -183,6 +183,8 @@ void RaceClock::OnFirstFrame() {
     const double step = sl::Time::StepLengthForTimeScale(SlowestTimeScale(course_));
     run_.Reserve(static_cast<size_t>(seconds / step),
                  static_cast<size_t>(seconds * 1000.0 / GhostRun::kPoseIntervalMs) + 2);
+    // Longer than any result or split line (about 70 characters at most).
+    resultScratch_.reserve(128);
     run_.level = level_;
     run_.car = gm->selectedPlayer;
     run_.seed = engine().seed();
@@ -398,9 +400,15 @@ void RaceClock::ShowSplit(int k) {
     const int best = level_ >= 0 && store.GetInt(savekeys::LevelBestMs(level_)) > 0
                          ? store.GetInt(savekeys::LevelSplitMs(level_, k))
                          : 0;
-    std::string text = "CP " + std::to_string(k + 1) + "  " + FormatRaceTime(now);
+    std::string& text = resultScratch_;
+    text.clear();
+    text += "CP ";
+    text += std::to_string(k + 1);
+    text += "  ";
+    text += FormatRaceTime(now);
     if (best > 0) {
-        text += "  " + FormatSplitDelta(now - best);
+        text += "  ";
+        text += FormatSplitDelta(now - best);
         SetColor(splitText, now <= best ? kAhead : kBehind);
     } else {
         SetColor(splitText, kPlain);
@@ -480,20 +488,39 @@ void RaceClock::ShowResult() {
     sl::Store& store = sl::Store::Of(engine());
     const int best = level_ >= 0 ? store.GetInt(savekeys::LevelBestMs(level_)) : 0;
     // With no time kept yet a failed run says so, rather than showing an empty best.
-    const std::string bestText = best > 0 ? "Best " + FormatRaceTime(best) : "No best time yet";
+    // Written into one string kept from the scene's start: the lines are longer than a
+    // string's own buffer.
+    std::string& text = resultScratch_;
+    text.clear();
+    const int ms = timer_.elapsedMs();
+    auto appendBest = [&] {
+        // With no time kept yet a failed run says so, rather than showing an empty best.
+        if (best > 0) {
+            text += "    Best ";
+            text += FormatRaceTime(best);
+        } else {
+            text += "    No best time yet";
+        }
+    };
     if (complete) {
-        std::string text = "Time " + FormatRaceTime(timer_.elapsedMs()) + "    " + bestText;
-        const Medal medal = MedalFor(timer_.elapsedMs(), parMs_);
-        text += "\n" + std::string(medal == Medal::None ? "No medal"
-                                                        : std::string(MedalName(medal)) + " medal");
-        text += "    +" + std::to_string(store.GetInt(savekeys::kCoins) - coinsAtStart_) + " coins";
+        text += "Time ";
+        text += FormatRaceTime(ms);
+        appendBest();
+        const Medal medal = MedalFor(ms, parMs_);
+        text += '\n';
+        text += medal == Medal::None ? "No medal" : MedalName(medal);
+        if (medal != Medal::None)
+            text += " medal";
+        text += "    +";
+        text += std::to_string(store.GetInt(savekeys::kCoins) - coinsAtStart_);
+        text += " coins";
         SetText(resultText, text);
         SetColor(resultText, medal == Medal::Gold ? kGold : kPlain);
         SetShown(newBestBadge, record_.newBest);
     } else {
-        std::string text = timedOut_ ? "Out of time at " + FormatRaceTime(timer_.elapsedMs())
-                                     : "Time " + FormatRaceTime(timer_.elapsedMs());
-        text += "    " + bestText;
+        text += timedOut_ ? "Out of time at " : "Time ";
+        text += FormatRaceTime(ms);
+        appendBest();
         SetText(failResultText, text);
     }
 }

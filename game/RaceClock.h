@@ -140,6 +140,7 @@ class RaceClock : public sl::Component {
     sl::NamedKey restart_, pause_;                       // restartKey and pauseKey as last read
     float chaseDistance_ = -1.0f, chaseHeight_ = -1.0f;  // the scene's, before a close camera
     RaceRecordResult record_;
+    std::string resultScratch_;  // the result and split lines are written here
     // What the HUD labels show now (-1: not yet shown).
     int shownHundredths_ = -1, shownKmh_ = -1, shownCheckPoints_ = -1, shownCheckPointTotal_ = -1;
     bool shownLate_ = false;

@@ -61,6 +61,7 @@ bool Text::UpdateLayout(const Rect& screenRect, float scale) {
 
 void Text::ReserveForDrawing() {
     const size_t glyphs = std::max(text.size(), kReservedGlyphs);
+    text.reserve(glyphs);  // words written in play (a result line) fit without allocating
     cache_.text.reserve(glyphs);
     cache_.layout.glyphs.reserve(glyphs);
     cache_.layout.lineWidths.reserve(8);

@@ -164,6 +164,9 @@ TEST(RaceClockRun, StartsWithTheThrottleAndSplitsAtEachCheckpoint) {
     ASSERT_EQ(Clock().timer().splitCount(), 1);
     EXPECT_NEAR(Clock().timer().split(0) / 1000.0, atCapture, kStep + 1e-3);
     EXPECT_TRUE(w.Active("Canvas/HUD/RaceSplit"));
+    EXPECT_EQ(TextAt(w, "Canvas/HUD/RaceSplit"),
+              "CP 1  " + FormatRaceTime(Clock().timer().split(0)))
+        << "no best time yet: the split alone";
     EXPECT_EQ(TextAt(w, "Canvas/HUD/CheckPoints"), "CP 1/2");
     w.Simulate(3.0);
     EXPECT_FALSE(w.Active("Canvas/HUD/RaceSplit")) << "the split goes after a moment";
