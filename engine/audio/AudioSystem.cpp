@@ -25,6 +25,8 @@ AudioSystem::AudioSystem(Engine& engine, const AudioSettings& settings)
     settings_.maxVoices = std::max(1, settings_.maxVoices);
     settings_.declickFrames = std::max(0, settings_.declickFrames);
     settings_.deviceBufferFrames = std::clamp(settings_.deviceBufferFrames, 64, 8192);
+    // As many ends as the mixer keeps room for in one exchange (its voices and their spares).
+    endedScratch_.reserve(static_cast<size_t>(settings_.maxVoices) * 4);
 
     if (backend_ == AudioBackendKind::Device) {
         std::string error;
@@ -261,7 +263,8 @@ void AudioSystem::EndVoice(uint32_t voice, AudioStopReason reason) {
 }
 
 void AudioSystem::Exchange() {
-    std::vector<MixEvent> events;
+    std::vector<MixEvent>& events = endedScratch_;
+    events.clear();
     output_->Exchange(commands_, engine_.time().realTime(), events);
     for (const MixEvent& e : events) EndVoice(e.voice, e.reason);
     if (recording_ && sync_)

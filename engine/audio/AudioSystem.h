@@ -23,6 +23,7 @@ namespace audio_detail {
 class Backend;
 class SyncBackend;
 struct MixCommand;
+struct MixEvent;
 }  // namespace audio_detail
 
 class AudioSource;
@@ -112,6 +113,7 @@ class AudioSystem final : public EngineSystem {
     bool mixesSamples_ = true;
     std::unique_ptr<AudioRecording> recording_;
     std::vector<audio_detail::MixCommand> commands_;
+    std::vector<audio_detail::MixEvent> endedScratch_;  // filled by each exchange
     std::vector<uint32_t> endedVoices_;
     std::unordered_map<uint32_t, LiveVoice> voices_;
     std::vector<SourceState> sources_;
