@@ -79,6 +79,20 @@ void ParticleSystem::Restart() {
     noiseTime_ = 0.0f;
 }
 
+namespace {
+// Each particle system on `o` and below it, inactive ones too, but `self`; no list is made, as
+// the finish's burst starts in the middle of play.
+template <class Fn>
+void ForEachUnder(const Object& o, const ParticleSystem* self, Fn&& fn) {
+    for (const auto& c : o.components()) {
+        auto* p = c->destroyPending() ? nullptr : dynamic_cast<ParticleSystem*>(c.get());
+        if (p && p != self)
+            fn(*p);
+    }
+    for (Object* child : o.children()) ForEachUnder(*child, self, fn);
+}
+}  // namespace
+
 void ParticleSystem::Play(bool withChildren) {
     if (!playing_) {
         Restart();
@@ -86,10 +100,7 @@ void ParticleSystem::Play(bool withChildren) {
         emitting_ = true;
     }
     if (withChildren) {
-        for (ParticleSystem* child : object().GetComponentsInChildren<ParticleSystem>(true)) {
-            if (child != this)
-                child->Play(false);
-        }
+        ForEachUnder(object(), this, [&](ParticleSystem& child) { child.Play(false); });
     }
 }
 
@@ -99,20 +110,14 @@ void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {
     if (behavior == ParticleStopBehavior::StopEmittingAndClear)
         particles_.clear();
     if (withChildren) {
-        for (ParticleSystem* child : object().GetComponentsInChildren<ParticleSystem>(true)) {
-            if (child != this)
-                child->Stop(false, behavior);
-        }
+        ForEachUnder(object(), this, [&](ParticleSystem& child) { child.Stop(false, behavior); });
     }
 }
 
 void ParticleSystem::Clear(bool withChildren) {
     particles_.clear();
     if (withChildren) {
-        for (ParticleSystem* child : object().GetComponentsInChildren<ParticleSystem>(true)) {
-            if (child != this)
-                child->Clear(false);
-        }
+        ForEachUnder(object(), this, [&](ParticleSystem& child) { child.Clear(false); });
     }
 }
 
