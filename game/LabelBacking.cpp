@@ -41,6 +41,22 @@ float LabelBacking::FittedWidth(float scale) {
     return widest > 0.0f ? widest / scale + 2.0f * padding : 0.0f;
 }
 
+void LabelBacking::OnFirstFrame() {
+    // Room to measure each label's words as its Text keeps room to draw them, so a label's first
+    // word in play (the level's end) is measured without allocating.
+    size_t longest = 0;
+    measuredLabels_.resize(labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (const sl::ui::Text* t = labels[i].get()) {
+            const size_t room = std::max(t->text.size(), sl::ui::Text::kReservedGlyphs);
+            measuredLabels_[i].text.reserve(room);
+            longest = std::max(longest, room);
+        }
+    }
+    measured_.glyphs.reserve(longest);
+    measured_.lineWidths.reserve(8);
+}
+
 void LabelBacking::OnAfterFrame() {
     auto* rect = object().GetComponent<sl::ui::UiRect>();
     auto* canvas = object().GetComponentInParent<sl::ui::Canvas>();

@@ -28,6 +28,7 @@ class LabelBacking : public sl::Component {
     // there is nothing to back.
     float FittedWidth(float scale);
 
+    void OnFirstFrame() override;
     void OnAfterFrame() override;
 
   private:
