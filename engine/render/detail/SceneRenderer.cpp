@@ -666,6 +666,8 @@ void SceneRenderer::RefreshMeshes() {
         // as more casters come into the light's box.
         casters_.reserve(casterOrder_.size());
         for (ShadowMapContents& map : shadowMaps_) map.casters.reserve(casterOrder_.size());
+        drawnCasters_.reserve(casterOrder_.size());
+        matrices_.reserve(meshes_.size());
         oldMeshes_.reserve(meshes_.size());
         // Renderers that stay keep their poses, so that their motion is still known.
         auto byRenderer = [](const MeshEntry& a, const MeshEntry& b) {
@@ -726,6 +728,13 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
                             glm::vec3 forward, RenderStats& stats) {
     items_.clear();
     dynamicItems_.clear();
+    // Room for every renderer and particle system at once (items_ and mergedItems_ trade places),
+    // so that none of the lists grows when more come into view.
+    const auto& particleSystems = detail::Lists(engine_).particleSystems.items();
+    const size_t room = meshes_.size() + trails_.size() + particleSystems.size();
+    items_.reserve(room);
+    dynamicItems_.reserve(room);
+    mergedItems_.reserve(room);
     Frustum frustum(viewProj);
     const uint32_t mask = camera.cullingMask;
     auto distanceOf = [&](glm::vec3 p) {
@@ -775,7 +784,9 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
         item.distance = distanceOf(trail->transform().position());
         dynamicItems_.push_back(item);
     }
-    for (ParticleSystem* ps : detail::Lists(engine_).particleSystems.items()) {
+    size_t particleRoom = 0;
+    for (ParticleSystem* ps : particleSystems) {
+        particleRoom += ps->particles().capacity() * 4;
         if (!ps->renderer.enabled || ps->particleCount() == 0 ||
             !InMask(mask, ps->object().layer()))
             continue;
@@ -791,6 +802,9 @@ void SceneRenderer::Collect(const Camera& camera, const glm::mat4& viewProj, glm
         item.distance = distanceOf(ps->transform().position());
         dynamicItems_.push_back(item);
     }
+    // Four corners for each particle every system keeps room for: the finish's burst is drawn
+    // the first time without growing the vertex list.
+    vertices_.reserve(particleRoom);
     if (dynamicItems_.empty())
         return;
     std::sort(dynamicItems_.begin(), dynamicItems_.end(), ItemBefore);
