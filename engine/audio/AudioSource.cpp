@@ -89,6 +89,11 @@ bool AudioSource::isPlaying() const {
     return system && system->SourceSounding(sourceId_);
 }
 
+void AudioSource::OnCreate() {
+    if (AudioSystem* system = engine().Get<AudioSystem>())
+        system->MakeRoomForSource();
+}
+
 void AudioSource::OnEnable() {
     if (playOnAwake)
         Play();

@@ -43,6 +43,7 @@ class AudioSource : public Component {
     float effectivePitch() const;
     int effectivePriority() const;
 
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

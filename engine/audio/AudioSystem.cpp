@@ -27,6 +27,7 @@ AudioSystem::AudioSystem(Engine& engine, const AudioSettings& settings)
     settings_.deviceBufferFrames = std::clamp(settings_.deviceBufferFrames, 64, 8192);
     // As many ends as the mixer keeps room for in one exchange (its voices and their spares).
     endedScratch_.reserve(static_cast<size_t>(settings_.maxVoices) * 4);
+    voices_.reserve(static_cast<size_t>(settings_.maxVoices) * 4);
 
     if (backend_ == AudioBackendKind::Device) {
         std::string error;
@@ -129,7 +130,7 @@ uint32_t AudioSystem::StartVoice(AudioSource& source, const std::shared_ptr<Audi
         voice.record = static_cast<long>(recording_->plays_.size());
         recording_->plays_.push_back(std::move(play));
     }
-    voices_[c.voice] = std::move(voice);
+    voices_.push_back({c.voice, std::move(voice)});
     return c.voice;
 }
 
@@ -145,10 +146,10 @@ void AudioSystem::CancelPending(uint32_t voice, AudioStopReason reason) {
 }
 
 void AudioSystem::StopVoice(uint32_t voice, AudioStopReason reason) {
-    auto it = voices_.find(voice);
-    if (it == voices_.end() || it->second.stopping)
+    LiveVoice* live = FindVoice(voice);
+    if (!live || live->stopping)
         return;
-    it->second.stopping = true;
+    live->stopping = true;
     size_t before = commands_.size();
     CancelPending(voice, reason);
     if (commands_.size() == before) {
@@ -161,16 +162,18 @@ void AudioSystem::StopVoice(uint32_t voice, AudioStopReason reason) {
 }
 
 void AudioSystem::StopSource(uint32_t source, AudioStopReason reason) {
-    std::vector<uint32_t> ids;
-    for (auto& [id, v] : voices_) {
-        if (v.source == source && !v.stopping)
-            ids.push_back(id);
+    std::vector<uint32_t>& ids = stopScratch_;
+    ids.clear();
+    for (const VoiceSlot& slot : voices_) {
+        if (slot.voice.source == source && !slot.voice.stopping)
+            ids.push_back(slot.id);
     }
     if (ids.empty())
         return;
     bool anySubmitted = false;
     for (uint32_t id : ids) {
-        voices_[id].stopping = true;
+        if (LiveVoice* live = FindVoice(id))
+            live->stopping = true;
         size_t before = commands_.size();
         CancelPending(id, reason);
         anySubmitted = anySubmitted || commands_.size() == before;
@@ -193,17 +196,34 @@ void AudioSystem::PauseSource(uint32_t source, bool paused) {
 }
 
 bool AudioSystem::VoiceSounding(uint32_t voice) const {
-    auto it = voices_.find(voice);
-    return it != voices_.end() && !it->second.stopping;
+    const LiveVoice* live = FindVoice(voice);
+    return live && !live->stopping;
 }
 
 bool AudioSystem::SourceSounding(uint32_t source) const {
-    return std::any_of(voices_.begin(), voices_.end(), [&](const auto& kv) {
-        return kv.second.source == source && !kv.second.stopping;
+    return std::any_of(voices_.begin(), voices_.end(), [&](const VoiceSlot& slot) {
+        return slot.voice.source == source && !slot.voice.stopping;
     });
 }
 
+AudioSystem::LiveVoice* AudioSystem::FindVoice(uint32_t voice) {
+    auto it = std::find_if(voices_.begin(), voices_.end(),
+                           [voice](const VoiceSlot& slot) { return slot.id == voice; });
+    return it != voices_.end() ? &it->voice : nullptr;
+}
+
+const AudioSystem::LiveVoice* AudioSystem::FindVoice(uint32_t voice) const {
+    return const_cast<AudioSystem*>(this)->FindVoice(voice);
+}
+
+void AudioSystem::MakeRoomForSource() {
+    ++sourcesInBeing_;
+    if (sources_.capacity() < sourcesInBeing_)
+        sources_.reserve(std::max(sourcesInBeing_, sources_.capacity() * 2));
+}
+
 void AudioSystem::ForgetSource(uint32_t source) {
+    sourcesInBeing_ -= sourcesInBeing_ > 0 ? 1 : 0;
     StopSource(source, AudioStopReason::SourceGone);
     sources_.erase(
         std::remove_if(sources_.begin(), sources_.end(), [&](auto& s) { return s.id == source; }),
@@ -250,11 +270,12 @@ void AudioSystem::SyncSources() {
 }
 
 void AudioSystem::EndVoice(uint32_t voice, AudioStopReason reason) {
-    auto it = voices_.find(voice);
+    auto it = std::find_if(voices_.begin(), voices_.end(),
+                           [voice](const VoiceSlot& slot) { return slot.id == voice; });
     if (it == voices_.end())
         return;
-    if (recording_ && it->second.record >= 0) {
-        AudioPlay& play = recording_->plays_[static_cast<size_t>(it->second.record)];
+    if (recording_ && it->voice.record >= 0) {
+        AudioPlay& play = recording_->plays_[static_cast<size_t>(it->voice.record)];
         play.stopReason = reason;
         play.stopTime = engine_.time().time();
         play.stopRealTime = engine_.time().realTime();

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <engine/audio/AudioClip.h>
@@ -96,6 +95,9 @@ class AudioSystem final : public EngineSystem {
     bool VoiceSounding(uint32_t voice) const;
     bool SourceSounding(uint32_t source) const;
     void ForgetSource(uint32_t source);
+    // Room in the list of sources for every source in being, made as each is created (at a
+    // scene's load for its own), so that a source's first sound in play grows nothing.
+    void MakeRoomForSource();
 
     SourceState& StateOf(AudioSource& source);
     void SyncSources();
@@ -115,8 +117,18 @@ class AudioSystem final : public EngineSystem {
     std::vector<audio_detail::MixCommand> commands_;
     std::vector<audio_detail::MixEvent> endedScratch_;  // filled by each exchange
     std::vector<uint32_t> endedVoices_;
-    std::unordered_map<uint32_t, LiveVoice> voices_;
+    // Live voices by id, in the order they started: a flat list with room for the mixer's
+    // voices, so that a sound started in play takes no node from the heap.
+    struct VoiceSlot {
+        uint32_t id = 0;
+        LiveVoice voice;
+    };
+    std::vector<VoiceSlot> voices_;
+    std::vector<uint32_t> stopScratch_;
+    LiveVoice* FindVoice(uint32_t voice);
+    const LiveVoice* FindVoice(uint32_t voice) const;
     std::vector<SourceState> sources_;
+    size_t sourcesInBeing_ = 0;
     float masterVolume_ = 1.0f;
     bool masterPaused_ = false;
 };
