@@ -240,6 +240,7 @@ void GameManager::OnEnable() {
 }
 
 void GameManager::OnFirstFrame() {
+    SoundManager::Prepare(engine());
     if (skybox.empty())
         return;
     int choices = static_cast<int>(std::min<size_t>(skybox.size(), 3));

@@ -23,11 +23,10 @@ SL_REGISTRATION(game::SoundManager::Sound) {
 
 namespace game {
 
-void SoundManager::PlaySound(sl::Engine& engine, Sound sound) {
-    if (GameAssets::isSoundOff)
-        return;
-    sl::Object* holder = oneShotObject.get();
-    sl::AudioSource* source = oneShotAudioSource.get();
+namespace {
+sl::AudioSource& OneShotSource(sl::Engine& engine) {
+    sl::Object* holder = SoundManager::oneShotObject.get();
+    sl::AudioSource* source = SoundManager::oneShotAudioSource.get();
     // A source kept from another engine (a test's earlier one) is not this engine's to play on.
     if (!holder || holder->destroyPending() || !source || source->destroyPending() ||
         &holder->engine() != &engine) {
@@ -36,11 +35,22 @@ void SoundManager::PlaySound(sl::Engine& engine, Sound sound) {
         source->playOnAwake = false;
         source->volume = 1.0f;
         source->priority = 1;
-        oneShotObject = holder;
-        oneShotAudioSource = source;
+        SoundManager::oneShotObject = holder;
+        SoundManager::oneShotAudioSource = source;
     }
+    return *source;
+}
+}  // namespace
+
+void SoundManager::Prepare(sl::Engine& engine) {
+    OneShotSource(engine);
+}
+
+void SoundManager::PlaySound(sl::Engine& engine, Sound sound) {
+    if (GameAssets::isSoundOff)
+        return;
     if (auto clip = GetAudioClip(sound))
-        source->PlayOneShot(clip, effectsVolume);
+        OneShotSource(engine).PlayOneShot(clip, effectsVolume);
 }
 
 std::shared_ptr<sl::AudioClip> SoundManager::GetAudioClip(Sound sound) {

@@ -31,12 +31,16 @@ class SoundManager {
 
     // In the engine's current scene (its one-shot source is made there when it has none).
     static void PlaySound(sl::Engine& engine, Sound sound);
+    // Makes the scene's one-shot source now (at a level's start), so that the first effect in
+    // play (the finish's) makes no object.
+    static void Prepare(sl::Engine& engine);
     // The clip of the first row of the sound table with this id, or null.
     static std::shared_ptr<sl::AudioClip> GetAudioClip(Sound sound);
 
-    // Empty until the first effect of a scene; read empty again once that scene is gone.
     // The player's effects volume (0..1) for every one-shot sound.
     static float effectsVolume;
+    // Empty until the first effect of a scene (or Prepare); read empty again once that scene is
+    // gone.
     static sl::Handle<sl::Object> oneShotObject;
     static sl::Handle<sl::AudioSource> oneShotAudioSource;
 };

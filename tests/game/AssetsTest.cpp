@@ -87,15 +87,18 @@ TEST(Registry, SoundOffMutesEveryEffect) {
 }
 
 // Reloading the gameplay scene brings the scene's registry copy: it goes at once, and the serving
-// registry's music runs on without a restart. The one-shot "Sound" object went with the old scene.
+// registry's music runs on without a restart. The one-shot "Sound" object is made as each level
+// starts (not by its first sound, in play) and goes with its scene.
 TEST(Registry, ReloadKeepsTheServingRegistryAndItsMusic) {
     GamePlayWorld w;
     w.Frames(2);
     GameAssets* serving = GameAssets::instance.get();
     ASSERT_NE(serving, nullptr);
-    w.Press("Canvas/HUD/PauseButton");  // makes the one-shot object
     sl::Object* firstSound = SoundManager::oneShotObject.get();
-    ASSERT_NE(firstSound, nullptr);
+    ASSERT_NE(firstSound, nullptr) << "made when the level starts, before any sound";
+    const sl::HandleId firstHandle = firstSound->handleId();
+    w.Press("Canvas/HUD/PauseButton");
+    EXPECT_EQ(SoundManager::oneShotObject.get(), firstSound) << "a sound makes no object";
     // By handle, not by address: the new controller may be allocated where the old one was.
     const sl::HandleId old = w.gm().handleId();
     auto reloaded = [&] {
@@ -111,10 +114,13 @@ TEST(Registry, ReloadKeepsTheServingRegistryAndItsMusic) {
     auto music = w.audio.recording()->PlaysOf("sounds/music_loop.wav");
     ASSERT_EQ(music.size(), 1u);
     EXPECT_FALSE(music[0]->stopped());
-    EXPECT_EQ(SoundManager::oneShotObject.get(), nullptr);
+    sl::Object* secondSound = SoundManager::oneShotObject.get();
+    ASSERT_NE(secondSound, nullptr) << "the new scene's, made at its start";
+    EXPECT_FALSE(secondSound->handleId() == firstHandle) << "the old scene's went with it";
     w.Press("Canvas/HUD/PauseButton");
-    ASSERT_NE(SoundManager::oneShotObject.get(), nullptr);
-    EXPECT_NE(SoundManager::oneShotObject.get(), firstSound);
+    EXPECT_EQ(SoundManager::oneShotObject.get(), secondSound);
+    EXPECT_EQ(w.audio.recording()->PlaysOn("Sound").size(), 3u)
+        << "pause, replay and pause again all sounded";
 }
 
 }  // namespace
