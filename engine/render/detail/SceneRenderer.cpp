@@ -34,33 +34,36 @@ using Clock = std::chrono::steady_clock;
 const Mesh* const kDynamicMesh = reinterpret_cast<const Mesh*>(static_cast<uintptr_t>(1));
 
 struct Frustum {
-    glm::vec4 planes[6];
-    // For each plane, which corner of a box lies farthest along its normal, as indices into the
-    // box's six coordinates (min x y z, max x y z): chosen once, not for every box.
-    uint8_t far[6][3];
+    // The six planes a coordinate to an array, the last plane twice more to make eight: a box is
+    // tested against four planes at once where the compiler can.
+    alignas(16) float x[8], y[8], z[8], w[8];
     explicit Frustum(const glm::mat4& m) {
         glm::vec4 row[4];
         for (int i = 0; i < 4; ++i) row[i] = glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]);
-        planes[0] = row[3] + row[0];
-        planes[1] = row[3] - row[0];
-        planes[2] = row[3] + row[1];
-        planes[3] = row[3] - row[1];
-        planes[4] = row[3] + row[2];
-        planes[5] = row[3] - row[2];
-        for (int i = 0; i < 6; ++i) {
-            for (int axis = 0; axis < 3; ++axis)
-                far[i][axis] = static_cast<uint8_t>(planes[i][axis] >= 0 ? 3 + axis : axis);
+        const glm::vec4 planes[6] = {row[3] + row[0], row[3] - row[0], row[3] + row[1],
+                                     row[3] - row[1], row[3] + row[2], row[3] - row[2]};
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec4& p = planes[std::min(i, 5)];
+            x[i] = p.x;
+            y[i] = p.y;
+            z[i] = p.z;
+            w[i] = p.w;
         }
     }
-    // False when the box lies wholly behind one plane.
+    // False when the box lies wholly behind one plane, that is when even its corner farthest
+    // along the plane's normal does: the corner whose every coordinate gives the larger product.
+    // Every plane is tested, with no way out at the first one behind, so that the loops run
+    // four planes at a time.
     bool Intersects(const Bounds& b) const {
-        const float c[6] = {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
-        for (int i = 0; i < 6; ++i) {
-            const glm::vec4& p = planes[i];
-            if (p.x * c[far[i][0]] + p.y * c[far[i][1]] + p.z * c[far[i][2]] + p.w < 0.0f)
-                return false;
+        float d[8];
+        for (int i = 0; i < 8; ++i) {
+            d[i] = std::max(x[i] * b.min.x, x[i] * b.max.x) +
+                   std::max(y[i] * b.min.y, y[i] * b.max.y) +
+                   std::max(z[i] * b.min.z, z[i] * b.max.z) + w[i];
         }
-        return true;
+        int behind = 0;
+        for (int i = 0; i < 8; ++i) behind |= d[i] < 0.0f ? 1 : 0;
+        return behind == 0;
     }
 };
 
