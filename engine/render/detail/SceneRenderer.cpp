@@ -110,22 +110,39 @@ constexpr float kShadowBoxSlack = 2.0f;
 // ahead: a parked car settles by fractions of a millimetre for ever, which no texel would show.
 constexpr float kStillTexels = 0.1f;
 
-// The texels of a `size`-square shadow map that a mesh's local box covers once moved into the
-// light's clip space by `toLightClip` (orthographic: no divide): x0, y0 inclusive, x1, y1
-// exclusive, widened by a texel against rounding and clamped to the map.
-glm::ivec4 Footprint(const Bounds& local, const glm::mat4& toLightClip, int size) {
-    glm::vec3 c = glm::vec3(toLightClip * glm::vec4(local.center(), 1.0f));
+// The texels of a `size`-square shadow map that a mesh's local box covers once moved by `model`
+// into the light's clip space of `lightViewProj` (orthographic: no divide): x0, y0 inclusive, x1,
+// y1 exclusive, widened by a texel against rounding and clamped to the map.
+glm::ivec4 Footprint(const Bounds& local, const glm::mat4& lightViewProj, const glm::mat4& model,
+                     int size) {
+    // Only clip space's x and y are wanted: the first two rows of lightViewProj * model, each
+    // summed in the order the whole product sums it.
+    glm::vec2 toClip[4];
+    const glm::vec2 a0(lightViewProj[0]), a1(lightViewProj[1]), a2(lightViewProj[2]),
+        a3(lightViewProj[3]);
+    for (int i = 0; i < 4; ++i)
+        toClip[i] = a0 * model[i][0] + a1 * model[i][1] + a2 * model[i][2] + a3 * model[i][3];
+    const glm::vec3 centre = local.center();
+    const glm::vec2 c =
+        (toClip[0] * centre.x + toClip[1] * centre.y) + (toClip[2] * centre.z + toClip[3] * 1.0f);
     glm::vec3 half = local.size() * 0.5f;
-    glm::vec3 extent(0.0f);
-    for (int i = 0; i < 3; ++i) extent += glm::abs(glm::vec3(toLightClip[i])) * half[i];
+    glm::vec2 extent(0.0f);
+    for (int i = 0; i < 3; ++i) extent += glm::abs(toClip[i]) * half[i];
     const float scale = static_cast<float>(size) * 0.5f;
-    auto texel = [&](float ndc, float round) {
-        float t = (ndc + 1.0f) * scale;
-        return static_cast<int>(std::clamp(round < 0 ? std::floor(t) - 1.0f : std::ceil(t) + 1.0f,
-                                           0.0f, static_cast<float>(size)));
+    // Rounded down (less a texel) or up (plus one) and clamped to the map: clamped to a little
+    // beyond it first, so that a conversion to int rounds without the library's floor and ceil.
+    const float beyond = static_cast<float>(size) + 4.0f;
+    auto texel = [&](float ndc, bool up) {
+        const float t = std::clamp((ndc + 1.0f) * scale, -4.0f, beyond);
+        int i = static_cast<int>(t);  // towards zero
+        if (up)
+            i += static_cast<float>(i) < t ? 2 : 1;
+        else
+            i -= static_cast<float>(i) > t ? 2 : 1;
+        return std::clamp(i, 0, size);
     };
-    return {texel(c.x - extent.x, -1), texel(c.y - extent.y, -1), texel(c.x + extent.x, 1),
-            texel(c.y + extent.y, 1)};
+    return {texel(c.x - extent.x, false), texel(c.y - extent.y, false), texel(c.x + extent.x, true),
+            texel(c.y + extent.y, true)};
 }
 
 // The world box around a mesh's local box moved by `m`.
@@ -431,16 +448,18 @@ void SceneRenderer::GatherCasters(const Camera& camera, const glm::mat4& lightVi
             continue;
         // Where the caster's last frame's motion takes it, worked out only here: only a map
         // drawn ahead (with a device) asks for it.
-        glm::mat4 model = e.drawn;
-        bool moves = false;
+        const glm::mat4* model = &e.drawn;
+        glm::mat4 poseAhead;
         if (ahead && !SameMatrix(e.previous, e.drawn)) {
-            model = PoseAhead(e.previous, e.drawn);
-            moves = !SameMatrix(model, e.drawn);
+            poseAhead = PoseAhead(e.previous, e.drawn);
+            if (!SameMatrix(poseAhead, e.drawn))
+                model = &poseAhead;
         }
-        if (!frustum.Intersects(moves ? BoxThrough(e.mesh->bounds(), model) : e.bounds))
+        const bool moves = model != &e.drawn;
+        if (!frustum.Intersects(moves ? BoxThrough(e.mesh->bounds(), *model) : e.bounds))
             continue;
-        casters_.push_back({e.mesh, e.renderer, e.mesh->version(), e.mesh->indices.size(), model,
-                            Footprint(e.mesh->bounds(), lightViewProj * model, kShadowMapSize)});
+        casters_.push_back({e.mesh, e.renderer, e.mesh->version(), e.mesh->indices.size(), *model,
+                            Footprint(e.mesh->bounds(), lightViewProj, *model, kShadowMapSize)});
     }
     // casterOrder_'s order, by mesh (for batching), then renderer: the order a map's casters are
     // compared in.
