@@ -10,6 +10,7 @@
 #include <engine/render/Sprite.h>
 #include <engine/ui/Canvas.h>
 #include <engine/ui/Graphic.h>
+#include <game/GameAutopilot.h>
 #include <game/GameManager.h>
 #include <game/PlayerSettings.h>
 #include <kit/adsdk/AdScreen.h>
@@ -458,59 +459,119 @@ TEST(ShowroomLayout, NothingLiesOverTheStandOrTheCar) {
     }
 }
 
+// The HUD's words (their ink) and plates as laid out at a screen shape.
+std::vector<std::pair<std::string, sl::ui::Rect>> HudWordsAndPlates(FrontendWorld& w,
+                                                                    glm::ivec2 screen) {
+    const char* words[] = {"Canvas/HUD/RaceTime",  "Canvas/HUD/RaceLimit",   "Canvas/HUD/RaceSplit",
+                           "Canvas/HUD/LevelName", "Canvas/HUD/CheckPoints", "Canvas/HUD/Speed"};
+    const char* plates[] = {"Canvas/HUD/RaceBack", "Canvas/HUD/SplitBack", "Canvas/HUD/InfoBack",
+                            "Canvas/HUD/SpeedBack"};
+    auto rects = DrawnRects(w, screen);
+    const float scale = w.Get("Canvas").GetComponent<sl::ui::Canvas>()->scale();
+    std::vector<std::pair<std::string, sl::ui::Rect>> hud;
+    for (const char* path : words) {
+        sl::Object& o = w.Get(path);
+        auto* t = o.GetComponent<sl::ui::Text>();
+        if (rects.count(&o) && t && !t->text.empty())
+            hud.emplace_back(path, Ink(*t, rects[&o], scale));
+    }
+    for (const char* path : plates) {
+        if (rects.count(&w.Get(path)))
+            hud.emplace_back(path, rects[&w.Get(path)]);
+    }
+    return hud;
+}
+
+// m ahead of the camera beyond which a banner is far.
+constexpr float kFarBanner = 30.0f;
+
+// Every far banner among `course` that `camera` shows on the screen, checked clear of the HUD's
+// words and plates; returns how many were on screen.
+int CheckBannersClearOfTheHud(FrontendWorld& w, const std::vector<sl::Object*>& course,
+                              const sl::Camera& camera, glm::ivec2 screen,
+                              const std::string& where) {
+    const auto hud = HudWordsAndPlates(w, screen);
+    const glm::vec3 eye = camera.transform().position(), ahead = camera.transform().forward();
+    const sl::ui::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x),
+                             static_cast<float>(screen.y)};
+    int seen = 0;
+    for (sl::Object* o : course) {
+        auto* r = o->GetComponent<sl::MeshRenderer>();
+        if (o->name() != "Banner" || !o->activeInHierarchy() || !r || !r->mesh)
+            continue;
+        // A far banner: one the car is about to drive under fills the top of the view, and any
+        // corner plate must lie over it for a moment.
+        const glm::mat4 toWorld = o->transform().localToWorld();
+        bool far = true;
+        for (const glm::vec3& p : r->mesh->positions)
+            far &= glm::dot(glm::vec3(toWorld * glm::vec4(p, 1.0f)) - eye, ahead) > kFarBanner;
+        if (!far)
+            continue;
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        GrowByMeshes({o}, ViewProjection(camera, screen), screen, lo, hi);
+        const sl::ui::Rect banner{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        if (!Overlap(banner, whole))
+            continue;
+        ++seen;
+        for (const auto& [name, r] : hud)
+            EXPECT_FALSE(Overlap(r, banner))
+                << name << " crosses " << o->Path() << " " << where << " at " << Name(screen)
+                << ": banner " << banner.x << " " << banner.y << " " << banner.width << "x"
+                << banner.height << ", HUD " << r.x << " " << r.y << " " << r.width << "x"
+                << r.height;
+    }
+    return seen;
+}
+
+class BannersAhead : public ::testing::TestWithParam<int> {};
+
 // At the start of level 1 the clock's plate and its limit line lay over the checkpoint banner at
-// the far end of the first straight. As the start camera sees the course, no HUD words or plate
-// cross a banner ahead, at every screen shape.
-TEST(HudLayout, NoWordsOrPlatesCrossABannerAheadAtTheStartOfLevelOne) {
-    FrontendWorld w("GamePlay", {{"CurrentLevelNum", 0}});
+// the far end of the first straight, and on the bends of later levels a far banner passed under a
+// plate. As the chase camera sees each course, from the start line and all the way round with the
+// autopilot driving, no HUD words or plate cross a banner ahead, at every screen shape.
+TEST_P(BannersAhead, NoWordsOrPlatesCrossABannerFromTheStartToTheFinish) {
+    const int level = GetParam();
+    FrontendWorld w(FrontendWorld::Options{
+        "GamePlay", {{"CurrentLevelNum", level}, {"LevelsCompleted", level}}, false});
     w.Simulate(1.5);  // the camera settled behind the car on the start line
     game::GameManager* gm = game::GameManager::instance.get();
     ASSERT_NE(gm, nullptr);
-    ASSERT_EQ(gm->currentLevel, 0);
-    std::vector<sl::Object*> level;
-    Descendants(*gm->Levels[0], level);
+    ASSERT_EQ(gm->currentLevel, level);
+    std::vector<sl::Object*> course;
+    Descendants(*gm->Levels[static_cast<size_t>(level)], course);
     auto* camera = w.Get("ChaseCamera").GetComponent<sl::Camera>();
     ASSERT_NE(camera, nullptr);
-    const glm::vec3 eye = camera->transform().position(), ahead = camera->transform().forward();
-    const char* words[] = {"Canvas/HUD/RaceTime", "Canvas/HUD/RaceLimit", "Canvas/HUD/LevelName",
-                           "Canvas/HUD/CheckPoints", "Canvas/HUD/Speed"};
-    const char* plates[] = {"Canvas/HUD/RaceBack", "Canvas/HUD/InfoBack", "Canvas/HUD/SpeedBack"};
-    for (glm::ivec2 screen : kScreens) {
-        w.ui.SetScreenSize(screen);
-        w.Frames(2);  // laid out at this size, then the plates fitted to it
-        auto rects = DrawnRects(w, screen);
-        const float scale = w.Get("Canvas").GetComponent<sl::ui::Canvas>()->scale();
-        std::vector<std::pair<std::string, sl::ui::Rect>> hud;
-        for (const char* path : words) {
-            auto* t = w.Get(path).GetComponent<sl::ui::Text>();
-            ASSERT_TRUE(rects.count(&w.Get(path))) << path << " is not drawn";
-            if (!t->text.empty())
-                hud.emplace_back(path, Ink(*t, rects[&w.Get(path)], scale));
+    std::map<int, int> seen;  // banners on screen, by screen width
+    auto look = [&](const std::string& where) {
+        for (glm::ivec2 screen : kScreens) {
+            w.ui.SetScreenSize(screen);
+            w.Frames(2);  // laid out at this size, then the plates fitted to it
+            seen[screen.x] += CheckBannersClearOfTheHud(w, course, *camera, screen, where);
         }
-        for (const char* path : plates) {
-            ASSERT_TRUE(rects.count(&w.Get(path))) << path << " is not drawn";
-            hud.emplace_back(path, rects[&w.Get(path)]);
-        }
-        const sl::ui::Rect whole{0.0f, 0.0f, static_cast<float>(screen.x),
-                                 static_cast<float>(screen.y)};
-        int seen = 0;
-        for (sl::Object* o : level) {
-            if (o->name() != "Banner" || !o->activeInHierarchy() ||
-                glm::dot(o->transform().position() - eye, ahead) < camera->nearClipPlane)
-                continue;
-            glm::vec2 lo(1e9f), hi(-1e9f);
-            GrowByMeshes({o}, ViewProjection(*camera, screen), screen, lo, hi);
-            const sl::ui::Rect banner{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-            if (!Overlap(banner, whole))
-                continue;
-            ++seen;
-            for (const auto& [name, r] : hud)
-                EXPECT_FALSE(Overlap(r, banner))
-                    << name << " crosses " << o->Path() << " at " << Name(screen);
-        }
-        EXPECT_GT(seen, 0) << "the banner down the first straight is in view at " << Name(screen);
+    };
+    look("at the start");
+    if (level == 0) {
+        for (glm::ivec2 screen : kScreens)
+            EXPECT_GT(seen[screen.x], 0) << "the banner down the first straight is in view";
     }
+    ASSERT_TRUE(game::SetGameAutopilot(true));
+    for (double t = 0.0; t < 120.0 && gm->currentState == game::GameState::Playing; t += 0.25) {
+        w.Simulate(0.25);
+        if (::testing::Test::HasFailure())
+            break;  // one view's faults are enough to read
+        char when[32];
+        std::snprintf(when, sizeof when, "%.2f s in", t + 0.25);
+        look(when);
+    }
+    if (!::testing::Test::HasFailure()) {
+        EXPECT_EQ(gm->currentState, game::GameState::LevelComplete) << "driven round";
+    }
+    for (glm::ivec2 screen : kScreens)
+        EXPECT_GT(seen[screen.x], 10) << "banners were in view at " << Name(screen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, BannersAhead, ::testing::Range(0, 15),
+                         [](const auto& info) { return "Level" + std::to_string(info.param + 1); });
 
 struct BackdropCase {
     const char* scene;

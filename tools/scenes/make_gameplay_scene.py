@@ -416,17 +416,20 @@ def write_scene():
             "LabelBacking": {"labels": [f"Canvas/HUD/{l}" for l in labels], "padding": 20.0}})
     # The clock sits in the top right corner under the buttons, right-aligned like the speed: the
     # middle of the view, between the top banner ad (which the menu asks for and nothing takes
-    # down) and the horizon, is where the course ahead and its far banners are seen.
-    plate("RaceBack", [1, 1], [-20, -225], 130, ["RaceTime", "RaceLimit"], [1, 0.5])
-    label("RaceTime", [1, 1], [-40, -205], [500, 84], "0:00.00", 76.0, align="MiddleRight", pivot=[1, 0.5])
-    label("RaceLimit", [1, 1], [-40, -265], [500, 36], "", 28.0, align="MiddleRight", color=(0.85, 0.85, 0.85, 1),
+    # down) and the horizon, is where the course ahead and its far banners are seen. The plates
+    # in the corners end above a quarter of the screen's height: far parts of a course, which
+    # lie high over the ground, show their banners from there down to the horizon.
+    plate("RaceBack", [1, 1], [-20, -197], 106, ["RaceTime", "RaceLimit"], [1, 0.5])
+    label("RaceTime", [1, 1], [-40, -180], [400, 70], "0:00.00", 64.0, align="MiddleRight", pivot=[1, 0.5])
+    label("RaceLimit", [1, 1], [-40, -232], [500, 32], "", 26.0, align="MiddleRight", color=(0.85, 0.85, 0.85, 1),
           pivot=[1, 0.5])
     plate("SplitBack", [1, 1], [-20, -326], 64, ["RaceSplit"], [1, 0.5])
     label("RaceSplit", [1, 1], [-40, -326], [700, 60], "", 44.0, align="MiddleRight", active=False, pivot=[1, 0.5])
-    # Under the video button, clear of it; the plate starts a margin left of the words.
-    plate("InfoBack", [0, 1], [20, -285], 106, ["LevelName", "CheckPoints"], [0, 0.5])
-    label("LevelName", [0, 1], [40, -260], [700, 50], "Level 1", 34.0, align="MiddleLeft", pivot=[0, 0.5])
-    label("CheckPoints", [0, 1], [40, -310], [400, 50], "CP 0/0", 34.0, align="MiddleLeft", pivot=[0, 0.5])
+    # Beside the video button and below the top banner ad; the plate starts a margin left of the
+    # words.
+    plate("InfoBack", [0, 1], [190, -200], 96, ["LevelName", "CheckPoints"], [0, 0.5])
+    label("LevelName", [0, 1], [210, -176], [700, 46], "Level 1", 32.0, align="MiddleLeft", pivot=[0, 0.5])
+    label("CheckPoints", [0, 1], [210, -224], [400, 46], "CP 0/0", 32.0, align="MiddleLeft", pivot=[0, 0.5])
     # Right-aligned: the plate ends a margin right of the words.
     plate("SpeedBack", [1, 0], [-60, 330], 72, ["Speed"], [1, 0.5])
     label("Speed", [1, 0], [-260, 330], [360, 70], "0 km/h", 56.0, align="MiddleRight")
