@@ -114,7 +114,8 @@ double TimeoutArg(ScriptCall& call, size_t index, double fallback) {
     return t ? t.value() : fallback;
 }
 
-// A run-long capture so that "expect log" can look back over the whole run.
+// A run-long capture so that "expect log" can look back over the run (its newest lines, within the
+// capture's limits, so that a long run does not grow it without end).
 LogCapture& RunLog() {
     static LogCapture capture;
     return capture;
@@ -375,8 +376,13 @@ Status ExpectCommand(ScriptCall& c) {
     }
     if (what == "log") {
         std::string text = c.Rest(1);
-        if (!RunLog().Contains(text))
-            c.Fail("expected a log line containing \"" + text + "\"");
+        if (!RunLog().Contains(text)) {
+            const size_t dropped = RunLog().dropped();
+            c.Fail("expected a log line containing \"" + text + "\"" +
+                   (dropped > 0 ? " (among the newest lines; " + std::to_string(dropped) +
+                                      " older ones were let go)"
+                                : std::string()));
+        }
         return {};
     }
     if (const ScriptCommand* kind = ScriptCommands::Of(c.engine()).Find("expect-" + what))

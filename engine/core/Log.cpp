@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 
 namespace sl {
 
 struct LogCapture::State {
+    explicit State(Limits l) : limits(l) {}
     mutable std::mutex mutex;
-    std::vector<LogLine> lines;
+    Limits limits;
+    std::deque<LogLine> lines;
+    size_t bytes = 0;  // message text held in `lines`
+    size_t dropped = 0;
 };
 
 namespace {
@@ -88,7 +93,7 @@ void Log(LogLevel level, std::string_view raw) {
     }
 }
 
-LogCapture::LogCapture() : state_(new State) {
+LogCapture::LogCapture(Limits limits) : state_(new State(limits)) {
     std::lock_guard lock(gCapturesMutex);
     gCaptures.push_back(this);
 }
@@ -102,13 +107,26 @@ LogCapture::~LogCapture() {
 }
 
 void LogCapture::Add(LogLevel level, std::string_view message) {
-    std::lock_guard lock(state_->mutex);
-    state_->lines.push_back({level, std::string(message)});
+    State& s = *state_;
+    std::lock_guard lock(s.mutex);
+    while (!s.lines.empty() &&
+           (s.lines.size() + 1 > s.limits.lines || s.bytes + message.size() > s.limits.bytes)) {
+        s.bytes -= s.lines.front().message.size();
+        s.lines.pop_front();
+        ++s.dropped;
+    }
+    s.lines.push_back({level, std::string(message)});
+    s.bytes += message.size();
 }
 
 std::vector<LogLine> LogCapture::Lines() const {
     std::lock_guard lock(state_->mutex);
-    return state_->lines;
+    return {state_->lines.begin(), state_->lines.end()};
+}
+
+size_t LogCapture::dropped() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->dropped;
 }
 
 std::vector<std::string> LogCapture::Messages() const {
@@ -135,6 +153,8 @@ bool LogCapture::Contains(std::string_view fragment) const {
 void LogCapture::Clear() {
     std::lock_guard lock(state_->mutex);
     state_->lines.clear();
+    state_->bytes = 0;
+    state_->dropped = 0;
 }
 
 }  // namespace sl

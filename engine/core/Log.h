@@ -40,20 +40,31 @@ struct LogLine {
     std::string message;
 };
 
-// Keeps every line logged while it lives. Captures nest.
+// Keeps the lines logged while it lives, the newest ones within a bound: a capture that lasts a
+// whole run (the automation's "expect log") must not grow with the run's length. When a line
+// would take it over either limit the oldest lines go first; the newest line is always kept.
+// Captures nest.
 class LogCapture {
   public:
-    LogCapture();
+    struct Limits {
+        size_t lines = 10000;
+        size_t bytes = 4u << 20;  // of message text
+    };
+    LogCapture() : LogCapture(Limits{}) {}
+    explicit LogCapture(Limits limits);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // The lines kept, oldest first.
     std::vector<LogLine> Lines() const;
     std::vector<std::string> Messages() const;
     // Number of lines whose message equals `message` exactly.
     int Count(std::string_view message) const;
     // True when some line contains `fragment`.
     bool Contains(std::string_view fragment) const;
+    // Lines let go to stay within the limits since the capture began (or was cleared).
+    size_t dropped() const;
     void Clear();
 
   private:
