@@ -119,15 +119,11 @@ Object* CopyTree(Object& original, Object* parent) {
     return made.front();
 }
 
-struct CachedPrefab {
-    std::filesystem::file_time_type written;
-    std::unique_ptr<SceneFilePlan> plan;
-};
-
-// The prefab files an engine has read, by their normalised path. The engine's own: a plan holds
-// that engine's component types.
+// The prefab files an engine has read, by their normalised path, each kept while it and every
+// prefab it instances (nested ones too) keep the stamps they had when read. The engine's own: a
+// plan holds that engine's component types.
 struct PrefabCache {
-    std::map<std::string, CachedPrefab> files;
+    std::map<std::string, std::unique_ptr<SceneFilePlan>> files;
 };
 
 }  // namespace
@@ -165,30 +161,28 @@ Object* InstantiatePrefab(Engine& engine, std::string_view prefabPath, Object* p
         LogError("CONTENT: prefab '" + std::string(prefabPath) + "': " + file.error());
         return nullptr;
     }
-    std::error_code ec;
-    auto written = std::filesystem::last_write_time(file.value(), ec);
-    if (ec) {
-        LogError("CONTENT: prefab '" + std::string(prefabPath) + "' not found (looked for " +
-                 file.value().generic_string() + ")");
-        return nullptr;
-    }
     std::string key = file.value().lexically_normal().generic_string();
-    CachedPrefab& cached = engine.GetOrMake<PrefabCache>().files[key];
-    if (!cached.plan || cached.written != written) {
-        cached.written = written;
-        cached.plan = SceneFilePlan::FromFile(engine, file.value(), SceneFilePlan::Kind::Prefab);
-        if (!cached.plan->PrepareAll()) {
-            for (const ContentError& e : cached.plan->errors())
-                LogError("CONTENT: " + e.ToString());
+    std::unique_ptr<SceneFilePlan>& plan = engine.GetOrMake<PrefabCache>().files[key];
+    if (!plan || !plan->filesUnchanged()) {
+        plan.reset();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file.value(), ec)) {
+            LogError("CONTENT: prefab '" + std::string(prefabPath) + "' not found (looked for " +
+                     file.value().generic_string() + ")");
+            return nullptr;
+        }
+        plan = SceneFilePlan::FromFile(engine, file.value(), SceneFilePlan::Kind::Prefab);
+        if (!plan->PrepareAll()) {
+            for (const ContentError& e : plan->errors()) LogError("CONTENT: " + e.ToString());
         }
     }
-    if (!cached.plan->ready()) {
+    if (!plan->ready()) {
         LogError("CONTENT: prefab '" + std::string(prefabPath) +
                  "' has errors and is not instanced");
         return nullptr;
     }
     engine.BeginObjectBatch();
-    Object* root = cached.plan->Build(engine, parent);
+    Object* root = plan->Build(engine, parent);
     engine.EndObjectBatch();
     return root;
 }

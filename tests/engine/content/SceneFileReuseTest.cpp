@@ -135,5 +135,31 @@ TEST_F(SceneFileReuseTest, AnEditThatBreaksAFileFailsTheNextLoad) {
     EXPECT_FALSE(engine.scenes().LoadNow("Level").ok()) << "a prefab that went is missed";
 }
 
+// A prefab instanced at run time is kept per engine the same way: an edit to a prefab nested in
+// it is seen although the outer file kept its stamp.
+TEST_F(SceneFileReuseTest, AnInstancedPrefabSeesAnEditedNestedPrefab) {
+    auto innerLabel = [](Object* outer) {
+        Object* inner = outer ? outer->FindChild("Inner") : nullptr;
+        Probe* probe = inner ? inner->GetComponent<Probe>() : nullptr;
+        return probe ? probe->label : std::string("(no inner probe)");
+    };
+    EXPECT_EQ(innerLabel(InstantiatePrefab(engine, "prefabs/Outer.toml")), "one");
+    EXPECT_EQ(innerLabel(InstantiatePrefab(engine, "prefabs/Outer.toml")), "one");
+    // Outer.toml itself is left alone: its stamp is the one it was read with.
+    Edit("prefabs/Inner.toml", "\"one\"", "\"nested\"");
+    EXPECT_EQ(innerLabel(InstantiatePrefab(engine, "prefabs/Outer.toml")), "nested");
+    EXPECT_EQ(innerLabel(InstantiatePrefab(engine, "prefabs/Outer.toml")), "nested")
+        << "and kept again from there";
+
+    Edit("prefabs/Inner.toml", "label = \"nested\"", "label = 12");
+    LogCapture log;
+    EXPECT_EQ(InstantiatePrefab(engine, "prefabs/Outer.toml"), nullptr)
+        << "a nested prefab broken by an edit fails the instance";
+    EXPECT_TRUE(log.Contains("Inner.toml"));
+    fs::remove(root / "prefabs/Inner.toml");
+    EXPECT_EQ(InstantiatePrefab(engine, "prefabs/Outer.toml"), nullptr)
+        << "a nested prefab that went is missed";
+}
+
 }  // namespace
 }  // namespace sl::test
