@@ -5,7 +5,8 @@
 // components (CheckPoint, LevelComplete, LevelFailed) and the course builder; the asset registry
 // (GameAssets) and the sound player (SoundManager).
 // Rules: everything runs on the main thread; saved values are read from the store at the moment
-// of use and written at once, and one game event's writes go in one store batch; ads only through
+// of use and written at once, and one game event's writes go in one store batch (the completion's
+// goes to the store's writer thread, so that no frame waits for the disk); ads only through
 // AdsManager; nothing here draws or simulates by itself (render, physics and the vehicle kit do).
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include <engine/core/Component.h>
 #include <engine/core/Handle.h>
 #include <engine/core/Routine.h>
+#include <engine/store/Store.h>
 #include <game/GameState.h>
 
 namespace sl {
@@ -26,6 +28,8 @@ class Text;
 }  // namespace sl
 
 namespace game {
+
+struct RaceRecordResult;
 
 class GameManager : public sl::Component {
   public:
@@ -93,10 +97,15 @@ class GameManager : public sl::Component {
     bool FinishReached() const { return finish != Finish::NotReached; }
     // Marks the finish as reached; false when this attempt had reached it already.
     bool ReachFinish();
-    // Writes this attempt's completion (progress and coins, one batch) unless it is written
-    // already or the finish was never reached. Run by the completion routine, and by every way out
-    // of the attempt so that a finish reached is never lost. Counts as written only once the batch
-    // committed: true then (or when it was written before).
+    // Hands this attempt's completion (progress, coins and the run's record, one batch) to the
+    // store's writer, unless it is on its way or written already or the finish was never reached.
+    // The disk's work happens on the store's thread, off the frames the player sees.
+    void SaveCompletion();
+    // Writes this attempt's completion unless it is written already or the finish was never
+    // reached, waiting for the save on its way if there is one. Run by the completion routine once
+    // that save is done, and by every way out of the attempt so that a finish reached is never
+    // lost. Counts as written only once the batch committed: true then (or when it was written
+    // before).
     bool RecordCompletion();
     sl::Routine WiatForAdLoad();
     void LevelFailed();
@@ -143,6 +152,10 @@ class GameManager : public sl::Component {
 
   private:
     bool completionStarted_ = false;  // WiatForAdLoad has run once this attempt
+    // The completion handed to the store and not yet settled, with what its batch wrote for the
+    // run (filled in on the store's writer).
+    sl::StoreTicket completionSave_;
+    std::shared_ptr<RaceRecordResult> completionRecord_;
 
     // A list entry by index, or null when the index has none (or it is gone).
     static sl::Object* Entry(const std::vector<sl::Handle<sl::Object>>& list, int index);

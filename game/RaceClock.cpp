@@ -576,19 +576,31 @@ void RaceClock::TogglePause() {
         gm->PauseButton();
 }
 
-void RaceClock::RecordFinishedRun(sl::StoreBatch& batch, int level) {
+RaceClock::FinishedRun RaceClock::FinishRun() {
     RaceClock* clock = instance.get();
     if (!clock || clock->destroyPending())
-        return;
-    // The finish may have been reached in the last step before the routine saw it.
+        return {};
     if (clock->timer_.running())
         clock->timer_.Finish();
     clock->EndRecording();
-    clock->record_ = WriteRaceRecord(batch, level, clock->timer_, clock->parMs_);
-    if (clock->record_.newBest) {
+    return {true, clock->timer_, clock->parMs_};
+}
+
+RaceRecordResult RaceClock::RecordFinishedRun(sl::StoreBatch& batch, int level,
+                                              const FinishedRun& run) {
+    if (!run.live)
+        return {};
+    return WriteRaceRecord(batch, level, run.timer, run.parMs);
+}
+
+void RaceClock::KeepRecord(const RaceRecordResult& record, int level) {
+    if (record.newBest) {
         sl::LogInfo("GAME: new best on level " + std::to_string(level) + ": " +
-                    FormatRaceTime(clock->record_.timeMs));
+                    FormatRaceTime(record.timeMs));
     }
+    RaceClock* clock = instance.get();
+    if (clock && !clock->destroyPending())
+        clock->record_ = record;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -67,9 +67,22 @@ class RaceClock : public sl::Component {
     bool timedOut() const { return timedOut_; }
     const RaceRecordResult& record() const { return record_; }
 
-    // Called by the completion routine inside its store batch, after its own writes: keeps the
-    // run's time as the level's best when it is one. Does nothing without a live clock.
-    static void RecordFinishedRun(sl::StoreBatch& batch, int level);
+    // The completion's part of the run, taken on the game's thread when the completion is
+    // handed to the store: the clock stops (the finish may have been reached in the last step
+    // before the clock saw it) and the recording ends. Empty (`live` false) without a live clock.
+    struct FinishedRun {
+        bool live = false;
+        RaceTimer timer;
+        int parMs = 0;
+    };
+    static FinishedRun FinishRun();
+    // Written inside the completion's batch after its own writes, from what FinishRun took (on
+    // any thread: it touches nothing but the batch): the run's time becomes the level's best when
+    // it is one.
+    static RaceRecordResult RecordFinishedRun(sl::StoreBatch& batch, int level,
+                                              const FinishedRun& run);
+    // Once that batch has committed: the end panel and the best-run file follow what it wrote.
+    static void KeepRecord(const RaceRecordResult& record, int level);
 
     // The next gameplay scene drives its car with this run's controls instead of the player's
     // (`stuntline --replay FILE`); the scene must be set up for the run's level and car.

@@ -13,9 +13,14 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -534,10 +539,151 @@ std::optional<std::map<std::string, int>> ReadOnlyEntries(const fs::path& path, 
 
 }  // namespace
 
-Store::Store(std::unique_ptr<Impl> impl, fs::path path)
-    : impl_(std::move(impl)), path_(std::move(path)) {}
+struct StoreTicket::State {
+    std::function<void(StoreBatch&)> body;
+    // Written by the writer before `done` is set, read by the store's thread after.
+    int rc = SQLITE_OK;
+    std::exception_ptr thrown;
+    std::atomic<bool> done{false};
+    // The store's thread only.
+    bool settled = false;
+    bool committed = false;
+};
 
-Store::~Store() = default;
+bool StoreTicket::done() const {
+    return !state_ || state_->done.load(std::memory_order_acquire);
+}
+
+// One thread that runs the batches handed on, one at a time, in their order. It has the store's
+// connection to itself while it runs one: the store's thread waits for it before using SQLite.
+struct Store::Writer {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<StoreTicket::State>> queue;
+    bool busy = false;
+    bool stopping = false;
+    // Finished but not yet settled on the store's thread, in order; the store's thread only.
+    std::deque<std::shared_ptr<StoreTicket::State>> unsettled;
+    std::thread thread;
+
+    void Run(Store& store) {
+        for (;;) {
+            std::shared_ptr<StoreTicket::State> job;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stopping || !queue.empty(); });
+                if (queue.empty())
+                    return;  // stopping, and everything handed on is done
+                job = std::move(queue.front());
+                queue.pop_front();
+                busy = true;
+            }
+            try {
+                job->rc = store.AttemptBatch(job->body);
+            } catch (...) {
+                job->thrown = std::current_exception();
+            }
+            job->body = nullptr;  // what it captured goes on this thread, before anyone is told
+            {
+                std::lock_guard lock(mutex);
+                busy = false;
+                job->done.store(true, std::memory_order_release);
+            }
+            changed.notify_all();
+        }
+    }
+
+    void WaitIdle() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return queue.empty() && !busy; });
+    }
+};
+
+Store::Store(std::unique_ptr<Impl> impl, fs::path path)
+    : impl_(std::move(impl)), path_(std::move(path)) {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    // Made with the store, so that handing a batch on in play makes no thread and little memory.
+    auto writer = std::make_unique<Writer>();
+    try {
+        Writer* running = writer.get();
+        writer->thread = std::thread([this, running] { running->Run(*this); });
+        writer_ = std::move(writer);
+    } catch (const std::system_error& e) {
+        LogWarning(std::string("STORE: no writer thread (") + e.what() +
+                   "); batches handed on are saved at once");
+    }
+#endif
+}
+
+Store::~Store() {
+    if (!writer_)
+        return;
+    // Everything handed on reaches the file before the connection closes.
+    {
+        std::lock_guard lock(writer_->mutex);
+        writer_->stopping = true;
+    }
+    writer_->changed.notify_all();
+    writer_->thread.join();
+}
+
+void Store::Drain() const {
+    if (writer_)
+        writer_->WaitIdle();
+}
+
+void Store::DrainAndSettle() {
+    if (!writer_)
+        return;
+    writer_->WaitIdle();
+    while (!writer_->unsettled.empty()) {
+        std::shared_ptr<StoreTicket::State> job = std::move(writer_->unsettled.front());
+        writer_->unsettled.pop_front();
+        if (job->settled)
+            continue;
+        job->settled = true;
+        job->committed = !job->thrown && Settle(job->rc);
+    }
+}
+
+StoreTicket Store::BatchInBackground(std::function<void(StoreBatch&)> body) {
+    StoreTicket ticket;
+    ticket.state_ = std::make_shared<StoreTicket::State>();
+    StoreTicket::State& job = *ticket.state_;
+    // Inside a Batch body the writer is idle (the batch waited for it) and the batch is open.
+    // Without a writer (no threads: the browser build) the batch is saved at once.
+    if (callerBatches_ > 0 || !writer_) {
+        job.settled = true;
+        try {
+            job.committed = Batch(body);
+        } catch (...) {
+            job.thrown = std::current_exception();
+        }
+        job.done.store(true, std::memory_order_release);
+        return ticket;
+    }
+    job.body = std::move(body);
+    writer_->unsettled.push_back(ticket.state_);
+    {
+        std::lock_guard lock(writer_->mutex);
+        writer_->queue.push_back(ticket.state_);
+    }
+    writer_->changed.notify_all();
+    return ticket;
+}
+
+bool Store::Wait(const StoreTicket& ticket) {
+    StoreTicket::State* job = ticket.state_.get();
+    if (!job)
+        return false;
+    if (!job->settled)
+        DrainAndSettle();
+    if (job->thrown) {
+        std::exception_ptr thrown = std::exchange(job->thrown, nullptr);
+        std::rethrow_exception(thrown);
+    }
+    return job->committed;
+}
 
 std::unique_ptr<Store> Store::Detached::PlayOnInMemory(
     const fs::path& path, const OpenError& error,
@@ -674,10 +820,12 @@ std::unique_ptr<Store> Store::OpenInMemory() {
 }
 
 int Store::GetInt(std::string_view key) const {
+    Drain();
     return impl_->Read(key);
 }
 
 bool Store::SetInt(std::string_view key, int value) {
+    DrainAndSettle();
     Impl& s = *impl_;
     if (s.batchDepth > 0)
         return s.Write(key, value);
@@ -687,6 +835,10 @@ bool Store::SetInt(std::string_view key, int value) {
 }
 
 bool Store::Commit(const std::function<int()>& attempt, const std::string& what) {
+    return Settle(Attempt(attempt, what));
+}
+
+int Store::Attempt(const std::function<int()>& attempt, const std::string& what) {
     const std::string& where = impl_->where;
     int rc = attempt();
     for (int pauseMs : kRetryPauseMs) {
@@ -700,6 +852,12 @@ bool Store::Commit(const std::function<int()>& attempt, const std::string& what)
     if (rc != SQLITE_OK) {
         LogError("STORE: " + what + " in " + where + " was not saved (" + Reason(rc) +
                  "); none of its writes were kept");
+    }
+    return rc;
+}
+
+bool Store::Settle(int rc) {
+    if (rc != SQLITE_OK) {
         Failed(Reason(rc));
         return false;
     }
@@ -778,10 +936,21 @@ void Store::TryReattach(bool now) {
 }
 
 bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
+    struct Inside {
+        int& depth;
+        explicit Inside(int& d) : depth(d) { ++depth; }
+        ~Inside() { --depth; }
+    };
+    if (callerBatches_ == 0) {
+        DrainAndSettle();
+        Inside inside(callerBatches_);
+        const int rc = AttemptBatch(body);
+        return Settle(rc);
+    }
     Impl& s = *impl_;
+    Inside inside(callerBatches_);
     StoreBatch batch(*this);
-
-    if (s.batchDepth > 0) {
+    {
         // A savepoint, so that a nested body that throws undoes its own writes even when the outer
         // body catches the exception and goes on. Its name is ours, never the caller's text.
         const std::string name = "nested" + std::to_string(s.batchDepth);
@@ -806,7 +975,11 @@ bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
             s.batchFailed = true;
         return !s.batchFailed;
     }
+}
 
+int Store::AttemptBatch(const std::function<void(StoreBatch&)>& body) {
+    Impl& s = *impl_;
+    StoreBatch batch(*this);
     auto rollback = [&] {
         s.batchDepth = 0;
         if (!sqlite3_get_autocommit(s.db))
@@ -843,10 +1016,11 @@ bool Store::Batch(const std::function<void(StoreBatch&)>& body) {
         return SQLITE_OK;
     };
 
-    return Commit(attempt, "a batch");
+    return Attempt(attempt, "a batch");
 }
 
 void Store::Checkpoint() {
+    DrainAndSettle();
     if (impl_->batchDepth > 0 || path_.empty())
         return;
     if (detached_) {
@@ -866,6 +1040,7 @@ void Store::Checkpoint() {
 }
 
 std::map<std::string, int> Store::All() const {
+    Drain();
     std::map<std::string, int> out;
     sqlite3_stmt* all = impl_->all;
     int rc;
@@ -884,6 +1059,7 @@ std::map<std::string, int> Store::All() const {
 }
 
 Status Store::CheckIntegrity() const {
+    Drain();
     std::string problems;
     int rc = impl_->Integrity(problems);
     if (rc != SQLITE_OK)

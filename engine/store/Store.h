@@ -6,7 +6,8 @@
 // Rules: a write is on disk when SetInt (or a Batch) returns; values only ever go to SQLite as
 // bound parameters; no automatic WAL checkpoints (the engine calls Checkpoint() at scene loads);
 // a damaged file is moved aside, never rewritten in place. SQLite types never leave Store.cpp.
-// Main thread only, like the game code that uses it.
+// Main thread only, like the game code that uses it; a batch handed on with BatchInBackground
+// runs on the store's own writer thread, and every other call waits for those handed on before it.
 #include <engine/core/Result.h>
 
 #include <cstdint>
@@ -34,6 +35,21 @@ class StoreBatch {
     friend class Store;
     explicit StoreBatch(Store& store) : store_(store) {}
     Store& store_;
+};
+
+// A batch handed to the store's writer thread (Store::BatchInBackground). Copies share one batch.
+class StoreTicket {
+  public:
+    StoreTicket() = default;
+    // True once the writer has committed the batch or given up on it (and for an empty ticket);
+    // Store::Wait then gives the outcome without waiting.
+    bool done() const;
+    bool empty() const { return !state_; }
+
+  private:
+    friend class Store;
+    struct State;
+    std::shared_ptr<State> state_;
 };
 
 class Store {
@@ -85,6 +101,24 @@ class Store {
     // A batch that still fails keeps none of its writes, logs a "STORE: " error and sets notice().
     bool Batch(const std::function<void(StoreBatch&)>& body);
 
+    // The same transaction as Batch, run and synced on the store's writer thread so that the
+    // caller's frame does not wait for SQLite or the disk. `body` runs on that thread: it must
+    // only read and write through the StoreBatch and use what it captured by value. Batches
+    // handed on commit in the order they were handed on, and every other call on the store
+    // (reads included) first waits for those handed on before it, so no read or write is ever
+    // reordered around them; the destructor waits for them too, so a batch handed on just before
+    // a quit is on disk when the store goes. Where there are no threads (the browser build), and
+    // inside a Batch body (which it joins), it runs at once. The outcome is known once the
+    // ticket is done(): see Wait.
+    StoreTicket BatchInBackground(std::function<void(StoreBatch&)> body);
+
+    // The outcome of a batch handed on, as Batch gives it (true: committed), waiting for the writer
+    // when the ticket is not done yet. A failure is logged by the writer and sets notice() and
+    // lastFailure() here (or at the next write, whichever comes first), on the calling thread; what
+    // the body threw is thrown again from here. Asking again gives the same answer (an empty ticket
+    // gives false) and throws nothing more.
+    bool Wait(const StoreTicket& ticket);
+
     // False while writes stay in memory: an in-memory store, or a save file that cannot be written
     // for now (see Open).
     bool saving() const;
@@ -128,6 +162,7 @@ class Store {
   private:
     struct Impl;
     struct Detached;
+    struct Writer;
     friend class StoreBatch;
     Store(std::unique_ptr<Impl> impl, std::filesystem::path path);
 
@@ -141,6 +176,16 @@ class Store {
     // again after short pauses while its failure may pass; then the failure is reported, or the
     // commit announced. `what` names it in the log ("saving \"Coins\"", "a batch").
     bool Commit(const std::function<int()>& attempt, const std::string& what);
+    // Commit's two halves: the attempts (any thread, the log only), then what the outcome `rc`
+    // means for the notice, the failure and the commit callback (the main thread).
+    int Attempt(const std::function<int()>& attempt, const std::string& what);
+    bool Settle(int rc);
+    // The body of Batch outside any batch: its attempts, without settling them.
+    int AttemptBatch(const std::function<void(StoreBatch&)>& body);
+    // Waits until the writer has nothing left (const: reads wait too).
+    void Drain() const;
+    // Drain, then settles what the writer finished, in the order it was handed on.
+    void DrainAndSettle();
     // While detached: writes what this run changed into the file once it can be written.
     void TryReattach(bool now);
 
@@ -150,6 +195,8 @@ class Store {
     Notice notice_;
     std::string lastFailure_;
     std::function<void()> onCommitted_;
+    std::unique_ptr<Writer> writer_;  // made with the store; none without threads
+    int callerBatches_ = 0;           // Batch calls open on the store's thread
 };
 
 // The save file's default place by the XDG rules: $XDG_DATA_HOME (when set and absolute) or

@@ -4,10 +4,17 @@
 #include "GamePlayWorld.h"
 
 #include <engine/store/StoreFaults.h>
+
+#include <stdlib.h>
+
 #include <engine/ui/UiRect.h>
 #include <game/SaveKeys.h>
 #include <game/SaveNotice.h>
 #include <kit/vehicle/ChaseCamera.h>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
 
 namespace game::test {
 namespace {
@@ -38,12 +45,14 @@ TEST(Completion, TimelineFromTheFinish) {
     EXPECT_EQ(w.Shown("interstitial"), interstitialsBefore);
     w.Simulate(0.2);
     EXPECT_EQ(w.Shown("interstitial"), interstitialsBefore + 1);
-    // 5.5 s: progress saved, coins paid, the panel up.
+    // 5.5 s: progress and coins handed to the store's writer and saved; the coins shown and the
+    // panel up once it is on disk, a tenth of a second later at the latest.
     w.Simulate(0.7);
     EXPECT_EQ(w.Saved("Coins"), 0);
     EXPECT_FALSE(w.Active("Canvas/LevelCompletePanel"));
     w.Simulate(0.4);
     EXPECT_EQ(w.Saved("Coins"), 250);
+    w.Simulate(0.15);
     EXPECT_EQ(w.CoinsText(), "250");
     EXPECT_TRUE(w.Active("Canvas/LevelCompletePanel"));
     EXPECT_EQ(w.gm().currentState, GameState::LevelComplete);
@@ -95,6 +104,53 @@ TEST(Completion, ShowsOnlyOnceTheCompletionIsSaved) {
     EXPECT_EQ(save.GetInt(savekeys::kCoins), 250);
     EXPECT_EQ(save.GetInt(savekeys::kLevelsCompleted), 1);
     EXPECT_EQ(w.CoinsText(), "250");
+}
+
+// The completion's batch goes to the store's writer: the frames go on while the disk is busy and
+// the end panel waits for the save; a teardown right after (the disk still busy, nobody waiting
+// for the save) keeps every value, and they read back from the file.
+TEST(Completion, SavedOffTheFrameAndKeptByATeardownRightAfter) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "sl_completion_writer_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path file = std::filesystem::path(pattern) / "save.db";
+    {
+        auto opened = sl::Store::Open(file);
+        ASSERT_TRUE(opened.ok()) << opened.error();
+        std::unique_ptr<sl::Store> save = std::move(opened).value();
+        GamePlayWorld w;
+        w.engine.Provide<sl::Store>(save.get());
+        w.Enter(w.Finish());
+        w.Simulate(5.0);  // the celebration and the ad; the completion is not saved yet
+
+        // The disk is slow: the writer is held inside another batch until released.
+        auto release = std::make_shared<std::promise<void>>();
+        std::shared_future<void> gate = release->get_future().share();
+        sl::StoreTicket held = save->BatchInBackground([gate](sl::StoreBatch& b) {
+            gate.wait_for(std::chrono::seconds(5));
+            b.SetInt("Held", 1);
+        });
+        // Past 5.5 s, the completion handed on behind it, and within the tenth of a second the
+        // frames go on before the routine waits for the disk.
+        w.Simulate(0.55);
+        EXPECT_FALSE(held.done()) << "a frame waited for the writer";
+        EXPECT_FALSE(w.Active("Canvas/LevelCompletePanel")) << "the panel waits for the save";
+        EXPECT_EQ(w.gm().currentState, GameState::LevelComplete);
+
+        release->set_value();
+        w.engine.Provide<sl::Store>(w.store.get());
+        save.reset();  // the quit: nothing waited for the completion's batch
+    }
+    auto reopened = sl::Store::Open(file);
+    ASSERT_TRUE(reopened.ok()) << reopened.error();
+    EXPECT_EQ((*reopened)->GetInt(savekeys::kCoins), 250);
+    EXPECT_EQ((*reopened)->GetInt(savekeys::kLevelsCompleted), 1);
+    EXPECT_EQ((*reopened)->GetInt(savekeys::kCurrentLevelNum), 1);
+    EXPECT_EQ((*reopened)->GetInt(savekeys::LevelComplete(0)), 1);
+    EXPECT_EQ((*reopened)->GetInt("Held"), 1);
+    reopened->reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
 }
 
 TEST(Completion, FinishEnteredTwiceCountsOnce) {
