@@ -37,6 +37,11 @@ class Image : public Graphic {
     // Room for the most an image draws: a quad, or five triangles of a radial fill.
     void ReserveForDrawing() override { keptVertices_.reserve(15); }
 
+  protected:
+    // For an image whose Build reads more than the image's own fields: the kept vertices are
+    // made again at the next draw.
+    void ForgetKeptOverlay() { kept_ = false; }
+
   private:
     float fillAmount_ = 1.0f;
     // Everything the kept vertices were made from.

@@ -21,6 +21,15 @@ void RotatingImage::Build(const ui::Rect& screenRect, float scale, ui::UiTriangl
     }
 }
 
+const std::vector<OverlayVertex>* RotatingImage::KeptOverlay(const ui::Rect& screenRect,
+                                                             float scale, float screenHeight) {
+    if (angleDegrees != keptAngle_) {
+        ForgetKeptOverlay();
+        keptAngle_ = angleDegrees;
+    }
+    return Image::KeptOverlay(screenRect, scale, screenHeight);
+}
+
 }  // namespace sl::vehicle
 
 SL_REGISTER_COMPONENT(sl::vehicle::RotatingImage, "RotatingImage") {

@@ -10,6 +10,12 @@ class RotatingImage : public ui::Image {
     float angleDegrees = 0.0f;
 
     void Build(const ui::Rect& screenRect, float scale, ui::UiTriangles& out) override;
+    // The image's kept vertices, made again when the angle has changed.
+    const std::vector<OverlayVertex>* KeptOverlay(const ui::Rect& screenRect, float scale,
+                                                  float screenHeight) override;
+
+  private:
+    float keptAngle_ = 0.0f;
 };
 
 }  // namespace sl::vehicle

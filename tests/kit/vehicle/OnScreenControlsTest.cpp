@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
 #include <engine/input/Input.h>
+#include <engine/render/Overlay.h>
 #include <engine/ui/Canvas.h>
 #include <engine/ui/Image.h>
 #include <engine/ui/UiRect.h>
@@ -139,6 +143,49 @@ TEST_F(OnScreenControlsTest, SteeringWheelTurnsWithTheFingerAndSpringsBack) {
     world.Simulate(1.0);
     EXPECT_EQ(wheel->angle(), 0.0f) << "back in the middle";
     EXPECT_EQ(wheelImage->angleDegrees, 0.0f);
+}
+
+// What the UI puts on the screen this frame (kept vertices included) and what building every
+// graphic afresh gives; the two must be the same.
+void ExpectDrawnAsBuilt(Engine& engine, ui::UiSystem& ui, const char* what) {
+    Overlay& overlay = Overlay::Of(engine);
+    overlay.Clear();
+    ui.Layout();
+    ui.Submit();
+    const float height = static_cast<float>(ui.screenSize().y);
+    std::vector<glm::vec2> built;
+    for (const auto& batch : ui.BuildBatches())
+        for (const ui::UiVertex& v : batch.triangles)
+            built.push_back({v.position.x, height - v.position.y});
+    std::span<const OverlayVertex> drawn = overlay.vertices();
+    ASSERT_EQ(drawn.size(), built.size()) << what;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_NEAR(drawn[i].position.x, built[i].x, 1e-3f) << what << ", vertex " << i;
+        EXPECT_NEAR(drawn[i].position.y, built[i].y, 1e-3f) << what << ", vertex " << i;
+    }
+}
+
+// The picture on screen turns while the finger turns the wheel and while it springs back, not
+// only when something else about the image (its pressed tint) changes.
+TEST_F(OnScreenControlsTest, TheWheelOnScreenTurnsAsItIsTurned) {
+    CarControls::SetMode(world.engine(), ControlMode::SteeringWheel);
+    world.Simulate(0.1);
+    ui.PointerDown(1, {300, 480});
+    world.Simulate(0.05);
+    ExpectDrawnAsBuilt(world.engine(), ui, "grabbed");
+    for (int i = 1; i <= 6; ++i) {
+        float a = glm::radians(10.0f * i);
+        ui.PointerMove(1, {300 + 180 * std::sin(a), 300 + 180 * std::cos(a)});
+    }
+    world.Simulate(0.05);
+    ASSERT_NEAR(wheelImage->angleDegrees, 60.0f, 0.5f);
+    ExpectDrawnAsBuilt(world.engine(), ui, "turned");
+    ui.PointerUp(1, {300 + 180 * std::sin(1.0f), 300 + 180 * std::cos(1.0f)});
+    world.Simulate(0.05);
+    ExpectDrawnAsBuilt(world.engine(), ui, "let go");
+    world.Simulate(0.05);
+    ASSERT_GT(wheelImage->angleDegrees, 0.0f) << "still on its way back";
+    ExpectDrawnAsBuilt(world.engine(), ui, "springing back");
 }
 
 TEST_F(OnScreenControlsTest, RotatingImageTurnsItsQuadAboutTheCentre) {
