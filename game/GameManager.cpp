@@ -260,8 +260,16 @@ void GameManager::OnFrame() {
     if (gamekit::SteeringWheelInUse(engine()) != ticksShowWheel_)
         ShowControlScheme();
     sl::Object* exit = exitPanel.get();
-    if (exit && sl::Input::Of(engine()).GetKey(sl::Key::Back) && !exit->activeSelf())
+    if (exit && sl::Input::Of(engine()).GetKey(sl::Key::Back) && !exit->activeSelf()) {
         exit->SetActive(true);
+        // The race must not run on under the question: the clock, and a car that drives into a
+        // gap while the player reads it.
+        if (!exitHoldsTime_) {
+            timeScaleBeforeExit_ = engine().time().timeScale();
+            exitHoldsTime_ = true;
+        }
+        engine().time().SetTimeScale(0.0f);
+    }
 }
 
 void GameManager::YesExit() {
@@ -273,6 +281,10 @@ void GameManager::YesExit() {
 void GameManager::NoStay() {
     SoundManager::PlaySound(engine(), SoundManager::Sound::ButtonClick);
     Show(exitPanel, false);
+    if (exitHoldsTime_) {
+        engine().time().SetTimeScale(timeScaleBeforeExit_);
+        exitHoldsTime_ = false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -167,6 +167,10 @@ class GameManager : public sl::Component {
     // The Buttons / Wheel ticks from the kit's mode in use.
     void ShowControlScheme();
     bool ticksShowWheel_ = false;
+    // The quit question holds the game while it waits for an answer; No gives back the time
+    // scale there was.
+    bool exitHoldsTime_ = false;
+    float timeScaleBeforeExit_ = 1.0f;
     int ClampedLevel(int stored);
     int ClampedCar(int stored);
 };

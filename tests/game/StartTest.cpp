@@ -4,7 +4,9 @@
 #include <engine/input/Input.h>
 #include <engine/render/RenderSettings.h>
 #include <engine/render/Sprite.h>
+#include <game/RaceClock.h>
 #include <game/SaveKeys.h>
+#include <kit/vehicle/CarController.h>
 
 namespace game::test {
 namespace {
@@ -156,6 +158,37 @@ TEST(GamePlayStart, BackKeyOpensTheExitPanelOverPauseAndNoCloses) {
     w.Press("Canvas/ExitPanel/No");
     w.Frames(2);
     EXPECT_FALSE(w.Active("Canvas/ExitPanel"));
+}
+
+// The quit question stands in front of a race that waits for the answer: no clock, no car
+// driving on into a gap; No gives the race back as it was.
+TEST(GamePlayStart, TheQuitQuestionHoldsTheRaceUntilNo) {
+    GamePlayWorld w;
+    auto* controller = w.car().GetComponent<sl::vehicle::CarController>();
+    ASSERT_NE(controller, nullptr);
+    controller->input.throttle = 1.0f;
+    w.Simulate(1.0);
+    ASSERT_TRUE(RaceClock::instance.get() && RaceClock::instance->timer().running());
+    auto& input = sl::Input::Of(w.engine);
+    input.KeyDown(sl::Key::Back);
+    w.Frames(1);
+    input.KeyUp(sl::Key::Back);
+    w.Frames(1);
+    ASSERT_TRUE(w.Active("Canvas/ExitPanel"));
+    const double clockAt = RaceClock::instance->timer().elapsedSeconds();
+    const glm::vec3 carAt = w.car().transform().position();
+    w.Simulate(2.0);
+    EXPECT_EQ(w.engine.time().timeScale(), 0.0f);
+    EXPECT_EQ(RaceClock::instance->timer().elapsedSeconds(), clockAt);
+    EXPECT_EQ(w.car().transform().position(), carAt);
+    EXPECT_EQ(w.gm().currentState, GameState::Playing);
+
+    w.Press("Canvas/ExitPanel/No");
+    w.Simulate(1.0);
+    EXPECT_FALSE(w.Active("Canvas/ExitPanel"));
+    EXPECT_EQ(w.engine.time().timeScale(), 1.0f);
+    EXPECT_NEAR(RaceClock::instance->timer().elapsedSeconds(), clockAt + 1.0, 0.05);
+    EXPECT_GT(glm::distance(w.car().transform().position(), carAt), 3.0f) << "driving again";
 }
 
 TEST(GamePlayStart, YesQuitsWithoutWritingTheStore) {
