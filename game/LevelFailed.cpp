@@ -19,6 +19,7 @@ void LevelFailed::OnTriggerEntered(sl::Component& other) {
     if (!manager || !IsPlayerCollider(other) || manager->currentState == GameState::Failed)
         return;
     manager->SetCarControllerEnabled(false);
+    gamekit::HoldChaseCamera(engine());
     if (IsRewardedVideoAvailable() && manager->currentCheckPoint >= 1) {
         if (sl::Object* panel = manager->revivePanel.get())
             panel->SetActive(true);

@@ -55,6 +55,11 @@ void FollowWithChaseCamera(sl::Object& car) {
         camera->SnapToTarget();
 }
 
+void HoldChaseCamera(sl::Engine& engine) {
+    if (auto* camera = engine.FindComponent<sl::vehicle::ChaseCamera>(true))
+        camera->target = sl::Handle<sl::Object>();
+}
+
 void ShowInterstitialAdmob(sl::Engine& engine) {
     AdsManager::ShowInterstitial(engine, InterstitialAdPriority::Admob);
 }

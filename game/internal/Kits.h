@@ -25,6 +25,10 @@ bool SteeringWheelInUse(sl::Engine& engine);
 void PullBackChaseCamera(sl::Engine& engine, float extraDistance, float extraHeight);
 // Points the chase camera at the car and puts it behind it at once.
 void FollowWithChaseCamera(sl::Object& car);
+// The chase camera stays where it is: a car that falls off the course drops out of the view
+// instead of pulling the view down into the void after it. FollowWithChaseCamera takes it up
+// again (a revive, a new attempt).
+void HoldChaseCamera(sl::Engine& engine);
 
 // The engine's ad facade with the priorities the gameplay scene uses.
 void ShowInterstitialAdmob(sl::Engine& engine);

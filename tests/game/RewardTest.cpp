@@ -8,6 +8,7 @@
 #include <string>
 
 #include <engine/physics/BoxCollider.h>
+#include <engine/render/Camera.h>
 #include <engine/store/StoreFaults.h>
 #include <game/ReviveOfferwall.h>
 #include <game/RewardLedger.h>
@@ -61,6 +62,36 @@ TEST_P(Revive, PutsTheCarTwoUnitsAboveTheLastCheckPoint) {
     // The next fall can offer a revive again.
     w.Enter(w.FailZone());
     EXPECT_TRUE(w.Active("Canvas/RevivePanel"));
+}
+
+// A car that falls off the course drops out of the view: the camera stays at the course while it
+// falls (it followed it down into the void, speed climbing, under the revive panel), and the
+// revive brings it back behind the car.
+TEST(Fall, TheViewStaysAtTheCourseUntilTheRevive) {
+    GamePlayWorld w;
+    w.Simulate(0.5);
+    w.CaptureCheckPoints(1);
+    sl::Object& car = w.car();
+    car.SetActive(false);
+    car.transform().SetPosition(car.transform().position() + glm::vec3(0, -30, 0));
+    car.SetActive(true);
+    w.Enter(w.FailZone());
+    w.Simulate(0.25);
+    ASSERT_TRUE(w.Active("Canvas/RevivePanel"));
+    sl::Camera* camera = sl::Camera::main(w.engine);
+    ASSERT_NE(camera, nullptr);
+    const glm::vec3 viewAt = camera->object().transform().position();
+    const float carFrom = car.transform().position().y;
+    w.Simulate(1.5);
+    ASSERT_LT(car.transform().position().y, carFrom - 3.0f) << "the car falls";
+    EXPECT_LT(glm::distance(camera->object().transform().position(), viewAt), 0.5f);
+
+    w.Press("Canvas/RevivePanel/Revive");
+    ASSERT_TRUE(Until(w, [&] { return !w.Active("Canvas/RevivePanel"); }));
+    w.Frames(2);
+    EXPECT_LT(glm::distance(camera->object().transform().position(), car.transform().position()),
+              12.0f)
+        << "behind the car again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Revive, ::testing::Values(1, 2, 3), [](const auto& info) {
