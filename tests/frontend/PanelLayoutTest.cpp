@@ -232,11 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
         BannerCase{"Levels", {"Canvas/Title", "Canvas/BackButton", "Canvas/LevelButtons/Level00"}},
         BannerCase{"MainMenu", {"Canvas/Logo", "Canvas/Title", "Canvas/NativeAdPanel"}},
         // In play the clock used to sit right under the banner, hidden the whole run.
-        BannerCase{
-            "GamePlay",
-            {"Canvas/HUD/RaceBack", "Canvas/HUD/RaceTime", "Canvas/HUD/InfoBack",
-             "Canvas/HUD/LevelName", "Canvas/HUD/CheckPoints", "Canvas/HUD/CoinsValue",
-             "Canvas/HUD/PauseButton", "Canvas/HUD/SettingsButton", "Canvas/HUD/SoundButton"}}),
+        BannerCase{"GamePlay",
+                   {"Canvas/HUD/RaceBack", "Canvas/HUD/RaceTime", "Canvas/HUD/InfoBack",
+                    "Canvas/HUD/LevelName", "Canvas/HUD/CheckPoints", "Canvas/HUD/CoinsBack",
+                    "Canvas/HUD/CoinsValue", "Canvas/HUD/PauseButton", "Canvas/HUD/SettingsButton",
+                    "Canvas/HUD/SoundButton"}}),
     [](const auto& info) { return std::string(info.param.scene); });
 
 struct PlateCase {
@@ -247,7 +247,7 @@ struct PlateCase {
 // The HUD's labels sit on dark plates (white words over a bright sky or a checkpoint banner were
 // hard to read, and the clock's plate was far wider than its words, over the course ahead). Each
 // plate holds its words with a margin and no more, at every screen shape, and no plate or label
-// lies under a button, the coin counter or the driving controls.
+// lies under a button, the coin icon or the driving controls.
 TEST(HudLayout, PlatesHoldTheirWordsAndCoverNoControl) {
     FrontendWorld w("GamePlay");
     w.Frames(2);
@@ -258,9 +258,10 @@ TEST(HudLayout, PlatesHoldTheirWordsAndCoverNoControl) {
         {"Canvas/HUD/RaceBack", {"Canvas/HUD/RaceTime", "Canvas/HUD/RaceLimit"}},
         {"Canvas/HUD/SplitBack", {"Canvas/HUD/RaceSplit"}},
         {"Canvas/HUD/InfoBack", {"Canvas/HUD/LevelName", "Canvas/HUD/CheckPoints"}},
-        {"Canvas/HUD/SpeedBack", {"Canvas/HUD/Speed"}}};
+        {"Canvas/HUD/SpeedBack", {"Canvas/HUD/Speed"}},
+        // The yellow coin count was hard to read on a pale sky.
+        {"Canvas/HUD/CoinsBack", {"Canvas/HUD/CoinsValue"}}};
     const char* controls[] = {"Canvas/HUD/CoinsIcon",
-                              "Canvas/HUD/CoinsValue",
                               "Canvas/HUD/VideoButton",
                               "Canvas/HUD/PauseButton",
                               "Canvas/HUD/SoundButton",

@@ -392,8 +392,13 @@ def write_scene():
     hud = s.node("HUD", "Canvas", components={"UiRect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}})
     s.node("CoinsIcon", hud, components={"UiRect": rect([0, 1], [70, -60], [72, 72]),
                                           "Image": {"sprite": SPRITES + "coin.png"}})
+    # The yellow count is lost on a pale sky without a plate of its own (see the plates below).
+    s.node("CoinsBack", hud, components={
+        "UiRect": rect([0, 1], [112, -60], [0, 72], [0, 0.5]),
+        "Image": {"color": [0, 0, 0, 0.35], "raycastTarget": False},
+        "LabelBacking": {"labels": ["Canvas/HUD/CoinsValue"], "padding": 20.0}})
     s.node("CoinsValue", hud, components={
-        "UiRect": rect([0, 1], [240, -60], [240, 72]),
+        "UiRect": rect([0, 1], [132, -60], [240, 72], [0, 0.5]),
         "Text": {"text": "0", "fontSize": 52.0, "alignment": "MiddleLeft", "color": [1, 0.9, 0.3, 1]}})
     button(s, "PauseButton", hud, [1, 1], [-80, -80], [120, 120], "pause", [call("PauseButton")])
     button(s, "SoundButton", hud, [1, 1], [-220, -80], [120, 120], "sound_on", [call("Sound")])
