@@ -1049,6 +1049,16 @@ static bool SharesOverlayDraw(const Texture* t) {
     return !t->isRenderTarget() && !mipmapped;
 }
 
+// What a texture's sampling looks like to a driver that builds a shader for each: filter, wrap
+// and whether each side is a power of two. The textures of one shared draw are all of one kind
+// (and its unused slots repeat one of them), so the overlay needs one such shader for each kind,
+// not one for every mix of textures the HUD happens to show together.
+static int OverlayTextureKind(const Texture& t) {
+    auto pot = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+    return (t.filter == TextureFilter::Nearest ? 1 : 0) | (t.wrap == TextureWrap::Repeat ? 2 : 0) |
+           (pot(t.width()) ? 4 : 0) | (pot(t.height()) ? 8 : 0);
+}
+
 RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
     RenderStats stats;
     if (Overlay::Of(engine_).batchCount() == 0)
@@ -1077,14 +1087,18 @@ RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
                 overlayDraws_.push_back({first, 0, nullptr, overlaySlotTextures_.size(), 0});
             OverlayDraw* draw = &overlayDraws_.back();
             if (b.texture) {
+                const int kind = OverlayTextureKind(*b.texture);
                 const auto slots =
                     overlaySlotTextures_.begin() + static_cast<ptrdiff_t>(draw->slots);
                 auto found = std::find(slots, overlaySlotTextures_.end(), b.texture);
-                if (found == overlaySlotTextures_.end() && draw->slotCount == gl::kOverlaySlots) {
+                if (found == overlaySlotTextures_.end() &&
+                    (draw->slotCount == gl::kOverlaySlots ||
+                     (draw->slotCount > 0 && draw->kind != kind))) {
                     overlayDraws_.push_back({first, 0, nullptr, overlaySlotTextures_.size(), 0});
                     draw = &overlayDraws_.back();
                     found = overlaySlotTextures_.end();
                 }
+                draw->kind = kind;
                 if (found == overlaySlotTextures_.end()) {
                     overlaySlotTextures_.push_back(b.texture);
                     ++draw->slotCount;

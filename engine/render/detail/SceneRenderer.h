@@ -177,6 +177,7 @@ class SceneRenderer {
         const Texture* alone = nullptr;
         size_t slots = 0;
         int slotCount = 0;
+        int kind = 0;  // of its textures (OverlayTextureKind)
     };
     std::vector<OverlayDraw> overlayDraws_;
     std::vector<const Texture*> overlaySlotTextures_;

@@ -801,8 +801,10 @@ void Device::DrawOverlay(const Texture* texture, size_t firstVertex, size_t coun
 void Device::DrawOverlaySlots(const Texture* const* textures, int slots, size_t firstVertex,
                               size_t count) {
     Bind(overlaySlots_);
-    for (int i = 0; i < std::min(slots, kOverlaySlots); ++i)
-        BindTexture(textures[i], kOverlayFirstUnit + i);
+    // Unused slots repeat the first texture: a driver that builds its shaders for the samplers'
+    // states then sees the same state in every slot.
+    for (int i = 0; slots > 0 && i < kOverlaySlots; ++i)
+        BindTexture(textures[i < slots ? i : 0], kOverlayFirstUnit + i);
     glActiveTexture(GL_TEXTURE0);
     if (count == 0)
         return;

@@ -109,7 +109,8 @@ class Device {
     // mipmapped textures).
     void DrawOverlay(const Texture* texture, size_t firstVertex, size_t count);
     // A slice whose vertices name their texture by slot (position z: 0 up to kOverlaySlots - 1,
-    // or -1 for white), `textures` holding the slots' textures. Textures without mipmaps only.
+    // or -1 for white), `textures` holding the slots' textures: without mipmaps, and sampled
+    // alike (one filter, one wrap, the same sides powers of two).
     void DrawOverlaySlots(const Texture* const* textures, int slots, size_t firstVertex,
                           size_t count);
 

@@ -123,7 +123,7 @@ TEST(Overlay, QuadsOfManyTexturesEachShowTheirOwn) {
     auto target = RenderTarget::Create(8, 8);
     rtCam->targetTexture = target;
 
-    // Nine one-texel textures of distinct colours, linear and nearest.
+    // Nine one-texel textures of distinct colours, two of them read nearest.
     const Color colours[] = {{1, 0, 0, 1},    {0, 1, 0, 1},    {1, 1, 0, 1},
                              {1, 0, 1, 1},    {0, 1, 1, 1},    {0.5f, 0, 0, 1},
                              {0, 0.5f, 0, 1}, {1, 0.5f, 0, 1}, {0.5f, 0.5f, 1, 1}};
@@ -133,7 +133,7 @@ TEST(Overlay, QuadsOfManyTexturesEachShowTheirOwn) {
         const uint8_t px[] = {static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255),
                               static_cast<uint8_t>(c.b * 255), 255};
         textures.push_back(Texture::FromPixels(1, 1, px));
-        if (i % 2)
+        if (i == 3 || i == 7)
             textures.back()->filter = TextureFilter::Nearest;
     }
     Overlay& overlay = Overlay::Of(w.engine);
