@@ -122,16 +122,16 @@ SteppedMotion& Transform::steppedMotion() {
     return *stepped_;
 }
 
-bool Transform::DrawOffset(glm::vec3& from, glm::quat& turn, glm::vec3& to) const {
+const SteppedMotion::DrawnOffset* Transform::DrawOffset() const {
     for (const Transform* t = this; t;) {
         if (t->placedFromDrawnPoses_)
-            return false;
+            return nullptr;
         if (const SteppedMotion* m = t->stepped_.get()) {
             // Only a record of the latest step, and only while nothing else has moved the body
             // since: a teleport is drawn where it went.
             const Time& time = t->owner_.engine().time();
             if (m->step != time.physicsStepCount() || m->version != t->version_)
-                return false;
+                return nullptr;
             float share = time.stepFraction();
             SteppedMotion::DrawnOffset& d = m->drawn;
             if (d.step != m->step || d.version != m->version || d.share != share) {
@@ -139,46 +139,46 @@ bool Transform::DrawOffset(glm::vec3& from, glm::quat& turn, glm::vec3& to) cons
                 d.from = m->toPosition;
                 d.turn = glm::normalize(drawnTurn * glm::inverse(m->toRotation));
                 d.to = glm::mix(m->fromPosition, m->toPosition, share);
+                // x -> turn * x + (to - turn * from), as one affine matrix: one product for
+                // each part the body carries.
+                d.matrix = glm::toMat4(d.turn);
+                d.matrix[3] = glm::vec4(d.to - d.turn * d.from, 1.0f);
                 d.step = m->step;
                 d.version = m->version;
                 d.share = share;
             }
-            from = d.from;
-            turn = d.turn;
-            to = d.to;
-            return true;
+            return &d;
         }
         const Object* parent = t->owner_.parent();
         t = parent ? &parent->transform() : nullptr;
     }
-    return false;
+    return nullptr;
+}
+
+bool Transform::DrawnLocalToWorld(glm::mat4& out) const {
+    const SteppedMotion::DrawnOffset* d = DrawOffset();
+    if (!d) {
+        out = localToWorld();
+        return false;
+    }
+    out = d->matrix * localToWorld();
+    return true;
 }
 
 glm::mat4 Transform::drawnLocalToWorld() const {
-    glm::vec3 from, to;
-    glm::quat turn;
-    if (!DrawOffset(from, turn, to))
-        return localToWorld();
-    // x -> turn * x + (to - turn * from), as one affine matrix: one product per call.
-    glm::mat4 offset = glm::toMat4(turn);
-    offset[3] = glm::vec4(to - turn * from, 1.0f);
-    return offset * localToWorld();
+    glm::mat4 m;
+    DrawnLocalToWorld(m);
+    return m;
 }
 
 glm::vec3 Transform::drawnPosition() const {
-    glm::vec3 from, to;
-    glm::quat turn;
-    if (!DrawOffset(from, turn, to))
-        return position();
-    return to + turn * (position() - from);
+    const SteppedMotion::DrawnOffset* d = DrawOffset();
+    return d ? d->to + d->turn * (position() - d->from) : position();
 }
 
 glm::quat Transform::drawnRotation() const {
-    glm::vec3 from, to;
-    glm::quat turn;
-    if (!DrawOffset(from, turn, to))
-        return rotation();
-    return glm::normalize(turn * rotation());
+    const SteppedMotion::DrawnOffset* d = DrawOffset();
+    return d ? glm::normalize(d->turn * rotation()) : rotation();
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {

@@ -32,6 +32,7 @@ struct SteppedMotion {
         float share = -1.0f;
         glm::vec3 from{0.0f}, to{0.0f};
         glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::mat4 matrix{1.0f};  // the same move as one affine matrix
     };
     mutable DrawnOffset drawn;
 };
@@ -92,6 +93,9 @@ class Transform {
     // the last step did not move. Only drawing and the cameras that follow drawn things use it:
     // game code, triggers and the simulation read position() and rotation().
     glm::mat4 drawnLocalToWorld() const;
+    // The same matrix written into `out`; true when it is not localToWorld()'s (the object is
+    // drawn moved along with a body), so that a caller can keep what it made from that.
+    bool DrawnLocalToWorld(glm::mat4& out) const;
     glm::vec3 drawnPosition() const;
     glm::quat drawnRotation() const;
     glm::vec3 drawnForward() const { return drawnRotation() * glm::vec3(0, 0, 1); }
@@ -115,9 +119,9 @@ class Transform {
     std::unique_ptr<SteppedMotion> stepped_;
     bool placedFromDrawnPoses_ = false;
 
-    // The rigid move from the simulated pose to the drawn one, x -> to + turn * (x - from); false
+    // The rigid move from the simulated pose to the drawn one, x -> to + turn * (x - from); null
     // when there is none.
-    bool DrawOffset(glm::vec3& from, glm::quat& turn, glm::vec3& to) const;
+    const SteppedMotion::DrawnOffset* DrawOffset() const;
 };
 
 }  // namespace sl

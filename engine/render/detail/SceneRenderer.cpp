@@ -716,14 +716,13 @@ void SceneRenderer::RefreshMeshes() {
         const Transform& t = e.renderer->transform();
         if (newFrame && e.hasPose)
             e.previous = e.drawn;
-        e.drawn = t.drawnLocalToWorld();
+        const bool carried = t.DrawnLocalToWorld(e.drawn);
         if (!e.hasPose || forgetMotion_) {
             e.previous = e.drawn;
             e.hasPose = true;
         }
         // Most renderers are drawn where they are: their kept bounds serve.
-        e.bounds = SameMatrix(e.drawn, t.localToWorld()) ? e.renderer->worldBounds()
-                                                         : BoxThrough(e.mesh->bounds(), e.drawn);
+        e.bounds = carried ? BoxThrough(e.mesh->bounds(), e.drawn) : e.renderer->worldBounds();
     }
     forgetMotion_ = false;
 }

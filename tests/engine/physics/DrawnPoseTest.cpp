@@ -142,6 +142,49 @@ TEST(DrawnPose, ATeleportIsDrawnAtTheNewPlaceOnItsFirstFrame) {
     }
 }
 
+// The drawn matrix says whether it is moved from the stepped one, so that drawing can keep
+// what it made from the stepped pose (culling bounds) for everything else.
+TEST(DrawnPose, TheDrawnMatrixSaysWhenItIsMovedFromTheSteppedOne) {
+    PhysicsWorld world;
+    world.engine().time().SetTimeScale(0.5f);
+    Coasting body(world);
+    Object* aside = world.engine().CreateObject("Aside");
+    aside->transform().SetPosition({3, 0, 0});
+    world.engine().RunFrames(7);
+    Transform& t = body.ball->object().transform();
+    ASSERT_GT(glm::distance(t.drawnPosition(), t.position()), 0.01f) << "between steps";
+
+    struct Part {
+        const char* what;
+        const Transform* transform;
+        bool moved;
+    };
+    auto check = [](const Part& p) {
+        glm::mat4 drawn(0.0f);
+        EXPECT_EQ(p.transform->DrawnLocalToWorld(drawn), p.moved) << p.what;
+        EXPECT_EQ(drawn, p.transform->drawnLocalToWorld()) << p.what;
+        EXPECT_LT(glm::distance(glm::vec3(drawn[3]), p.transform->drawnPosition()), 1e-5f)
+            << p.what;
+        if (!p.moved) {
+            EXPECT_EQ(drawn, p.transform->localToWorld()) << p.what;
+        }
+    };
+    const Part between[] = {
+        {"the body between its steps", &t, true},
+        {"a part it carries", &body.marker->transform(), true},
+        {"an object of its own", &aside->transform(), false},
+    };
+    for (const Part& p : between) check(p);
+
+    // Put somewhere else by game code: drawn where it is until the next step.
+    t.SetPosition({0, 0, 500});
+    const Part teleported[] = {
+        {"the body put somewhere else", &t, false},
+        {"the part it carries", &body.marker->transform(), false},
+    };
+    for (const Part& p : teleported) check(p);
+}
+
 TEST(DrawnPose, ABodyOutOfTheSimulationIsDrawnWhereItIs) {
     PhysicsWorld world;
     world.engine().time().SetTimeScale(0.5f);
