@@ -8,6 +8,7 @@
 #include <engine/core/Engine.h>
 #include <engine/core/Object.h>
 #include <engine/render/MeshRenderer.h>
+#include <engine/render/detail/Defaults.h>
 #include <engine/render/detail/Registry.h>
 
 namespace sl {
@@ -319,6 +320,10 @@ void ParticleSystem::OnEnable() {
     // it first plays.
     constexpr int kRoomAtStart = 256;
     particles_.reserve(static_cast<size_t>(std::clamp(main.maxParticles, 0, kRoomAtStart)));
+    // The shared default material and its dot texture (made once for the process, a few hundred
+    // thousand instructions) come up with the scene too, not in the frame that first draws one.
+    if (!renderer.material)
+        (void)detail::DefaultParticleMaterial();
     if (main.playOnAwake && !playing_)
         Play(false);
 }
