@@ -52,6 +52,14 @@ RoutineId Component::StartCoroutine(Routine routine) {
     return engine().StartRoutine(*this, std::move(routine));
 }
 
+RoutineId Component::PrepareCoroutine(Routine routine) {
+    return engine().PrepareRoutine(*this, std::move(routine));
+}
+
+bool Component::StartPreparedCoroutine(RoutineId id) {
+    return id != 0 && engine().StartPreparedRoutine(id);
+}
+
 void Component::StopCoroutine(RoutineId id) {
     engine().StopRoutine(id);
 }

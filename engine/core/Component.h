@@ -38,6 +38,9 @@ class Component {
 
     // Runs the routine at once up to its first wait; later steps run in the frame loop.
     RoutineId StartCoroutine(Routine routine);
+    // Made now, started later without allocating (Engine::PrepareRoutine).
+    RoutineId PrepareCoroutine(Routine routine);
+    bool StartPreparedCoroutine(RoutineId id);
     void StopCoroutine(RoutineId id);
     void StopAllCoroutines();
 

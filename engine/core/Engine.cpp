@@ -27,6 +27,7 @@ struct Engine::RoutineEntry {
     std::function<bool()> condition;
     bool running = false;
     bool stopped = false;
+    bool parked = false;  // prepared, not started yet
 };
 
 namespace {
@@ -355,13 +356,13 @@ void Engine::RunFirstFrames() {
 // ---------------------------------------------------------------------------------------------
 // Routines
 
-RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
+Engine::RoutineEntry* Engine::AddRoutine(Component& owner, Routine routine) {
     if (!routine.valid())
-        return 0;
+        return nullptr;
     if (!owner.object().activeInHierarchy() || owner.destroyPending_) {
         LogWarning("CORE: a routine was not started: its object '" + owner.object().name() +
                    "' is inactive");
-        return 0;
+        return nullptr;
     }
     auto entry = std::make_unique<RoutineEntry>();
     entry->id = nextRoutineId_++;
@@ -369,9 +370,42 @@ RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
     entry->owner = owner.handleId();
     RoutineEntry& e = *entry;
     routines_.push_back(std::move(entry));
-    RoutineId id = e.id;
-    Resume(e);
+    return &e;
+}
+
+RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
+    RoutineEntry* e = AddRoutine(owner, std::move(routine));
+    if (!e)
+        return 0;
+    RoutineId id = e->id;
+    Resume(*e);
     return id;
+}
+
+RoutineId Engine::PrepareRoutine(Component& owner, Routine routine) {
+    RoutineEntry* e = AddRoutine(owner, std::move(routine));
+    if (!e)
+        return 0;
+    e->parked = true;
+    return e->id;
+}
+
+bool Engine::RoutinePrepared(RoutineId id) const {
+    return std::any_of(routines_.begin(), routines_.end(),
+                       [id](auto& r) { return r->id == id && r->parked && !r->stopped; });
+}
+
+bool Engine::StartPreparedRoutine(RoutineId id) {
+    for (auto& r : routines_) {
+        if (r->id != id)
+            continue;
+        if (!r->parked || r->stopped || !handles_.Resolve(r->owner))
+            return false;
+        r->parked = false;
+        Resume(*r);
+        return true;
+    }
+    return false;
 }
 
 void Engine::Resume(RoutineEntry& e) {
@@ -411,8 +445,8 @@ void Engine::StopRoutinesOf(const Component& owner) {
 }
 
 size_t Engine::runningRoutineCount() const {
-    return static_cast<size_t>(
-        std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return !r->stopped; }));
+    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                             [](auto& r) { return !r->stopped && !r->parked; }));
 }
 
 void Engine::ResumeRoutines(bool physicsStep) {
@@ -427,6 +461,8 @@ void Engine::ResumeRoutines(bool physicsStep) {
             e.stopped = true;
             continue;
         }
+        if (e.parked)
+            continue;
         bool ready = false;
         if (physicsStep) {
             ready = e.wait == WaitKind::NextPhysicsStep && time_.physicsStepCount() > e.startStep;

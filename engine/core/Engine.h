@@ -185,6 +185,14 @@ class Engine {
 
     // Routines (see Component::StartCoroutine).
     RoutineId StartRoutine(Component& owner, Routine routine);
+    // A routine made now (at a load) and started later by StartPreparedRoutine, so that starting
+    // it in play makes nothing. It waits without running, and stops as a started one does (its
+    // owner destroyed or made inactive, StopAllCoroutines); a running count leaves it out.
+    RoutineId PrepareRoutine(Component& owner, Routine routine);
+    // Runs a prepared routine up to its first wait; false when it was stopped or already started.
+    bool StartPreparedRoutine(RoutineId id);
+    // Whether a prepared routine still waits to be started.
+    bool RoutinePrepared(RoutineId id) const;
     void StopRoutine(RoutineId id);
     void StopRoutinesOf(const Component& owner);
     size_t runningRoutineCount() const;
@@ -223,6 +231,7 @@ class Engine {
     void RunFirstFrames();
     // A component waiting for its first frame has become active and enabled.
     void RequeueFirstFrame(Component& c);
+    RoutineEntry* AddRoutine(Component& owner, Routine routine);
     void ResumeRoutines(bool physicsStep);
     void Resume(RoutineEntry& entry);
     void FlushDestroys();

@@ -110,6 +110,38 @@ TEST_F(RoutineTest, StopAllAndDestroyStopRoutines) {
     EXPECT_EQ(engine.runningRoutineCount(), 0u);
 }
 
+// A prepared routine is made at once and runs only when started, then as any routine does; once
+// started, or stopped with its object, it cannot be started (again).
+TEST_F(RoutineTest, APreparedRoutineRunsOnlyWhenStartedAndOnce) {
+    const RoutineId id = waiter->PrepareCoroutine(waiter->EveryFrame());
+    ASSERT_NE(id, 0u);
+    engine.RunFrames(3);
+    EXPECT_EQ(waiter->resumes, 0) << "waits without running";
+    EXPECT_TRUE(engine.RoutinePrepared(id));
+    EXPECT_EQ(engine.runningRoutineCount(), 0u) << "not counted before it starts";
+
+    EXPECT_TRUE(waiter->StartPreparedCoroutine(id));
+    EXPECT_EQ(waiter->resumes, 1) << "runs up to its first wait at once";
+    EXPECT_FALSE(engine.RoutinePrepared(id));
+    EXPECT_FALSE(waiter->StartPreparedCoroutine(id)) << "started once only";
+    engine.RunFrames(2);
+    EXPECT_EQ(waiter->resumes, 3);
+    EXPECT_EQ(engine.runningRoutineCount(), 1u);
+    waiter->StopCoroutine(id);
+    EXPECT_FALSE(waiter->StartPreparedCoroutine(0)) << "no routine";
+
+    // Made, then its object switched off: it stops as a started routine would.
+    Waiter* other = engine.CreateObject("other")->AddComponent<Waiter>();
+    const RoutineId gone = other->PrepareCoroutine(other->EveryFrame());
+    other->object().SetActive(false);
+    other->object().SetActive(true);
+    engine.RunFrames(1);
+    EXPECT_FALSE(engine.RoutinePrepared(gone));
+    EXPECT_FALSE(other->StartPreparedCoroutine(gone));
+    engine.RunFrames(2);
+    EXPECT_EQ(other->resumes, 0);
+}
+
 TEST_F(RoutineTest, PhysicsStepWaitsResumeOncePerStep) {
     waiter->StartCoroutine(waiter->EveryStep());
     engine.RunFor(1.0);
