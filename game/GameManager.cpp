@@ -214,6 +214,8 @@ void GameManager::OnCreate() {
 
 void GameManager::OnEnable() {
     StartCoroutine(ChangeIconURL());
+    if (!adWait_ || !engine().RoutinePrepared(adWait_))
+        adWait_ = PrepareCoroutine(WiatForAdLoad());
     if (sl::Object* holder = coinsValue.get())
         coins = holder->GetComponent<sl::ui::Text>();
     ShowCoins(sl::Store::Of(engine()).GetInt(savekeys::kCoins));

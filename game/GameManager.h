@@ -108,6 +108,8 @@ class GameManager : public sl::Component {
     // before).
     bool RecordCompletion();
     sl::Routine WiatForAdLoad();
+    // Starts WiatForAdLoad, made ahead when the controller came up (no allocation at the finish).
+    void StartAdWait();
     void LevelFailed();
     void LevelComplete();
     void GameComplete();
@@ -156,6 +158,7 @@ class GameManager : public sl::Component {
     // run (filled in on the store's writer).
     sl::StoreTicket completionSave_;
     std::shared_ptr<RaceRecordResult> completionRecord_;
+    sl::RoutineId adWait_ = 0;  // WiatForAdLoad, prepared
 
     // A list entry by index, or null when the index has none (or it is gone).
     static sl::Object* Entry(const std::vector<sl::Handle<sl::Object>>& list, int index);

@@ -1,6 +1,7 @@
 // Level end and progression: the completion routine and the failure, on the play controller.
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
@@ -116,9 +117,14 @@ void GameManager::LevelFailed() {
     gamekit::ShowInterstitialAdmob(engine());
 }
 
+void GameManager::StartAdWait() {
+    if (!StartPreparedCoroutine(std::exchange(adWait_, 0)))
+        StartCoroutine(WiatForAdLoad());
+}
+
 void GameManager::LevelComplete() {
     currentState = GameState::LevelComplete;
-    StartCoroutine(WiatForAdLoad());
+    StartAdWait();
 }
 
 void GameManager::GameComplete() {

@@ -1,5 +1,8 @@
 #include <game/LevelComplete.h>
 
+#include <utility>
+
+#include <engine/core/Engine.h>
 #include <engine/core/Object.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/render/ParticleSystem.h>
@@ -14,6 +17,12 @@ SL_REGISTER_COMPONENT(game::LevelComplete, "LevelComplete") {
 
 namespace game {
 
+void LevelComplete::OnEnable() {
+    // Made again only when the one made before is gone (stopped with its object, or started).
+    if (!confirmation_ || !engine().RoutinePrepared(confirmation_))
+        confirmation_ = PrepareCoroutine(WaitForConfirmation());
+}
+
 void LevelComplete::OnTriggerEntered(sl::Component& other) {
     GameManager* manager = GameManager::instance.get();
     if (!manager || !IsPlayerCollider(other) || manager->currentState == GameState::LevelComplete)
@@ -24,7 +33,8 @@ void LevelComplete::OnTriggerEntered(sl::Component& other) {
     // The view pulls back and up for the celebration.
     gamekit::PullBackChaseCamera(engine(), 10.0f, 5.0f);
     manager->currentState = GameState::LevelComplete;
-    StartCoroutine(WaitForConfirmation());
+    if (!StartPreparedCoroutine(std::exchange(confirmation_, 0)))
+        StartCoroutine(WaitForConfirmation());
 }
 
 sl::Routine LevelComplete::WaitForConfirmation() {
@@ -37,7 +47,7 @@ sl::Routine LevelComplete::WaitForConfirmation() {
         co_return;
     manager->currentState = GameState::LevelComplete;
     // Runs on the controller, whatever becomes of the finish.
-    manager->StartCoroutine(manager->WiatForAdLoad());
+    manager->StartAdWait();
     manager->SetCarControllerEnabled(false);
 }
 

@@ -15,8 +15,14 @@ class LevelComplete : public sl::Component {
   public:
     sl::Handle<sl::ParticleSystem> celebration;
 
+    void OnEnable() override;
     void OnTriggerEntered(sl::Component& other) override;
     sl::Routine WaitForConfirmation();
+
+  private:
+    // The celebration's routine, made when the finish comes up so that the finish frame
+    // allocates nothing for it.
+    sl::RoutineId confirmation_ = 0;
 };
 
 }  // namespace game
