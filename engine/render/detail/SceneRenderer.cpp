@@ -1076,6 +1076,10 @@ RenderStats SceneRenderer::DrawOverlay(RenderTarget& screen) {
     vertices_.clear();
     overlayDraws_.clear();
     overlaySlotTextures_.clear();
+    // A draw and a slot at most for each batch the overlay keeps room for: a panel shown in
+    // play adds neither.
+    overlayDraws_.reserve(batches.capacity());
+    overlaySlotTextures_.reserve(batches.capacity());
     size_t first = 0;
     for (const Overlay::Batch& b : batches) {
         float slot = -1.0f;
