@@ -23,6 +23,7 @@ std::atomic<size_t> gRecorded{0};
 std::atomic<bool> gArmed{false};
 pthread_t gArmingThread;
 thread_local bool tRecording = false;
+thread_local uint64_t tAllocations = 0;
 
 bool TraceWanted() {
     static const bool wanted = std::getenv("STUNTLINE_ALLOCATION_TRACE") != nullptr;
@@ -48,6 +49,10 @@ bool TraceWanted() {
 namespace sl::bench {
 uint64_t AllocationCount() {
     return gAllocations.load(std::memory_order_relaxed);
+}
+
+uint64_t AllocationCountOnThisThread() {
+    return tAllocations;
 }
 
 namespace detail {
@@ -76,6 +81,7 @@ AllocationTrace::~AllocationTrace() {
 
 void* operator new(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
     if (gArmed.load(std::memory_order_relaxed)) [[unlikely]]
         RecordAllocation(size);
     if (void* p = std::malloc(size ? size : 1))

@@ -13,6 +13,9 @@
 
 namespace sl::bench {
 uint64_t AllocationCount();
+// Those made on the calling thread only: the frame's own, without a load's worker threads still
+// running (they spill into the first measured frames on a busy machine).
+uint64_t AllocationCountOnThisThread();
 
 // Marks the stretch whose allocations are traced (the measured frame). Not nested.
 class AllocationTrace {

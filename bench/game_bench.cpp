@@ -364,12 +364,14 @@ void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
     }
     w.physicsWatch = {};
     uint64_t allocations = 0, frames = 0, drivingAllocations = 0, drivingFrames = 0;
+    uint64_t ownAllocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.KeepDriving();
         game::GameManager* gm = game::GameManager::instance.get();
         const bool driving = gm && gm->currentState == game::GameState::Playing;
         uint64_t before = sl::bench::AllocationCount();
+        const uint64_t ownBefore = sl::bench::AllocationCountOnThisThread();
         state.ResumeTiming();
         {
             sl::bench::AllocationTrace traced;
@@ -377,6 +379,7 @@ void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
         }
         state.PauseTiming();
         const uint64_t made = sl::bench::AllocationCount() - before;
+        ownAllocations += sl::bench::AllocationCountOnThisThread() - ownBefore;
         allocations += made;
         ++frames;
         // The frames of the lap itself, apart from the finish and the restart the loop makes.
@@ -388,6 +391,9 @@ void BM_GamePlayAllocationsPerFrame(benchmark::State& state) {
     }
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(frames);
+    // The frame's own thread only (without the load's workers, which a busy machine slows).
+    state.counters["frame_thread_allocations_per_frame"] =
+        static_cast<double>(ownAllocations) / static_cast<double>(frames);
     state.counters["driving_frames"] = static_cast<double>(drivingFrames);
     state.counters["allocations_per_driving_frame"] =
         static_cast<double>(drivingAllocations) /
@@ -414,11 +420,12 @@ void BM_GamePlayDrawnAllocationsPerFrame(benchmark::State& state) {
         w.KeepDriving();
         w.engine->RunFrame(1.0 / 60.0);
     }
-    uint64_t allocations = 0, frames = 0;
+    uint64_t allocations = 0, ownAllocations = 0, frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w.KeepDriving();
         const uint64_t before = sl::bench::AllocationCount();
+        const uint64_t ownBefore = sl::bench::AllocationCountOnThisThread();
         state.ResumeTiming();
         {
             sl::bench::AllocationTrace traced;
@@ -426,11 +433,14 @@ void BM_GamePlayDrawnAllocationsPerFrame(benchmark::State& state) {
         }
         state.PauseTiming();
         allocations += sl::bench::AllocationCount() - before;
+        ownAllocations += sl::bench::AllocationCountOnThisThread() - ownBefore;
         ++frames;
         state.ResumeTiming();
     }
     state.counters["allocations_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["frame_thread_allocations_per_frame"] =
+        static_cast<double>(ownAllocations) / static_cast<double>(frames);
 }
 BENCHMARK(BM_GamePlayDrawnAllocationsPerFrame)
     ->Arg(0)
