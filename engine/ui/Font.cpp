@@ -105,12 +105,26 @@ int Font::ClampPixelSize(float size) {
 }
 
 const Font::Glyph& Font::Face::Get(uint32_t codepoint) const {
-    auto it = glyphs.find(codepoint);
-    if (it != glyphs.end())
-        return it->second;
+    if (codepoint < latin1.size()) {
+        if (const int16_t at = latin1[codepoint])
+            return glyphs[static_cast<size_t>(at - 1)].second;
+    } else {
+        auto it = std::lower_bound(glyphs.begin(), glyphs.end(), codepoint,
+                                   [](const auto& g, uint32_t c) { return g.first < c; });
+        if (it != glyphs.end() && it->first == codepoint)
+            return it->second;
+    }
     static const Glyph none{};
-    auto q = glyphs.find('?');
-    return q != glyphs.end() ? q->second : none;
+    const int16_t q = latin1['?'];
+    return q ? glyphs[static_cast<size_t>(q - 1)].second : none;
+}
+
+void Font::Face::Index() {
+    std::sort(glyphs.begin(), glyphs.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    latin1.fill(0);
+    for (size_t i = 0; i < glyphs.size() && glyphs[i].first < latin1.size(); ++i)
+        latin1[glyphs[i].first] = static_cast<int16_t>(i + 1);
 }
 
 namespace {
@@ -130,6 +144,7 @@ std::unique_ptr<Font::Face> BakeFace(const stbtt_fontinfo& info, const uint8_t* 
     face->lineHeight = (ascent - descent + gap) * scale;
 
     std::vector<int> codepoints;
+    codepoints.reserve(95 + 96 + std::size(kExtraCodepoints));
     for (int c = 32; c < 127; ++c) codepoints.push_back(c);
     for (int c = 160; c < 256; ++c) codepoints.push_back(c);
     codepoints.insert(codepoints.end(), std::begin(kExtraCodepoints), std::end(kExtraCodepoints));
@@ -182,6 +197,7 @@ std::unique_ptr<Font::Face> BakeFace(const stbtt_fontinfo& info, const uint8_t* 
     if (ok) {
         const float inv = 1.0f / static_cast<float>(side);
         const float invRows = 1.0f / static_cast<float>(rows);
+        face->glyphs.reserve(codepoints.size());
         for (size_t i = 0; i < codepoints.size(); ++i) {
             const stbtt_packedchar& p = packed[i];
             bool missing = stbtt_FindGlyphIndex(&info, codepoints[i]) == 0 && codepoints[i] != 32;
@@ -193,8 +209,9 @@ std::unique_ptr<Font::Face> BakeFace(const stbtt_fontinfo& info, const uint8_t* 
             g.uvMin = {p.x0 * inv, p.y0 * invRows};
             g.uvMax = {p.x1 * inv, p.y1 * invRows};
             g.advance = p.xadvance;
-            face->glyphs[static_cast<uint32_t>(codepoints[i])] = g;
+            face->glyphs.emplace_back(static_cast<uint32_t>(codepoints[i]), g);
         }
+        face->Index();
     }
     return face;
 }

@@ -10,12 +10,13 @@
 // from content/fonts/DejaVuSans.ttf when the build copied it there, else from the system's
 // fonts-dejavu-core package.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -45,9 +46,14 @@ class Font : public Asset {
         float descent = 0.0f;  // pixels below it (negative)
         float lineHeight = 0.0f;
         std::shared_ptr<Texture> atlas;
-        std::unordered_map<uint32_t, Glyph> glyphs;
+        // In code point order: one list made once (a bake makes no node per glyph), searched
+        // for the few code points above Latin-1 and read through `latin1` below it.
+        std::vector<std::pair<uint32_t, Glyph>> glyphs;
+        std::array<int16_t, 256> latin1{};  // index in glyphs + 1, 0 where the atlas has none
         // The glyph of a code point, or of '?' when the atlas lacks it.
         const Glyph& Get(uint32_t codepoint) const;
+        // Orders `glyphs` and fills `latin1` once they are all in.
+        void Index();
     };
 
     static Result<std::shared_ptr<Font>> FromFile(const std::filesystem::path& file);

@@ -95,6 +95,23 @@ TEST(FontBakeAhead, GivesTheFaceABakeInPlaceGives) {
     dropped.reset();
 }
 
+// Every code point of the atlas finds its own glyph (Latin-1 through the table, the symbols above
+// it by the search); one the atlas lacks gets the question mark's.
+TEST(FontFace, EachCodePointFindsItsOwnGlyphAndOthersTheQuestionMark) {
+    auto font = FreshFont();
+    ASSERT_TRUE(font);
+    const Font::Face& face = font->FaceAt(24);
+    ASSERT_GT(face.glyphs.size(), 150u);
+    for (const auto& [codepoint, glyph] : face.glyphs)
+        EXPECT_EQ(&face.Get(codepoint), &glyph) << "code point " << codepoint;
+    EXPECT_GT(face.Get('W').advance, face.Get('i').advance);
+    EXPECT_EQ(face.Get(0xE9).advance, face.Get('e').advance) << "e acute is an e's width";
+    const Font::Glyph& question = face.Get('?');
+    EXPECT_NE(&face.Get(0x20AC), &question) << "the euro sign is in the atlas";
+    for (uint32_t missing : {0x7Fu, 0x100u, 0x4E2Du, 0x1F600u})
+        EXPECT_EQ(&face.Get(missing), &question) << "code point " << missing;
+}
+
 TEST(FontKerning, CachedPairsGiveTheFontsOwnValues) {
     auto font = FreshFont();
     ASSERT_TRUE(font);
