@@ -75,20 +75,27 @@ struct AdScreen::Art {
         const glm::vec2 box = r.max - r.min;
         const glm::vec2 originBottomLeft{r.min.x, screenHeight - r.max.y};
         const int px = Font::ClampPixelSize(pixelSize);
-        auto cached = std::find_if(layouts.begin(), layouts.end(), [&](const CachedLayout& c) {
+        const auto used = layouts.begin() + static_cast<std::ptrdiff_t>(usedLayouts);
+        auto cached = std::find_if(layouts.begin(), used, [&](const CachedLayout& c) {
             return c.px == px && c.anchor == anchor && c.box == box &&
                    c.origin == originBottomLeft && c.text == text;
         });
-        if (cached == layouts.end()) {
-            if (layouts.size() >= kMaxLayouts)
-                layouts.erase(layouts.begin());
+        if (cached == used) {
+            // The slots are used in turn, the oldest first once all are taken, and laid out in
+            // place: a text that changes (the countdown) reuses the room its slot has.
+            cached = layouts.begin() + static_cast<std::ptrdiff_t>(nextLayout);
+            nextLayout = (nextLayout + 1) % layouts.size();
+            usedLayouts = std::max(usedLayouts, static_cast<size_t>(cached - layouts.begin()) + 1);
             ui::TextLayoutSettings s;
             s.pixelSize = px;
             s.alignment = anchor;
             s.wrap = true;
-            layouts.push_back({text, px, anchor, box, originBottomLeft,
-                               ui::LayoutText(*f, text, box, originBottomLeft, s)});
-            cached = layouts.end() - 1;
+            cached->text.assign(text);
+            cached->px = px;
+            cached->anchor = anchor;
+            cached->box = box;
+            cached->origin = originBottomLeft;
+            ui::LayoutTextInto(*f, text, box, originBottomLeft, s, cached->layout);
         }
         const ui::TextLayoutResult& layout = cached->layout;
         vertices.clear();
@@ -115,10 +122,26 @@ struct AdScreen::Art {
         glm::vec2 origin{0.0f};
         ui::TextLayoutResult layout;
     };
-    // A card and its banners show about ten texts at a time.
+    // A card and its banners show about ten texts at a time. Every slot has room for a line of
+    // text from the start, so that a card shown in play lays its words out without allocating.
     static constexpr size_t kMaxLayouts = 24;
-    std::vector<CachedLayout> layouts;
-    std::vector<OverlayVertex> vertices;
+    static constexpr size_t kRoomPerLayout = 64;
+    std::vector<CachedLayout> layouts = [] {
+        std::vector<CachedLayout> made(kMaxLayouts);
+        for (CachedLayout& c : made) {
+            c.text.reserve(kRoomPerLayout);
+            c.layout.glyphs.reserve(kRoomPerLayout);
+            c.layout.lineWidths.reserve(8);
+        }
+        return made;
+    }();
+    size_t usedLayouts = 0;
+    size_t nextLayout = 0;
+    std::vector<OverlayVertex> vertices = [] {
+        std::vector<OverlayVertex> room;
+        room.reserve(kRoomPerLayout * 6);
+        return room;
+    }();
 };
 
 CardLayout LayoutCard(glm::vec2 screen) {

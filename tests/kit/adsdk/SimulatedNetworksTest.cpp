@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <engine/automation/ScriptDriver.h>
 #include <engine/core/Engine.h>
 #include <engine/core/Log.h>
 #include <engine/input/Input.h>
 #include <engine/input/InputSystem.h>
+#include <engine/render/Overlay.h>
 #include <engine/render/RenderSystem.h>
 #include <engine/render/Texture.h>
 #include <engine/ui/Font.h>
@@ -424,6 +427,45 @@ TEST(SimulatedNetworksTest, AdsPressClosesTheCardOfTheNetworkShowingIt) {
     EXPECT_FALSE(video.core().showing()) << "the video network's card was closed";
     EXPECT_NE(result, -1) << "its show ended";
     w.engine.RemoveSystem(&driver);
+}
+
+// The card keeps its texts laid out in slots used in turn: a countdown that changes more often than
+// there are slots must still draw what a screen drawing the same card for the first time draws.
+TEST(AdScreenTest, ACardDrawsItsCurrentWordsAfterItsKeptLayoutsHaveTurnedOver) {
+    SimWorld w(Settings(0.0, 60.0));
+    PlatformDesc desc;
+    desc.backend = PlatformBackendKind::Null;
+    auto render = std::move(RenderSystem::Create(w.engine, desc).value());
+    AdScreen kept(w.engine, Settings().houseAd);
+    auto inter = w.networks.display().CreateInterstitial("inter");
+    inter->Load({});
+    w.Seconds(0.1);
+    inter->Show();
+    Overlay& overlay = Overlay::Of(w.engine);
+    auto drawnBy = [&](AdScreen& screen) {
+        overlay.Clear();
+        screen.Draw(w.networks.display().core(), w.networks.video().core());
+        std::vector<OverlayVertex> drawn(overlay.vertices().begin(), overlay.vertices().end());
+        const size_t batches = overlay.SortedBatches().size();
+        overlay.Clear();  // the fresh screen's textures go with it, before the frame draws
+        return std::make_pair(batches, drawn);
+    };
+    for (int second = 0; second < 40; ++second) {  // more countdown texts than kept layouts
+        w.Seconds(1.0);
+        ASSERT_TRUE(w.networks.display().core().showing()) << "second " << second;
+        const auto [keptBatches, keptVertices] = drawnBy(kept);
+        AdScreen fresh(w.engine, Settings().houseAd);
+        const auto [freshBatches, freshVertices] = drawnBy(fresh);
+        ASSERT_EQ(keptBatches, freshBatches) << "second " << second;
+        ASSERT_EQ(keptVertices.size(), freshVertices.size()) << "second " << second;
+        for (size_t i = 0; i < keptVertices.size(); ++i) {
+            ASSERT_EQ(keptVertices[i].position, freshVertices[i].position)
+                << "second " << second << ", vertex " << i;
+            ASSERT_EQ(keptVertices[i].uv, freshVertices[i].uv);
+            ASSERT_EQ(keptVertices[i].color, freshVertices[i].color);
+        }
+    }
+    render.reset();
 }
 
 TEST(AdScreenLayoutTest, ButtonsAndBannersLieOnTheScreen) {
