@@ -26,12 +26,7 @@ float LabelBacking::FittedWidth(float scale) {
         const int pixelSize = sl::Font::ClampPixelSize(t->fontSize * scale);
         Measured& m = measuredLabels_[i];
         if (m.font != font || m.pixelSize != pixelSize || m.text != t->text) {
-            sl::ui::TextLayoutSettings s;
-            s.pixelSize = pixelSize;
-            s.wrap = false;
-            sl::ui::LayoutTextInto(*font, t->text, {0.0f, 0.0f}, {0.0f, 0.0f}, s, measured_);
-            m.widest = 0.0f;
-            for (float w : measured_.lineWidths) m.widest = std::max(m.widest, w);
+            m.widest = sl::ui::WidestLine(*font, t->text, pixelSize);
             m.text.assign(t->text);
             m.font = font;
             m.pixelSize = pixelSize;
@@ -44,17 +39,12 @@ float LabelBacking::FittedWidth(float scale) {
 void LabelBacking::OnFirstFrame() {
     // Room to measure each label's words as its Text keeps room to draw them, so a label's first
     // word in play (the level's end) is measured without allocating.
-    size_t longest = 0;
     measuredLabels_.resize(labels.size());
     for (size_t i = 0; i < labels.size(); ++i) {
-        if (const sl::ui::Text* t = labels[i].get()) {
-            const size_t room = std::max(t->text.size(), sl::ui::Text::kReservedGlyphs);
-            measuredLabels_[i].text.reserve(room);
-            longest = std::max(longest, room);
-        }
+        if (const sl::ui::Text* t = labels[i].get())
+            measuredLabels_[i].text.reserve(
+                std::max(t->text.size(), sl::ui::Text::kReservedGlyphs));
     }
-    measured_.glyphs.reserve(longest);
-    measured_.lineWidths.reserve(8);
 }
 
 void LabelBacking::OnAfterFrame() {

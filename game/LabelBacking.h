@@ -42,7 +42,6 @@ class LabelBacking : public sl::Component {
         float widest = 0.0f;  // pixels
     };
     std::vector<Measured> measuredLabels_;
-    sl::ui::TextLayoutResult measured_;  // kept: a clock changes every frame
 };
 
 }  // namespace game

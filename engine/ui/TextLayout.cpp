@@ -1,5 +1,6 @@
 #include <engine/ui/TextLayout.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <engine/render/Texture.h>
@@ -138,27 +139,50 @@ TextLayoutResult LayoutText(Font& font, std::string_view utf8, glm::vec2 box, gl
     return result;
 }
 
+namespace {
+
+// Scratch kept between calls (all UI runs on the main thread): text that changes every frame, a
+// clock, is laid out again without a heap allocation.
+struct LayoutScratch {
+    std::vector<uint32_t> text;
+    std::vector<Line> lines;
+};
+LayoutScratch& Scratch(std::string_view utf8) {
+    static thread_local LayoutScratch scratch;
+    // Room at the first layout (the scene's load) for longer texts than the first ones.
+    if (scratch.text.capacity() < 256) {
+        scratch.text.reserve(256);
+        scratch.lines.reserve(16);
+    }
+    DecodeUtf8Into(utf8, scratch.text);
+    scratch.lines.clear();
+    return scratch;
+}
+
+}  // namespace
+
 void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin,
                     const TextLayoutSettings& settings, TextLayoutResult& result) {
     result.glyphs.clear();
     result.lineWidths.clear();
     const Font::Face& face = font.FaceAt(settings.pixelSize);
     result.atlas = face.atlas.get();
-    // Scratch kept between calls (all UI runs on the main thread): text that changes every
-    // frame, a clock, is laid out again without a heap allocation.
-    static thread_local std::vector<uint32_t> text;
-    static thread_local std::vector<Line> lines;
-    // Room at the first layout (the scene's load) for longer texts than the first ones.
-    if (text.capacity() < 256) {
-        text.reserve(256);
-        lines.reserve(16);
-    }
-    DecodeUtf8Into(utf8, text);
-    lines.clear();
+    LayoutScratch& s = Scratch(utf8);
     // One growth at most: a glyph per code point is the most there can be.
-    result.glyphs.reserve(text.size());
-    BreakLines(font, face, text, settings.wrap ? box.x : 0.0f, lines);
-    PlaceLines(font, face, text, lines, box, origin, settings, result);
+    result.glyphs.reserve(s.text.size());
+    BreakLines(font, face, s.text, settings.wrap ? box.x : 0.0f, s.lines);
+    PlaceLines(font, face, s.text, s.lines, box, origin, settings, result);
+}
+
+float WidestLine(Font& font, std::string_view utf8, int pixelSize) {
+    if (utf8.empty())
+        return 0.0f;
+    const Font::Face& face = font.FaceAt(pixelSize);
+    LayoutScratch& s = Scratch(utf8);
+    BreakLines(font, face, s.text, 0.0f, s.lines);
+    float widest = 0.0f;
+    for (const Line& line : s.lines) widest = std::max(widest, line.width);
+    return widest;
 }
 
 }  // namespace sl::ui

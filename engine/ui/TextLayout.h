@@ -49,5 +49,8 @@ TextLayoutResult LayoutText(Font& font, std::string_view utf8, glm::vec2 box, gl
 // The same into `out`, reusing its storage (text laid out again every frame allocates nothing).
 void LayoutTextInto(Font& font, std::string_view utf8, glm::vec2 box, glm::vec2 origin,
                     const TextLayoutSettings& settings, TextLayoutResult& out);
+// The widest of the lines of `utf8` at `pixelSize` without wrapping, in pixels: the largest of
+// LayoutText's lineWidths with `wrap` off, found without placing a glyph (0 for no text).
+float WidestLine(Font& font, std::string_view utf8, int pixelSize);
 
 }  // namespace sl::ui

@@ -144,6 +144,33 @@ TEST_F(TextLayoutTest, NewlinesAndAlignment) {
     EXPECT_LT(lr.y0, 10.0f);
 }
 
+// A plate sized to its words measures them without laying them out: the width must be the widest
+// line a layout without wrapping makes, at every size and for every kind of line.
+TEST_F(TextLayoutTest, WidestLineIsTheWidestLineOfALayoutWithoutWrapping) {
+    const char* texts[] = {
+        "0:41.20",                   // a clock
+        "Level 12 - The long bend",  // words and spaces
+        "short\nmuch longer line",   // the second line is wider
+        "much longer line\nshort",   // the first is
+        "trailing spaces   ",        // spaces at a line's end do not count
+        "tab\there",                 // a tab moves as a space
+        "carriage\r\nreturn",
+        "caf\xC3\xA9 \xE2\x82\xAC",  // outside ASCII
+        "\n\n",                      // empty lines only
+        "AV WA To",                  // kerned pairs
+    };
+    for (int px : {12, 20, 37}) {
+        for (const char* text : texts) {
+            float widest = 0.0f;
+            for (float w : Layout(text, {0, 0}, TextAnchor::UpperLeft, false, false, px).lineWidths)
+                widest = std::max(widest, w);
+            EXPECT_EQ(ui::WidestLine(*font, text, px), widest) << "'" << text << "' at " << px;
+        }
+    }
+    EXPECT_EQ(ui::WidestLine(*font, "", 20), 0.0f);
+    EXPECT_GT(ui::WidestLine(*font, "much longer line", 20), ui::WidestLine(*font, "short", 20));
+}
+
 TEST_F(TextLayoutTest, GlyphsSitOnWholePixels) {
     ui::TextLayoutSettings s;
     s.pixelSize = 17;
