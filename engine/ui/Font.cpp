@@ -74,6 +74,11 @@ struct DefaultFont {
 };
 }  // namespace
 
+Font* Font::LoadedDefault(const Engine& engine) {
+    const DefaultFont* d = engine.Get<DefaultFont>();
+    return d ? d->font.get() : nullptr;
+}
+
 Result<std::shared_ptr<Font>> Font::Default(Engine& engine) {
     std::shared_ptr<Font>& cached = engine.GetOrMake<DefaultFont>().font;
     if (cached)

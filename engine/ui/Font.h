@@ -61,6 +61,9 @@ class Font : public Asset {
     // DejaVu Sans, from the engine's content folder else the system's, read once for each engine;
     // an error says where it was looked for.
     static Result<std::shared_ptr<Font>> Default(Engine& engine);
+    // The default font once Default has loaded it, else null: for paths that ask every frame
+    // (no copy of the shared pointer, no result to make).
+    static Font* LoadedDefault(const Engine& engine);
     ~Font() override;
 
     // Pixel sizes are the em size in pixels, held to 1..256.

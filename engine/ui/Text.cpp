@@ -12,6 +12,8 @@ namespace sl::ui {
 Font* Text::drawFont() const {
     if (font)
         return font.get();
+    if (Font* loaded = Font::LoadedDefault(engine()))
+        return loaded;
     auto f = Font::Default(engine());
     if (!f) {
         static bool warned = false;
