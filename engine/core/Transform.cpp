@@ -23,6 +23,7 @@ void Transform::MarkWorldDirty() {
     if (worldDirty_)
         return;
     worldDirty_ = true;
+    inverseKept_ = false;
     for (Object* child : owner_.children()) child->transform().MarkWorldDirty();
 }
 
@@ -69,6 +70,15 @@ const glm::mat4& Transform::localToWorld() const {
     return world_;
 }
 
+const glm::mat4& Transform::worldToLocal() const {
+    const glm::mat4& world = localToWorld();
+    if (!inverseKept_) {
+        inverseWorld_ = glm::inverse(world);
+        inverseKept_ = true;
+    }
+    return inverseWorld_;
+}
+
 glm::vec3 Transform::position() const {
     return glm::vec3(localToWorld()[3]);
 }
@@ -98,8 +108,17 @@ void Transform::SetRotation(const glm::quat& q) {
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // As SetPosition then SetRotation, with one walk over the children.
+    if (const Object* parent = owner_.parent()) {
+        const Transform& above = parent->transform();
+        localPosition_ = above.InverseTransformPoint(p);
+        localRotation_ = glm::normalize(glm::inverse(above.rotation()) * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    }
+    worldDirty_ = false;
+    MarkWorldDirty();
 }
 
 void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
@@ -186,7 +205,7 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
-    return glm::vec3(glm::inverse(localToWorld()) * glm::vec4(p, 1.0f));
+    return glm::vec3(worldToLocal() * glm::vec4(p, 1.0f));
 }
 
 }  // namespace sl

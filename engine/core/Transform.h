@@ -61,7 +61,9 @@ class Transform {
     glm::vec3 eulerDegrees() const;
 
     const glm::mat4& localToWorld() const;
-    glm::mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+    // Kept until the object or an ancestor moves: the children of a moved body (a car's wheels)
+    // are placed in the world through it, one after another.
+    const glm::mat4& worldToLocal() const;
     glm::mat4 localMatrix() const;
 
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -114,7 +116,9 @@ class Transform {
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 inverseWorld_{1.0f};
     mutable bool worldDirty_ = true;
+    mutable bool inverseKept_ = false;  // inverseWorld_ is world_'s inverse
     uint64_t version_ = 0;
     std::unique_ptr<SteppedMotion> stepped_;
     bool placedFromDrawnPoses_ = false;

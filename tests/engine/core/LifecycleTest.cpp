@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,88 @@ TEST_F(LifecycleTest, TransformsComposeThroughParents) {
     child->SetParent(nullptr, true);
     EXPECT_NEAR(child->transform().position().x, -10.0f, 1e-3f)
         << "re-parenting keeps the world pose";
+}
+
+// The world-to-local matrix is kept until the object or an ancestor moves. After each change it
+// must equal the inverse worked out from the world matrix now, and setting a world pose through a
+// parent must land where the two separate setters put it.
+TEST_F(LifecycleTest, AKeptWorldToLocalFollowsEveryMoveOfTheObjectAndItsAncestors) {
+    Object* top = engine.CreateObject("top");
+    Object* middle = engine.CreateObject("middle", top);
+    Object* leaf = engine.CreateObject("leaf", middle);
+    Object* other = engine.CreateObject("other");
+    other->transform().SetLocalPosition({-4, 2, 9});
+    leaf->transform().SetLocalPosition({0, 0, 1});
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing yet", [] {}},
+        {"its own position",
+         [&] {
+             middle->transform().SetLocalPosition({1, 2, 3});
+         }},
+        {"its own rotation",
+         [&] {
+             middle->transform().SetLocalEulerDegrees({10, 20, 30});
+         }},
+        {"its own scale",
+         [&] {
+             middle->transform().SetLocalScale({2, 1, 0.5f});
+         }},
+        {"the parent moved",
+         [&] {
+             top->transform().SetLocalPosition({5, 0, -2});
+         }},
+        {"the parent turned",
+         [&] { top->transform().SetRotation(glm::quat(glm::vec3(0, 1.2f, 0))); }},
+        {"the parent scaled",
+         [&] {
+             top->transform().SetLocalScale({3, 3, 3});
+         }},
+        {"a world pose set",
+         [&] {
+             middle->transform().SetPositionAndRotation({7, 8, 9},
+                                                        glm::quat(glm::vec3(0.3f, 0, 0)));
+         }},
+        {"a child moved (not this)",
+         [&] {
+             leaf->transform().SetLocalPosition({4, 0, 0});
+         }},
+        {"moved under another parent", [&] { middle->SetParent(other, false); }},
+        {"the new parent moved",
+         [&] {
+             other->transform().SetLocalPosition({0, -3, 0});
+         }},
+        {"a root again", [&] { middle->SetParent(nullptr, true); }},
+        {"nothing changed", [] {}},
+    };
+    const glm::vec3 point(0.5f, -2.0f, 11.0f);
+    for (const Step& step : steps) {
+        middle->transform().worldToLocal();  // kept from before the change
+        step.change();
+        const Transform& t = middle->transform();
+        const glm::mat4 fresh = glm::inverse(t.localToWorld());
+        EXPECT_EQ(t.worldToLocal(), fresh) << step.what;
+        EXPECT_EQ(t.InverseTransformPoint(point), glm::vec3(fresh * glm::vec4(point, 1.0f)))
+            << step.what;
+
+        // Both at once lands where the position and rotation set one after the other do.
+        const glm::vec3 p(1.5f, -0.5f, 2.0f);
+        const glm::quat q = glm::normalize(glm::quat(0.9f, 0.1f, -0.3f, 0.2f));
+        Object* a = engine.CreateObject("a", middle);
+        Object* b = engine.CreateObject("b", middle);
+        a->transform().SetPositionAndRotation(p, q);
+        b->transform().SetPosition(p);
+        b->transform().SetRotation(q);
+        EXPECT_EQ(a->transform().localPosition(), b->transform().localPosition()) << step.what;
+        EXPECT_EQ(a->transform().localRotation(), b->transform().localRotation()) << step.what;
+        EXPECT_EQ(a->transform().localToWorld(), b->transform().localToWorld()) << step.what;
+        engine.Destroy(a);
+        engine.Destroy(b);
+        engine.RunFrame(1.0 / 60);
+    }
 }
 
 }  // namespace
