@@ -24,6 +24,7 @@ CarController* Autopilot::Car() const {
 
 void Autopilot::SetCourse(std::vector<Waypoint> course) {
     course_ = std::move(course);
+    legsKept_ = false;
     fromCode_ = true;
     Restart();
 }
@@ -37,6 +38,7 @@ void Autopilot::LoadFromContent() {
     if (fromCode_)
         return;
     course_.clear();
+    legsKept_ = false;
     for (size_t i = 0; i < waypoints.size(); ++i) {
         Object* o = waypoints[i].get();
         if (!o)
@@ -105,17 +107,31 @@ float Autopilot::CornerSpeed(size_t i) const {
     return std::sqrt(cornerAccel * radius);
 }
 
+void Autopilot::KeepLegs() const {
+    if (legsKept_ && legsCruise_ == cruiseSpeed && legsCornerCut_ == cornerCut &&
+        legsCornerAccel_ == cornerAccel && legs_.size() == course_.size())
+        return;
+    legs_.resize(course_.size());
+    for (size_t i = 0; i < course_.size(); ++i) {
+        const float v = course_[i].speed > 0.0f ? course_[i].speed : cruiseSpeed;
+        legs_[i].speed = std::min(v, CornerSpeed(i));
+        legs_[i].length =
+            i > 0 ? glm::length(Flat(course_[i].position - course_[i - 1].position)) : 0.0f;
+    }
+    legsKept_ = true;
+    legsCruise_ = cruiseSpeed;
+    legsCornerCut_ = cornerCut;
+    legsCornerAccel_ = cornerAccel;
+}
+
 // The speed to hold now: the next waypoint's, or less when a slower one ahead needs braking for.
 float Autopilot::WantedSpeed(const glm::vec3& from) const {
-    auto speedOf = [&](size_t i) {
-        float v = course_[i].speed > 0.0f ? course_[i].speed : cruiseSpeed;
-        return std::min(v, CornerSpeed(i));
-    };
-    float wanted = speedOf(static_cast<size_t>(next_));
+    KeepLegs();
+    float wanted = legs_[static_cast<size_t>(next_)].speed;
     float distance = glm::length(Flat(course_[next_].position - from));
     for (size_t i = static_cast<size_t>(next_) + 1; i < course_.size() && distance < 200.0f; ++i) {
-        distance += glm::length(Flat(course_[i].position - course_[i - 1].position));
-        float v = speedOf(i);
+        distance += legs_[i].length;
+        const float v = legs_[i].speed;
         wanted = std::min(wanted, std::sqrt(v * v + 2.0f * deceleration * distance));
     }
     return wanted;

@@ -63,8 +63,18 @@ class Autopilot : public Component {
     glm::vec3 PursuedPoint(const glm::vec3& from, float distance) const;
     float WantedSpeed(const glm::vec3& from) const;
     float CornerSpeed(size_t i) const;
+    // Each waypoint's own speed (its corner's limit applied) and the flat length of the leg that
+    // ends there, worked out again when the course or a setting they are made from changes.
+    void KeepLegs() const;
 
     std::vector<Waypoint> course_;
+    struct Leg {
+        float speed = 0.0f;   // m/s
+        float length = 0.0f;  // m, from the waypoint before (0 for the first)
+    };
+    mutable std::vector<Leg> legs_;
+    mutable bool legsKept_ = false;
+    mutable float legsCruise_ = 0.0f, legsCornerCut_ = 0.0f, legsCornerAccel_ = 0.0f;
     bool fromCode_ = false;
     int next_ = 0;
     bool finished_ = false;

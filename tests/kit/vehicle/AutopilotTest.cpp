@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "TestCourse.h"
@@ -47,6 +49,71 @@ TEST_F(AutopilotTest, SlowsDownBeforeASlowWaypoint) {
     }
     EXPECT_LT(speedAtSlowPoint, 5.0f + pilot->brakeMargin + 1.5f);
     EXPECT_GT(speedAtSlowPoint, 2.0f);
+}
+
+// Each waypoint's speed and leg length are kept between steps. After every change to what they
+// are made from, the speed the pilot holds must be the one a pilot set up from nothing holds at
+// the same place.
+TEST_F(AutopilotTest, KeptLegsFollowEveryChangeOfTheCourseAndItsSettings) {
+    const std::vector<Waypoint> bends = {{{0, 0, 20}, 0.0f},   {{5, 0, 40}, 14.0f},
+                                         {{30, 0, 45}, 0.0f},  {{35, 0, 80}, 6.0f},
+                                         {{0, 0, 120}, 20.0f}, {{-5, 0, 160}, 0.0f}};
+    std::vector<Waypoint> course = bends;
+    pilot->SetCourse(course);
+    auto fresh = [&] {
+        Object* o = world.engine().CreateObject("FreshPilot");
+        auto* p = o->AddComponent<Autopilot>();
+        p->car = car.controller;
+        p->cruiseSpeed = pilot->cruiseSpeed;
+        p->cornerCut = pilot->cornerCut;
+        p->cornerAccel = pilot->cornerAccel;
+        p->deceleration = pilot->deceleration;
+        p->SetCourse(course);
+        p->OnPhysicsStep();
+        const float speed = p->targetSpeed();
+        world.engine().Destroy(o);
+        return speed;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}},
+        {"the cruise speed", [&] { pilot->cruiseSpeed = 25.0f; }},
+        {"the corner cut", [&] { pilot->cornerCut = 0.5f; }},
+        {"the corner acceleration", [&] { pilot->cornerAccel = 3.0f; }},
+        {"corners not slowed for", [&] { pilot->cornerAccel = 0.0f; }},
+        {"corners slowed for again", [&] { pilot->cornerAccel = 12.0f; }},
+        {"the braking", [&] { pilot->deceleration = 2.0f; }},
+        {"a new course",
+         [&] {
+             course = {{{0, 0, 30}, 9.0f}, {{20, 0, 50}, 0.0f}, {{20, 0, 90}, 4.0f}};
+             pilot->SetCourse(course);
+         }},
+        {"a waypoint's speed",
+         [&] {
+             course[1].speed = 3.0f;
+             pilot->SetCourse(course);
+         }},
+        {"a longer course of the same waypoints",
+         [&] {
+             course = bends;
+             course.push_back({{-5, 0, 200}, 2.0f});
+             pilot->SetCourse(course);
+         }},
+        {"nothing changed at the end", [] {}},
+    };
+    const glm::vec3 places[] = {{0, 0.6f, 0}, {1, 0.6f, 12}, {3, 0.6f, 30}};
+    for (const Step& step : steps) {
+        step.change();
+        for (const glm::vec3& at : places) {
+            car.object->transform().SetPosition(at);
+            pilot->Restart();
+            pilot->OnPhysicsStep();
+            EXPECT_EQ(pilot->targetSpeed(), fresh()) << step.what << " at z " << at.z;
+        }
+    }
 }
 
 TEST(AutopilotContentTest, WaypointsFromContentObjectsAndSwitchingOffReleasesTheCar) {
