@@ -1,6 +1,7 @@
 #include <engine/ui/Selectable.h>
 
 #include <engine/core/Object.h>
+#include <engine/core/StructureVersion.h>
 #include <engine/core/TypeRegistry.h>
 #include <engine/ui/Graphic.h>
 #include <engine/ui/detail/ComponentKind.h>
@@ -10,7 +11,12 @@ namespace sl::ui {
 Graphic* Selectable::graphic() const {
     if (Graphic* g = targetGraphic.get())
         return g;
-    return detail::FirstGraphic(object());
+    const uint64_t version = CurrentStructureVersion(engine());
+    if (version != firstGraphicVersion_) {
+        firstGraphic_ = detail::FirstGraphic(object());
+        firstGraphicVersion_ = version;
+    }
+    return firstGraphic_;
 }
 
 bool Selectable::IsInteractable() const {

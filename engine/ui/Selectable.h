@@ -3,6 +3,8 @@
 // under the top-most raycast-target graphic at that point (the graphic's own object or its nearest
 // ancestor with a control). A control that is not interactable ignores taps but still blocks what
 // is behind it. Its target graphic shows the normal, pressed and disabled looks as a tint.
+#include <cstdint>
+
 #include <glm/vec2.hpp>
 
 #include <engine/core/Color.h>
@@ -50,6 +52,10 @@ class Selectable : public Component {
   private:
     int pressCount_ = 0;
     bool pointerInside_ = false;
+    // The first graphic on the object, asked for at every layout: found again only when the
+    // hierarchy's structure changed (components added, destroyed, switched).
+    mutable Graphic* firstGraphic_ = nullptr;
+    mutable uint64_t firstGraphicVersion_ = UINT64_MAX;
 };
 
 }  // namespace sl::ui

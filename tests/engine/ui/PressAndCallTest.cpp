@@ -1,6 +1,8 @@
 #include <tests/support/Registration.h>
 #include "UiFixture.h"
 
+#include <functional>
+
 #include <engine/core/TypeRegistry.h>
 #include <engine/ui/Slider.h>
 #include <engine/ui/Toggle.h>
@@ -81,6 +83,47 @@ struct PressAndCallTest : UiFixture {
     UiReceiver* receiver = nullptr;
     int clicks = 0;
 };
+
+// A control without a target graphic shows its looks on the first graphic of its object, which it
+// keeps between layouts. After each change it must be the one found from scratch.
+TEST_F(PressAndCallTest, AControlsKeptGraphicFollowsEveryChangeOfItsObject) {
+    Object* o = MakeElement(&canvas->object(), "Control", {0, 0}, {100, 40});
+    auto* control = o->AddComponent<ui::Button>();
+    ui::Image* image = nullptr;
+    ui::Text* text = nullptr;
+    Object* elsewhere = MakeElement(o, "Elsewhere", {0, 0}, {10, 10});
+    ui::Image* other = elsewhere->AddComponent<ui::Image>();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"no graphic yet", [] {}},
+        {"an image added", [&] { image = o->AddComponent<ui::Image>(); }},
+        {"a text added after it", [&] { text = o->AddComponent<ui::Text>(); }},
+        {"the image switched off", [&] { image->SetEnabled(false); }},
+        {"the image destroyed", [&] { engine.Destroy(image); }},
+        {"a frame later", [&] { engine.RunFrame(1.0 / 60); }},
+        {"a target on another object", [&] { control->targetGraphic = other; }},
+        {"the target cleared", [&] { control->targetGraphic = {}; }},
+        {"the object hidden", [&] { o->SetActive(false); }},
+        {"the text destroyed while hidden", [&] { engine.Destroy(text); }},
+        {"shown again a frame later",
+         [&] {
+             engine.RunFrame(1.0 / 60);
+             o->SetActive(true);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ui::Graphic* expected = control->targetGraphic.get();
+        if (!expected) {
+            std::vector<ui::Graphic*> graphics = o->GetComponents<ui::Graphic>();
+            expected = graphics.empty() ? nullptr : graphics.front();
+        }
+        EXPECT_EQ(control->graphic(), expected) << step.what;
+    }
+}
 
 TEST_F(PressAndCallTest, OnClickEntriesFromContentCallHandlersInOrder) {
     ui::Button* b = MakeButton(&canvas->object(), "Pause", {0, 0}, {100, 100}, clicks);
