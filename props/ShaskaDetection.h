@@ -3,7 +3,8 @@
 
 // Watches for ground below the car: half a second (game time) after the car leaves the ground it
 // switches from the chase camera to the car camera and halves the speed of time; the first physics
-// step with ground within reach switches back.
+// step with ground within reach switches back. A car whose controller is off (fallen into a fail
+// zone, past the finish) is kept on the chase camera at normal speed.
 class ShaskaDetection : public sl::Component {
   public:
     bool isColliding = false;

@@ -84,6 +84,11 @@ TEST(Fall, TheViewStaysAtTheCourseUntilTheRevive) {
     const float carFrom = car.transform().position().y;
     w.Simulate(1.5);
     ASSERT_LT(car.transform().position().y, carFrom - 3.0f) << "the car falls";
+    // Half a second in the air would hand the view to the car's own camera, riding it down in
+    // slow motion.
+    EXPECT_EQ(sl::Camera::main(w.engine), camera) << "the chase camera shows the course";
+    EXPECT_FALSE(w.Active("Cars/Car0/CarCam"));
+    EXPECT_EQ(w.engine.time().timeScale(), 1.0f);
     EXPECT_LT(glm::distance(camera->object().transform().position(), viewAt), 0.5f);
 
     w.Press("Canvas/RevivePanel/Revive");
