@@ -42,6 +42,16 @@ PlayerSettings PlayerSettings::Load(sl::Engine& engine) {
     s.steeringWheel = store.GetInt(settingkeys::kControlScheme) == 1;
     s.closeCamera = store.GetInt(settingkeys::kCamera) == 1;
     s.ghost = store.GetInt(settingkeys::kGhost) != 0;
+    switch (store.GetInt(settingkeys::kQuality)) {
+        case 1:
+            s.quality = sl::RenderQuality::High;
+            break;
+        case 2:
+            s.quality = sl::RenderQuality::Low;
+            break;
+        default:
+            break;
+    }
     for (size_t i = 0; i < s.keys.size(); ++i) {
         const int code = store.GetInt(settingkeys::kKeys[i]);
         s.keys[i] = code > 0 && code < static_cast<int>(sl::Key::Count) ? static_cast<sl::Key>(code)
@@ -56,6 +66,7 @@ void PlayerSettings::Write(sl::StoreBatch& b) const {
     b.SetInt(settingkeys::kControlScheme, steeringWheel ? 1 : 0);
     b.SetInt(settingkeys::kCamera, closeCamera ? 1 : 0);
     b.SetInt(settingkeys::kGhost, ghost ? 1 : 0);
+    b.SetInt(settingkeys::kQuality, !quality ? 0 : (*quality == sl::RenderQuality::High ? 1 : 2));
     for (size_t i = 0; i < keys.size(); ++i)
         b.SetInt(settingkeys::kKeys[i], static_cast<int>(keys[i]));
     b.SetInt(settingkeys::kSaved, 1);
@@ -78,6 +89,8 @@ void PlayerSettings::Apply(sl::Engine& engine) const {
     } else {
         gamekit::UseTouchButtons(engine);
     }
+    if (quality)
+        sl::SetRenderQuality(engine, *quality);
     sl::Input& in = sl::Input::Of(engine);
     in.BindDriveKey(sl::DriveControl::Throttle, key(PlayerKey::Throttle));
     in.BindDriveKey(sl::DriveControl::Brake, key(PlayerKey::Brake));

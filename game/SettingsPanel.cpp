@@ -17,6 +17,7 @@ SL_REGISTER_COMPONENT(game::SettingsPanel, "SettingsPanel") {
     SL_FIELD(schemeValue);
     SL_FIELD(cameraValue);
     SL_FIELD(ghostValue);
+    SL_FIELD(qualityValue);
     SL_FIELD(keyValues);
     SL_FIELD(volumeStep);
     type.Handler("MusicDown", &game::SettingsPanel::MusicDown);
@@ -26,6 +27,7 @@ SL_REGISTER_COMPONENT(game::SettingsPanel, "SettingsPanel") {
     type.Handler("ToggleScheme", &game::SettingsPanel::ToggleScheme);
     type.Handler("ToggleCamera", &game::SettingsPanel::ToggleCamera);
     type.Handler("ToggleGhost", &game::SettingsPanel::ToggleGhost);
+    type.Handler("ToggleQuality", &game::SettingsPanel::ToggleQuality);
     type.Handler("Rebind", &game::SettingsPanel::Rebind);
     type.Handler("ResetKeys", &game::SettingsPanel::ResetKeys);
 }
@@ -77,6 +79,9 @@ void SettingsPanel::Show() {
     SetText(schemeValue, settings_.steeringWheel ? "Wheel" : "Buttons");
     SetText(cameraValue, settings_.closeCamera ? "Close" : "Chase");
     SetText(ghostValue, settings_.ghost ? "On" : "Off");
+    const sl::RenderQuality quality =
+        settings_.quality.value_or(sl::CurrentRenderQuality(engine()));
+    SetText(qualityValue, quality == sl::RenderQuality::High ? "High" : "Low");
     for (size_t i = 0; i < keyValues.size() && i < settings_.keys.size(); ++i) {
         std::string text;
         if (listening_ == static_cast<int>(i)) {
@@ -123,6 +128,14 @@ void SettingsPanel::ToggleCamera() {
 void SettingsPanel::ToggleGhost() {
     Click(engine());
     settings_.ghost = !settings_.ghost;
+    Changed();
+}
+
+void SettingsPanel::ToggleQuality() {
+    Click(engine());
+    const sl::RenderQuality now = settings_.quality.value_or(sl::CurrentRenderQuality(engine()));
+    settings_.quality =
+        now == sl::RenderQuality::High ? sl::RenderQuality::Low : sl::RenderQuality::High;
     Changed();
 }
 

@@ -2,6 +2,7 @@
 // A panel of the player's settings (PlayerSettings): each control changes one setting, saves all
 // of them at once and applies them. The main menu's panel has every row; the gameplay scene's
 // settings panel has the volumes, the camera and the ghost (its fields for the others are unset).
+// The graphics row shows the quality in use until the player has chosen one.
 //
 // Rebinding: a key row's button starts listening; the next key pressed becomes that control's
 // key (Escape cancels). A key already bound to another control moves to this one.
@@ -25,6 +26,7 @@ class SettingsPanel : public sl::Component {
     sl::Handle<sl::Object> schemeValue;
     sl::Handle<sl::Object> cameraValue;
     sl::Handle<sl::Object> ghostValue;
+    sl::Handle<sl::Object> qualityValue;
     // One label per PlayerKey, in its order.
     std::vector<sl::Handle<sl::Object>> keyValues;
     int volumeStep = 10;  // % per press
@@ -36,6 +38,7 @@ class SettingsPanel : public sl::Component {
     void ToggleScheme();
     void ToggleCamera();
     void ToggleGhost();
+    void ToggleQuality();
     void Rebind(int playerKey);
     void ResetKeys();
 

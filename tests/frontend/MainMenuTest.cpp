@@ -7,9 +7,11 @@
 #include <ads/AdmobAdsController.h>
 #include <ads/VideoNetAdsController.h>
 #include <engine/app/Settings.h>
+#include <engine/render/RenderQuality.h>
 #include <engine/ui/RawImage.h>
 #include <frontend/FrontendLinks.h>
 #include <frontend/MainMenuManager.h>
+#include <game/PlayerSettings.h>
 
 namespace fetest {
 namespace {
@@ -233,6 +235,38 @@ TEST(MainMenu, HowToPlayPanelIsHiddenAtCreationAndOpensWithoutASound) {
     w.Frames(1);
     EXPECT_FALSE(w.Active("Canvas/HowToPlayPanel"));
     EXPECT_EQ(w.Clicks(), before);
+}
+
+// A weak device's player can turn the shadows and effects off: the settings panel's graphics
+// row shows the quality in use, switches it at once and keeps the choice for the next run.
+TEST(MainMenuSettings, TheGraphicsRowSwitchesTheQualityAndKeepsIt) {
+    FrontendWorld w("MainMenu");
+    w.Frames(2);
+    ASSERT_EQ(sl::CurrentRenderQuality(w.engine), sl::RenderQuality::High);
+    w.Press("Canvas/SettingsButton");
+    w.Frames(1);
+    auto label = [&] {
+        auto* t = w.Get("Canvas/SettingsPanel/Graphics/Button/Label").GetComponent<sl::ui::Text>();
+        return t ? t->text : std::string("<no text>");
+    };
+    EXPECT_EQ(label(), "High") << "the build's own, before any choice";
+    EXPECT_EQ(w.store->GetInt("SettingQuality"), 0);
+
+    w.Press("Canvas/SettingsPanel/Graphics/Button");
+    w.Frames(1);
+    EXPECT_EQ(label(), "Low");
+    EXPECT_EQ(sl::CurrentRenderQuality(w.engine), sl::RenderQuality::Low);
+    EXPECT_EQ(w.store->GetInt("SettingQuality"), 2);
+    // The next run starts at the quality the player chose, whatever the build's own.
+    sl::SetRenderQuality(w.engine, sl::RenderQuality::High);
+    game::PlayerSettings::Load(w.engine).Apply(w.engine);
+    EXPECT_EQ(sl::CurrentRenderQuality(w.engine), sl::RenderQuality::Low);
+
+    w.Press("Canvas/SettingsPanel/Graphics/Button");
+    w.Frames(1);
+    EXPECT_EQ(label(), "High");
+    EXPECT_EQ(sl::CurrentRenderQuality(w.engine), sl::RenderQuality::High);
+    EXPECT_EQ(w.store->GetInt("SettingQuality"), 1);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ TEST(PlayerSettings, DefaultsUntilSavedThenEveryValueBackAndOutOfRangePulledIn) 
     EXPECT_EQ(fresh.effectsVolume, 100);
     EXPECT_TRUE(fresh.ghost) << "the ghost is on until the player turns it off";
     EXPECT_FALSE(fresh.closeCamera);
+    EXPECT_FALSE(fresh.quality) << "the build's own quality until the player picks one";
 
     PlayerSettings s;
     s.musicVolume = 30;
@@ -43,6 +44,7 @@ TEST(PlayerSettings, DefaultsUntilSavedThenEveryValueBackAndOutOfRangePulledIn) 
     s.steeringWheel = true;
     s.closeCamera = true;
     s.ghost = false;
+    s.quality = sl::RenderQuality::Low;
     s.keys[static_cast<size_t>(PlayerKey::Throttle)] = sl::Key::I;
     s.keys[static_cast<size_t>(PlayerKey::Restart)] = sl::Key::F5;
     ASSERT_TRUE(s.Save(engine));
@@ -53,6 +55,7 @@ TEST(PlayerSettings, DefaultsUntilSavedThenEveryValueBackAndOutOfRangePulledIn) 
     EXPECT_TRUE(back.steeringWheel);
     EXPECT_TRUE(back.closeCamera);
     EXPECT_FALSE(back.ghost);
+    EXPECT_EQ(back.quality, sl::RenderQuality::Low);
     EXPECT_EQ(back.key(PlayerKey::Throttle), sl::Key::I);
     EXPECT_EQ(back.key(PlayerKey::Restart), sl::Key::F5);
     EXPECT_EQ(back.key(PlayerKey::Brake), sl::Key::None);
@@ -61,7 +64,9 @@ TEST(PlayerSettings, DefaultsUntilSavedThenEveryValueBackAndOutOfRangePulledIn) 
     store->SetInt("SettingMusicVolume", 400);
     store->SetInt("SettingEffectsVolume", -20);
     store->SetInt("SettingKeyBrake", 99999);
+    store->SetInt("SettingQuality", 7);
     PlayerSettings odd = PlayerSettings::Load(engine);
+    EXPECT_FALSE(odd.quality);
     EXPECT_EQ(odd.musicVolume, 100);
     EXPECT_EQ(odd.effectsVolume, 0);
     EXPECT_EQ(odd.key(PlayerKey::Brake), sl::Key::None);

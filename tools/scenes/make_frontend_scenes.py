@@ -242,29 +242,32 @@ def settings_panel(s):
         "SettingsPanel": {"musicValue": panel + "/Music/Value", "effectsValue": panel + "/Effects/Value",
                           "schemeValue": panel + "/Controls/Button/Label", "cameraValue": panel + "/Camera/Button/Label",
                           "ghostValue": panel + "/Ghost/Button/Label",
+                          "qualityValue": panel + "/Graphics/Button/Label",
                           "keyValues": [f"{panel}/Key{k}/Button/Label" for k in keys]}})
     sp = "Canvas/SettingsPanel/SettingsPanel"
 
     def row(name, y, x=-380):
-        r = s.node(name, p, components={"UiRect": rect([0.5, 0.5], [x, y], [700, 110])})
+        r = s.node(name, p, components={"UiRect": rect([0.5, 0.5], [x, y], [700, 100])})
         return r
 
+    # Six rows a side, level with the keys on the right.
     for i, (name, label, down, up) in enumerate((("Music", "Music", "MusicDown", "MusicUp"),
                                                  ("Effects", "Effects", "EffectsDown", "EffectsUp"))):
-        r = row(name, 200 - i * 120)
-        text(s, "Name", r, label, [0, 0.5], [130, 0], [260, 90], 44.0, align="MiddleLeft")
+        r = row(name, 220 - i * 103)
+        text(s, "Name", r, label, [0, 0.5], [130, 0], [260, 80], 42.0, align="MiddleLeft")
         text_button(s, "Down", r, "-", [0, 0.5], [340, 0], [call(sp, "SettingsPanel", down)],
-                    face="button_blue", size=(100, 100), font_size=60.0)
-        text(s, "Value", r, "100 %", [0, 0.5], [480, 0], [180, 90], 44.0)
+                    face="button_blue", size=(90, 90), font_size=56.0)
+        text(s, "Value", r, "100 %", [0, 0.5], [480, 0], [180, 80], 42.0)
         text_button(s, "Up", r, "+", [0, 0.5], [620, 0], [call(sp, "SettingsPanel", up)],
-                    face="button_blue", size=(100, 100), font_size=60.0)
+                    face="button_blue", size=(90, 90), font_size=56.0)
     for i, (name, label, handler) in enumerate((("Controls", "Controls", "ToggleScheme"),
                                                 ("Camera", "Camera", "ToggleCamera"),
-                                                ("Ghost", "Ghost car", "ToggleGhost"))):
-        r = row(name, -40 - i * 120)
-        text(s, "Name", r, label, [0, 0.5], [130, 0], [260, 90], 44.0, align="MiddleLeft")
+                                                ("Ghost", "Ghost car", "ToggleGhost"),
+                                                ("Graphics", "Graphics", "ToggleQuality"))):
+        r = row(name, 14 - i * 103)
+        text(s, "Name", r, label, [0, 0.5], [130, 0], [260, 80], 42.0, align="MiddleLeft")
         text_button(s, "Button", r, "", [0, 0.5], [480, 0], [call(sp, "SettingsPanel", handler)],
-                    face="button_blue", size=(380, 100), font_size=42.0)
+                    face="button_blue", size=(380, 90), font_size=40.0)
     for i, name in enumerate(keys):
         r = row("Key" + name, 220 - i * 103, x=380)
         text(s, "Name", r, name, [0, 0.5], [130, 0], [260, 80], 40.0, align="MiddleLeft")
