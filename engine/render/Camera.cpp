@@ -77,10 +77,16 @@ float Camera::aspect() const {
 }
 
 glm::mat4 Camera::viewMatrix() const {
+    const uint64_t version = transform().version();
+    if (viewKept_ && viewVersion_ == version)
+        return view_;
     // The world is x right, y up, z forward; GL views look down -z, hence the flip.
     glm::mat4 world = glm::translate(glm::mat4(1.0f), transform().position()) *
                       glm::mat4_cast(transform().rotation());
-    return glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
+    view_ = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
+    viewVersion_ = version;
+    viewKept_ = true;
+    return view_;
 }
 
 glm::mat4 Camera::projectionMatrix() const {

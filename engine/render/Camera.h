@@ -77,6 +77,13 @@ class Camera : public Component {
     void OnEnable() override;
     void OnDisable() override;
     uint32_t registryIndex = UINT32_MAX;
+
+  private:
+    // The view as last made and the transform's version then: a frame asks for it more than
+    // once (the camera's draws, its shadow box, screen points).
+    mutable glm::mat4 view_{1.0f};
+    mutable uint64_t viewVersion_ = 0;
+    mutable bool viewKept_ = false;
 };
 
 }  // namespace sl

@@ -383,8 +383,8 @@ SceneRenderer::ShadowBox SceneRenderer::ShadowBoxFor(const Camera& camera,
     glm::vec3 corners[8];
     int n = 0;
     glm::mat4 toWorld = glm::inverse(camera.viewMatrix());
-    float aspect =
-        camera.pixelRect().height > 0 ? camera.pixelRect().width / camera.pixelRect().height : 1.0f;
+    const PixelRect pixels = camera.pixelRect();
+    float aspect = pixels.height > 0 ? pixels.width / pixels.height : 1.0f;
     for (float d : {camera.nearClipPlane, reach}) {
         float hh = camera.orthographic ? camera.orthographicSize
                                        : d * std::tan(glm::radians(camera.fieldOfView) * 0.5f);
@@ -449,11 +449,10 @@ void SceneRenderer::GatherCasters(const Camera& camera, const glm::mat4& lightVi
         // Where the caster's last frame's motion takes it, worked out only here: only a map
         // drawn ahead (with a device) asks for it.
         const glm::mat4* model = &e.drawn;
-        glm::mat4 poseAhead;
         if (ahead && !SameMatrix(e.previous, e.drawn)) {
-            poseAhead = PoseAhead(e.previous, e.drawn);
-            if (!SameMatrix(poseAhead, e.drawn))
-                model = &poseAhead;
+            poseAhead_ = PoseAhead(e.previous, e.drawn);
+            if (!SameMatrix(poseAhead_, e.drawn))
+                model = &poseAhead_;
         }
         const bool moves = model != &e.drawn;
         if (!frustum.Intersects(moves ? BoxThrough(e.mesh->bounds(), *model) : e.bounds))

@@ -134,6 +134,7 @@ class SceneRenderer {
         glm::ivec4 texels;  // what it covers of the map: x0, y0, x1, y1 (exclusive)
     };
     std::vector<Caster> casters_;
+    glm::mat4 poseAhead_{1.0f};  // GatherCasters' room for a caster's pose ahead
     // Whether `now` holds the casters of `held`, unchanged, each within `tolerance` (m) of where
     // `held` had it.
     static bool CastersMatch(const std::vector<Caster>& held, const std::vector<Caster>& now,

@@ -2,6 +2,8 @@
 // viewport rects and depth order.
 #include "RenderFixture.h"
 
+#include <functional>
+
 namespace sl::test {
 namespace {
 
@@ -69,6 +71,53 @@ TEST(Camera, ViewportPointsAndRaysAgreeWithScreenPoints) {
     // A point behind the camera has a negative depth.
     EXPECT_LT(cam->WorldToScreenPoint(cam->transform().position() - cam->transform().forward()).z,
               0.0f);
+}
+
+// The camera keeps its view matrix between calls: it must follow every move of the camera and
+// of its parents, as a view made afresh for the same place does.
+TEST(Camera, TheKeptViewFollowsEveryMove) {
+    RenderWorld w(PlatformBackendKind::Null, 320, 180);
+    Object* rig = w.engine.CreateObject("Rig");
+    Object* other = w.engine.CreateObject("Other");
+    other->transform().SetPosition({-4, 1, 2});
+    Camera* cam = w.AddCamera({0, 2, -5});
+    cam->object().SetParent(rig);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"as placed", [] {}},
+        {"moved",
+         [&] {
+             cam->transform().SetLocalPosition({1, 3, -6});
+         }},
+        {"turned",
+         [&] {
+             cam->transform().SetLocalEulerDegrees({10, 30, 0});
+         }},
+        {"its parent moved",
+         [&] {
+             rig->transform().SetPosition({5, 0, 5});
+         }},
+        {"its parent turned",
+         [&] {
+             rig->transform().SetLocalEulerDegrees({0, -45, 5});
+         }},
+        {"another parent", [&] { cam->object().SetParent(other); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const glm::mat4 kept = cam->viewMatrix();
+        Camera* fresh = w.AddCamera(cam->transform().position(), "Fresh");
+        fresh->transform().SetRotation(cam->transform().rotation());
+        const glm::mat4 want = fresh->viewMatrix();
+        for (int c = 0; c < 4; ++c) {
+            for (int r = 0; r < 4; ++r) EXPECT_NEAR(kept[c][r], want[c][r], 1e-4f) << step.what;
+        }
+        w.engine.Destroy(&fresh->object());
+        w.engine.RunFrame(1.0 / 60);
+    }
 }
 
 TEST(Camera, PixelRectFollowsTheTargetSize) {
