@@ -16,6 +16,24 @@ void AddRect(Overlay& overlay, const Texture* t, float x0, float y0, float x1, f
     overlay.Add(t, v, 6, order);
 }
 
+// A camera that only clears the screen to black, so the overlay is all there is to see.
+Camera* ScreenCamera(RenderWorld& w) {
+    Camera* cam = w.AddCamera({0, 0, 0}, "Screen");
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0, 0, 0, 1};
+    cam->cullingMask = 0;
+    return cam;
+}
+
+// A camera at z -5 clearing `target` to blue, so the target reads as a picture of its own.
+Camera* TargetCamera(RenderWorld& w, std::shared_ptr<RenderTarget> target) {
+    Camera* cam = w.AddCamera({0, 0, -5}, "ToTarget");
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = {0, 0, 1, 1};
+    cam->targetTexture = std::move(target);
+    return cam;
+}
+
 TEST(Overlay, BatchesSortByOrderThenSubmission) {
     Engine engine{sl::test::WithModules()};
     Overlay& overlay = Overlay::Of(engine);
@@ -77,16 +95,10 @@ TEST(Overlay, DrawsOverTheSceneInOrder) {
 TEST(Overlay, TexturesAndRenderTargetsAreTheRightWayUp) {
     RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
-    Camera* screenCam = w.AddCamera({0, 0, 0}, "Screen");
-    screenCam->clearFlags = CameraClear::SolidColor;
-    screenCam->backgroundColor = {0, 0, 0, 1};
-    screenCam->cullingMask = 0;
+    ScreenCamera(w);
     // A camera drawing a green box above its centre into a target.
-    Camera* rtCam = w.AddCamera({0, 0, -5}, "ToTarget");
-    rtCam->clearFlags = CameraClear::SolidColor;
-    rtCam->backgroundColor = {0, 0, 1, 1};
     auto target = RenderTarget::Create(64, 64);
-    rtCam->targetTexture = target;
+    TargetCamera(w, target);
     auto green = std::make_shared<Material>("Unlit");
     green->SetColor("_Color", {0, 1, 0, 1});
     w.AddMesh("box", green, {0, 1.2f, 0}, {1, 1, 1});
@@ -112,16 +124,9 @@ TEST(Overlay, TexturesAndRenderTargetsAreTheRightWayUp) {
 TEST(Overlay, QuadsOfManyTexturesEachShowTheirOwn) {
     RenderWorld w(PlatformBackendKind::Offscreen, 160, 90);
     SL_REQUIRE_OFFSCREEN(w);
-    Camera* cam = w.AddCamera({0, 0, 0}, "Screen");
-    cam->clearFlags = CameraClear::SolidColor;
-    cam->backgroundColor = {0, 0, 0, 1};
-    cam->cullingMask = 0;
-    Camera* rtCam = w.AddCamera({0, 0, -5}, "ToTarget");
-    rtCam->clearFlags = CameraClear::SolidColor;
-    rtCam->backgroundColor = {0, 0, 1, 1};
-    rtCam->cullingMask = 0;
+    ScreenCamera(w);
     auto target = RenderTarget::Create(8, 8);
-    rtCam->targetTexture = target;
+    TargetCamera(w, target)->cullingMask = 0;
 
     // Nine one-texel textures of distinct colours, two of them read nearest.
     const Color colours[] = {{1, 0, 0, 1},    {0, 1, 0, 1},    {1, 1, 0, 1},
