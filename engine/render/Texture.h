@@ -62,6 +62,11 @@ class Texture : public Asset {
     // Smaller copies for surfaces seen from afar or at a slant (with anisotropic filtering where
     // the device has it); only for linear filtering.
     bool mipmaps = false;
+    // Whether the texture is sampled through its smaller copies: asked for, filtered linearly,
+    // and with pixels of its own to make them from (a render target has none).
+    bool samplesMipmaps() const {
+        return mipmaps && filter == TextureFilter::Linear && !pixels().empty();
+    }
 
     // The copy on the GPU, if a device has drawn the texture.
     const GpuResource<GpuPool::Texture>& gpu() const { return gpu_; }

@@ -639,9 +639,7 @@ void Store::DrainAndSettle() {
     while (!writer_->unsettled.empty()) {
         std::shared_ptr<StoreTicket::State> job = std::move(writer_->unsettled.front());
         writer_->unsettled.pop_front();
-        if (job->settled)
-            continue;
-        job->settled = true;
+        job->settled = true;  // only this loop settles a job the writer ran
         job->committed = !job->thrown && Settle(job->rc);
     }
 }

@@ -480,9 +480,11 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
     // nothing waits, and the map is simply kept up to date.
     const ShadowMapContents& front = shadowMaps_[frontMap_];
     bool earlier = false;
+    bool gatheredThroughBox = false;  // casters_ already holds this frame's box's casters
     if (device_ && front.valid && front.size == kShadowMapSize && front.box.radius == box.radius &&
         glm::distance(front.box.centre, box.centre) <= kShadowBoxSlack * 0.5f) {
         GatherCasters(camera, front.box.lightViewProj, false);
+        gatheredThroughBox = front.box.lightViewProj == box.lightViewProj;
         earlier = !casters_.empty() && CastersMatch(front.casters, casters_, front.box.texel);
     }
     // A map drawn ahead that does not serve: the casters' motion did not go as foreseen.
@@ -493,7 +495,8 @@ void SceneRenderer::RenderShadows(const Camera& camera, const glm::vec3& lightDi
         ++stats.shadowMapsFromEarlierFrames;
         steps.Lap(stats.steps.shadowCollect);
     } else {
-        GatherCasters(camera, box.lightViewProj, false);
+        if (!gatheredThroughBox)
+            GatherCasters(camera, box.lightViewProj, false);
         if (casters_.empty()) {
             // Nothing casts: the camera draws without shadows, and a map must be drawn whole
             // again before it is next used.
@@ -1043,8 +1046,7 @@ size_t SceneRenderer::BuildTrail(const TrailRenderer& trail, const Camera& camer
 static bool SharesOverlayDraw(const Texture* t) {
     if (!t)
         return true;
-    const bool mipmapped = t->mipmaps && t->filter == TextureFilter::Linear && !t->pixels().empty();
-    return !t->isRenderTarget() && !mipmapped;
+    return !t->isRenderTarget() && !t->samplesMipmaps();
 }
 
 // What a texture's sampling looks like to a driver that builds a shader for each: filter, wrap

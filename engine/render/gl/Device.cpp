@@ -508,7 +508,7 @@ void Device::BindTexture(const Texture* texture, int unit) {
                      t->pixels().empty() ? nullptr : t->pixels().data());
         GLint filter = t->filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
         GLint wrap = t->wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        bool mipmaps = t->mipmaps && t->filter == TextureFilter::Linear && !t->pixels().empty();
+        bool mipmaps = t->samplesMipmaps();
         if (mipmaps) {
             glGenerateMipmap(GL_TEXTURE_2D);
             if (maxAnisotropy_ > 1.0f)
@@ -526,7 +526,7 @@ void Device::BindTexture(const Texture* texture, int unit) {
     }
     // At the low quality a mipmapped texture is read from its nearest level only: one bilinear
     // read a pixel instead of two (a sampler object overrides the texture's filter while bound).
-    bool mipmapped = t->mipmaps && t->filter == TextureFilter::Linear && !t->pixels().empty();
+    bool mipmapped = t->samplesMipmaps();
     uint32_t sampler = 0;
     if (mipmapped && quality_ == RenderQuality::Low)
         sampler = t->wrap == TextureWrap::Repeat ? lowSamplers_[0] : lowSamplers_[1];
