@@ -157,16 +157,16 @@ struct Group {
     size_t count = 0;
     size_t smallest = SIZE_MAX;
     size_t largest = 0;
-    bool otherThread = false;
-    std::vector<void*> frames;
 };
+// A group's stack, and whether it was another thread's: the key of its entry.
+using StackKey = std::pair<bool, std::vector<void*>>;
 
 void Report() {
     const size_t recorded = TraceRecordCount();
     if (recorded == 0)
         return;
     const size_t kept = std::min(recorded, kTraceRecords);
-    std::map<std::pair<bool, std::vector<void*>>, Group> groups;
+    std::map<StackKey, Group> groups;
     std::vector<void*> addresses;
     for (size_t i = 0; i < kept; ++i) {
         const TraceRecord& r = TraceRecords()[i];
@@ -175,23 +175,23 @@ void Report() {
         g.count++;
         g.smallest = std::min(g.smallest, r.size);
         g.largest = std::max(g.largest, r.size);
-        g.otherThread = r.otherThread;
-        g.frames = frames;
         addresses.insert(addresses.end(), frames.begin(), frames.end());
     }
     std::sort(addresses.begin(), addresses.end());
     addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
     const std::map<void*, std::vector<Place>> places = NameAll(addresses);
 
-    std::vector<const Group*> sorted;
-    for (const auto& entry : groups) sorted.push_back(&entry.second);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Group* a, const Group* b) { return a->count > b->count; });
+    using Entry = std::pair<const StackKey, Group>;
+    std::vector<const Entry*> sorted;
+    for (const Entry& entry : groups) sorted.push_back(&entry);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* b) {
+        return a->second.count > b->second.count;
+    });
 
     // The first place in the project's own code names the source in the summary.
     std::map<std::string, size_t> bySource;
-    auto sourceOf = [&](const Group& g) {
-        for (void* frame : g.frames) {
+    auto sourceOf = [&](const std::vector<void*>& frames) {
+        for (void* frame : frames) {
             auto found = places.find(frame);
             if (found == places.end())
                 continue;
@@ -207,12 +207,15 @@ void Report() {
     if (recorded > kept)
         std::fprintf(stderr, " (the first %zu kept)", kept);
     std::fprintf(stderr, ", %zu different stacks\n", groups.size());
-    for (const Group* g : sorted) {
+    for (const Entry* entry : sorted) {
+        const Group* g = &entry->second;
+        const bool otherThread = entry->first.first;
+        const std::vector<void*>& frames = entry->first.second;
         std::fprintf(stderr, "\n%zu x, %zu..%zu bytes%s\n", g->count, g->smallest, g->largest,
-                     g->otherThread ? ", on another thread" : "");
+                     otherThread ? ", on another thread" : "");
         int shown = 0;
         bool reachedBenchmark = false;
-        for (void* frame : g->frames) {
+        for (void* frame : frames) {
             auto found = places.find(frame);
             if (found == places.end()) {
                 std::fprintf(stderr, "    %p\n", frame);
@@ -230,7 +233,7 @@ void Report() {
             if (shown >= 20 || reachedBenchmark)
                 break;
         }
-        bySource[sourceOf(*g) + (g->otherThread ? "  [another thread]" : "")] += g->count;
+        bySource[sourceOf(frames) + (otherThread ? "  [another thread]" : "")] += g->count;
     }
     std::vector<std::pair<std::string, size_t>> summary(bySource.begin(), bySource.end());
     std::stable_sort(summary.begin(), summary.end(),

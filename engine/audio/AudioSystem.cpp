@@ -164,16 +164,17 @@ void AudioSystem::StopVoice(uint32_t voice, AudioStopReason reason) {
 void AudioSystem::StopSource(uint32_t source, AudioStopReason reason) {
     std::vector<uint32_t>& ids = stopScratch_;
     ids.clear();
-    for (const VoiceSlot& slot : voices_) {
-        if (slot.voice.source == source && !slot.voice.stopping)
+    for (VoiceSlot& slot : voices_) {
+        if (slot.voice.source == source && !slot.voice.stopping) {
+            slot.voice.stopping = true;
             ids.push_back(slot.id);
+        }
     }
     if (ids.empty())
         return;
+    // Taking back a pending play ends its voice (out of the list): hence the ids, not the slots.
     bool anySubmitted = false;
     for (uint32_t id : ids) {
-        if (LiveVoice* live = FindVoice(id))
-            live->stopping = true;
         size_t before = commands_.size();
         CancelPending(id, reason);
         anySubmitted = anySubmitted || commands_.size() == before;

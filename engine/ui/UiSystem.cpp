@@ -63,11 +63,12 @@ void UiSystem::OnSceneLoaded(const std::string&) {
     // Hidden panels too: what they keep for drawing is made now, not when they first show.
     size_t graphics = 0, canvases = 0;
     engine_.ForEachComponent([&](Component& c) {
-        if (auto* graphic = dynamic_cast<Graphic*>(&c)) {
-            graphic->ReserveForDrawing();
+        const auto kind = detail::KindOf(c);
+        if (kind & detail::kGraphic) {
+            static_cast<Graphic&>(c).ReserveForDrawing();
             ++graphics;
         }
-        canvases += (detail::KindOf(c) & detail::kCanvas) ? 1 : 0;
+        canvases += (kind & detail::kCanvas) ? 1 : 0;
     });
     items_.reserve(graphics);
     keptCanvases_.reserve(canvases);

@@ -16,7 +16,6 @@ struct LastShown {
     HandleId car{};
     uint64_t frame = 0;
     CameraView view;
-    bool any = false;
 };
 
 float Smooth(float x) {
@@ -29,8 +28,7 @@ float Smooth(float x) {
 void CameraBlend::Begin(const Component& self, const Object* car) {
     left_ = 0.0f;
     const LastShown* last = self.engine().Get<LastShown>();
-    if (!car || !last || !last->any || last->camera == self.handleId() ||
-        !(last->car == car->handleId())) {
+    if (!car || !last || last->camera == self.handleId() || !(last->car == car->handleId())) {
         return;
     }
     if (self.engine().time().frameCount() > last->frame + 2)
@@ -54,7 +52,6 @@ CameraView CameraBlend::Apply(const Component& self, const Object* car, const Ca
     last.car = car ? car->handleId() : HandleId{};
     last.frame = self.engine().time().frameCount();
     last.view = shown;
-    last.any = true;
     return shown;
 }
 

@@ -478,11 +478,6 @@ void CarController::Coast() {
     }
 }
 
-float CarController::wheelDrawnSpin(int wheel) const {
-    return wheel >= 0 && wheel < static_cast<int>(visuals_.size()) ? visuals_[wheel].drawnSpin
-                                                                   : 0.0f;
-}
-
 float CarController::wheelBlur(int wheel) const {
     return wheel >= 0 && wheel < static_cast<int>(visuals_.size()) ? visuals_[wheel].blur : 0.0f;
 }

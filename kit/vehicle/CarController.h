@@ -61,10 +61,8 @@ class CarController : public Component {
     float steerAngle() const { return steerAngle_; }
     // rad the front wheels may turn at the present speed (more while the handbrake is on)
     float steerLimit() const;
-    // Each wheel's drawn rolling angle about its axle (rad, 0..2π), and the share of its
-    // simulated spin that the drawing holds back (0 = drawn as it turns, towards 1 = far faster
-    // than it is drawn: a model shows such a wheel blurred).
-    float wheelDrawnSpin(int wheel) const;
+    // The share of a wheel's simulated spin that the drawing holds back (0 = drawn as it turns,
+    // towards 1 = far faster than it is drawn: a model shows such a wheel blurred).
     float wheelBlur(int wheel) const;
     const CarInput& appliedInput() const { return applied_; }
     int flipRecoveries() const { return flipRecoveries_; }
