@@ -14,7 +14,7 @@ using sl::adsdk::LoadRequestBuilder;
 using sl::adsdk::Reward;
 
 void AdmobAdsController::OnFirstFrame() {
-    if (!IsInternetReachable())
+    if (!IsInternetReachable(engine()))
         return;
     RequestInterstitial();
     RequestRewardBasedVideo();

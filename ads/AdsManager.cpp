@@ -42,7 +42,7 @@ bool ShowVideoNetVideoIfAvailable(sl::Engine& engine, const std::function<void()
 }  // namespace
 
 void AdsManager::ShowInterstitial(sl::Engine& engine, InterstitialAdPriority priority) {
-    if (!IsInternetReachable())
+    if (!IsInternetReachable(engine))
         return;
     switch (priority) {
         case InterstitialAdPriority::Admob:
@@ -60,7 +60,7 @@ void AdsManager::ShowInterstitial(sl::Engine& engine, InterstitialAdPriority pri
 
 void AdsManager::ShowRewardedVideo(sl::Engine& engine, RewardedVideoAdPriority priority,
                                    std::function<void()> OnComplete) {
-    if (!IsInternetReachable())
+    if (!IsInternetReachable(engine))
         return;
     switch (priority) {
         case RewardedVideoAdPriority::Admob:
@@ -77,25 +77,25 @@ void AdsManager::ShowRewardedVideo(sl::Engine& engine, RewardedVideoAdPriority p
 }
 
 void AdsManager::ShowAdmobBanner(sl::Engine& engine, sl::adsdk::BannerPosition adPosition) {
-    if (!IsInternetReachable())
+    if (!IsInternetReachable(engine))
         return;
     AdmobAdsController::Instance(engine)->RequestAndShowBanner(adPosition);
 }
 
 void AdsManager::DestroyAdmobBanner(sl::Engine& engine) {
-    if (!IsInternetReachable())
+    if (!IsInternetReachable(engine))
         return;
     AdmobAdsController::Instance(engine)->DestroyBanner();
 }
 
 void AdsManager::ShowAdmobInterstitial(sl::Engine& engine) {
-    if (!IsInternetReachable())
+    if (!IsInternetReachable(engine))
         return;
     AdmobAdsController::Instance(engine)->ShowInterstitial();
 }
 
 void AdsManager::ShowVideoNetInterstitial(sl::Engine& engine) {
-    if (!IsInternetReachable())
+    if (!IsInternetReachable(engine))
         return;
     VideoNetAdsController::Instance(engine)->ShowInterstitial();
 }

@@ -1,8 +1,7 @@
 #include <ads/AdsReachability.h>
 
 #include <engine/app/Platform.h>
-#include <engine/core/Engine.h>
 
-bool IsInternetReachable() {
-    return sl::Engine::HasCurrent() && sl::Platform::Of(sl::Engine::Current()).IsOnline();
+bool IsInternetReachable(sl::Engine& engine) {
+    return sl::Platform::Of(engine).IsOnline();
 }

@@ -14,7 +14,7 @@ void OfferWallGame::OnFrame() {
 }
 
 bool OfferWallGame::IsRewardedVideoAvailable() {
-    return IsInternetReachable() &&
+    return IsInternetReachable(engine()) &&
            VideoNetAdsController::Instance(engine())->IsRewardedVideoAvailable();
 }
 

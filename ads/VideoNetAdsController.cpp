@@ -11,7 +11,7 @@ using sl::adsdk::VideoNetwork;
 
 void VideoNetAdsController::OnFirstFrame() {
     // The only start of the SDK in a run: offline now means never started.
-    if (IsInternetReachable())
+    if (IsInternetReachable(engine()))
         VideoNetwork::Of(engine()).Start(gameId, isTestMode);
 }
 
